@@ -1,0 +1,45 @@
+#pragma once
+// A named mutex shared by every thread of every running copy of the program, such as the
+// "MailMutex" that keeps sends one at a time. It is a lock file in the configuration folder. Each
+// successful wait takes the lock on a descriptor of its own, held by a MutexLock, so two threads
+// of one process exclude each other just as two processes do, and the system frees the lock when
+// the holding process dies.
+#include <memory>
+#include <string>
+
+// Ownership of a named mutex: released by Release() or when destroyed.
+class MutexLock {
+public:
+    MutexLock() = default;
+    MutexLock(MutexLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    MutexLock& operator=(MutexLock&& other) noexcept;
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+    ~MutexLock() { Release(); }
+
+    bool IsHeld() const { return m_fd >= 0; }
+    void Release();
+
+private:
+    friend class NamedMutex;
+    int m_fd = -1;
+};
+
+class NamedMutex {
+public:
+    // Creates (or opens) the named mutex, not owned. nullptr when it cannot be created.
+    static std::unique_ptr<NamedMutex> Create(const std::string& name);
+
+    enum class WaitResult { Acquired, TimedOut, Failed };
+    // Waits up to timeoutMs milliseconds for the mutex (0: probe without waiting, negative: wait
+    // without limit). On Acquired, lock holds it. Safe to call from any thread.
+    WaitResult Wait(int timeoutMs, MutexLock& lock) const;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    explicit NamedMutex(std::string path) : m_path(std::move(path)) {}
+    std::string m_path;
+};
+
+inline constexpr const char* kMailMutexName = "MailMutex";

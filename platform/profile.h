@@ -1,0 +1,17 @@
+#pragma once
+// The program's profile, "Brevolin.ini" in the user's configuration folder (or in the folder that
+// BREVOLIN_CONFIG_DIR names). Sections and entries hold integers and strings; a read returns the
+// default when the entry is missing. Safe to call from any thread.
+#include <string>
+
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue);
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue);
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
+bool WriteProfileString(const std::string& section, const std::string& entry,
+                        const std::string& value);
+
+// The folder that holds the profile, the registry store and the mail mutex's lock file.
+std::string ConfigDir();
+// Full path of the profile file.
+std::string ProfilePath();

@@ -1,0 +1,17 @@
+#include "platform/ui_thread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+bool IsUiThread() {
+    auto* app = QCoreApplication::instance();
+    return !app || app->thread() == QThread::currentThread();
+}
+
+void RunOnUiThread(const std::function<void()>& fn) {
+    if (IsUiThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Brevolin needs on a Debian machine.
+# Idempotent: when every package is already there it returns at once.
+set -euo pipefail
+
+packages=(
+    g++ cmake make pkg-config
+    qt6-base-dev qt6-base-dev-tools
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    python3 python3-aiosmtpd
+    postfix
+    fonts-dejavu-core
+    clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+# postfix asks no questions and is left unconfigured: the tests only use its smtp-sink tool.
+echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,102 @@
+#include "platform/messages.h"
+#include "platform/window_message.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Runs the Qt event loop of this (the UI) thread until done is set.
+void pumpUntil(const std::atomic<bool>& done) {
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+TEST(WindowMessage, NumbersStartAt2024) {
+    EXPECT_EQ(WM_SEND_STATUS, 2024u);
+    EXPECT_EQ(WM_NEXT_RECORD, 2025u);
+    EXPECT_EQ(WM_TEMPLATE_ERROR, 2026u);
+    EXPECT_EQ(WM_SET_RECORD_STATE, 2027u);
+    EXPECT_EQ(WM_PREVIEW_RECORD, 2028u);
+    EXPECT_EQ(WM_PREVIEW_FIELD, 2029u);
+    EXPECT_EQ(WM_EDIT_LOST_FOCUS, 2031u);
+}
+
+TEST(WindowMessage, SendFromWorkerRunsHandlerOnOwningThreadAndReturnsItsResult) {
+    QThread* handlerThread = nullptr;
+    MessageTarget target([&](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        handlerThread = QThread::currentThread();
+        return static_cast<LRESULT>(msg) + static_cast<LRESULT>(w) * 10 + l;
+    });
+    std::atomic<bool> done{false};
+    LRESULT result = 0;
+    std::thread worker([&] {
+        result = SendMessage(target.hwnd(), 1000, 2, 3);
+        done = true;
+    });
+    pumpUntil(done);
+    worker.join();
+    EXPECT_EQ(result, 1023);
+    EXPECT_EQ(handlerThread, QThread::currentThread());
+}
+
+TEST(WindowMessage, SendOnOwnThreadIsADirectCall) {
+    int calls = 0;
+    MessageTarget target([&](UINT, WPARAM, LPARAM) -> LRESULT { return ++calls; });
+    EXPECT_EQ(SendMessage(target.hwnd(), 1, 0, 0), 1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(WindowMessage, DeadHandleGetsNothingAndReturnsZero) {
+    int calls = 0;
+    HWND hwnd = 0;
+    {
+        MessageTarget target([&](UINT, WPARAM, LPARAM) -> LRESULT { return ++calls; });
+        hwnd = target.hwnd();
+        EXPECT_TRUE(IsWindow(hwnd));
+    }
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(SendMessage(hwnd, 1, 0, 0), 0);
+    EXPECT_EQ(PostMessage(hwnd, 1, 0, 0), FALSE);
+    EXPECT_EQ(SendMessage(0, 1, 0, 0), 0);
+    std::thread([&] { EXPECT_EQ(SendMessage(hwnd, 1, 0, 0), 0); }).join();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(WindowMessage, PendingSendIsReleasedWithZeroWhenTargetDies) {
+    std::atomic<bool> sent{false};
+    auto target =
+        std::make_unique<MessageTarget>([](UINT, WPARAM, LPARAM) -> LRESULT { return 5; });
+    const HWND hwnd = target->hwnd();
+    LRESULT result = -1;
+    std::thread worker([&] {
+        sent = true;
+        result = SendMessage(hwnd, 1, 0, 0);
+    });
+    while (!sent)
+        std::this_thread::yield();
+    // Give the worker time to queue its call, then destroy the target without pumping.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    target.reset();
+    worker.join();
+    EXPECT_TRUE(result == 0 || result == 5);
+}
+
+TEST(WindowMessage, PostQueuesUntilMessagesArePumped) {
+    std::vector<int> seen;
+    MessageTarget target([&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+        seen.push_back(static_cast<int>(msg));
+        return 0;
+    });
+    EXPECT_EQ(PostMessage(target.hwnd(), 7, 0, 0), TRUE);
+    EXPECT_EQ(PostMessage(target.hwnd(), 8, 0, 0), TRUE);
+    EXPECT_TRUE(seen.empty());
+    PumpMessages(1);
+    EXPECT_EQ(seen, (std::vector<int>{7, 8}));
+}

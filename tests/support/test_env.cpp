@@ -1,0 +1,66 @@
+#include "tests/support/test_env.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+ScopedConfigDir::ScopedConfigDir() {
+    if (const char* old = std::getenv("BREVOLIN_CONFIG_DIR"))
+        m_previous = old;
+    ::setenv("BREVOLIN_CONFIG_DIR", path().c_str(), 1);
+}
+
+ScopedConfigDir::~ScopedConfigDir() {
+    if (m_previous.empty())
+        ::unsetenv("BREVOLIN_CONFIG_DIR");
+    else
+        ::setenv("BREVOLIN_CONFIG_DIR", m_previous.c_str(), 1);
+}
+
+MessageBoxRecorder::MessageBoxRecorder(int answer) : m_answer(answer) {
+    m_previous = SetMessageBoxHandler(
+        [this](const std::string& text, const std::string& caption, UINT type) {
+            std::lock_guard guard(m_lock);
+            m_boxes.push_back({text, caption, type});
+            return m_answer;
+        },
+        MessageBoxThread::CallingThread);
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+    SetMessageBoxHandler(std::move(m_previous));
+}
+
+std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::boxes() const {
+    std::lock_guard guard(m_lock);
+    return m_boxes;
+}
+
+std::vector<std::string> MessageBoxRecorder::texts() const {
+    std::lock_guard guard(m_lock);
+    std::vector<std::string> out;
+    for (const auto& b : m_boxes)
+        out.push_back(b.text);
+    return out;
+}
+
+void MessageBoxRecorder::clear() {
+    std::lock_guard guard(m_lock);
+    m_boxes.clear();
+}
+
+void MessageBoxRecorder::setAnswer(int answer) {
+    std::lock_guard guard(m_lock);
+    m_answer = answer;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}

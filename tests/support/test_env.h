@@ -1,0 +1,52 @@
+#pragma once
+// What every test of the program shares: a private configuration folder, a recorder for message
+// boxes, and temporary folders.
+#include "platform/message_box.h"
+
+#include <QTemporaryDir>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Points BREVOLIN_CONFIG_DIR at a fresh, empty folder for the lifetime of this object and
+// restores the previous folder afterwards.
+class ScopedConfigDir {
+public:
+    ScopedConfigDir();
+    ~ScopedConfigDir();
+    std::string path() const { return m_dir.path().toStdString(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_previous;
+};
+
+// Records every message box shown while it exists, from any thread, and answers each with the
+// given answer (IDOK by default).
+class MessageBoxRecorder {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+        UINT type;
+    };
+    explicit MessageBoxRecorder(int answer = IDOK);
+    ~MessageBoxRecorder();
+
+    std::vector<Box> boxes() const;
+    std::vector<std::string> texts() const;
+    void clear();
+    void setAnswer(int answer);
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Box> m_boxes;
+    int m_answer;
+    MessageBoxHandler m_previous;
+};
+
+// Reads a whole file as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// Writes bytes to a file, replacing it; false on failure.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
