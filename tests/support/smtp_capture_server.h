@@ -1,0 +1,34 @@
+#pragma once
+// A real SMTP server (aiosmtpd) on 127.0.0.1, started and stopped by the test, that accepts every
+// message and keeps what it received.
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+class SmtpCaptureServer {
+public:
+    SmtpCaptureServer();
+    ~SmtpCaptureServer();
+
+    // False when the server could not be started (then address() is empty).
+    bool started() const { return m_port != 0; }
+    // "127.0.0.1:PORT", for the SMTP server setting.
+    std::string address() const;
+
+    struct Message {
+        std::string mailFrom;
+        std::vector<std::string> recipients;
+        std::string data; // as received, dots undoubled, CR LF line ends
+    };
+    // Waits up to timeoutMs for at least count messages, then returns all received so far.
+    std::vector<Message> WaitForMessages(std::size_t count, int timeoutMs = 10000) const;
+    // The messages received so far.
+    std::vector<Message> Messages() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};

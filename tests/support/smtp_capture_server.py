@@ -1,0 +1,40 @@
+"""A real SMTP server on 127.0.0.1 for the tests: accepts every message and stores each one in
+the folder given as first argument, as NNNNN.eml (the data as received, dots undoubled) beside
+NNNNN.env (the MAIL FROM address, then one RCPT TO address a line). Prints the port it listens
+on, then serves until it is killed or its standard input closes."""
+import asyncio
+import os
+import sys
+
+from aiosmtpd.smtp import SMTP
+
+
+class Capture:
+    def __init__(self, folder):
+        self.folder = folder
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        base = os.path.join(self.folder, "%05d" % self.count)
+        with open(base + ".env", "w") as f:
+            f.write("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)) + "\n")
+        with open(base + ".tmp", "wb") as f:
+            f.write(envelope.original_content)
+        os.rename(base + ".tmp", base + ".eml")
+        return "250 Message accepted for delivery"
+
+
+async def main():
+    handler = Capture(sys.argv[1])
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(
+        lambda: SMTP(handler, hostname="capture.test"), host="127.0.0.1", port=0)
+    port = server.sockets[0].getsockname()[1]
+    print(port, flush=True)
+    # Ends when the test closes our standard input (or dies).
+    await loop.run_in_executor(None, sys.stdin.read)
+    server.close()
+
+
+asyncio.run(main())
