@@ -56,6 +56,7 @@ const std::map<UINT, std::string>& table() {
         {32806, "Conditional insert field, text or file"},
         {32807, "Insert file"},
         {32808, "White space in token, at position %d (%s)."},
+        {32809, "The Field Separator of the export must not be empty."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

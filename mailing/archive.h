@@ -1,0 +1,76 @@
+#pragma once
+// The archive format of the mailing file: little-endian 32-bit integers and length-prefixed
+// strings.
+//
+// A string is its length L, then L bytes of text without terminator:
+//     L 0..254          one byte L
+//     L 255..65533      0xFF, then L as 16-bit
+//     L 65534 and more  0xFF, 0xFFFF, then L as 32-bit
+// The reader also takes the wide form, 0xFF 0xFFFE followed by a length of the same kind giving a
+// count of 16-bit UTF-16 characters, which it converts to UTF-8. The writer never produces it.
+//
+//     std::string bytes;
+//     CArchiveWriter out(bytes);
+//     out.WriteString("Hello");
+//     out.WriteInt32(1);
+//
+//     CArchiveReader in(bytes);
+//     std::string text;
+//     std::int32_t flag;
+//     if (!in.ReadString(text) || !in.ReadInt32(flag))
+//         ... in.Error() says what was wrong ...
+//
+// The reader never reads or allocates past the end of its bytes: a length larger than what is
+// left is an error.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CArchiveWriter {
+public:
+    explicit CArchiveWriter(std::string& out) : m_out(out) {}
+
+    // False (and nothing written) for a string longer than a 32-bit length can hold.
+    bool WriteString(std::string_view text);
+    void WriteInt32(std::int32_t value);
+
+private:
+    void WriteByte(std::uint8_t value);
+    void WriteUInt16(std::uint16_t value);
+    void WriteUInt32(std::uint32_t value);
+
+    std::string& m_out;
+};
+
+class CArchiveReader {
+public:
+    // The bytes must outlive the reader.
+    explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
+
+    // On failure these return false, leave the value unchanged and set Error(); every later read
+    // fails as well.
+    bool ReadString(std::string& text);
+    bool ReadInt32(std::int32_t& value);
+
+    size_t Position() const { return m_pos; }
+    size_t Remaining() const { return m_bytes.size() - m_pos; }
+    bool Failed() const { return !m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool ReadByte(std::uint8_t& value);
+    bool ReadUInt16(std::uint16_t& value);
+    bool ReadUInt32(std::uint32_t& value);
+    bool ReadUInt64(std::uint64_t& value);
+    // The length after a 0xFF byte: a 16-bit length, or 0xFFFF and a 32-bit (or 64-bit) one.
+    bool ReadLongLength(std::uint16_t first, std::uint64_t& length);
+    bool Fail(std::string message);
+
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+    std::string m_error;
+};
+
+// UTF-16 code units (in the host's byte order already) to UTF-8; an unpaired surrogate becomes
+// U+FFFD.
+std::string Utf16ToUtf8(const std::u16string& text);

@@ -1,0 +1,96 @@
+#include "records/record_fields.h"
+
+#include "platform/string_table.h"
+
+namespace {
+
+constexpr UINT kNoneStringId = 32802; // "(none)"
+
+} // namespace
+
+int FindFieldIndex(const std::vector<std::string>& fieldList, std::string_view name) {
+    for (size_t i = 0; i < fieldList.size(); ++i) {
+        if (fieldList[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string_view separator,
+                                              const std::vector<std::string>& fieldList,
+                                              std::string_view emailField) {
+    const EmailFieldSplitView whole{text, {}, {}};
+    if (separator.empty() || emailField.empty() || text.empty())
+        return whole;
+    const int k = FindFieldIndex(fieldList, emailField);
+    if (k < 0)
+        return whole;
+    size_t pos = 0;
+    for (int i = 0; i < k; ++i) {
+        const size_t found = text.find(separator, pos);
+        if (found == std::string_view::npos)
+            return whole;
+        pos = found + separator.size();
+    }
+    EmailFieldSplitView split;
+    split.before = text.substr(0, pos);
+    const size_t end = text.find(separator, pos);
+    if (end == std::string_view::npos) {
+        split.email = text.substr(pos);
+    } else {
+        split.email = text.substr(pos, end - pos);
+        split.after = text.substr(end);
+    }
+    return split;
+}
+
+EmailFieldSplit SplitAroundEmailField(std::string_view text, std::string_view separator,
+                                      const std::vector<std::string>& fieldList,
+                                      std::string_view emailField) {
+    const EmailFieldSplitView v = SplitAroundEmailFieldView(text, separator, fieldList, emailField);
+    return {std::string(v.before), std::string(v.email), std::string(v.after)};
+}
+
+std::string_view GetFieldOfRecordView(std::string_view text, int k, std::string_view separator,
+                                      int fieldCount) {
+    if (k < 0 || k >= fieldCount)
+        return {};
+    // An empty separator cuts nothing: every field but the last is empty.
+    if (separator.empty())
+        return k == fieldCount - 1 ? text : std::string_view{};
+    for (int i = 0; i < k; ++i) {
+        const size_t found = text.find(separator);
+        if (found == std::string_view::npos)
+            return {};
+        text.remove_prefix(found + separator.size());
+    }
+    if (k == fieldCount - 1)
+        return text;
+    const size_t end = text.find(separator);
+    if (end == std::string_view::npos)
+        return {};
+    return text.substr(0, end);
+}
+
+std::string GetFieldOfRecord(std::string_view text, int k, std::string_view separator,
+                             int fieldCount) {
+    return std::string(GetFieldOfRecordView(text, k, separator, fieldCount));
+}
+
+FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
+                                  std::string_view emailField) {
+    FieldListRefresh result;
+    for (const std::string& name : fieldItems) {
+        if (name.empty())
+            continue;
+        result.fieldList.push_back(name);
+        if (name == emailField)
+            result.emailEntry = static_cast<int>(result.fieldList.size());
+    }
+    result.emailField = result.emailEntry > 0 ? std::string(emailField) : NoEmailFieldName();
+    return result;
+}
+
+const std::string& NoEmailFieldName() {
+    return LoadString(kNoneStringId);
+}

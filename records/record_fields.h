@@ -1,0 +1,64 @@
+#pragma once
+// How a record's text is cut into fields, and the rules of the data field names.
+//
+// The field list is the ordered list of the non-empty data field names; field i of a record is the
+// text between the i-th and the (i+1)-th occurrence of the separator (plain substring search, no
+// quoting, no trimming) and belongs to the i-th name. The field list control's items may also hold
+// empty names; those take no record field.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Position of the first name equal to name (byte for byte, case-sensitive), -1 if none.
+int FindFieldIndex(const std::vector<std::string>& fieldList, std::string_view name);
+
+// A record's text cut around its e-mail field: before + email + after == text. before ends with
+// the separator unless the e-mail field is the first; after begins with it unless empty. When the
+// separator, the e-mail field name or the text is empty, when the name is not in fieldList, or
+// when the text has fewer fields, the whole text is the before part.
+struct EmailFieldSplit {
+    std::string before;
+    std::string email;
+    std::string after;
+};
+EmailFieldSplit SplitAroundEmailField(std::string_view text, std::string_view separator,
+                                      const std::vector<std::string>& fieldList,
+                                      std::string_view emailField);
+
+// The same, as views into text, for callers that cut many records (painting, de-duplication).
+// The views are valid while text is.
+struct EmailFieldSplitView {
+    std::string_view before;
+    std::string_view email;
+    std::string_view after;
+};
+EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string_view separator,
+                                              const std::vector<std::string>& fieldList,
+                                              std::string_view emailField);
+
+// The sort's field rule. fieldCount is the number of items of the field list control, empty names
+// included, and k counts over those items. Field k is the text between the k-th and (k+1)-th
+// separator; a field other than the last that is not followed by the separator is empty, and the
+// last field (k == fieldCount - 1) takes the rest of the line, further separators included. k
+// outside 0..fieldCount-1 gives an empty field.
+std::string GetFieldOfRecord(std::string_view text, int k, std::string_view separator,
+                             int fieldCount);
+// The same as a view into text.
+std::string_view GetFieldOfRecordView(std::string_view text, int k, std::string_view separator,
+                                      int fieldCount);
+
+// What rebuilding the field list gives (the database view's RefreshFields): the non-empty names of
+// the field list control's items in order, and the e-mail field after the rebuild, which is
+// emailField when it equals one of them (byte for byte) and "(none)" otherwise. emailEntry is the
+// e-mail field choice's entry: 0 for "(none)", p for the p-th non-empty name (the last one equal to
+// emailField).
+struct FieldListRefresh {
+    std::vector<std::string> fieldList;
+    std::string emailField;
+    int emailEntry = 0;
+};
+FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
+                                  std::string_view emailField);
+
+// The e-mail field choice's text for "no e-mail field": "(none)".
+const std::string& NoEmailFieldName();

@@ -1,0 +1,126 @@
+#include "records/record_operations.h"
+
+#include "records/record_fields.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <unordered_set>
+
+namespace {
+
+void AnnounceAllChanged(CRecordList& list) {
+    list.RecordsChanged(0, list.GetCount() - 1);
+    list.MarkModified();
+}
+
+// The key as a zero-terminated byte string sees it.
+std::string_view UpToFirstZero(std::string_view key) {
+    const size_t zero = key.find('\0');
+    return zero == std::string_view::npos ? key : key.substr(0, zero);
+}
+
+} // namespace
+
+void SetAllActive(CRecordList& list, int flag) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        record.m_active = flag != 0 ? 1 : 0;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+void InvertAll(CRecordList& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        record.m_active = record.m_active != 0 ? 0 : 1;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+void ClearRecords(CRecordList& list) {
+    list.DeleteAllRecords();
+    list.AddPlaceholderIfEmpty();
+    list.MarkModified();
+}
+
+void DeactivateDuplicates(CRecordList& list, std::string_view separator,
+                          const std::vector<std::string>& fieldList, std::string_view emailField,
+                          bool useEmailField) {
+    // The views point into the records' texts, which stay put while this runs.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(static_cast<size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        const std::string_view address =
+            useEmailField
+                ? SplitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
+                : std::string_view(record.m_text);
+        if (address.empty() || !seen.insert(address).second)
+            record.m_active = 0;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_view sortField) {
+    const int k = FindFieldIndex(fieldItems, sortField);
+    return k < 0 ? static_cast<int>(fieldItems.size()) : k;
+}
+
+void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
+                 std::string_view sortField, std::string_view separator, bool descending) {
+    const int count = list.GetCount();
+    const int fieldCount = static_cast<int>(fieldItems.size());
+    const int k = SortFieldPosition(fieldItems, sortField);
+
+    std::vector<std::string_view> keys(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        keys[static_cast<size_t>(i)] =
+            UpToFirstZero(GetFieldOfRecordView(list.GetRecord(i).m_text, k, separator, fieldCount));
+    }
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    // std::string_view compares through char_traits<char>, which orders bytes as unsigned.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::string_view ka = keys[static_cast<size_t>(a)];
+        const std::string_view kb = keys[static_cast<size_t>(b)];
+        return descending ? kb < ka : ka < kb;
+    });
+    keys.clear();
+
+    list.ReorderRecords(order);
+    for (int i = 0; i < count; ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        record.m_active = 1;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+int DiscardDeactivated(CRecordList& list) {
+    const int removed = list.RemoveRecordsIf([](const CRecordItem& r) { return r.m_active == 0; });
+    list.AddPlaceholderIfEmpty();
+    if (removed > 0)
+        list.MarkModified();
+    return removed;
+}
+
+bool IsBlankRecord(std::string_view text, std::string_view separator) {
+    if (text.empty())
+        return true;
+    // A zero byte ends the text as the record's zero-terminated form sees it.
+    const char first = text.front();
+    return first == ' ' || first == '\0' || separator.find(first) != std::string_view::npos;
+}
+
+int DiscardBlank(CRecordList& list, std::string_view separator) {
+    const int removed = list.RemoveRecordsIf(
+        [separator](const CRecordItem& r) { return IsBlankRecord(r.m_text, separator); });
+    list.AddPlaceholderIfEmpty();
+    if (removed > 0)
+        list.MarkModified();
+    return removed;
+}

@@ -1,0 +1,207 @@
+#include "records/record_text_formats.h"
+
+#include "records/record_fields.h"
+
+#include <memory>
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kDelimiterKey = "Delimiter:";
+constexpr std::string_view kEmailKey = "Email:";
+constexpr std::string_view kHeadingsKey = "Headings:";
+constexpr std::string_view kSubjectKey = "Subject:";
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// When text begins with key (ignoring case), removes it and returns true.
+bool TakeKeyword(std::string_view& text, std::string_view key) {
+    if (text.size() < key.size() || !EqualsIgnoringCase(text.substr(0, key.size()), key))
+        return false;
+    text.remove_prefix(key.size());
+    return true;
+}
+
+// The first line of text, which then continues after its line end. A line ends at CR LF or at
+// a lone LF (files written on this system); without one the line is all of text.
+std::string_view TakeLine(std::string_view& text) {
+    const size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+        const std::string_view line = text;
+        text = {};
+        return line;
+    }
+    const size_t end = (lf > 0 && text[lf - 1] == '\r') ? lf - 1 : lf;
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(lf + 1);
+    return line;
+}
+
+bool IsAsciiPunctuation(unsigned char c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+           (c >= 123 && c <= 126);
+}
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options) {
+    TextResult result;
+    if (options.separator.empty()) {
+        result.errorId = IDS_FIELD_DELIMITER_EMPTY;
+        return result;
+    }
+    // A zero byte in place of every separator would make a file nobody can read back.
+    if (options.exportSeparator.empty()) {
+        result.errorId = IDS_EXPORT_SEPARATOR_EMPTY;
+        return result;
+    }
+    const char f = options.separator.front();
+    const char x = options.exportSeparator.front();
+
+    std::string& text = result.text;
+    size_t size = 0;
+    for (int i = 0; i < list.GetCount(); ++i)
+        size += list.GetRecord(i).m_text.size() + kCrLf.size();
+    text.reserve(size + 64);
+
+    bool first = true;
+    auto addLine = [&](std::string_view line) {
+        if (!first)
+            text += kCrLf;
+        text += line;
+        first = false;
+    };
+    if (options.includeHeader) {
+        addLine(kDelimiterKey);
+        text += f;
+        addLine(kEmailKey);
+        text += options.emailField;
+        addLine(kHeadingsKey);
+        for (const std::string& name : options.fieldItems) {
+            if (name.empty())
+                continue;
+            text += name;
+            text += f;
+        }
+    }
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const std::string& record = list.GetRecord(i).m_text;
+        if (!record.empty())
+            addLine(record);
+    }
+
+    if (f != x) {
+        for (char& c : text) {
+            if (c == f)
+                c = x;
+            else if (c == x)
+                c = f;
+        }
+    }
+    return result;
+}
+
+RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
+                               std::string_view previousEmailField) {
+    RecordsImport result;
+    result.separator = std::string(separator);
+
+    if (TakeKeyword(text, kDelimiterKey)) {
+        // A line without punctuation names no separator; the one before stays.
+        for (char c : TakeLine(text)) {
+            if (IsAsciiPunctuation(static_cast<unsigned char>(c))) {
+                result.separator = std::string(1, c);
+                result.separatorRead = true;
+                break;
+            }
+        }
+    }
+    if (TakeKeyword(text, kEmailKey)) {
+        std::string_view line = TakeLine(text);
+        size_t start = 0;
+        while (start < line.size() && IsWhiteSpace(line[start]))
+            ++start;
+        size_t end = start;
+        while (end < line.size() && !IsWhiteSpace(line[end]))
+            ++end;
+        result.importEmailField = std::string(line.substr(start, end - start));
+    }
+    bool emailMatched = false;
+    if (TakeKeyword(text, kHeadingsKey)) {
+        std::string_view line = TakeLine(text);
+        const std::string_view cut = result.separator;
+        while (!line.empty()) {
+            const size_t at = cut.empty() ? std::string_view::npos : line.find(cut);
+            const std::string_view name = line.substr(0, at);
+            line = at == std::string_view::npos ? std::string_view{} : line.substr(at + cut.size());
+            result.fieldItems.emplace_back(name);
+            // An empty name is never the e-mail field, so a missing "Email:" line matches nothing.
+            if (!emailMatched && !result.importEmailField.empty() &&
+                EqualsIgnoringCase(name, result.importEmailField)) {
+                result.emailField = std::string(name);
+                emailMatched = true;
+            }
+        }
+    }
+    if (result.fieldItems.empty())
+        result.fieldItems.emplace_back();
+    if (!emailMatched) {
+        const bool previousIsField = !previousEmailField.empty() &&
+                                     FindFieldIndex(result.fieldItems, previousEmailField) >= 0;
+        result.emailField = previousIsField ? std::string(previousEmailField) : NoEmailFieldName();
+    }
+
+    while (!text.empty())
+        result.records.emplace_back(TakeLine(text));
+    return result;
+}
+
+void ApplyRecordsImport(CRecordList& list, RecordsImport& import) {
+    std::vector<std::unique_ptr<CRecordItem>> records;
+    records.reserve(import.records.size());
+    for (std::string& text : import.records)
+        records.push_back(std::make_unique<CRecordItem>(std::move(text), 1, 0));
+    import.records.clear();
+    list.ReplaceAllRecords(std::move(records));
+    list.MarkModified();
+}
+
+std::string ExportMessageText(std::string_view subject, std::string_view body) {
+    std::string text;
+    if (!subject.empty()) {
+        text.reserve(kSubjectKey.size() + subject.size() + kCrLf.size() + body.size());
+        text += kSubjectKey;
+        text += subject;
+        text += kCrLf;
+    }
+    text += body;
+    return text;
+}
+
+MessageImport ParseMessageText(std::string_view text) {
+    MessageImport result;
+    if (TakeKeyword(text, kSubjectKey)) {
+        result.hasSubject = true;
+        result.subject = std::string(TakeLine(text));
+        result.body = std::string(text);
+    } else {
+        result.body = std::string(text);
+    }
+    return result;
+}

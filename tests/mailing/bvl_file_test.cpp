@@ -1,0 +1,207 @@
+#include "mailing/archive.h"
+#include "mailing/bvl_file.h"
+#include "platform/profile.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}
+
+BvlMailing SampleMailing() {
+    BvlMailing m;
+    m.subject = "Hello <%name%>";
+    m.body = "Dear <%name%>,\r\n\r\nsee you.";
+    m.emailField = "mail";
+    m.separator = ";";
+    m.records = {CRecordItem("Ann;ann.mailbox", 1, 0), CRecordItem("Bob;bob.mailbox", 0, 1),
+                 CRecordItem("", 1, 0), CRecordItem("Cy;cy.mailbox", 0, 0)};
+    m.fields = {"name", "", "mail"};
+    return m;
+}
+
+void ExpectSameMailing(const BvlMailing& a, const BvlMailing& b) {
+    EXPECT_EQ(a.subject, b.subject);
+    EXPECT_EQ(a.body, b.body);
+    EXPECT_EQ(a.emailField, b.emailField);
+    EXPECT_EQ(a.separator, b.separator);
+    EXPECT_EQ(a.records, b.records);
+    EXPECT_EQ(a.fields, b.fields);
+}
+
+TEST(BvlFile, NewMailingBytes) {
+    const BvlWriteResult w = WriteBvl(NewBvlMailing(";"));
+    ASSERT_TRUE(w.ok);
+    const std::string expected = Bytes({0, 0, 6}) + "(none)" + Bytes({1}) + ";" +
+                                 Bytes({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0});
+    EXPECT_EQ(w.bytes, expected);
+}
+
+TEST(BvlFile, NewMailingTakesTheProfileSeparator) {
+    ScopedConfigDir config;
+    EXPECT_EQ(NewBvlMailing().separator, ";");
+    WriteProfileString("CSV", "FieldSeparator", ", ");
+    EXPECT_EQ(NewBvlMailing().separator, ", ");
+}
+
+TEST(BvlFile, RoundTripKeepsEveryRecordAndFlag) {
+    const BvlMailing m = SampleMailing();
+    const BvlWriteResult w = WriteBvl(m);
+    ASSERT_TRUE(w.ok);
+    const BvlReadResult r = ReadBvl(w.bytes);
+    ASSERT_TRUE(r.ok) << r.error;
+    ExpectSameMailing(r.mailing, m);
+    // Written again, the same bytes.
+    EXPECT_EQ(WriteBvl(r.mailing).bytes, w.bytes);
+}
+
+TEST(BvlFile, FlagsOtherThanOneAreKeptAsStored) {
+    BvlMailing m = SampleMailing();
+    m.records = {CRecordItem("x", 7, -1)};
+    const BvlReadResult r = ReadBvl(WriteBvl(m).bytes);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.mailing.records[0], CRecordItem("x", 7, -1));
+}
+
+TEST(BvlFile, LongTextsAtThePrefixBoundaries) {
+    for (size_t length : {size_t{254}, size_t{255}, size_t{65533}, size_t{65534}}) {
+        BvlMailing m = NewBvlMailing(";");
+        m.subject = std::string(length, 's');
+        m.records[0].m_text = std::string(length, 'r');
+        const BvlWriteResult w = WriteBvl(m);
+        const size_t prefix = length < 255 ? 1 : length < 65534 ? 3 : 7;
+        EXPECT_EQ(w.bytes.size(),
+                  WriteBvl(NewBvlMailing(";")).bytes.size() + 2 * length + 2 * (prefix - 1))
+            << length;
+        const BvlReadResult r = ReadBvl(w.bytes);
+        ASSERT_TRUE(r.ok) << length;
+        ExpectSameMailing(r.mailing, m);
+    }
+}
+
+TEST(BvlFile, CountsOfZeroOrBelowHoldNothing) {
+    for (int count : {0, -1, -2147483647 - 1}) {
+        std::string bytes = Bytes({1}) + "S" + Bytes({0, 0, 1}) + ";";
+        CArchiveWriter out(bytes);
+        out.WriteInt32(count);
+        out.WriteInt32(count);
+        const BvlReadResult r = ReadBvl(bytes);
+        ASSERT_TRUE(r.ok) << count;
+        EXPECT_EQ(r.mailing.subject, "S");
+        EXPECT_TRUE(r.mailing.records.empty());
+        EXPECT_TRUE(r.mailing.fields.empty());
+    }
+}
+
+TEST(BvlFile, WideStringsAreRead) {
+    // The subject "Grüße" and one record "A" stored in the wide form.
+    std::string bytes = Bytes({0xff, 0xfe, 0xff, 5, 'G', 0, 'r', 0, 0xfc, 0, 0xdf, 0, 'e', 0});
+    bytes += Bytes({0, 0, 1}) + ";";
+    bytes += Bytes({1, 0, 0, 0, 0xff, 0xfe, 0xff, 1, 'A', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const BvlReadResult r = ReadBvl(bytes);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.mailing.subject, "Gr\xc3\xbc\xc3\x9f"
+                                 "e");
+    ASSERT_EQ(r.mailing.records.size(), 1u);
+    EXPECT_EQ(r.mailing.records[0], CRecordItem("A", 1, 0));
+}
+
+TEST(BvlFile, EveryTruncationIsRefused) {
+    BvlMailing m = SampleMailing();
+    m.subject = std::string(300, 's'); // a 16-bit length too
+    const std::string bytes = WriteBvl(m).bytes;
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        // A copy of exactly the remaining bytes, so a read past them is caught by tools.
+        const std::string head = bytes.substr(0, cut);
+        const BvlReadResult r = ReadBvl(head);
+        EXPECT_FALSE(r.ok) << cut;
+        EXPECT_FALSE(r.error.empty()) << cut;
+        EXPECT_TRUE(r.mailing.records.empty()) << cut;
+    }
+    EXPECT_TRUE(ReadBvl(bytes).ok);
+}
+
+TEST(BvlFile, CountsAndLengthsBeyondTheFileAreRefusedBeforeAllocating) {
+    const std::string head = Bytes({0, 0, 0, 1}) + ";";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"record count", head + Bytes({0xff, 0xff, 0xff, 0x7f}), "number of records"},
+        {"field count", head + Bytes({0, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f}),
+         "number of data fields"},
+        {"record length", head + Bytes({1, 0, 0, 0, 0xff, 0x00, 0x10, 1, 0, 0, 0, 0, 0, 0, 0}),
+         "record 1 of 1"},
+        {"field name length", head + Bytes({0, 0, 0, 0, 2, 0, 0, 0, 0, 0xff, 0x10, 0x00}),
+         "data field name 2 of 2"},
+        {"body length", Bytes({0, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x80}), "message"},
+    };
+    for (const Case& c : cases) {
+        const BvlReadResult r = ReadBvl(c.bytes);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_NE(r.error.find(c.where), std::string::npos) << c.what << ": " << r.error;
+    }
+}
+
+TEST(BvlFile, BytesAfterTheFieldNamesAreIgnored) {
+    const BvlMailing m = SampleMailing();
+    const BvlReadResult r = ReadBvl(WriteBvl(m).bytes + "trailing");
+    ASSERT_TRUE(r.ok);
+    ExpectSameMailing(r.mailing, m);
+}
+
+class BvlFileOnDisk : public ::testing::Test {
+protected:
+    std::string PathOf(const char* name) const { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(BvlFileOnDisk, SaveAndLoad) {
+    const std::string path = PathOf("mailing.bvl");
+    const BvlMailing m = SampleMailing();
+    const BvlWriteResult w = SaveBvlFile(path, m);
+    ASSERT_TRUE(w.ok) << w.error;
+    EXPECT_EQ(ReadFileBytes(path), WriteBvl(m).bytes);
+    const BvlReadResult r = LoadBvlFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    ExpectSameMailing(r.mailing, m);
+}
+
+TEST_F(BvlFileOnDisk, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    const std::string path = PathOf("mailing.bvl");
+    ASSERT_TRUE(WriteFileBytes(path, std::string(100000, 'x')));
+    BvlMailing m = SampleMailing();
+    m.records[0].m_marked = 1;
+    ASSERT_TRUE(SaveBvlFile(path, m).ok);
+    EXPECT_EQ(ReadFileBytes(path), WriteBvl(m).bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"mailing.bvl"});
+}
+
+TEST_F(BvlFileOnDisk, FailuresSayWhatWentWrong) {
+    const BvlWriteResult w = SaveBvlFile(PathOf("no/such/folder/m.bvl"), SampleMailing());
+    EXPECT_FALSE(w.ok);
+    EXPECT_NE(w.error.find("m.bvl"), std::string::npos) << w.error;
+
+    const BvlReadResult missing = LoadBvlFile(PathOf("missing.bvl"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error.find("missing.bvl"), std::string::npos) << missing.error;
+
+    const std::string damaged = PathOf("damaged.bvl");
+    ASSERT_TRUE(WriteFileBytes(damaged, WriteBvl(SampleMailing()).bytes.substr(0, 20)));
+    const BvlReadResult r = LoadBvlFile(damaged);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("damaged"), std::string::npos) << r.error;
+}
+
+} // namespace

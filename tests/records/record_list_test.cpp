@@ -1,0 +1,256 @@
+#include "records/record_list.h"
+#include "records/record_operations.h"
+#include "records/record_text_formats.h"
+#include "tests/records/record_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class RecordListTest : public ::testing::Test {
+protected:
+    void SetUp() override { list.SetObserver(&observer); }
+    void TearDown() override { EXPECT_TRUE(observer.ok) << "unbalanced or miscounted change"; }
+
+    CRecordList list;
+    CheckingObserver observer{list};
+};
+
+TEST_F(RecordListTest, NewRecordsAreActiveAndUnmarked) {
+    EXPECT_EQ(CRecordItem().m_active, 1);
+    EXPECT_EQ(CRecordItem().m_marked, 0);
+    EXPECT_TRUE(CRecordItem().m_text.empty());
+}
+
+// Every operation that can leave the list empty leaves exactly the placeholder instead.
+TEST_F(RecordListTest, EveryEmptyingOperationLeavesOnePlaceholder) {
+    struct Case {
+        const char* name;
+        std::function<void(CRecordList&)> run;
+    };
+    const Case cases[] = {
+        {"delete all selected",
+         [](CRecordList& l) {
+             l.DeleteSelectedRecords({0, 1, 2}, 1);
+         }},
+        {"clear", [](CRecordList& l) { ClearRecords(l); }},
+        {"discard deactivated",
+         [](CRecordList& l) {
+             SetAllActive(l, 0);
+             DiscardDeactivated(l);
+         }},
+        {"discard blank", [](CRecordList& l) { DiscardBlank(l, "abc"); }},
+        {"replace with nothing", [](CRecordList& l) { l.ReplaceAllRecords({}); }},
+        {"import of an empty file",
+         [](CRecordList& l) {
+             RecordsImport import = ParseRecordsText("", ";", "(none)");
+             ApplyRecordsImport(l, import);
+         }},
+        {"import of headings only",
+         [](CRecordList& l) {
+             RecordsImport import = ParseRecordsText("Headings:x", ";", "(none)");
+             ApplyRecordsImport(l, import);
+         }},
+        {"delete all, then transfer an empty buffer",
+         [](CRecordList& l) {
+             l.DeleteAllRecords();
+             l.SetLoadBuffer({});
+             l.TransferLoadedRecords();
+         }},
+    };
+    for (const Case& c : cases) {
+        CRecordList l;
+        CheckingObserver check(l);
+        l.SetObserver(&check);
+        Fill(l, {{"a", 1, 1}, {"b", 0, 0}, {"c", 1, 0}});
+        c.run(l);
+        EXPECT_TRUE(IsOnlyPlaceholder(l)) << c.name;
+        EXPECT_TRUE(check.ok) << c.name;
+    }
+}
+
+TEST_F(RecordListTest, DeleteAllRecordsLeavesTheListEmptyForTheCallerToRefill) {
+    FillTexts(list, {"a", "b"});
+    list.DeleteAllRecords();
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST_F(RecordListTest, InsertBeforeIndexAppendsPastTheEnd) {
+    FillTexts(list, {"a", "c"});
+    list.InsertRecord(std::make_unique<CRecordItem>("b", 1, 0), 1);
+    list.InsertRecord(std::make_unique<CRecordItem>("d", 1, 0), 99);
+    list.InsertRecord(std::make_unique<CRecordItem>("e", 1, 0), -1);
+    list.InsertRecord(nullptr, 0);
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+TEST_F(RecordListTest, DeleteRecordOutsideTheListDoesNothing) {
+    FillTexts(list, {"a", "b"});
+    list.DeleteRecord(-1);
+    list.DeleteRecord(2);
+    list.DeleteRecord(0);
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(RecordListTest, DeleteSelectedKeepsTheCaretOnItsRecordOrTheNextOne) {
+    struct Case {
+        std::vector<int> selected;
+        int caret;
+        std::vector<std::string> left;
+        int newCaret;
+    };
+    const Case cases[] = {
+        {{1}, 3, {"a", "c", "d", "e"}, 2},           // caret record d moves up
+        {{2}, 2, {"a", "b", "d", "e"}, 2},           // caret record gone: on its follower d
+        {{1, 2}, 2, {"a", "d", "e"}, 1},             // caret on a deleted run: follower d
+        {{4, 0, 2}, 3, {"b", "d"}, 1},               // any order
+        {{3, 4}, 4, {"a", "b", "c"}, 2},             // nothing follows: the last record
+        {{0, 0, 7, -2}, 0, {"b", "c", "d", "e"}, 0}, // duplicates and outside ignored
+        {{}, -1, {"a", "b", "c", "d", "e"}, 0},      // no caret: 0
+        {{0, 1, 2, 3, 4}, 2, {""}, 0},               // all gone: the placeholder
+    };
+    for (const Case& c : cases) {
+        CRecordList l;
+        FillTexts(l, {"a", "b", "c", "d", "e"});
+        EXPECT_EQ(l.DeleteSelectedRecords(c.selected, c.caret), c.newCaret) << c.caret;
+        EXPECT_EQ(Texts(l), c.left) << c.caret;
+    }
+}
+
+TEST_F(RecordListTest, SendCursorWalksActiveNonEmptyRecordsAndStartsOver) {
+    Fill(list, {{"a", 1, 0}, {"", 1, 0}, {"b", 0, 0}, {"c", 1, 0}});
+    std::vector<std::string> walk;
+    for (int i = 0; i < 4; ++i) {
+        const CRecordItem* r = list.NextRecord();
+        walk.push_back(r ? r->m_text : "<none>");
+        if (i == 2) {
+            EXPECT_EQ(list.GetSendCursor(), -1);
+        }
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{"a", "c", "<none>", "a"}));
+    EXPECT_EQ(observer.modified, 0);
+    EXPECT_EQ(observer.changes, 0);
+    list.ResetCursor();
+    EXPECT_EQ(list.GetSendCursor(), -1);
+    EXPECT_EQ(list.NextRecord()->m_text, "a");
+}
+
+TEST_F(RecordListTest, SetRecordStateActsOnTheCursorRecordOnly) {
+    Fill(list, {{"a", 1, 0}, {"b", 1, 0}});
+    ASSERT_EQ(list.NextRecord()->m_text, "a");
+    list.SetRecordState(1, 1);
+    list.SetRecordState(0, 1);
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 0, 1));
+    list.SetRecordState(0, 0); // re-activates
+    list.SetRecordState(1, 0); // unmarks
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
+    list.SetRecordState(7, 9); // any non-zero value counts
+    EXPECT_EQ(list.GetRecord(0).m_marked, 1);
+    EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 1, 0));
+    EXPECT_EQ(observer.modified, 0);
+    EXPECT_GT(observer.changes, 0); // repainted
+}
+
+TEST_F(RecordListTest, SetRecordStateOutsideAWalkChangesNothing) {
+    Fill(list, {{"a", 1, 0}});
+    list.SetRecordState(1, 1); // idle
+    ASSERT_NE(list.NextRecord(), nullptr);
+    ASSERT_EQ(list.NextRecord(), nullptr); // walk ended
+    list.SetRecordState(1, 1);
+    list.SetRecordState(0, 1);
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
+}
+
+// The user may edit the list while a send runs; the state must still reach the record that was
+// handed out, and the walk must neither skip nor repeat records.
+TEST_F(RecordListTest, CursorFollowsItsRecordWhenTheListChangesInFront) {
+    FillTexts(list, {"a", "b", "c", "d"});
+    ASSERT_EQ(list.NextRecord()->m_text, "a");
+    ASSERT_EQ(list.NextRecord()->m_text, "b");
+    list.InsertRecord(std::make_unique<CRecordItem>("new", 1, 0), 0);
+    list.SetRecordState(1, 1);
+    EXPECT_EQ(list.GetRecord(2), CRecordItem("b", 1, 1));
+    list.DeleteRecord(0);
+    list.DeleteRecord(0); // a
+    list.SetRecordState(0, 1);
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("b", 0, 1));
+    EXPECT_EQ(list.NextRecord()->m_text, "c");
+}
+
+TEST_F(RecordListTest, DeletingTheCursorRecordGoesOnWithTheNextAndSetsNoState) {
+    FillTexts(list, {"a", "b", "c"});
+    ASSERT_EQ(list.NextRecord()->m_text, "a");
+    ASSERT_EQ(list.NextRecord()->m_text, "b");
+    list.DeleteRecord(1);
+    list.SetRecordState(1, 1);
+    list.SetRecordState(0, 1);
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
+    EXPECT_EQ(list.GetRecord(1), CRecordItem("c", 1, 0));
+    EXPECT_EQ(list.NextRecord()->m_text, "c");
+}
+
+TEST_F(RecordListTest, DiscardDuringAWalkKeepsTheWalkInPlace) {
+    FillTexts(list, {"a", "b", "c", "d", "e"});
+    for (int i = 0; i < 3; ++i) { // a, b, c sent and deactivated
+        ASSERT_NE(list.NextRecord(), nullptr);
+        list.SetRecordState(0, 1);
+    }
+    DiscardDeactivated(list);
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"d", "e"}));
+    EXPECT_EQ(list.NextRecord()->m_text, "d");
+    list.SetRecordState(1, 1);
+    EXPECT_EQ(list.GetRecord(0).m_marked, 1);
+}
+
+TEST_F(RecordListTest, SortDuringAWalkKeepsTheStateOnTheHandedOutRecord) {
+    FillTexts(list, {"b", "a", "c"});
+    ASSERT_EQ(list.NextRecord()->m_text, "b");
+    SortRecords(list, {"name"}, "name", ";", false);
+    list.SetRecordState(1, 1);
+    EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 1, 1));
+    EXPECT_EQ(list.GetRecord(0).m_marked, 0);
+}
+
+TEST_F(RecordListTest, ClearDuringAWalkEndsIt) {
+    FillTexts(list, {"a", "b"});
+    ASSERT_NE(list.NextRecord(), nullptr);
+    ClearRecords(list);
+    list.SetRecordState(1, 1);
+    EXPECT_TRUE(IsOnlyPlaceholder(list));
+    EXPECT_EQ(list.NextRecord(), nullptr);
+}
+
+TEST_F(RecordListTest, TransferPutsLoadedRecordsBehindExistingOnesWithTheirFlags) {
+    list.SetLoadBuffer({CRecordItem("old", 1, 0)});
+    list.SetLoadBuffer({CRecordItem("x", 0, 1), CRecordItem("", 1, 0), CRecordItem("y", 7, 0)});
+    EXPECT_TRUE(list.HasLoadBuffer());
+    FillTexts(list, {"first"});
+    list.TransferLoadedRecords();
+    EXPECT_FALSE(list.HasLoadBuffer());
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("first", 1, 0));
+    EXPECT_EQ(list.GetRecord(1), CRecordItem("x", 0, 1));
+    EXPECT_EQ(list.GetRecord(2), CRecordItem("", 1, 0));
+    EXPECT_EQ(list.GetRecord(3), CRecordItem("y", 7, 0));
+    EXPECT_EQ(list.CopyRecords()[1], CRecordItem("x", 0, 1));
+}
+
+TEST_F(RecordListTest, TransferWithoutABufferGivesTheNewMailingsPlaceholder) {
+    list.TransferLoadedRecords();
+    EXPECT_TRUE(IsOnlyPlaceholder(list));
+}
+
+TEST_F(RecordListTest, PointersStayValidAndIndexOfFindsThem) {
+    FillTexts(list, {"a", "b"});
+    CRecordItem* b = list.GetRecordPtr(1);
+    list.InsertRecord(std::make_unique<CRecordItem>("z", 1, 0), 0);
+    EXPECT_EQ(list.IndexOf(b), 2);
+    EXPECT_EQ(b->m_text, "b");
+    const CRecordItem stranger;
+    EXPECT_EQ(list.IndexOf(&stranger), -1);
+    EXPECT_EQ(list.GetRecordPtr(5), nullptr);
+}
+
+} // namespace

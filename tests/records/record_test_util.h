@@ -1,0 +1,81 @@
+#pragma once
+// Building and reading record lists in tests.
+#include "records/record_list.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct RecordSpec {
+    std::string text;
+    int active = 1;
+    int marked = 0;
+};
+
+inline void Fill(CRecordList& list, const std::vector<RecordSpec>& records) {
+    for (const RecordSpec& r : records)
+        list.AddRecord(std::make_unique<CRecordItem>(r.text, r.active, r.marked));
+}
+
+inline void FillTexts(CRecordList& list, const std::vector<std::string>& texts) {
+    for (const std::string& t : texts)
+        list.AddRecord(std::make_unique<CRecordItem>(t, 1, 0));
+}
+
+inline std::vector<std::string> Texts(const CRecordList& list) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.GetCount(); ++i)
+        texts.push_back(list.GetRecord(i).m_text);
+    return texts;
+}
+
+inline bool IsOnlyPlaceholder(const CRecordList& list) {
+    return list.GetCount() == 1 && list.GetRecord(0) == CRecordItem{};
+}
+
+// Counts the modification requests and checks that every change comes in a matched pair with the
+// record count that the pair announces.
+class CheckingObserver : public CRecordListObserver {
+public:
+    explicit CheckingObserver(const CRecordList& list) : m_list(list) {}
+
+    void BeginInsertRecords(int first, int last) override {
+        Begin();
+        m_expected = m_list.GetCount() + (last - first + 1);
+        ok = ok && first >= 0 && first <= m_list.GetCount() && last >= first;
+    }
+    void EndInsertRecords() override { End(); }
+    void BeginRemoveRecords(int first, int last) override {
+        Begin();
+        m_expected = m_list.GetCount() - (last - first + 1);
+        ok = ok && first >= 0 && last < m_list.GetCount() && last >= first;
+    }
+    void EndRemoveRecords() override { End(); }
+    void BeginResetRecords() override {
+        Begin();
+        m_expected = -1;
+    }
+    void EndResetRecords() override { End(); }
+    void RecordsChanged(int first, int last) override {
+        ok = ok && !m_open && first >= 0 && first <= last && last < m_list.GetCount();
+        ++changes;
+    }
+    void DocumentModified() override { ++modified; }
+
+    bool ok = true;
+    int modified = 0;
+    int changes = 0;
+
+private:
+    void Begin() {
+        ok = ok && !m_open;
+        m_open = true;
+    }
+    void End() {
+        ok = ok && m_open && (m_expected < 0 || m_expected == m_list.GetCount());
+        m_open = false;
+    }
+    const CRecordList& m_list;
+    bool m_open = false;
+    int m_expected = -1;
+};

@@ -1,0 +1,197 @@
+#include "records/record_text_formats.h"
+#include "tests/records/record_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordsExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FillTexts(list, {"Smith;smith.mailbox", "", "Jo,nes;jones.mailbox"});
+        options.separator = ";";
+        options.exportSeparator = ",";
+        options.includeHeader = true;
+        options.emailField = "mail";
+        options.fieldItems = {"name", "", "mail"};
+    }
+    CRecordList list;
+    RecordsExportOptions options;
+};
+
+TEST_F(RecordsExportTest, HeaderAndRecordsWithTheSeparatorsSwapped) {
+    const TextResult r = ExportRecordsText(list, options);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.text, "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n"
+                      "Smith,smith.mailbox\r\nJo;nes,jones.mailbox");
+}
+
+TEST_F(RecordsExportTest, WithoutHeaderOnlyTheNonEmptyRecords) {
+    options.includeHeader = false;
+    options.exportSeparator = ";";
+    const TextResult r = ExportRecordsText(list, options);
+    EXPECT_EQ(r.text, "Smith;smith.mailbox\r\nJo,nes;jones.mailbox");
+}
+
+TEST_F(RecordsExportTest, HeaderWithoutRecordsEndsAfterTheHeadings) {
+    options.emailField = "(none)";
+    options.exportSeparator = ";";
+    CRecordList empty;
+    FillTexts(empty, {""});
+    EXPECT_EQ(ExportRecordsText(empty, options).text,
+              "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;");
+}
+
+TEST_F(RecordsExportTest, EmptySeparatorsAreRefusedWithTheirOwnMessages) {
+    options.exportSeparator = "";
+    EXPECT_EQ(ExportRecordsText(list, options).errorId, IDS_EXPORT_SEPARATOR_EMPTY);
+    options.separator = "";
+    EXPECT_EQ(ExportRecordsText(list, options).errorId, IDS_FIELD_DELIMITER_EMPTY);
+    EXPECT_TRUE(ExportRecordsText(list, options).text.empty());
+}
+
+TEST_F(RecordsExportTest, ExportedFileImportsBack) {
+    const TextResult r = ExportRecordsText(list, options);
+    const RecordsImport in = ParseRecordsText(r.text, ";", "(none)");
+    EXPECT_EQ(in.separator, ",");
+    EXPECT_TRUE(in.separatorRead);
+    EXPECT_EQ(in.fieldItems, (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(in.emailField, "mail");
+    EXPECT_EQ(in.records,
+              (std::vector<std::string>{"Smith,smith.mailbox", "Jo;nes,jones.mailbox"}));
+
+    CRecordList back;
+    FillTexts(back, {"old"});
+    back.GetRecord(0).m_marked = 1;
+    RecordsImport applied = in;
+    ApplyRecordsImport(back, applied);
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.GetRecord(0), CRecordItem("Smith,smith.mailbox", 1, 0));
+    EXPECT_EQ(back.GetRecord(1), CRecordItem("Jo;nes,jones.mailbox", 1, 0));
+}
+
+TEST(RecordsImport, DelimiterLine) {
+    struct Case {
+        std::string file;
+        std::string separator;
+        bool read;
+    };
+    const Case cases[] = {
+        {"DELIMITER: |\r\nx", "|", true},
+        {"Delimiter:x;\r\nx", ";", true},
+        {"delimiter:\t\xc3\xa9#", "#", true},
+        {"Delimiter:abc 123\r\nx", ";", false}, // no punctuation: the separator stays
+        {"Delimiter:\r\n", ";", false},
+        {"x|y", ";", false},
+    };
+    for (const Case& c : cases) {
+        const RecordsImport r = ParseRecordsText(c.file, ";", "(none)");
+        EXPECT_EQ(r.separator, c.separator) << c.file;
+        EXPECT_EQ(r.separatorRead, c.read) << c.file;
+    }
+}
+
+TEST(RecordsImport, EmailLineNamesTheFieldByItsFirstWord) {
+    RecordsImport r =
+        ParseRecordsText("Email:  mail address\r\nHeadings:name;mail;\r\nA;a", ";", "(none)");
+    EXPECT_EQ(r.importEmailField, "mail");
+    EXPECT_EQ(r.emailField, "mail");
+    // Ignoring case, written as the heading writes it; the first match counts.
+    r = ParseRecordsText("Email:EMAIL\r\nHeadings:Name;Email;email;", ";", "(none)");
+    EXPECT_EQ(r.emailField, "Email");
+}
+
+TEST(RecordsImport, EmailFieldWithoutAMatchingHeading) {
+    struct Case {
+        std::string file, previous, expected;
+    };
+    const Case cases[] = {
+        {"Email:phone\r\nHeadings:name;mail;", "mail", "mail"},   // the previous stays a field
+        {"Email:phone\r\nHeadings:name;mail;", "Mail", "(none)"}, // only exactly
+        {"Email:phone\r\nHeadings:name;mailbox;", "mail", "(none)"},
+        // Without an "Email:" line nothing from earlier is compared, and the empty heading is
+        // never the e-mail field.
+        {"Headings:;name;", "(none)", "(none)"},
+        {"Email:\r\nHeadings:;name;", "(none)", "(none)"},
+        {"a;b", "mail", "(none)"}, // no headings: one empty name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseRecordsText(c.file, ";", c.previous).emailField, c.expected) << c.file;
+}
+
+TEST(RecordsImport, HeadingsLine) {
+    struct Case {
+        std::string file, separator;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"Headings:a;;b", ";", {"a", "", "b"}},
+        {"Headings:a;b;", ";", {"a", "b"}},
+        {"HEADINGS:x", ";", {"x"}},
+        {"Headings:a::b::", "::", {"a", "b"}},
+        {"Headings:a:b", "::", {"a:b"}},
+        {"Headings:", ";", {""}},
+        {"Delimiter:,\r\nHeadings:a,b;c,", ";", {"a", "b;c"}}, // cut at the separator just read
+        {"Smith;x", ";", {""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseRecordsText(c.file, c.separator, "(none)").fieldItems, c.fields) << c.file;
+}
+
+TEST(RecordsImport, RecordLines) {
+    struct Case {
+        std::string file;
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"Headings:x", {}},
+        {"a\r\nb\r\n", {"a", "b"}},                            // a final line end adds nothing
+        {"a\r\n\r\nb", {"a", "", "b"}},                        // an empty line is an empty record
+        {"a\nb\n", {"a", "b"}},                                // LF alone ends a line too
+        {"a\rb", {"a\rb"}},                                    // a CR alone does not
+        {"a\r\nHeadings:x;", {"a", "Headings:x;"}},            // no header after the first record
+        {"Email:m\r\nDelimiter:;\r\na", {"Delimiter:;", "a"}}, // header lines out of order
+        {"\r\n", {""}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseRecordsText(c.file, ";", "(none)").records, c.records) << c.file;
+}
+
+TEST(RecordsImport, FileWithoutHeaderKeepsTheSeparator) {
+    const RecordsImport r = ParseRecordsText("Smith;s\r\nJones;j", "::", "mail");
+    EXPECT_EQ(r.separator, "::");
+    EXPECT_EQ(r.fieldItems, (std::vector<std::string>{""}));
+    EXPECT_EQ(r.emailField, "(none)");
+    EXPECT_EQ(r.records, (std::vector<std::string>{"Smith;s", "Jones;j"}));
+}
+
+TEST(MessageFile, ExportAndImport) {
+    EXPECT_EQ(ExportMessageText("Hello", "Dear all\r\nBye"), "Subject:Hello\r\nDear all\r\nBye");
+    EXPECT_EQ(ExportMessageText("", "Dear all"), "Dear all");
+
+    struct Case {
+        std::string file;
+        bool hasSubject;
+        std::string subject, body;
+    };
+    const Case cases[] = {
+        {"Subject:Hello\r\nDear all", true, "Hello", "Dear all"},
+        {"subject:Hi", true, "Hi", ""},
+        {"SUBJECT: Hi \r\n\r\nx\r\n", true, " Hi ", "\r\nx\r\n"},
+        {"Subject:Hello\nDear all", true, "Hello", "Dear all"},
+        {"Dear all\r\nSubject:x", false, "", "Dear all\r\nSubject:x"},
+        {"", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const MessageImport m = ParseMessageText(c.file);
+        EXPECT_EQ(m.hasSubject, c.hasSubject) << c.file;
+        EXPECT_EQ(m.subject, c.subject) << c.file;
+        EXPECT_EQ(m.body, c.body) << c.file;
+    }
+    const MessageImport back = ParseMessageText(ExportMessageText("S", "B\r\nC"));
+    EXPECT_EQ(back.subject, "S");
+    EXPECT_EQ(back.body, "B\r\nC");
+}
+
+} // namespace
