@@ -1,6 +1,8 @@
 #pragma once
 // Every section and entry that the program keeps in its profile, with its default, in one place.
 // Callers name a setting from this table instead of spelling its section and entry.
+#include "platform/profile.h"
+
 #include <string>
 
 struct IntSetting {

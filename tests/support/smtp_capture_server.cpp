@@ -12,9 +12,9 @@
 
 SmtpCaptureServer::SmtpCaptureServer() {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"),
-                     m_dir.path()});
+    m_process.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"), m_dir.path()});
     if (!m_process.waitForStarted(10000))
         return;
     QElapsedTimer clock;

@@ -64,3 +64,7 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
+
+std::string BuildDir() {
+    return BREVOLIN_BUILD_ROOT;
+}

@@ -46,6 +46,9 @@ private:
     MessageBoxHandler m_previous;
 };
 
+// The build folder: the program, brevolin-cli and the socket library are built there.
+std::string BuildDir();
+
 // Reads a whole file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 // Writes bytes to a file, replacing it; false on failure.

@@ -1,0 +1,152 @@
+#include "cli/cli_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+std::optional<long long> parseInteger(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseInt(const std::string& text) {
+    const auto value = parseInteger(text);
+    if (!value || *value < -2147483647LL || *value > 2147483647LL)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+} // namespace
+
+std::string UsageText() {
+    return R"(Usage:
+  brevolin-cli send MAILING.bvl [options]
+  brevolin-cli preview MAILING.bvl [--record N]
+  brevolin-cli --help
+
+send: merges and delivers one message per active record of the mailing, as the
+Send command of the mailing window does. Progress goes to standard error, one
+line per status text, with the texts of the message boxes. Ctrl-C stops the
+run after the current record, like Abort send. Afterwards the mailing is
+written back with its delivered records marked and every record dealt with
+deactivated, so that a second run sends only to the records that are left.
+
+  --server HOST[:PORT]  SMTP server (default: the mail settings)
+  --sender ADDRESS      sender address (default: the mail settings)
+  --retries N           attempts per record (default: "Retry Count", 3)
+  --pause SECONDS       pause after a failed attempt (default: "Sleep Time", 10)
+  --on-failure continue|stop
+                        answer after a record has failed (default: the
+                        "Exception Dialog Default" setting)
+  --dry-run DIR         send nothing and change nothing: write each merged
+                        message to DIR/00001.eml, DIR/00002.eml, ... with its
+                        recipients on an "X-Envelope-To:" first line
+  --no-save             leave the mailing file unchanged
+
+preview: prints subject, sender, recipient and body of the merged message for
+record N (0-based, in list order), or for every active record.
+
+Exit status: 0 when every active record was delivered (send) or the preview
+was printed; non-zero otherwise.
+)";
+}
+
+CliParse ParseCommandLine(const std::vector<std::string>& args) {
+    CliParse parse;
+    CliOptions& o = parse.options;
+    if (args.empty()) {
+        parse.error = "no command given";
+        return parse;
+    }
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h")
+            return parse; // Command::Help
+
+    const std::string& command = args[0];
+    if (command == "send")
+        o.command = CliOptions::Command::Send;
+    else if (command == "preview")
+        o.command = CliOptions::Command::Preview;
+    else {
+        parse.error = "unknown command '" + command + "'";
+        return parse;
+    }
+
+    const bool send = o.command == CliOptions::Command::Send;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                parse.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            if (send && a == "--server") {
+                if (!value(v))
+                    return parse;
+                o.server = v;
+            } else if (send && a == "--sender") {
+                if (!value(v))
+                    return parse;
+                o.sender = v;
+            } else if (send && (a == "--retries" || a == "--pause")) {
+                if (!value(v))
+                    return parse;
+                const auto n = parseInt(v);
+                if (!n) {
+                    parse.error = a + " needs a whole number, not '" + v + "'";
+                    return parse;
+                }
+                (a == "--retries" ? o.retries : o.pause) = *n;
+            } else if (send && a == "--on-failure") {
+                if (!value(v))
+                    return parse;
+                if (v == "continue")
+                    o.continueOnFailure = true;
+                else if (v == "stop")
+                    o.continueOnFailure = false;
+                else {
+                    parse.error = "--on-failure takes continue or stop, not '" + v + "'";
+                    return parse;
+                }
+            } else if (send && a == "--dry-run") {
+                if (!value(v))
+                    return parse;
+                o.dryRunDir = v;
+            } else if (send && a == "--no-save") {
+                o.noSave = true;
+            } else if (!send && a == "--record") {
+                if (!value(v))
+                    return parse;
+                const auto n = parseInteger(v);
+                if (!n || *n < 0) {
+                    parse.error = "--record needs a record number from 0 on, not '" + v + "'";
+                    return parse;
+                }
+                o.record = *n;
+            } else {
+                parse.error = "unknown option '" + a + "' for " + command;
+                return parse;
+            }
+        } else if (o.mailing.empty()) {
+            o.mailing = a;
+        } else {
+            parse.error = "more than one mailing given ('" + o.mailing + "' and '" + a + "')";
+            return parse;
+        }
+    }
+    if (o.mailing.empty())
+        parse.error = command + " needs a mailing file";
+    return parse;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of brevolin-cli.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CliOptions {
+    enum class Command { Help, Send, Preview };
+    Command command = Command::Help;
+    std::string mailing; // the .bvl file
+
+    // send
+    std::optional<std::string> server;
+    std::optional<std::string> sender;
+    std::optional<int> retries;
+    std::optional<int> pause;
+    std::optional<bool> continueOnFailure;
+    std::optional<std::string> dryRunDir;
+    bool noSave = false;
+
+    // preview
+    std::optional<long long> record;
+};
+
+struct CliParse {
+    CliOptions options;
+    std::string error; // empty when the command line is good
+};
+
+CliParse ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string UsageText();

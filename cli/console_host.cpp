@@ -1,0 +1,38 @@
+#include "cli/console_host.h"
+
+#include "platform/message_box.h"
+#include "platform/messages.h"
+
+ConsoleHost::ConsoleHost(const BvlMailing& mailing, std::FILE* out)
+    : m_out(out), m_status([this](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+          if (msg == WM_SEND_STATUS && lParam != 0) {
+              std::fprintf(m_out, "%s\n", reinterpret_cast<const char*>(lParam));
+              std::fflush(m_out);
+          }
+          return 0;
+      }),
+      m_messageView([this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+          if (msg == WM_TEMPLATE_ERROR) {
+              m_templateError = true;
+              std::fprintf(m_out, "Template error in the %s at byte position %ld.\n",
+                           wParam == 0 ? "body" : "subject", static_cast<long>(lParam));
+              std::fflush(m_out);
+          }
+          return 0;
+      }) {
+    m_records.SetLoadBuffer(mailing.records);
+    m_records.TransferLoadedRecords();
+    m_recordTarget = std::make_unique<CRecordListTarget>(m_records);
+}
+
+ConsoleHost::~ConsoleHost() = default;
+
+void InstallConsoleMessageBoxes(std::FILE* out) {
+    SetMessageBoxHandler(
+        [out](const std::string& text, const std::string&, UINT) {
+            std::fprintf(out, "%s\n", text.c_str());
+            std::fflush(out);
+            return IDOK;
+        },
+        MessageBoxThread::CallingThread);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What stands in for the mailing window when sending from a console: the record list of the
+// loaded mailing behind its window handle, a status "bar" and a message "view" that print what
+// the window would show, and message boxes printed to standard error.
+#include "mailing/bvl_file.h"
+#include "platform/window_message.h"
+#include "records/record_list.h"
+#include "records/record_list_target.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class ConsoleHost {
+public:
+    // Takes the mailing's records into the record list. Construct on the thread that runs the
+    // event loop while the worker sends.
+    explicit ConsoleHost(const BvlMailing& mailing, std::FILE* out = stderr);
+    ~ConsoleHost();
+
+    HWND statusWindow() const { return m_status.hwnd(); }
+    HWND messageView() const { return m_messageView.hwnd(); }
+    HWND recordList() const { return m_recordTarget->hwnd(); }
+    CRecordList& records() { return m_records; }
+
+    // True once WM_TEMPLATE_ERROR arrived.
+    bool templateErrorSeen() const { return m_templateError; }
+
+private:
+    std::FILE* m_out;
+    CRecordList m_records;
+    std::unique_ptr<CRecordListTarget> m_recordTarget;
+    MessageTarget m_status;
+    MessageTarget m_messageView;
+    bool m_templateError = false;
+};
+
+// Prints every message box to out as one line and answers it with IDOK.
+void InstallConsoleMessageBoxes(std::FILE* out);

@@ -1,0 +1,64 @@
+#include "cli/cli_commands.h"
+#include "cli/console_host.h"
+#include "cli/mailing_setup.h"
+#include "smtp/mail_settings.h"
+
+namespace {
+
+// Terminal lines end in LF: CR LF from the editor and the lone LF of the line wrap alike.
+std::string forTerminal(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+void printMessage(std::FILE* out, std::size_t index, const std::string& sender,
+                  const MergedMessage& m) {
+    std::fprintf(out, "--- Record %zu\nSubject: %s\nSender: %s\nRecipient: %s\n\n%s\n", index,
+                 forTerminal(m.subject).c_str(), sender.c_str(), m.recipient.c_str(),
+                 forTerminal(m.body).c_str());
+}
+
+} // namespace
+
+int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, out);
+    if (!mailing)
+        return kExitBadMailing;
+    InstallConsoleMessageBoxes(stderr);
+    ReadMailSettings();
+    const std::string sender = GetMailSettings().sender;
+
+    const auto& records = mailing->records;
+    if (options.record && *options.record >= static_cast<long long>(records.size())) {
+        std::fprintf(stderr, "brevolin-cli: the mailing has %zu records (0 to %zu)\n",
+                     records.size(), records.empty() ? 0 : records.size() - 1);
+        return kExitUsage;
+    }
+
+    CRecordMerger merger(MergeSettingsOf(*mailing));
+    if (merger.Applies()) {
+        if (const TemplateFault fault = merger.Validate(); fault.failed) {
+            std::fprintf(stderr, "Template error in the %s at byte position %zu.\n",
+                         fault.inSubject ? "subject" : "body", fault.position);
+            return kExitBadMailing;
+        }
+    }
+
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (options.record ? static_cast<long long>(i) != *options.record
+                           : (!records[i].m_active || records[i].m_text.empty()))
+            continue;
+        // A record without text is shown with the templates as they stand.
+        MergedMessage m = records[i].m_text.empty()
+                              ? MergedMessage{mailing->subject, mailing->body, ""}
+                              : merger.Merge(records[i].m_text);
+        printMessage(out, i, sender, m);
+    }
+    return kExitOk;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The question the send worker asks after every attempt for one record has failed: go on with the
+// remaining records (IDOK) or stop the run (IDCANCEL). The window program installs the send
+// exception dialog here, a console host its own answer. Safe to call from the worker thread.
+#include <functional>
+#include <string>
+
+using SendExceptionPrompt = std::function<int(const std::string& address)>;
+
+// Installs the prompt and returns the previous one. With none installed, the answer is the
+// "Exception Dialog Default" setting, given at once.
+SendExceptionPrompt SetSendExceptionPrompt(SendExceptionPrompt prompt);
+
+// Asks the installed prompt about the failed recipient; IDOK = continue, IDCANCEL = stop.
+int AskSendException(const std::string& address);

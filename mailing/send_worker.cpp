@@ -1,0 +1,163 @@
+#include "mailing/send_worker.h"
+
+#include "mailing/record_merge.h"
+#include "mailing/send_exception_prompt.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/profile_table.h"
+#include "platform/string_table.h"
+#include "platform/tooltips.h"
+#include "platform/window_message.h"
+#include "smtp/smtp_client.h"
+
+#include <chrono>
+
+namespace {
+
+void sendStatus(HWND mainWindow, const std::string& text) {
+    SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void showBox(const std::string& text) {
+    MessageBox(text);
+    ApplyToolTipSetting();
+}
+
+void pauseSeconds(int seconds) {
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+void setEnd(const SendJob& job, SendReport::End end) {
+    if (job.report)
+        job.report->end = end;
+}
+
+} // namespace
+
+std::string FormatProgress(int sent, int failed, int retry) {
+    std::string text = FormatString("%4d msg. sent %4d msg. failed ", sent, failed);
+    if (retry != 0) {
+        const char* ending = "th";
+        if (retry == 1)
+            ending = "st";
+        else if (retry == 2)
+            ending = "nd";
+        else if (retry == 3)
+            ending = "rd";
+        text += FormatString("%2d%s retry", retry, ending);
+    }
+    return text;
+}
+
+int GetCharsPerLine() {
+    const int chars = GetProfileInt(profile::CharsPerLine);
+    WriteProfileInt(profile::CharsPerLine, chars);
+    return chars;
+}
+
+bool WaitForMailMutex(MutexLock& lock) {
+    const int timeout = GetProfileInt(profile::MailMutexTimeout);
+    WriteProfileInt(profile::MailMutexTimeout, timeout);
+    auto mutex = NamedMutex::Create(kMailMutexName);
+    return mutex &&
+           mutex->Wait(timeout < 0 ? 0 : timeout, lock) == NamedMutex::WaitResult::Acquired;
+}
+
+unsigned SendThreadProc(SendJob* rawJob) {
+    std::unique_ptr<SendJob> job(rawJob);
+    std::atomic<int>& sending = *job->sending;
+    std::string finalText = LoadString(32782);
+
+    CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
+                          job->charsPerLine});
+    if (merger.Applies()) {
+        const TemplateFault fault = merger.Validate();
+        if (fault.failed) {
+            SendMessage(job->messageView, WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
+                        static_cast<LPARAM>(fault.position));
+            setEnd(*job, SendReport::End::TemplateError);
+            sending = 0;
+            return 0;
+        }
+    }
+
+    MutexLock mailMutex;
+    if (!WaitForMailMutex(mailMutex)) {
+        showBox(LoadString(10005));
+        setEnd(*job, SendReport::End::NoMutex);
+        sending = 0;
+        return 0;
+    }
+
+    const DeliverFunction deliver =
+        job->deliver ? job->deliver
+                     : [](const std::string& to, const std::string& subject,
+                          const std::string& body) { return SendMail(to, subject, body); };
+    const int retryCount = job->retryCount < 0 ? 0 : job->retryCount;
+    int sent = 0;
+    int failed = 0;
+    SendReport::End end = SendReport::End::Finished;
+
+    while (sending != 0) {
+        std::string recordText;
+        if (SendMessage(job->recordList, WM_NEXT_RECORD, 0,
+                        reinterpret_cast<LPARAM>(&recordText)) == 0)
+            break;
+
+        const MergedMessage message = merger.Merge(recordText);
+        const std::string& address = message.recipient;
+
+        int retry = 0;
+        sendStatus(job->mainWindow, "Sending to " + address + FormatProgress(sent, failed, 0));
+        while (retry < retryCount) {
+            if (deliver(address, message.subject, message.body) == 1)
+                break;
+            pauseSeconds(job->sleepTime);
+            ++retry;
+            sendStatus(job->mainWindow,
+                       "Sending to " + address + FormatProgress(sent, failed, retry));
+        }
+
+        if (retry == retryCount) {
+            ++failed;
+            sendStatus(job->mainWindow,
+                       "Sending to " + address + FormatProgress(sent, failed, retry));
+            const int answer = AskSendException(address);
+            ApplyToolTipSetting();
+            if (answer != IDOK) {
+                finalText = LoadString(32796);
+                end = SendReport::End::StoppedAfterFailure;
+                SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+                break;
+            }
+            finalText = LoadString(32794);
+        } else {
+            ++sent;
+            sendStatus(job->mainWindow,
+                       "Sending to " + address + FormatProgress(sent, failed, retry));
+            SendMessage(job->recordList, WM_SET_RECORD_STATE, 1, 1);
+        }
+        SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
+        if (job->report) {
+            job->report->sent = sent;
+            job->report->failed = failed;
+        }
+    }
+
+    SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+    if (sending == 0) {
+        end = SendReport::End::Aborted;
+        showBox(LoadString(10006));
+    }
+    sending = 0;
+    mailMutex.Release();
+    setEnd(*job, end);
+    job.reset();
+    showBox(finalText);
+    return 0;
+}
+
+std::thread StartSendWorker(std::unique_ptr<SendJob> job) {
+    return std::thread([raw = job.release()] { SendThreadProc(raw); });
+}

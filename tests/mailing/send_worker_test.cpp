@@ -1,0 +1,299 @@
+#include "mailing/send_exception_prompt.h"
+#include "mailing/send_worker.h"
+#include "platform/messages.h"
+#include "platform/profile_table.h"
+#include "platform/window_message.h"
+#include "records/record_list.h"
+#include "records/record_list_target.h"
+#include "smtp/mail_settings.h"
+#include "smtp/socket_library.h"
+#include "tests/gensock/loopback.h"
+#include "tests/support/smtp_capture_server.h"
+#include "tests/support/test_env.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+// One mailing's worth of windows on this (the UI) thread, and a worker run against them.
+class SendWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSocketLibraryDir(BuildDir());
+        SetSendExceptionPrompt([this](const std::string& address) {
+            asked.push_back(address);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetSendExceptionPrompt({});
+        ClearMailSettingsOverride();
+        SetSocketLibraryDir({});
+    }
+
+    void setRecords(const std::vector<CRecordItem>& items) {
+        records.SetLoadBuffer(items);
+        records.TransferLoadedRecords();
+    }
+
+    void useServer(const std::string& address) { SetMailSettings({address, "sender@test"}); }
+
+    std::unique_ptr<SendJob> makeJob() {
+        auto job = std::make_unique<SendJob>();
+        job->mainWindow = status.hwnd();
+        job->messageView = messageView.hwnd();
+        job->recordList = recordTarget.hwnd();
+        job->retryCount = 3;
+        job->sleepTime = 0;
+        job->charsPerLine = 60;
+        job->subject = "Hello <%FIELD_Name%>";
+        job->body = "Dear <%FIELD_Name%>,\r\nthanks.\r\n";
+        job->emailField = "mail";
+        job->separator = ";";
+        job->fieldList = {"Name", "mail"};
+        job->sending = sending;
+        job->report = report;
+        return job;
+    }
+
+    // Runs the job on a worker thread while this thread answers its messages.
+    void run(std::unique_ptr<SendJob> job) {
+        *sending = 1;
+        std::atomic<bool> done{false};
+        std::thread worker([&, raw = job.release()] {
+            SendThreadProc(raw);
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        worker.join();
+    }
+
+    std::string itemState(int i) const {
+        const CRecordItem& r = records.GetRecord(i);
+        return std::string(r.m_active ? "active" : "inactive") + (r.m_marked ? " marked" : "");
+    }
+
+    ScopedConfigDir config;
+    MessageBoxRecorder boxes;
+    CRecordList records;
+    CRecordListTarget recordTarget{records};
+    std::vector<std::string> statusTexts;
+    std::function<void(const std::string&)> onStatus;
+    MessageTarget status{[this](UINT msg, WPARAM, LPARAM l) -> LRESULT {
+        if (msg == WM_SEND_STATUS) {
+            statusTexts.emplace_back(reinterpret_cast<const char*>(l));
+            if (onStatus)
+                onStatus(statusTexts.back());
+        }
+        return 0;
+    }};
+    std::vector<std::pair<WPARAM, LPARAM>> templateErrors;
+    MessageTarget messageView{[this](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == WM_TEMPLATE_ERROR)
+            templateErrors.emplace_back(w, l);
+        return 0;
+    }};
+    std::shared_ptr<std::atomic<int>> sending = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<SendReport> report = std::make_shared<SendReport>();
+    std::vector<std::string> asked;
+    int answer = IDOK;
+};
+
+} // namespace
+
+TEST(FormatProgress, CountsAndOrdinals) {
+    struct Case {
+        int sent, failed, retry;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "   0 msg. sent    0 msg. failed "},
+        {12, 3, 1, "  12 msg. sent    3 msg. failed  1st retry"},
+        {1, 0, 2, "   1 msg. sent    0 msg. failed  2nd retry"},
+        {0, 1, 3, "   0 msg. sent    1 msg. failed  3rd retry"},
+        {0, 0, 4, "   0 msg. sent    0 msg. failed  4th retry"},
+        {0, 0, 11, "   0 msg. sent    0 msg. failed 11th retry"},
+        {0, 0, 12, "   0 msg. sent    0 msg. failed 12th retry"},
+        {0, 0, 21, "   0 msg. sent    0 msg. failed 21th retry"},
+        {12345, 0, 0, "12345 msg. sent    0 msg. failed "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatProgress(c.sent, c.failed, c.retry), c.text);
+}
+
+TEST(GetCharsPerLine, ReadsAndWritesBack) {
+    ScopedConfigDir config;
+    EXPECT_EQ(GetCharsPerLine(), 60);
+    EXPECT_EQ(GetProfileInt("Formatting", "CharsPerLine", -1), 60);
+    WriteProfileInt(profile::CharsPerLine, 72);
+    EXPECT_EQ(GetCharsPerLine(), 72);
+}
+
+TEST_F(SendWorkerTest, NoActiveRecordEndsAtOnceWithMessageSent) {
+    setRecords({{"Ann;ann@x.test", 0, 0}, {"", 1, 0}});
+    useServer("127.0.0.1:1");
+    run(makeJob());
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Message Sent!"});
+    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_EQ(*sending, 0);
+    EXPECT_EQ(records.GetSendCursor(), -1);
+}
+
+TEST_F(SendWorkerTest, DeliversMergedMessagesMarksAndDeactivates) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;b ob@x.test", 0, 0}, {"Cy;cy@x.test", 1, 0}});
+    run(makeJob());
+
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Message Sent!"});
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "inactive");
+    EXPECT_EQ(itemState(2), "inactive marked");
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{
+                               "Sending to ann@x.test   0 msg. sent    0 msg. failed ",
+                               "Sending to ann@x.test   1 msg. sent    0 msg. failed ",
+                               "Sending to cy@x.test   1 msg. sent    0 msg. failed ",
+                               "Sending to cy@x.test   2 msg. sent    0 msg. failed ",
+                           }));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"ann@x.test"});
+    EXPECT_EQ(messages[0].mailFrom, "sender@test");
+    EXPECT_NE(messages[0].data.find("Subject: Hello Ann\r\n"), std::string::npos);
+    EXPECT_NE(messages[0].data.find("\r\n\r\nDear Ann,\r\nthanks.\r\n"), std::string::npos);
+    EXPECT_NE(messages[1].data.find("Dear Cy,"), std::string::npos);
+    EXPECT_EQ(report->end, SendReport::End::Finished);
+    EXPECT_EQ(report->sent, 2);
+}
+
+TEST_F(SendWorkerTest, RefusedRecordGetsEveryAttemptThenYesLeavesItUnmarkedAndInactive) {
+    CLoopbackListener closed(false); // refuses every connection
+    useServer(closed.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    answer = IDOK;
+    auto job = makeJob();
+    run(std::move(job));
+
+    EXPECT_EQ(asked, (std::vector<std::string>{"ann@x.test", "bob@x.test"}));
+    EXPECT_EQ(itemState(0), "inactive");
+    EXPECT_EQ(itemState(1), "inactive");
+    const std::vector<std::string> first(statusTexts.begin(), statusTexts.begin() + 5);
+    EXPECT_EQ(first, (std::vector<std::string>{
+                         "Sending to ann@x.test   0 msg. sent    0 msg. failed ",
+                         "Sending to ann@x.test   0 msg. sent    0 msg. failed  1st retry",
+                         "Sending to ann@x.test   0 msg. sent    0 msg. failed  2nd retry",
+                         "Sending to ann@x.test   0 msg. sent    0 msg. failed  3rd retry",
+                         "Sending to ann@x.test   0 msg. sent    1 msg. failed  3rd retry",
+                     }));
+    EXPECT_EQ(statusTexts.back(),
+              "Sending to bob@x.test   0 msg. sent    2 msg. failed  3rd retry");
+    EXPECT_EQ(boxes.texts().back(), "Message sent, but not to all selected destinations.");
+    EXPECT_EQ(report->failed, 2);
+}
+
+TEST_F(SendWorkerTest, RetryCountZeroMakesNoAttemptAndFailsEveryRecord) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    auto job = makeJob();
+    job->retryCount = 0;
+    run(std::move(job));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(statusTexts[1], "Sending to ann@x.test   0 msg. sent    1 msg. failed ");
+    EXPECT_TRUE(server.Messages().empty());
+    EXPECT_EQ(itemState(0), "inactive");
+    EXPECT_EQ(itemState(1), "inactive");
+}
+
+TEST_F(SendWorkerTest, NoAfterAFailureStopsAndLeavesTheRecordsAsTheyWere) {
+    CLoopbackListener closed(false);
+    useServer(closed.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    answer = IDCANCEL;
+    auto job = makeJob();
+    job->retryCount = 1;
+    run(std::move(job));
+    EXPECT_EQ(asked, std::vector<std::string>{"ann@x.test"});
+    EXPECT_EQ(itemState(0), "active");
+    EXPECT_EQ(itemState(1), "active");
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error while sending the message.."});
+    EXPECT_EQ(records.GetSendCursor(), -1);
+    EXPECT_EQ(report->end, SendReport::End::StoppedAfterFailure);
+}
+
+TEST_F(SendWorkerTest, AbortFinishesTheCurrentRecordThenShowsBothBoxes) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    onStatus = [this](const std::string&) { *sending = 0; }; // Abort send during the first
+    run(makeJob());
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "active");
+    EXPECT_EQ(boxes.texts(),
+              (std::vector<std::string>{"Send aborted at user request", "Message Sent!"}));
+    EXPECT_EQ(server.WaitForMessages(1).size(), 1u);
+    EXPECT_EQ(report->end, SendReport::End::Aborted);
+}
+
+TEST_F(SendWorkerTest, WithoutFieldsTheRecordLineIsTheRecipientAndTemplatesGoUnmerged) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"ann @x.test", 1, 0}});
+    auto job = makeJob();
+    job->fieldList.clear();
+    job->subject = "Hi <%BAD";
+    job->body = "Body <%FIELD_Name%>\r\n";
+    run(std::move(job));
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"ann@x.test"});
+    EXPECT_NE(messages[0].data.find("Subject: Hi <%BAD\r\n"), std::string::npos);
+    EXPECT_NE(messages[0].data.find("Body <%FIELD_Name%>\r\n"), std::string::npos);
+    EXPECT_TRUE(templateErrors.empty());
+}
+
+TEST_F(SendWorkerTest, TemplateErrorInTheSubjectSendsNothing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}});
+    auto job = makeJob();
+    job->subject = "Hi <%FIELD_Nobody%>";
+    run(std::move(job));
+    ASSERT_EQ(templateErrors.size(), 1u);
+    EXPECT_EQ(templateErrors[0].first, 1u);
+    EXPECT_EQ(templateErrors[0].second, 5);
+    ASSERT_EQ(boxes.texts().size(), 1u); // the template's own error box, nothing more
+    EXPECT_EQ(boxes.texts()[0], "Wrong field name, at position 5 (Nobody).");
+    EXPECT_EQ(itemState(0), "active");
+    EXPECT_EQ(*sending, 0);
+    EXPECT_TRUE(statusTexts.empty());
+    // The mail mutex was never taken.
+    MutexLock lock;
+    EXPECT_EQ(NamedMutex::Create(kMailMutexName)->Wait(0, lock), NamedMutex::WaitResult::Acquired);
+}
+
+TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
+    WriteProfileInt(profile::MailMutexTimeout, 150);
+    setRecords({{"Ann;ann@x.test", 1, 0}});
+    useServer("127.0.0.1:1");
+    auto mutex = NamedMutex::Create(kMailMutexName);
+    MutexLock held;
+    ASSERT_EQ(mutex->Wait(0, held), NamedMutex::WaitResult::Acquired);
+    run(makeJob());
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Could not send the mail (no mutex available)."});
+    EXPECT_EQ(itemState(0), "active");
+    EXPECT_EQ(*sending, 0);
+    EXPECT_EQ(GetProfileInt("MailMutex", "Timeout", -1), 150);
+    EXPECT_EQ(report->end, SendReport::End::NoMutex);
+}
