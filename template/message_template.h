@@ -1,0 +1,112 @@
+#pragma once
+// The message template: one text (a mailing's body or subject) with its insertion tokens, its
+// validation and its merge with the record at hand.
+//
+// Usage, per send run or preview:
+//
+//     FieldMap fields;
+//     ResetFieldMap(fieldList, fields);                 // the keys, once
+//     CMessageTemplate body, subject;
+//     body.Init(bodyText, GetCharsPerLine(), &fields);
+//     subject.Init(subjectText, 1000, &fields);
+//     if (TemplateVerdict v = body.Validate(); !v.valid)     // the box is already shown:
+//         ... WM_TEMPLATE_ERROR, wParam 0, lParam v.position; stop
+//     if (TemplateVerdict v = subject.Validate(); !v.valid)
+//         ... WM_TEMPLATE_ERROR, wParam 1, lParam v.position; stop
+//     for each record:
+//         SplitRecord(fields, fieldList, recordLine, separator);
+//         body.Merge();    text = body.GetResult();
+//         subject.Merge(); title = subject.GetResult();
+//
+// Texts are bytes in the system code page with CR LF line ends; every position is a 0-based byte
+// index into the template. Errors met by Validate and Merge are shown at once in a message box
+// (ReportError, from whatever thread runs them); Merge never stops at one, the message is produced
+// without the faulty insert. The object holds no lock: one thread uses it at a time.
+//
+// The tokens:
+//     <%FIELD_name%>                            the value of data field name
+//     <%IF field op "constant" KIND "arg" %>    when the field's value compares with the constant
+//                                               (op = != > < >= <=, byte-wise text comparison),
+//                                               inserts the text arg (TEXT), the value of field
+//                                               arg (FIELD) or the contents of file arg (FILE)
+//     <%FILE path %>                            the contents of a file
+//     <%BR%>, <%P%>                             accepted and left in the text
+// Any other token fails validation.
+#include "platform/win_types.h"
+#include "template/field_map.h"
+#include "template/line_wrap.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The outcome of Validate: valid, or the byte position of the first fault.
+struct TemplateVerdict {
+    bool valid = true;
+    std::size_t position = 0;
+    // The string-table number of the fault's message, 0 when valid.
+    UINT messageId = 0;
+
+    explicit operator bool() const { return valid; }
+};
+
+// What the content of a token (the text between "<%" and "%>") is.
+enum class TokenKind {
+    Break,       // "BR" or "P"
+    ClosingZone, // "/IF_" name
+    Field,       // "FIELD_" name
+    Other,
+};
+
+// The numbers of the messages the template shows.
+inline constexpr UINT IDS_ENCLOSING_MISSING =
+    32785;                                          // "Enclosing '%%>' missing, at position %d. %s"
+inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787; // "Wrong field name, at position %d (%s)."
+inline constexpr UINT IDS_WRONG_ZONE = 32791;       // "Wrong zone definition, at position %d (%s)."
+inline constexpr UINT IDS_TOKEN_ERROR = 32801;      // "Token error at position %d. %s"
+inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808; // "White space in token, at position ..."
+
+class CMessageTemplate {
+public:
+    // Stores the template, the line width of the merge (below 1 counts as 1) and the field map,
+    // which is not owned and must outlive every later call; empties the result.
+    void Init(std::string templateText, int lineWidth, const FieldMap* fieldMap);
+
+    // Checks the template from its start and stops at the first fault, after showing its box.
+    // An empty template is valid. Changes neither the template nor the result.
+    TemplateVerdict Validate();
+
+    static TokenKind ClassifyToken(std::string_view content);
+    // True when name is a key of the field map (false while there is no map).
+    bool IsField(std::string_view name) const;
+
+    // Shows the numbered message, formatted with position for "%d" and detail for "%s", in a box
+    // with an OK button, then re-applies the tool-tip setting.
+    void ReportError(std::size_t position, UINT messageId, const std::string& detail) const;
+
+    // Replaces the result with the template merged with the field map's values, wrapped to the
+    // line width.
+    void Merge();
+    const std::string& GetResult() const { return m_result; }
+    void ClearResult() { m_result.clear(); }
+
+    const std::string& GetTemplate() const { return m_template; }
+    int GetLineWidth() const { return m_lineWidth; }
+
+private:
+    // The value of a key of the field map; only called after IsField(name).
+    const std::string& fieldValue(std::string_view name) const;
+    // Reads the conditional insert at i (which starts with "<%IF"), appends what it inserts and
+    // returns the position where the scan goes on.
+    std::size_t mergeConditional(std::size_t i, std::string& merged);
+    // The first "%>" at or after from, npos when none. Remembers where a search found none, so
+    // that a run of unclosed tokens does not rescan the rest of the text for each of them.
+    std::size_t findCloser(std::size_t from);
+
+    int m_lineWidth = 80;
+    std::string m_template;
+    std::string m_token;
+    std::string m_result;
+    const FieldMap* m_fieldMap = nullptr;
+    std::size_t m_noCloserFrom = std::string::npos;
+};
