@@ -1,0 +1,248 @@
+#include "smtp/smtp_client.h"
+
+#include "platform/string_table.h"
+#include "smtp/mail_settings.h"
+#include "smtp/socket_library.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kRecipientDelimiters = " ,\n\t\r";
+
+// A trailing CR in a header value would meet the line's own CR LF and read as the soft line
+// break CR CR LF, which the transfer removes with the line end, gluing two header lines together.
+std::string WithoutTrailingCr(std::string value) {
+    while (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return value;
+}
+
+// One connection through the loaded library.
+class CSmtpConnection {
+public:
+    CSmtpConnection(CSocketLibrary& lib, gensock_socket socket) : m_lib(lib), m_socket(socket) {}
+
+    // Whether the line could be handed to the library.
+    bool Send(const std::string& line) {
+        return m_lib.put_data(m_socket, line.data(), line.size()) == 0;
+    }
+
+    // The code of the next reply, or -1 when reading failed. A reply goes on while the fourth
+    // byte of its line is '-'; its code is the number at the start of its last line (white space
+    // skipped, 0 when there is none). Lines are taken a byte at a time and never stored, so a
+    // line of any length is read whole.
+    int ReadReply() {
+        for (;;) {
+            std::size_t index = 0;
+            bool continued = false;
+            bool inNumber = false;
+            bool numberDone = false;
+            long number = 0;
+            for (;;) {
+                char c = 0;
+                if (m_lib.getchar(m_socket, 0, &c) != 0)
+                    return -1;
+                if (index == 3)
+                    continued = c == '-';
+                ++index;
+                if (!numberDone) {
+                    if (c >= '0' && c <= '9') {
+                        inNumber = true;
+                        // Far past any reply code; stays there instead of overflowing.
+                        if (number < 1000000)
+                            number = number * 10 + (c - '0');
+                    } else if (inNumber || !IsSpace(c)) {
+                        numberDone = true;
+                    }
+                }
+                if (c == '\n')
+                    break;
+            }
+            if (!continued)
+                return static_cast<int>(number);
+        }
+    }
+
+    // The message text, byte by byte into the library's send buffer, dots doubled at line
+    // starts, then the end of data and a flush. Stops at the first failing call.
+    void SendText(const std::string& text) {
+        char last = 0;
+        for (const char c : text) {
+            if (c == '.' && last == '\n' && !Buffer(".", 1))
+                return;
+            if (!Buffer(&c, 1))
+                return;
+            last = c;
+        }
+        const bool endsWithLineEnd = !text.empty() && text.back() == '\n';
+        if (endsWithLineEnd ? !Buffer(".\r\n", 3) : !Buffer("\r\n.\r\n", 5))
+            return;
+        m_lib.put_data_flush(m_socket);
+    }
+
+private:
+    static bool IsSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    bool Buffer(const char* bytes, unsigned long count) {
+        return m_lib.put_data_buffered(m_socket, bytes, count) == 0;
+    }
+
+    CSocketLibrary& m_lib;
+    gensock_socket m_socket;
+};
+
+const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
+
+std::string FormatZone(int offsetMinutes) {
+    const int magnitude = std::abs(offsetMinutes);
+    return FormatString("%c%.2d%.2d", offsetMinutes >= 0 ? '+' : '-', magnitude / 60,
+                        magnitude % 60);
+}
+
+int LocalZoneOffsetMinutes(std::time_t when) {
+    ::tzset();
+    std::tm local{};
+    if (::localtime_r(&when, &local) == nullptr)
+        return 0;
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+std::string DateHeaderLine(std::time_t when) {
+    ::tzset();
+    std::tm t{};
+    if (::localtime_r(&when, &t) == nullptr) {
+        const std::time_t epoch = 0;
+        ::gmtime_r(&epoch, &t);
+    }
+    return FormatString("Date: %s, %.2d %s %.2d %.2d:%.2d:%.2d ", kDayNames[t.tm_wday % 7],
+                        t.tm_mday, kMonthNames[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour,
+                        t.tm_min, t.tm_sec) +
+           FormatZone(static_cast<int>(t.tm_gmtoff / 60)) + "\r\n";
+}
+
+std::string BuildHeader(const std::string& sender, const std::string& recipients,
+                        const std::string& subject) {
+    const std::string from = WithoutTrailingCr(sender);
+    std::string header = DateHeaderLine(std::time(nullptr));
+    header += "From: " + from + "\r\n";
+    header += "Sender: " + from + "\r\n";
+    if (!subject.empty())
+        header += "Subject: " + WithoutTrailingCr(subject) + "\r\n";
+    header += "To: " + WithoutTrailingCr(recipients) + "\r\n";
+    header += "X-Mailer: <Brevolin, version 1.0>\r\n";
+    header += "\r\n";
+    return header;
+}
+
+std::string MessageTransferText(const std::string& header, const std::string& body) {
+    const std::string text = header + body;
+    // The header ends at the first empty line; CR CR LF (a soft line break) is removed before it.
+    const std::size_t headerEnd = text.find("\r\n\r\n");
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    char prev = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char b = text[i];
+        if (b == '\r') {
+            if (headerEnd != std::string::npos && i < headerEnd &&
+                text.compare(i, 3, "\r\r\n") == 0) {
+                i += 2;
+                prev = '\n';
+                continue;
+            }
+            if (prev != '\r')
+                out += '\r';
+        } else if (b == '\n') {
+            // SMTP lines end in CR LF; the line wrap inserts a lone LF.
+            if (out.empty() || out.back() != '\r')
+                out += '\r';
+            out += '\n';
+        } else {
+            out += b;
+        }
+        prev = b;
+    }
+    return out;
+}
+
+std::vector<std::string> SplitRecipients(const std::string& recipients) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < recipients.size()) {
+        const std::size_t cut = recipients.find_first_of(kRecipientDelimiters, pos);
+        out.push_back(recipients.substr(pos, cut == std::string::npos ? cut : cut - pos));
+        if (cut == std::string::npos)
+            break;
+        pos = recipients.find_first_not_of(kRecipientDelimiters, cut);
+        if (pos == std::string::npos)
+            break;
+    }
+    return out;
+}
+
+int SendMail(const std::string& recipients, const std::string& subject, const std::string& body) {
+    const std::string text =
+        MessageTransferText(BuildHeader(GetMailSettings().sender, recipients, subject), body);
+
+    // Opening: settings, library, connection, local host name. Nothing is sent when one fails.
+    ReadMailSettings();
+    const MailSettings settings = GetMailSettings();
+    auto lib = LoadSocketLibrary();
+    if (!lib)
+        return 0;
+    gensock_socket socket = nullptr;
+    int rc = lib->connect(settings.server.c_str(), "smtp", &socket);
+    if (rc == GENSOCK_ERR_SERVICE)
+        rc = lib->connect(settings.server.c_str(), "25", &socket);
+    if (rc != 0)
+        return 0;
+
+    // Closes the connection; the library is unloaded with lib only when that worked.
+    auto close = [&] {
+        if (lib->close(socket) != 0)
+            lib->KeepLoaded();
+    };
+
+    std::string hostName(1024, '\0');
+    if (lib->gethostname(hostName.data(), static_cast<int>(hostName.size())) != 0) {
+        close();
+        return 0;
+    }
+    hostName.back() = '\0';
+    hostName.resize(hostName.find('\0'));
+
+    CSmtpConnection smtp(*lib, socket);
+    auto fail = [&] {
+        smtp.Send("QUIT\r\n");
+        close();
+        return 0;
+    };
+    if (smtp.ReadReply() != 220)
+        return fail();
+    smtp.Send("HELO " + hostName + "\r\n");
+    if (smtp.ReadReply() != 250)
+        return fail();
+    smtp.Send("MAIL From:<" + settings.sender + ">\r\n");
+    if (smtp.ReadReply() != 250)
+        return fail();
+    for (const std::string& address : SplitRecipients(recipients)) {
+        smtp.Send("RCPT To: <" + address + ">\r\n");
+        if (smtp.ReadReply() != 250)
+            return fail();
+    }
+    smtp.Send("DATA\r\n");
+    if (smtp.ReadReply() != 354)
+        return fail();
+    smtp.SendText(text);
+    if (smtp.ReadReply() != 250)
+        return fail();
+    const bool quitSent = smtp.Send("QUIT\r\n");
+    close();
+    return quitSent ? 1 : 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The SMTP client: one message to its recipients over one connection of its own, through the
+// socket library loaded at run time (smtp/socket_library.h). No user-interface code; the only
+// boxes it shows are the two library-loading messages.
+//
+// Interface for the send worker and the command-line sender:
+//
+//   int SendMail(recipients, subject, body)
+//       Builds the header from the current sender (GetMailSettings), re-reads the mail settings
+//       (ReadMailSettings; an override from SetMailSettings stays), loads the socket library,
+//       connects to the server (service "smtp", and "25" when the library cannot resolve the
+//       name), and runs HELO, MAIL From, one RCPT To per recipient, DATA, the message text and
+//       QUIT. Returns 1 when the server accepted the message with 250 and QUIT could be sent,
+//       0 otherwise. A connection is always closed before it returns.
+//
+//   std::string BuildHeader(sender, recipients, subject)
+//       Date, From, Sender, Subject (left out when the subject is empty), To, X-Mailer and the
+//       empty line, each line ending in CR LF.
+//
+//   std::string MessageTransferText(header, body)
+//       The exact text that DATA carries before dots are doubled at line starts: header and body,
+//       with CR CR LF removed in the header and sent as CR LF in the body, a CR directly after a
+//       CR dropped, and every LF that is not preceded by a CR sent as CR LF. SendMail sends this
+//       text; a dry run that writes messages to files writes this text.
+//
+//   std::vector<std::string> SplitRecipients(recipients)
+//       The addresses that get one RCPT To each, in order.
+//
+// The Date line is computed by DateHeaderLine from a time and the process's time zone (TZ).
+#include <ctime>
+#include <string>
+#include <vector>
+
+int SendMail(const std::string& recipients, const std::string& subject, const std::string& body);
+
+std::string BuildHeader(const std::string& sender, const std::string& recipients,
+                        const std::string& subject);
+
+std::string MessageTransferText(const std::string& header, const std::string& body);
+
+// Cut at space, comma, LF, TAB and CR; a run of these counts as one cut. A text that begins with
+// one of them gives an empty address first; an empty text gives none.
+std::vector<std::string> SplitRecipients(const std::string& recipients);
+
+// "Date: Sun, 05 Jan 1997 09:04:02 -0230\r\n" for the moment when, in local time.
+std::string DateHeaderLine(std::time_t when);
+// The local time's offset from UTC in minutes at the moment when (east positive).
+int LocalZoneOffsetMinutes(std::time_t when);
+// "+0100", "+0530", "-0330", "+0000" for an offset in minutes.
+std::string FormatZone(int offsetMinutes);

@@ -1,0 +1,117 @@
+#include "smtp/socket_library.h"
+
+#include "platform/message_box.h"
+#include "platform/tooltips.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_dirLock;
+std::string g_dir;
+
+void ShowAndReapplyToolTips(const std::string& text) {
+    MessageBox(text);
+    ApplyToolTipSetting();
+}
+
+std::vector<std::string> Candidates() {
+    std::vector<std::string> files;
+    const std::string only = SocketLibraryDir();
+    const std::string beside = ProgramDir();
+    for (const char* name : kSocketLibraryNames) {
+        if (!only.empty()) {
+            files.push_back(only + "/" + name);
+            continue;
+        }
+        if (!beside.empty())
+            files.push_back(beside + "/" + name);
+        // A name without a folder makes the loader search the library path.
+        files.emplace_back(name);
+    }
+    return files;
+}
+
+} // namespace
+
+CSocketLibrary::~CSocketLibrary() {
+    if (m_handle != nullptr)
+        ::dlclose(m_handle);
+}
+
+void SetSocketLibraryDir(const std::string& dir) {
+    std::lock_guard guard(g_dirLock);
+    g_dir = dir;
+}
+
+std::string SocketLibraryDir() {
+    {
+        std::lock_guard guard(g_dirLock);
+        if (!g_dir.empty())
+            return g_dir;
+    }
+    const char* env = std::getenv("BREVOLIN_GENSOCK_DIR");
+    return env ? std::string(env) : std::string();
+}
+
+std::string ProgramDir() {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0)
+            return {};
+        if (static_cast<std::size_t>(n) < path.size()) {
+            path.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
+    void* handle = nullptr;
+    std::string loaded;
+    for (const std::string& file : Candidates()) {
+        handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle != nullptr) {
+            loaded = file;
+            break;
+        }
+    }
+    if (handle == nullptr) {
+        ShowAndReapplyToolTips("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"
+                               "Install one of these in your path.");
+        return nullptr;
+    }
+
+    std::unique_ptr<CSocketLibrary> lib(new CSocketLibrary(handle, loaded));
+    bool complete = true;
+    auto resolve = [&](auto& entry, const char* name) {
+        if (!complete)
+            return;
+        void* symbol = ::dlsym(handle, name);
+        if (symbol == nullptr) {
+            complete = false;
+            ShowAndReapplyToolTips(std::string("couldn't getprocaddress for ") + name);
+            return;
+        }
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);
+    };
+    resolve(lib->connect, "gensock_connect");
+    resolve(lib->getchar, "gensock_getchar");
+    resolve(lib->put_data, "gensock_put_data");
+    resolve(lib->close, "gensock_close");
+    resolve(lib->gethostname, "gensock_gethostname");
+    resolve(lib->put_data_buffered, "gensock_put_data_buffered");
+    resolve(lib->put_data_flush, "gensock_put_data_flush");
+    if (!complete)
+        return nullptr;
+    return lib;
+}

@@ -1,0 +1,121 @@
+// The mail settings in the registry store and in the shared buffers.
+#include "platform/registry.h"
+#include "smtp/mail_settings.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+class MailSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetBuffers(); }
+    // Known buffers to start from: an override put in and taken back out.
+    static void ResetBuffers() {
+        SetMailSettings({"old.server", "old@sender"});
+        ClearMailSettingsOverride();
+    }
+    void TearDown() override { ClearMailSettingsOverride(); }
+    ScopedConfigDir m_config;
+};
+
+void ExpectBuffers(const std::string& server, const std::string& sender) {
+    const MailSettings now = GetMailSettings();
+    EXPECT_EQ(now.server, server);
+    EXPECT_EQ(now.sender, sender);
+}
+
+TEST_F(MailSettingsTest, WrittenSettingsAreReadBack) {
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsCannotRead);
+    ExpectBuffers("old.server", "old@sender");
+
+    ASSERT_EQ(WriteMailSettings("mail.example.test:2525", "me@example.test"), kMailSettingsOk);
+    // Writing leaves the buffers to the next read.
+    ExpectBuffers("old.server", "old@sender");
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
+    ExpectBuffers("mail.example.test:2525", "me@example.test");
+
+    std::string stored;
+    ASSERT_TRUE(RegistryKey::Open("HKEY_LOCAL_MACHINE\\SOFTWARE\\KV\\Tarnovel")
+                    ->QueryString("SMTP server", stored, 256));
+    EXPECT_EQ(stored, "mail.example.test:2525");
+}
+
+TEST_F(MailSettingsTest, ValuesUpTo255Characters) {
+    const std::string longest(255, 's');
+    const std::string tooLong(256, 't');
+    struct Case {
+        const char* name;
+        std::string server;
+        std::string sender;
+        int rc;
+        std::string serverAfter;
+        std::string senderAfter;
+    };
+    const Case cases[] = {
+        {"255 each", longest, longest, kMailSettingsOk, longest, longest},
+        // A value read before the failure stays; the other buffer keeps what it held.
+        {"sender too long", "new.server", tooLong, kMailSettingsCannotRead, "new.server",
+         "old@sender"},
+        {"server too long", tooLong, "new@sender", kMailSettingsCannotRead, "old.server",
+         "old@sender"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBuffers();
+        ASSERT_EQ(WriteMailSettings(c.server, c.sender), kMailSettingsOk);
+        EXPECT_EQ(ReadMailSettings(), c.rc);
+        ExpectBuffers(c.serverAfter, c.senderAfter);
+    }
+}
+
+TEST_F(MailSettingsTest, StoreThatCannotBeWritten) {
+    // The configuration folder is a path below a plain file: nothing can be created there.
+    const std::string file = m_config.path() + "/plain-file";
+    ASSERT_TRUE(WriteFileBytes(file, "x"));
+    ::setenv("BREVOLIN_CONFIG_DIR", (file + "/config").c_str(), 1);
+    EXPECT_EQ(WriteMailSettings("s", "t"), kMailSettingsCannotCreateKey);
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsCannotRead);
+    ExpectBuffers("old.server", "old@sender");
+    ::setenv("BREVOLIN_CONFIG_DIR", m_config.path().c_str(), 1);
+}
+
+TEST_F(MailSettingsTest, OverrideOutlivesRegistryReads) {
+    ASSERT_EQ(WriteMailSettings("registry.server", "registry@sender"), kMailSettingsOk);
+    SetMailSettings({"override.server", "override@sender"});
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
+    ExpectBuffers("override.server", "override@sender");
+
+    ClearMailSettingsOverride();
+    ExpectBuffers("override.server", "override@sender");
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
+    ExpectBuffers("registry.server", "registry@sender");
+}
+
+TEST_F(MailSettingsTest, ReadersNeverSeeHalfAChange) {
+    // The user-interface thread and a send share the buffers: a copy is always one whole pair.
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop && i < 200000; ++i)
+            SetMailSettings(i % 2 ? MailSettings{"server-one", "sender-one"}
+                                  : MailSettings{"server-two-longer", "sender-two-longer"});
+    });
+    int mixed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const MailSettings s = GetMailSettings();
+        const bool one = s.server == "server-one" && s.sender == "sender-one";
+        const bool two = s.server == "server-two-longer" && s.sender == "sender-two-longer";
+        const bool old = s.server == "old.server" && s.sender == "old@sender";
+        if (!one && !two && !old)
+            ++mixed;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(mixed, 0);
+}
+
+} // namespace

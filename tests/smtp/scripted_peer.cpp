@@ -1,0 +1,80 @@
+#include "tests/smtp/scripted_peer.h"
+
+namespace {
+constexpr int kAcceptMs = 15000;
+constexpr int kReadMs = 15000;
+} // namespace
+
+CScriptedPeer::CScriptedPeer(PeerScript script) : m_script(std::move(script)) {
+    m_thread = std::thread([this] { Run(); });
+}
+
+CScriptedPeer::~CScriptedPeer() {
+    Finish();
+}
+
+void CScriptedPeer::Finish() {
+    if (!m_finished) {
+        m_stop = true;
+        m_thread.join();
+        m_finished = true;
+    }
+}
+
+std::vector<std::string> CScriptedPeer::recipients() const {
+    std::vector<std::string> out;
+    const std::string prefix = "RCPT To: <";
+    for (const auto& c : m_commands)
+        if (c.rfind(prefix, 0) == 0 && c.size() >= prefix.size() + 3)
+            out.push_back(c.substr(prefix.size(), c.size() - prefix.size() - 3));
+    return out;
+}
+
+void CScriptedPeer::Run() {
+    const int fd = m_listener.Accept(kAcceptMs, &m_stop);
+    if (fd < 0)
+        return;
+    m_connected = true;
+    CPeerSocket peer(fd);
+    auto answer = [&](const std::string& reply) {
+        if (reply.empty()) {
+            peer.Close();
+            return false;
+        }
+        return peer.Write(reply);
+    };
+    if (!answer(m_script.greeting))
+        return;
+    for (;;) {
+        std::string line;
+        if (!peer.ReadUntil("\r\n", line, kReadMs)) {
+            if (!line.empty())
+                m_commands.push_back(line);
+            m_clientClosed = peer.eof();
+            return;
+        }
+        m_commands.push_back(line);
+        const std::string verb = line.substr(0, 4);
+        const std::string* reply = nullptr;
+        if (verb == "HELO")
+            reply = &m_script.helo;
+        else if (verb == "MAIL")
+            reply = &m_script.mail;
+        else if (verb == "RCPT")
+            reply = &m_script.rcpt;
+        else if (verb == "DATA")
+            reply = &m_script.data;
+        else if (verb == "QUIT")
+            reply = &m_script.quit;
+        const std::string unknown = "500 unknown command\r\n";
+        if (!answer(reply ? *reply : unknown))
+            return;
+        if (verb == "DATA" && reply->rfind("354", 0) == 0) {
+            // The end of data is always CR LF "." CR LF, however the text ends.
+            if (!peer.ReadUntil("\r\n.\r\n", m_data, kReadMs))
+                return;
+            if (!answer(m_script.dataEnd))
+                return;
+        }
+    }
+}

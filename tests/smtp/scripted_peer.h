@@ -1,0 +1,56 @@
+#pragma once
+// A small SMTP peer on 127.0.0.1 that answers one connection from a script and records every byte
+// it received. It runs on its own thread; each of its waits is bounded.
+#include "tests/gensock/loopback.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct PeerScript {
+    // The reply to each kind of command; an empty reply drops the connection instead.
+    std::string greeting = "220 peer.test ready\r\n";
+    std::string helo = "250 peer.test\r\n";
+    std::string mail = "250 sender ok\r\n";
+    std::string rcpt = "250 recipient ok\r\n";
+    std::string data = "354 end with <CRLF>.<CRLF>\r\n";
+    std::string dataEnd = "250 queued\r\n";
+    std::string quit = "221 bye\r\n";
+};
+
+class CScriptedPeer {
+public:
+    explicit CScriptedPeer(PeerScript script = {});
+    ~CScriptedPeer();
+
+    std::string address() const { return m_listener.address(); }
+
+    // Waits until the conversation is over (the client closed, the script dropped it, or a
+    // bound ran out); a connection that has not been made by now never comes. Then the
+    // accessors below hold everything.
+    void Finish();
+
+    bool connected() const { return m_connected; }
+    // The command lines received, each with its line end; the data block is not among them.
+    const std::vector<std::string>& commands() const { return m_commands; }
+    // The bytes received after the 354 reply, up to and including the end of data.
+    const std::string& data() const { return m_data; }
+    // Whether the client closed the connection (rather than the peer dropping it or a time-out).
+    bool clientClosed() const { return m_clientClosed; }
+    // The RCPT addresses, without "RCPT To: <" and ">\r\n".
+    std::vector<std::string> recipients() const;
+
+private:
+    void Run();
+
+    PeerScript m_script;
+    CLoopbackListener m_listener;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    bool m_finished = false;
+    bool m_connected = false;
+    bool m_clientClosed = false;
+    std::vector<std::string> m_commands;
+    std::string m_data;
+};

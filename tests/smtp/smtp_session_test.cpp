@@ -1,0 +1,295 @@
+// The SMTP conversation of SendMail against a scripted peer on 127.0.0.1.
+#include "tests/smtp/scripted_peer.h"
+#include "tests/smtp/smtp_fixture.h"
+
+#include <regex>
+
+namespace {
+
+// The first four bytes of each command: enough to see the order of the conversation.
+std::vector<std::string> Verbs(const std::vector<std::string>& commands) {
+    std::vector<std::string> out;
+    for (const auto& c : commands)
+        out.push_back(c.substr(0, 4));
+    return out;
+}
+
+// What the data block holds after the header's empty line.
+std::string AfterHeader(const std::string& data) {
+    const auto end = data.find("\r\n\r\n");
+    return end == std::string::npos ? std::string("<no header end>") : data.substr(end + 4);
+}
+
+using Session = SmtpTest;
+
+TEST_F(Session, DeliversOneMessage) {
+    CScriptedPeer peer;
+    UseServer(peer.address());
+    EXPECT_EQ(SendMail("ann@example.test", "Hello Ann", "Dear Ann,\r\nsee you.\r\n"), 1);
+    peer.Finish();
+
+    const std::vector<std::string> expected = {
+        "HELO " + HostName() + "\r\n", "MAIL From:<sender@example.test>\r\n",
+        "RCPT To: <ann@example.test>\r\n", "DATA\r\n", "QUIT\r\n"};
+    EXPECT_EQ(peer.commands(), expected);
+    EXPECT_TRUE(peer.clientClosed());
+
+    const std::regex header("Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d "
+                            "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} "
+                            "\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r\n"
+                            "From: sender@example\\.test\r\n"
+                            "Sender: sender@example\\.test\r\n"
+                            "Subject: Hello Ann\r\n"
+                            "To: ann@example\\.test\r\n"
+                            "X-Mailer: <Brevolin, version 1\\.0>\r\n"
+                            "\r\n"
+                            "Dear Ann,\r\nsee you\\.\r\n\\.\r\n");
+    EXPECT_TRUE(std::regex_match(peer.data(), header)) << peer.data();
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+TEST_F(Session, ReplyCodeIsTakenFromTheLastLine) {
+    struct Case {
+        const char* name;
+        std::string greeting;
+        std::string helo;
+        int sent;
+    };
+    const std::string longText(5000, 'x');
+    const Case cases[] = {
+        {"three-line 250", "220 ready\r\n", "250-peer.test\r\n250-SIZE 1000\r\n250 HELP\r\n", 1},
+        {"multi-line greeting", "220-welcome\r\n220-to the\r\n220 peer\r\n", "250 ok\r\n", 1},
+        {"long reply line", "220 ready\r\n", "250 " + longText + "\r\n", 1},
+        {"long continued line", "220 ready\r\n", "250-" + longText + "\r\n250 ok\r\n", 1},
+        {"leading white space", "220 ready\r\n", " \t250 ok\r\n", 1},
+        {"code alone", "220\r\n", "250\r\n", 1},
+        {"bare LF ends a line", "220-a\n220 b\n", "250 ok\n", 1},
+        {"last line decides", "220 ready\r\n", "250-fine so far\r\n550 but no\r\n", 0},
+        {"fourth byte blank ends the reply", "220 ready\r\n", "550 no\r\n250-late\r\n250 x\r\n", 0},
+        {"longer number", "220 ready\r\n", "2500 ok\r\n", 0},
+        {"huge number", "220 ready\r\n", "25000000000000000000250 ok\r\n", 0},
+        {"no number", "220 ready\r\n", "ok\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.greeting = c.greeting;
+        script.helo = c.helo;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), c.sent);
+        peer.Finish();
+        EXPECT_TRUE(peer.clientClosed());
+        const auto verbs = Verbs(peer.commands());
+        ASSERT_GE(verbs.size(), 2u);
+        EXPECT_EQ(verbs[0], "HELO");
+        EXPECT_EQ(verbs[1], c.sent ? "MAIL" : "QUIT");
+    }
+}
+
+TEST_F(Session, RefusedStepEndsWithQuitAndClose) {
+    struct Case {
+        const char* name;
+        std::string PeerScript::*step;
+        std::string reply;
+        std::vector<std::string> verbs;
+    };
+    const Case cases[] = {
+        {"greeting 421", &PeerScript::greeting, "421 peer.test closing\r\n", {"QUIT"}},
+        {"HELO", &PeerScript::helo, "501 who are you\r\n", {"HELO", "QUIT"}},
+        {"MAIL", &PeerScript::mail, "550 sender refused\r\n", {"HELO", "MAIL", "QUIT"}},
+        {"RCPT", &PeerScript::rcpt, "550 no such user\r\n", {"HELO", "MAIL", "RCPT", "QUIT"}},
+        {"DATA",
+         &PeerScript::data,
+         "554 no valid recipients\r\n",
+         {"HELO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}},
+        {"end of data",
+         &PeerScript::dataEnd,
+         "552 too big\r\n",
+         {"HELO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.*c.step = c.reply;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        EXPECT_EQ(SendMail("ann@example.test,bob@example.test", "s", "b\r\n"), 0);
+        peer.Finish();
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        EXPECT_TRUE(peer.clientClosed());
+    }
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+TEST_F(Session, DroppedConnectionFailsTheSend) {
+    struct Case {
+        const char* name;
+        std::string PeerScript::*step;
+        std::vector<std::string> verbs;
+    };
+    const Case cases[] = {
+        {"before the greeting", &PeerScript::greeting, {}},
+        {"after HELO", &PeerScript::helo, {"HELO"}},
+        {"after RCPT", &PeerScript::rcpt, {"HELO", "MAIL", "RCPT"}},
+        {"after DATA", &PeerScript::data, {"HELO", "MAIL", "RCPT", "DATA"}},
+        {"after the message", &PeerScript::dataEnd, {"HELO", "MAIL", "RCPT", "DATA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.*c.step = "";
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+        peer.Finish();
+        EXPECT_TRUE(peer.connected());
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+    }
+}
+
+TEST_F(Session, RecipientTextIsSplitIntoRcptCommands) {
+    struct Case {
+        std::string recipients;
+        std::vector<std::string> rcpt;
+    };
+    const Case cases[] = {
+        {"a@x.test,b@x.test", {"a@x.test", "b@x.test"}},
+        {"a@x.test,,b@x.test", {"a@x.test", "b@x.test"}},
+        {"a@x.test, b@x.test", {"a@x.test", "b@x.test"}},
+        {"a@x.test,", {"a@x.test"}},
+        {"a@x.test", {"a@x.test"}},
+        {"a@x.test\r\n\tb@x.test c@x.test", {"a@x.test", "b@x.test", "c@x.test"}},
+        // A leading delimiter gives an empty address first, which a real server refuses.
+        {",a@x.test", {"", "a@x.test"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipients);
+        CScriptedPeer peer;
+        UseServer(peer.address());
+        EXPECT_EQ(SendMail(c.recipients, "s", "b\r\n"), 1);
+        peer.Finish();
+        EXPECT_EQ(peer.recipients(), c.rcpt);
+        EXPECT_EQ(SplitRecipients(c.recipients), c.rcpt);
+        // The To line carries the text as it was given.
+        EXPECT_NE(peer.data().find("\r\nTo: " + c.recipients + "\r\n"), std::string::npos);
+    }
+    EXPECT_TRUE(SplitRecipients("").empty());
+}
+
+TEST_F(Session, MessageTextOnTheWire) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string wire; // what follows the header's empty line, end of data included
+    };
+    const Case cases[] = {
+        {"ends without a line end", "line one\r\nline two", "line one\r\nline two\r\n.\r\n"},
+        {"ends in a line end", "line one\r\n", "line one\r\n.\r\n"},
+        {"empty body", "", ".\r\n"},
+        {"dot at a line start", ".hidden\r\nmid.dle\r\n..two\r\n",
+         "..hidden\r\nmid.dle\r\n...two\r\n.\r\n"},
+        {"lone dot line", "a\r\n.\r\nb\r\n", "a\r\n..\r\nb\r\n.\r\n"},
+        {"dot as the last byte", "a\r\n.", "a\r\n..\r\n.\r\n"},
+        {"dot opening the body", ".first\r\n", "..first\r\n.\r\n"},
+        {"CR CR LF in the body", "soft\r\r\nbreak\r\n", "soft\r\nbreak\r\n.\r\n"},
+        {"bare LF from the line wrap", "wrapped\nline\n", "wrapped\r\nline\r\n.\r\n"},
+        {"dot after a bare LF", "wrapped\n.dot\r\n", "wrapped\r\n..dot\r\n.\r\n"},
+        {"CR runs", "a\r\r\r\nb\r\r", "a\r\nb\r\r\n.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedPeer peer;
+        UseServer(peer.address());
+        EXPECT_EQ(SendMail("ann@example.test", "s", c.body), 1);
+        peer.Finish();
+        EXPECT_EQ(AfterHeader(peer.data()), c.wire);
+    }
+}
+
+TEST_F(Session, LongValuesAreSentWhole) {
+    const std::string local(600, 'r');
+    const std::string subject(3000, 's');
+    const std::string sender(255, 'f');
+    CScriptedPeer peer;
+    UseServer(peer.address(), sender);
+    EXPECT_EQ(SendMail(local + "@example.test", subject, std::string(100000, 'b')), 1);
+    peer.Finish();
+    EXPECT_EQ(peer.recipients(), std::vector<std::string>{local + "@example.test"});
+    ASSERT_GE(peer.commands().size(), 2u);
+    EXPECT_EQ(peer.commands()[1], "MAIL From:<" + sender + ">\r\n");
+    EXPECT_NE(peer.data().find("\r\nSubject: " + subject + "\r\n"), std::string::npos);
+    EXPECT_EQ(AfterHeader(peer.data()), std::string(100000, 'b') + "\r\n.\r\n");
+}
+
+TEST_F(Session, OverrideSettingsAreUsedWhateverTheRegistryHolds) {
+    CScriptedPeer peer;
+    UseServer("127.0.0.1:1", "registry@example.test");
+    SetMailSettings({peer.address(), "override@example.test"});
+    EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 1);
+    peer.Finish();
+    ASSERT_GE(peer.commands().size(), 2u);
+    EXPECT_EQ(peer.commands()[1], "MAIL From:<override@example.test>\r\n");
+    EXPECT_NE(peer.data().find("\r\nFrom: override@example.test\r\n"), std::string::npos);
+}
+
+TEST_F(Session, AcceptedMessageCountsAsNotSentWhenQuitCannotBeSent) {
+    UseStandIn("fail-quit");
+    CScriptedPeer peer;
+    UseServer(peer.address());
+    EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+    peer.Finish();
+    EXPECT_EQ(Verbs(peer.commands()), (std::vector<std::string>{"HELO", "MAIL", "RCPT", "DATA"}));
+    EXPECT_FALSE(peer.data().empty());
+    EXPECT_TRUE(peer.clientClosed());
+    EXPECT_EQ(StandInLog(), "connect smtp 0\ngethostname 0\nclose 0\n");
+}
+
+TEST_F(Session, OpeningTheConnection) {
+    CLoopbackListener refusing(/*listening=*/false);
+    struct Case {
+        const char* name;
+        const char* flags;
+        bool refusingServer;
+        int sent;
+        std::string log;
+        std::vector<std::string> verbs;
+    };
+    const std::vector<std::string> all = {"HELO", "MAIL", "RCPT", "DATA", "QUIT"};
+    const Case cases[] = {
+        {"4014 is answered by a retry with 25", "refuse-service-names", false, 1,
+         "connect smtp 4014\nconnect 25 0\ngethostname 0\nclose 0\n", all},
+        {"a failing retry fails",
+         "refuse-service-names",
+         true,
+         0,
+         "connect smtp 4014\nconnect 25 4103\n",
+         {}},
+        {"other failures are not retried", "", true, 0, "connect smtp 4103\n", {}},
+        {"no host name: the open connection is closed",
+         "fail-hostname",
+         false,
+         0,
+         "connect smtp 0\ngethostname 4999\nclose 0\n",
+         {}},
+        {"a failing close still counts as sent", "fail-close", false, 1,
+         "connect smtp 0\ngethostname 0\nclose 4999\n", all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseStandIn(c.flags);
+        CScriptedPeer peer;
+        UseServer(c.refusingServer ? refusing.address() : peer.address());
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), c.sent);
+        peer.Finish();
+        EXPECT_EQ(StandInLog(), c.log);
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        EXPECT_EQ(peer.connected(), !c.refusingServer);
+        if (peer.connected()) {
+            EXPECT_TRUE(peer.clientClosed());
+        }
+    }
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+} // namespace
