@@ -21,6 +21,10 @@
 //     BvlWriteResult saved = SaveBvlFile(path, mailing); // temp file in the same folder, renamed
 //     if (!saved.ok) report(saved.error);
 //
+// With the record list model: storing takes mailing.records = list.CopyRecords(); loading hands
+// the records over with list.SetLoadBuffer(std::move(mailing.records)) and, once the list is to
+// be shown or walked, list.TransferLoadedRecords().
+//
 // A damaged file (truncated, a count or a length larger than what is left of it) is refused with
 // a message saying what is wrong and where, before the caller has anything to replace; reading
 // never allocates more than the file could hold. Bytes after item 8 are ignored.

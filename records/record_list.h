@@ -4,15 +4,19 @@
 // shows this model and forwards its edits to it, and the commands reach the records through it.
 //
 // Placeholder rule: outside an operation that empties and refills the list, the list holds at
-// least one record. Every operation here that could leave it empty adds the placeholder (an empty,
-// active, unmarked record), except DeleteAllRecords, whose callers refill the list. A new list is
-// empty until TransferLoadedRecords runs (the destinations view's initial update).
+// least one record. DeleteSelectedRecords, ReplaceAllRecords and TransferLoadedRecords add the
+// placeholder (an empty, active, unmarked record) when they leave the list empty; the building
+// blocks DeleteRecord, DeleteAllRecords and RemoveRecordsIf do not, and their callers (the
+// operations of record_operations.h, the import) refill the list or call AddPlaceholderIfEmpty.
+// A new list is empty until TransferLoadedRecords runs (the destinations view's initial update).
 //
 // The send cursor (m_sendCursor) is the index of the record last handed out by NextRecord, -1 when
 // idle. It follows its record when records are inserted or deleted in front of it, so that a
 // record state set after the user edited the list reaches the record that was handed out; when
 // that record itself is deleted the walk goes on with the record that followed it and
-// SetRecordState does nothing until the next NextRecord.
+// SetRecordState does nothing until the next NextRecord. When every record goes at once
+// (DeleteAllRecords, ReplaceAllRecords: import, clear) the cursor goes idle, so a running walk
+// goes on from the first record of the new list.
 //
 // Everything here runs on the thread that owns the list (the user-interface thread); the send
 // worker reaches it only through CRecordListTarget.

@@ -70,6 +70,16 @@ TEST_F(RecordsExportTest, ExportedFileImportsBack) {
     EXPECT_EQ(back.GetRecord(1), CRecordItem("Jo;nes,jones.mailbox", 1, 0));
 }
 
+TEST(RecordsImport, TheDocumentedExampleFile) {
+    const RecordsImport r = ParseRecordsText("Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\n"
+                                             "Smith;smith.mailbox\r\nJones;jones.mailbox",
+                                             ",", "(none)");
+    EXPECT_EQ(r.separator, ";");
+    EXPECT_EQ(r.fieldItems, (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(r.emailField, "mail");
+    EXPECT_EQ(r.records, (std::vector<std::string>{"Smith;smith.mailbox", "Jones;jones.mailbox"}));
+}
+
 TEST(RecordsImport, DelimiterLine) {
     struct Case {
         std::string file;

@@ -1,0 +1,161 @@
+// How the records core scales: every whole-list operation on up to a million records must stay
+// linear or n log n.
+#include "mailing/bvl_file.h"
+#include "records/record_list.h"
+#include "records/record_operations.h"
+#include "records/record_text_formats.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::vector<std::string> kFields = {"name", "mail", "city"};
+
+std::string RecordText(int64_t i) {
+    // Every third address repeats, so de-duplication has work to do.
+    const int64_t id = (i % 3 == 0) ? i / 3 : i;
+    return "Person " + std::to_string(i * 7919 % 1000003) + ";person" + std::to_string(id) +
+           "@example.org;City " + std::to_string(i % 97);
+}
+
+void FillList(CRecordList& list, int64_t n) {
+    std::vector<std::unique_ptr<CRecordItem>> records;
+    records.reserve(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i)
+        records.push_back(std::make_unique<CRecordItem>(RecordText(i), i % 5 != 0, 0));
+    list.ReplaceAllRecords(std::move(records));
+}
+
+std::string RecordsFile(int64_t n) {
+    CRecordList list;
+    FillList(list, n);
+    RecordsExportOptions options{";", ";", true, "mail", kFields};
+    return ExportRecordsText(list, options).text;
+}
+
+void BM_ImportRecords(benchmark::State& state) {
+    const std::string file = RecordsFile(state.range(0));
+    for (auto _ : state) {
+        CRecordList list;
+        RecordsImport import = ParseRecordsText(file, ";", "(none)");
+        ApplyRecordsImport(list, import);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ExportRecords(benchmark::State& state) {
+    CRecordList list;
+    FillList(list, state.range(0));
+    RecordsExportOptions options{";", ",", true, "mail", kFields};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportRecordsText(list, options).text.size());
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_SaveBvl(benchmark::State& state) {
+    CRecordList list;
+    FillList(list, state.range(0));
+    for (auto _ : state) {
+        BvlMailing mailing = NewBvlMailing(";");
+        mailing.records = list.CopyRecords();
+        mailing.fields = kFields;
+        benchmark::DoNotOptimize(WriteBvl(mailing).bytes.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_LoadBvl(benchmark::State& state) {
+    CRecordList source;
+    FillList(source, state.range(0));
+    BvlMailing mailing = NewBvlMailing(";");
+    mailing.records = source.CopyRecords();
+    const std::string bytes = WriteBvl(mailing).bytes;
+    for (auto _ : state) {
+        BvlReadResult r = ReadBvl(bytes);
+        CRecordList list;
+        list.SetLoadBuffer(std::move(r.mailing.records));
+        list.TransferLoadedRecords();
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_Sort(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        CRecordList list;
+        FillList(list, state.range(0));
+        state.ResumeTiming();
+        SortRecords(list, kFields, "name", ";", false);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_DeactivateDuplicates(benchmark::State& state) {
+    CRecordList list;
+    FillList(list, state.range(0));
+    for (auto _ : state)
+        DeactivateDuplicates(list, ";", kFields, "mail", true);
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_DiscardDeactivated(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        CRecordList list;
+        FillList(list, state.range(0));
+        state.ResumeTiming();
+        DiscardDeactivated(list);
+        DiscardBlank(list, ";");
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_DeleteEveryOtherSelected(benchmark::State& state) {
+    std::vector<int> selected;
+    for (int64_t i = 0; i < state.range(0); i += 2)
+        selected.push_back(static_cast<int>(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CRecordList list;
+        FillList(list, state.range(0));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list.DeleteSelectedRecords(selected, 0));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_SendWalk(benchmark::State& state) {
+    CRecordList list;
+    FillList(list, state.range(0));
+    for (auto _ : state) {
+        while (list.NextRecord() != nullptr)
+            list.SetRecordState(1, 1);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+#define RECORDS_BENCH(fn)                                                                          \
+    BENCHMARK(fn)                                                                                  \
+        ->RangeMultiplier(8)                                                                       \
+        ->Range(1 << 11, 1 << 20)                                                                  \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Complexity()
+
+RECORDS_BENCH(BM_ImportRecords);
+RECORDS_BENCH(BM_ExportRecords);
+RECORDS_BENCH(BM_SaveBvl);
+RECORDS_BENCH(BM_LoadBvl);
+RECORDS_BENCH(BM_Sort);
+RECORDS_BENCH(BM_DeactivateDuplicates);
+RECORDS_BENCH(BM_DiscardDeactivated);
+RECORDS_BENCH(BM_DeleteEveryOtherSelected);
+RECORDS_BENCH(BM_SendWalk);
+
+} // namespace
+
+BENCHMARK_MAIN();
