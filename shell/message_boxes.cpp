@@ -1,0 +1,73 @@
+#include "shell/message_boxes.h"
+
+#include "platform/message_box.h"
+#include "res/icons.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+constexpr UINT kButtonMask = 0x0F;
+constexpr UINT kIconMask = 0xF0;
+constexpr UINT kOkCancel = 0x1;
+constexpr UINT kYesNoCancel = 0x3;
+constexpr UINT kIconHand = 0x10;
+constexpr UINT kIconQuestion = 0x20;
+
+int showBox(const std::string& text, const std::string& caption, UINT type) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & kIconMask) {
+    case kIconHand:
+        icon = QMessageBox::Critical;
+        break;
+    case kIconQuestion:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONEXCLAMATION:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (type & kButtonMask) {
+    case kOkCancel:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case kYesNoCancel:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case MB_YESNO:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
+    default:
+        break;
+    }
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    // Texts from the core are in the system's 8-bit code page.
+    QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text), buttons,
+                    parent);
+    SetDialogIcon(&box);
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+} // namespace
+
+void InstallMessageBoxes() {
+    SetMessageBoxHandler(&showBox, MessageBoxThread::UiThread);
+}

@@ -1,0 +1,91 @@
+#include "shell/status_bar.h"
+
+#include "platform/string_table.h"
+#include "res/resource_ids.h"
+#include "shell/lock_keys.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(true);
+}
+
+BOOL CStatusBar::SetIndicators(std::span<const UINT> ids) {
+    for (auto& pane : m_panes) {
+        removeWidget(pane.label);
+        delete pane.label;
+    }
+    m_panes.clear();
+    for (UINT id : ids) {
+        auto* label = new QLabel(this);
+        if (id == ID_SEPARATOR) {
+            label->setIndent(2);
+            addWidget(label, 1);
+        } else {
+            const QString text = QString::fromStdString(LoadString(id));
+            if (text.isEmpty())
+                return FALSE;
+            label->setText(text);
+            label->setAlignment(Qt::AlignCenter);
+            label->setFrameShape(QFrame::Panel);
+            label->setFrameShadow(QFrame::Sunken);
+            label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(text) + 12);
+            addPermanentWidget(label);
+        }
+        m_panes.push_back({id, label});
+    }
+    return TRUE;
+}
+
+BOOL CStatusBar::SetPaneText(int index, const QString& text, BOOL update) {
+    if (index < 0 || index >= GetCount())
+        return FALSE;
+    QLabel* label = m_panes[index].label;
+    label->setText(text);
+    if (update && label->isVisible())
+        label->repaint();
+    return TRUE;
+}
+
+QString CStatusBar::GetPaneText(int index) const {
+    if (index < 0 || index >= GetCount())
+        return {};
+    return m_panes[index].label->text();
+}
+
+UINT CStatusBar::GetItemID(int index) const {
+    if (index < 0 || index >= GetCount())
+        return 0;
+    return m_panes[index].id;
+}
+
+void CStatusBar::UpdateIndicators(const LockKeyState& keys) {
+    for (auto& pane : m_panes) {
+        bool on = false;
+        switch (pane.id) {
+        case ID_INDICATOR_CAPS:
+            on = keys.caps;
+            break;
+        case ID_INDICATOR_NUM:
+            on = keys.num;
+            break;
+        case ID_INDICATOR_SCRL:
+            on = keys.scroll;
+            break;
+        default:
+            continue;
+        }
+        const QString text =
+            keys.known && !on ? QString() : QString::fromStdString(LoadString(pane.id));
+        if (pane.label->text() != text)
+            pane.label->setText(text);
+        pane.label->setEnabled(keys.known);
+    }
+}
+
+bool CStatusBar::IndicatorShown(int index) const {
+    if (index < 0 || index >= GetCount())
+        return false;
+    return !m_panes[index].label->text().isEmpty();
+}

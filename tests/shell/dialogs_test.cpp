@@ -1,0 +1,112 @@
+// The About box, Print Setup, and the message box the program shows on screen.
+#include "tests/shell/shell_test_support.h"
+
+#include "platform/message_box.h"
+#include "platform/profile_table.h"
+#include "res/dialog_units.h"
+#include "res/resource_ids.h"
+#include "shell/about_dlg.h"
+#include "shell/message_boxes.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(AboutDlg, HasTheTextsAndLayoutOfDialog100) {
+    CAboutDlg dlg;
+    const DialogUnits du(dlg.font());
+    EXPECT_EQ(dlg.windowTitle(), "About Brevolin");
+    EXPECT_EQ(dlg.size(), du.size(217, 55));
+    EXPECT_EQ(dlg.textLabel()->text(), "Brevolin Build 19970428");
+    EXPECT_EQ(dlg.textLabel()->pos(), QPoint(du.x(40), du.y(10)));
+    EXPECT_EQ(dlg.iconLabel()->pos(), QPoint(du.x(11), du.y(17)));
+    EXPECT_FALSE(dlg.iconLabel()->pixmap().isNull());
+    EXPECT_EQ(dlg.okButton()->text(), "OK");
+    EXPECT_EQ(dlg.okButton()->pos(), QPoint(du.x(178), du.y(7)));
+    EXPECT_TRUE(dlg.okButton()->isDefault());
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+    // The text fits its place in the dialog's font.
+    EXPECT_LE(dlg.textLabel()->sizeHint().width(), dlg.textLabel()->width());
+}
+
+TEST_F(ShellTest, AboutBoxOpensModallyAndToolTipsFollowTheSettingAfterIt) {
+    CMainFrame* frame = Start();
+    ASSERT_EQ(frame->m_bToolTipsActive, 1);
+    bool seen = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* about = qobject_cast<CAboutDlg*>(modal);
+        seen = about != nullptr;
+        if (!about) {
+            if (modal)
+                modal->close();
+            return;
+        }
+        // Changed behind the dialog's back, as the Options dialog does.
+        WriteProfileInt(profile::IsToolTipsActive, 0);
+        QTest::keyClick(about->okButton(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(frame->ExecuteCommand(ID_APP_ABOUT));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(frame->m_bToolTipsActive, 0);
+}
+
+TEST_F(ShellTest, PrintSetupOpensThePageSetupDialog) {
+    CMainFrame* frame = Start();
+    QString type;
+    bool hasIcon = false;
+    OnNextModal([&](QWidget* modal) {
+        if (!modal)
+            return;
+        type = modal->metaObject()->className();
+        hasIcon = !modal->windowIcon().isNull();
+        modal->close();
+    });
+    EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_SETUP));
+    EXPECT_TRUE(type.contains("PageSetupDialog")) << type.toStdString();
+    EXPECT_TRUE(hasIcon);
+}
+
+TEST_F(ShellTest, MessageBoxesFromAWorkerShowOnScreenAndReturnTheAnswer) {
+    Start();
+    InstallMessageBoxes();
+    struct Case {
+        UINT type;
+        QMessageBox::StandardButton click;
+        int answer;
+    };
+    for (const Case& c : {Case{MB_OK | MB_ICONEXCLAMATION, QMessageBox::Ok, IDOK},
+                          Case{MB_YESNO, QMessageBox::No, IDNO},
+                          Case{MB_YESNO | MB_ICONINFORMATION, QMessageBox::Yes, IDYES}}) {
+        QString text, title;
+        bool hasIcon = false;
+        OnNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            text = box->text();
+            title = box->windowTitle();
+            hasIcon = !box->windowIcon().isNull();
+            box->button(c.click)->click();
+        });
+        std::atomic<int> answer{-1};
+        std::thread worker([&] { answer = MessageBox("Message Sent!", c.type); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, 10000));
+        worker.join();
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(text, "Message Sent!");
+        EXPECT_EQ(title, "Brevolin");
+        EXPECT_TRUE(hasIcon);
+    }
+    // Back to the recorder of the fixture for the rest of the run.
+    SetMessageBoxHandler({});
+}
+
+} // namespace
