@@ -27,7 +27,7 @@ void printMessage(std::FILE* out, std::size_t index, const std::string& sender,
 } // namespace
 
 int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, out);
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, stderr);
     if (!mailing)
         return kExitBadMailing;
     InstallConsoleMessageBoxes(stderr);

@@ -1,0 +1,213 @@
+// brevolin-cli end to end: the real program, a real SMTP server on 127.0.0.1, mailing files in a
+// temporary folder.
+#include "mailing/bvl_file.h"
+#include "tests/gensock/loopback.h"
+#include "tests/support/smtp_capture_server.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mailingPath = dir.filePath("list.bvl").toStdString();
+        BvlMailing m = NewBvlMailing(";");
+        m.subject = "Hello <%FIELD_Name%>";
+        m.body = "Dear <%FIELD_Name%>,\r\n.hidden dot\r\n";
+        m.emailField = "mail";
+        m.fields = {"Name", "mail"};
+        m.records = {{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 0, 0}, {"Cy;c y@x.test", 1, 0}};
+        ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    }
+
+    void start(QProcess& p, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BREVOLIN_CONFIG_DIR", QString::fromStdString(config.path()));
+        p.setProcessEnvironment(env);
+        p.start(QString::fromStdString(BuildDir() + "/brevolin-cli"), args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+
+    CliRun cli(const QStringList& args) {
+        QProcess p;
+        start(p, args);
+        CliRun run;
+        if (!p.waitForFinished(60000))
+            p.kill();
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        run.out = p.readAllStandardOutput().toStdString();
+        run.err = p.readAllStandardError().toStdString();
+        return run;
+    }
+
+    BvlMailing load() {
+        BvlReadResult r = LoadBvlFile(mailingPath);
+        EXPECT_TRUE(r.ok) << r.error;
+        return r.mailing;
+    }
+
+    ScopedConfigDir config;
+    QTemporaryDir dir;
+    std::string mailingPath;
+};
+
+} // namespace
+
+TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const QStringList args = {"send",     QString::fromStdString(mailingPath),
+                              "--server", QString::fromStdString(server.address()),
+                              "--sender", "me@x.test"};
+    CliRun first = cli(args);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.err.find("Sending to ann@x.test   1 msg. sent    0 msg. failed \n"),
+              std::string::npos)
+        << first.err;
+    EXPECT_NE(first.err.find("Message Sent!\n"), std::string::npos);
+
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>{"cy@x.test"});
+    EXPECT_EQ(messages[0].mailFrom, "me@x.test");
+    const std::string& data = messages[0].data;
+    EXPECT_EQ(data.substr(data.find("\r\n\r\n") + 4), "Dear Ann,\r\n.hidden dot\r\n");
+
+    const BvlMailing after = load();
+    ASSERT_EQ(after.records.size(), 3u);
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
+    EXPECT_EQ(after.records[1], (CRecordItem{"Bob;bob@x.test", 0, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 0, 1}));
+
+    CliRun second = cli(args);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.err.find("Sending to"), std::string::npos) << second.err;
+    EXPECT_EQ(server.Messages().size(), 2u);
+}
+
+TEST_F(CliTest, DryRunWritesTheTransferTextAndChangesNothing) {
+    const std::string before = ReadFileBytes(mailingPath);
+    const QString out = dir.filePath("out");
+    CliRun run = cli(
+        {"send", QString::fromStdString(mailingPath), "--dry-run", out, "--sender", "me@x.test"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+
+    const std::string first = ReadFileBytes((out + "/00001.eml").toStdString());
+    const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
+    EXPECT_FALSE(QFile::exists(out + "/00003.eml"));
+    EXPECT_EQ(first.rfind("X-Envelope-To: ann@x.test\r\nDate: ", 0), 0u) << first;
+    EXPECT_NE(first.find("\r\nFrom: me@x.test\r\n"), std::string::npos);
+    EXPECT_NE(first.find("\r\nSubject: Hello Ann\r\n"), std::string::npos);
+    // Before dot doubling: the body exactly as merged.
+    EXPECT_EQ(first.substr(first.find("\r\n\r\n") + 4), "Dear Ann,\r\n.hidden dot\r\n");
+    EXPECT_EQ(second.rfind("X-Envelope-To: cy@x.test\r\n", 0), 0u);
+}
+
+TEST_F(CliTest, RefusedRecordsFailAreDeactivatedAndTheExitStatusSaysSo) {
+    CLoopbackListener closed(false);
+    CliRun run = cli({"send", QString::fromStdString(mailingPath), "--server",
+                      QString::fromStdString(closed.address()), "--sender", "me@x.test",
+                      "--retries", "2", "--pause", "0", "--on-failure", "continue"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("   0 msg. sent    0 msg. failed  2nd retry\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Error while sending to 'ann@x.test'. Continue? Yes\n"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("Message sent, but not to all selected destinations.\n"),
+              std::string::npos);
+    const BvlMailing after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 0, 0}));
+}
+
+TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
+    CLoopbackListener closed(false);
+    CliRun run = cli({"send", QString::fromStdString(mailingPath), "--server",
+                      QString::fromStdString(closed.address()), "--sender", "me@x.test",
+                      "--retries", "1", "--pause", "0", "--on-failure", "stop"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Error while sending the message..\n"), std::string::npos) << run.err;
+    const BvlMailing after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+}
+
+TEST_F(CliTest, CtrlCAbortsAfterTheCurrentRecord) {
+    CLoopbackListener closed(false);
+    QProcess p;
+    start(p, {"send", QString::fromStdString(mailingPath), "--server",
+              QString::fromStdString(closed.address()), "--sender", "me@x.test", "--retries", "2",
+              "--pause", "1", "--on-failure", "continue"});
+    p.setReadChannel(QProcess::StandardError);
+    std::string err;
+    while (err.find("Sending to") == std::string::npos && p.waitForReadyRead(10000))
+        err += p.readAllStandardError().toStdString();
+    const qint64 pid = p.processId();
+    ASSERT_GT(pid, 0) << err; // never signal a whole process group
+    ::kill(static_cast<pid_t>(pid), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    err += p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_NE(err.find("Send aborted at user request\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("cy@x.test"), std::string::npos) << err;
+    const BvlMailing after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+}
+
+TEST_F(CliTest, PreviewPrintsOneRecordOrEveryActiveOne) {
+    WriteFileBytes(config.path() + "/unused", "");
+    CliRun one = cli({"preview", QString::fromStdString(mailingPath), "--record", "1"});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(one.out, "--- Record 1\nSubject: Hello Bob\nSender: \nRecipient: bob@x.test\n\n"
+                       "Dear Bob,\n.hidden dot\n\n");
+    CliRun all = cli({"preview", QString::fromStdString(mailingPath)});
+    EXPECT_NE(all.out.find("--- Record 0\n"), std::string::npos);
+    EXPECT_EQ(all.out.find("--- Record 1\n"), std::string::npos);
+    EXPECT_NE(all.out.find("Recipient: cy@x.test\n"), std::string::npos);
+    CliRun outside = cli({"preview", QString::fromStdString(mailingPath), "--record", "3"});
+    EXPECT_NE(outside.exitCode, 0);
+}
+
+TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
+    const std::string damaged = dir.filePath("damaged.bvl").toStdString();
+    WriteFileBytes(damaged, ReadFileBytes(mailingPath).substr(0, 20));
+    const std::string text = dir.filePath("notes.bvl").toStdString();
+    WriteFileBytes(text, "just some notes, not a mailing\n");
+    for (const std::string& path : {damaged, text, dir.filePath("missing.bvl").toStdString()}) {
+        for (const char* command : {"send", "preview"}) {
+            CliRun run =
+                cli({command, QString::fromStdString(path), "--dry-run", dir.filePath("o")});
+            if (std::string(command) == "preview")
+                run = cli({command, QString::fromStdString(path)});
+            EXPECT_EQ(run.exitCode, 3) << path << " " << command << run.err;
+            EXPECT_NE(run.err.find("cannot open the mailing"), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_EQ(cli({"send"}).exitCode, 2);
+    EXPECT_EQ(cli({"send", "a.bvl", "--retries", "x"}).exitCode, 2);
+    EXPECT_EQ(cli({"frobnicate", "a.bvl"}).exitCode, 2);
+    CliRun help = cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--dry-run DIR"), std::string::npos);
+}
+
+TEST_F(CliTest, SendWithoutServerOrSenderExplainsWhatIsMissing) {
+    CliRun run = cli({"send", QString::fromStdString(mailingPath)});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_NE(run.err.find("--server"), std::string::npos) << run.err;
+}
