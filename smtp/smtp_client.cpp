@@ -205,7 +205,7 @@ int SendMail(const std::string& recipients, const std::string& subject, const st
 
     // Closes the connection; the library is unloaded with lib only when that worked.
     auto close = [&] {
-        if (lib->close(socket) != 0)
+        if (socket != nullptr && lib->close(socket) != 0)
             lib->KeepLoaded();
     };
 
