@@ -197,9 +197,14 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
     p = skipSpace(text, p);
     if (p < end)
         ++p;
-    const std::size_t constantEnd = std::min(text.find('"', p), end);
-    const std::string_view constant = slice(text, p, constantEnd);
-    p = constantEnd < end ? constantEnd + 1 : end;
+    const std::size_t constantStart = p;
+    const std::size_t constantEnd = text.find('"', p);
+    // A quoted part that is never closed would take the whole rest of the message with it; the
+    // insert is dropped instead and the rest goes on as plain text.
+    if (constantEnd == npos)
+        return constantStart;
+    const std::string_view constant = slice(text, constantStart, constantEnd);
+    p = constantEnd + 1;
 
     p = skipSpace(text, p);
     const std::size_t kindStart = p;
@@ -210,7 +215,13 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
     if (p < end)
         ++p;
     const std::size_t argStart = p;
-    const std::size_t argEnd = std::min(text.find('"', p), end);
+    const std::size_t argEnd = text.find('"', p);
+    if (argEnd == npos) {
+        // The closer cannot follow an argument that never ends.
+        if (kind == "TEXT" || kind == "FIELD")
+            ReportError(end, IDS_ENCLOSING_MISSING, kMissingCloser);
+        return argStart;
+    }
     const std::string_view argument = slice(text, argStart, argEnd);
     p = argEnd; // on the argument's closing quote
 
@@ -218,7 +229,7 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
     // After the argument's closing quote and any white space the closer must follow; returns its
     // position, or npos after reporting that it is missing.
     auto closerAfterArgument = [&]() -> std::size_t {
-        std::size_t q = skipSpace(text, p < end ? p + 1 : end);
+        const std::size_t q = skipSpace(text, p + 1);
         if (startsAt(text, q, "%>"))
             return q;
         ReportError(q, IDS_ENCLOSING_MISSING, kMissingCloser);

@@ -231,6 +231,19 @@ TEST_F(MergeTest, ConditionalWithoutCloserReportsWhereItWasExpected) {
                                    static_cast<int>(text.size()))});
 }
 
+TEST_F(MergeTest, UnclosedQuoteDropsOnlyTheInsertNotTheRestOfTheMessage) {
+    // No kind: what would be the argument's opening quote is the "%" of the closer.
+    EXPECT_EQ(merge("<%IF City = \"Paris\" %>Hello world"), ">Hello world");
+    EXPECT_EQ(merge("<%IF City = \"Paris %>Bye"), "Paris %>Bye");
+    EXPECT_EQ(merge("<%IF City = \"Paris\" FILE \"x %>Bye"), "x %>Bye");
+    EXPECT_TRUE(m_boxes.texts().empty());
+    const std::string text = "<%IF City = \"Paris\" TEXT \"Hi %>Bye";
+    EXPECT_EQ(merge(text), "Hi %>Bye");
+    EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{FormatString(
+                                   "Enclosing '%%>' missing, at position %d.  missing %%>",
+                                   static_cast<int>(text.size()))});
+}
+
 TEST_F(MergeTest, TruncatedConditionalsEndTheMergeSafely) {
     // Conditional inserts cut off anywhere: the merge never reads past the end.
     const std::string full = "<%IF City = \"Paris\" TEXT \"yes\" %>";
