@@ -10,12 +10,31 @@ namespace {
 
 constexpr const char* kRecipientDelimiters = " ,\n\t\r";
 
-// A trailing CR in a header value would meet the line's own CR LF and read as the soft line
-// break CR CR LF, which the transfer removes with the line end, gluing two header lines together.
-std::string WithoutTrailingCr(std::string value) {
-    while (!value.empty() && value.back() == '\r')
-        value.pop_back();
-    return value;
+// A header value must stay one header field whatever the merge put into it. A line break inside
+// it (a subject wrapped at its line width, a file inserted into it) is folded into a continuation
+// line, so it can neither start a header field of its own nor end the header early. Trailing line
+// ends go: a trailing CR would meet the line's own CR LF and read as the soft line break CR CR LF,
+// which the transfer removes with the line end, gluing two header lines together. The soft line
+// break itself stays for the transfer to remove.
+std::string HeaderValue(const std::string& value) {
+    std::size_t end = value.size();
+    while (end > 0 && (value[end - 1] == '\r' || value[end - 1] == '\n'))
+        --end;
+    std::string out;
+    out.reserve(end + 8);
+    for (std::size_t i = 0; i < end;) {
+        if (value.compare(i, 3, "\r\r\n") == 0) {
+            out += "\r\r\n";
+            i += 3;
+        } else if (value[i] == '\r' || value[i] == '\n') {
+            while (i < end && (value[i] == '\r' || value[i] == '\n'))
+                ++i;
+            out += "\r\n ";
+        } else {
+            out += value[i++];
+        }
+    }
+    return out;
 }
 
 // One connection through the loaded library.
@@ -128,13 +147,13 @@ std::string DateHeaderLine(std::time_t when) {
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
                         const std::string& subject) {
-    const std::string from = WithoutTrailingCr(sender);
+    const std::string from = HeaderValue(sender);
     std::string header = DateHeaderLine(std::time(nullptr));
     header += "From: " + from + "\r\n";
     header += "Sender: " + from + "\r\n";
     if (!subject.empty())
-        header += "Subject: " + WithoutTrailingCr(subject) + "\r\n";
-    header += "To: " + WithoutTrailingCr(recipients) + "\r\n";
+        header += "Subject: " + HeaderValue(subject) + "\r\n";
+    header += "To: " + HeaderValue(recipients) + "\r\n";
     header += "X-Mailer: <Brevolin, version 1.0>\r\n";
     header += "\r\n";
     return header;
