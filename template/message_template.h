@@ -31,7 +31,8 @@
 //                                               arg (FIELD) or the contents of file arg (FILE)
 //     <%FILE path %>                            the contents of a file
 //     <%BR%>, <%P%>                             accepted and left in the text
-// Any other token fails validation.
+// Any other token fails validation. A file is inserted as raw bytes up to its first NUL; a file
+// that cannot be opened, or is no regular file, inserts nothing and shows nothing.
 #include "platform/win_types.h"
 #include "template/field_map.h"
 #include "template/line_wrap.h"
@@ -58,13 +59,12 @@ enum class TokenKind {
     Other,
 };
 
-// The numbers of the messages the template shows.
-inline constexpr UINT IDS_ENCLOSING_MISSING =
-    32785;                                          // "Enclosing '%%>' missing, at position %d. %s"
-inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787; // "Wrong field name, at position %d (%s)."
-inline constexpr UINT IDS_WRONG_ZONE = 32791;       // "Wrong zone definition, at position %d (%s)."
-inline constexpr UINT IDS_TOKEN_ERROR = 32801;      // "Token error at position %d. %s"
-inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808; // "White space in token, at position ..."
+// The numbers of the messages the template shows; their texts are in the string table.
+inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
+inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;
+inline constexpr UINT IDS_WRONG_ZONE = 32791;
+inline constexpr UINT IDS_TOKEN_ERROR = 32801;
+inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808;
 
 class CMessageTemplate {
 public:
