@@ -128,7 +128,11 @@ int CMainFrame::OnCreate() {
         return -1;
     m_toolTip.Activate(m_bToolTipsActive);
     WriteProfileInt(profile::IsToolTipsActive, m_bToolTipsActive);
-    SetToolTipSink([this](bool active) { OnToolTipSetting(active); });
+    // A switch queued from the send worker may arrive after the frame is gone.
+    SetToolTipSink([frame = QPointer<CMainFrame>(this)](bool active) {
+        if (frame)
+            frame->OnToolTipSetting(active);
+    });
 
     ShowMenu(kMainMenu);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { OnIdle(); });
@@ -199,6 +203,7 @@ BOOL CMainFrame::BuildToolBar() {
         // A button whose command no menu carries (context help) is named by its tool tip.
         QAction* action = MakeAction(id, text(PromptPart(id, 1)));
         action->setIcon(ToolBarIcon(id));
+        action->setIconVisibleInMenu(false);
         m_wndToolBar->addAction(action);
     }
     return m_wndToolBar->actions().isEmpty() ? FALSE : TRUE;
@@ -229,6 +234,9 @@ void CMainFrame::OnActiveChildChanged() {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
+    // Help Topics and context help answer to the frame alone, so that no window enables them.
+    if (id == ID_HELP_FINDER || id == ID_CONTEXT_HELP)
+        return CCmdTarget::OnCmdMsg(id, pCmdUI);
     if (QMdiSubWindow* child = MDIGetActive()) {
         if (auto* target = dynamic_cast<CCmdTarget*>(child); target && target->OnCmdMsg(id, pCmdUI))
             return TRUE;

@@ -45,6 +45,7 @@ public:
     UINT CurrentMenuId() const { return m_currentMenu; }
 
     // Routing: the active mailing window, then the frame's own table, then the application.
+    // Help Topics and context help are the frame's alone and always disabled.
     BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) override;
     // The state of a command as the menus and the tool bar show it: enabled only when some
     // target handles it and its update rule (if any) agrees.

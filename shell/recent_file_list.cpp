@@ -46,8 +46,12 @@ void CRecentFileList::ReadList() {
 }
 
 void CRecentFileList::WriteList() const {
-    for (int i = 0; i < m_size; ++i)
-        WriteProfileString(m_section, entryName(i), m_names.value(i).toLocal8Bit().toStdString());
+    // Only what changed: a profile that never had a recent file gets no empty entries.
+    for (int i = 0; i < m_size; ++i) {
+        const std::string name = m_names.value(i).toLocal8Bit().toStdString();
+        if (GetProfileString(m_section, entryName(i), std::string()) != name)
+            WriteProfileString(m_section, entryName(i), name);
+    }
 }
 
 void CRecentFileList::Add(const QString& path) {

@@ -163,15 +163,21 @@ TEST_F(ShellTest, HelpTopicsAndContextHelpStayDisabledWhateverIsActive) {
     QAction* contextHelp = frame->CommandAction(ID_CONTEXT_HELP);
     ASSERT_NE(contextHelp, nullptr);
     ASSERT_TRUE(frame->GetToolBar()->actions().contains(contextHelp));
+    int helped = 0;
     for (bool mailing : {false, true}) {
-        if (mailing)
-            addMailingWindow(frame);
+        if (mailing) {
+            // Not even a window that offers help for them enables them.
+            FakeMailingWindow* child = addMailingWindow(frame);
+            child->OnCommand(ID_HELP_FINDER, [&] { ++helped; });
+            child->OnCommand(ID_CONTEXT_HELP, [&] { ++helped; });
+        }
         frame->UpdateCommandUI();
         EXPECT_FALSE(contextHelp->isEnabled());
         EXPECT_FALSE(frame->CommandAction(ID_HELP_FINDER)->isEnabled());
         EXPECT_FALSE(frame->ExecuteCommand(ID_CONTEXT_HELP));
         EXPECT_FALSE(frame->ExecuteCommand(ID_HELP_FINDER));
     }
+    EXPECT_EQ(helped, 0);
 }
 
 TEST_F(ShellTest, ActiveMailingWindowHandlesCommandsFirst) {
