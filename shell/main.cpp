@@ -1,4 +1,5 @@
 // brevolin [MAILING.bvl]: the mail-merge sender's desktop program.
+#include "mailing/send_exception_dlg.h"
 #include "shell/brevolin_app.h"
 #include "shell/message_boxes.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevolin"));
     InstallMessageBoxes();
+    // A send that has failed for a record asks on screen whether to go on.
+    InstallSendExceptionDialog();
 
     CBrevolinApp app;
     if (!app.InitInstance()) {
