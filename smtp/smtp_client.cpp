@@ -29,7 +29,8 @@ std::string HeaderValue(const std::string& value) {
         } else if (value[i] == '\r' || value[i] == '\n') {
             while (i < end && (value[i] == '\r' || value[i] == '\n'))
                 ++i;
-            out += "\r\n ";
+            // A break already followed by a blank or a tab is a folded line as it stands.
+            out += (value[i] == ' ' || value[i] == '\t') ? "\r\n" : "\r\n ";
         } else {
             out += value[i++];
         }
