@@ -14,8 +14,10 @@ constexpr const char* kRecipientDelimiters = " ,\n\t\r";
 // it (a subject wrapped at its line width, a file inserted into it) is folded into a continuation
 // line, so it can neither start a header field of its own nor end the header early. Trailing line
 // ends go: a trailing CR would meet the line's own CR LF and read as the soft line break CR CR LF,
-// which the transfer removes with the line end, gluing two header lines together. The soft line
-// break itself stays for the transfer to remove.
+// which the transfer removes with the line end, gluing two header lines together. A soft line
+// break standing alone stays for the transfer to remove; run into other breaks it is folded with
+// them, since it would otherwise leave an empty line in the header text, and the transfer takes the
+// first empty line for the end of the header and stops removing soft breaks after it.
 std::string HeaderValue(const std::string& value) {
     std::size_t end = value.size();
     while (end > 0 && (value[end - 1] == '\r' || value[end - 1] == '\n'))
@@ -23,14 +25,16 @@ std::string HeaderValue(const std::string& value) {
     std::string out;
     out.reserve(end + 8);
     for (std::size_t i = 0; i < end;) {
-        if (value.compare(i, 3, "\r\r\n") == 0) {
-            out += "\r\r\n";
-            i += 3;
-        } else if (value[i] == '\r' || value[i] == '\n') {
+        if (value[i] == '\r' || value[i] == '\n') {
+            const std::size_t start = i;
             while (i < end && (value[i] == '\r' || value[i] == '\n'))
                 ++i;
-            // A break already followed by a blank or a tab is a folded line as it stands.
-            out += (value[i] == ' ' || value[i] == '\t') ? "\r\n" : "\r\n ";
+            if (value.compare(start, i - start, "\r\r\n") == 0) {
+                out += "\r\r\n";
+            } else {
+                // A break already followed by a blank or a tab is a folded line as it stands.
+                out += (value[i] == ' ' || value[i] == '\t') ? "\r\n" : "\r\n ";
+            }
         } else {
             out += value[i++];
         }
