@@ -86,6 +86,7 @@ void CMessageTemplate::Init(std::string templateText, int lineWidth, const Field
     m_result.clear();
     m_token.clear();
     m_noCloserFrom = npos;
+    m_noQuoteFrom = npos;
 }
 
 TokenKind CMessageTemplate::ClassifyToken(std::string_view content) {
@@ -170,6 +171,15 @@ std::size_t CMessageTemplate::findCloser(std::size_t from) {
     return close;
 }
 
+std::size_t CMessageTemplate::findQuote(std::size_t from) {
+    if (m_noQuoteFrom != npos && from >= m_noQuoteFrom)
+        return npos;
+    const std::size_t quote = m_template.find('"', from);
+    if (quote == npos)
+        m_noQuoteFrom = from;
+    return quote;
+}
+
 std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merged) {
     const std::string& text = m_template;
     const std::size_t end = text.size();
@@ -198,7 +208,7 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
     if (p < end)
         ++p;
     const std::size_t constantStart = p;
-    const std::size_t constantEnd = text.find('"', p);
+    const std::size_t constantEnd = findQuote(p);
     // A quoted part that is never closed would take the whole rest of the message with it; the
     // insert is dropped instead and the rest goes on as plain text.
     if (constantEnd == npos)
@@ -215,7 +225,7 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
     if (p < end)
         ++p;
     const std::size_t argStart = p;
-    const std::size_t argEnd = text.find('"', p);
+    const std::size_t argEnd = findQuote(p);
     if (argEnd == npos) {
         // The closer cannot follow an argument that never ends.
         if (kind == "TEXT" || kind == "FIELD")
@@ -275,6 +285,7 @@ void CMessageTemplate::Merge() {
     const std::string& text = m_template;
     m_result.clear();
     m_noCloserFrom = npos;
+    m_noQuoteFrom = npos;
     std::string merged;
     merged.reserve(text.size());
 

@@ -102,6 +102,9 @@ private:
     // The first "%>" at or after from, npos when none. Remembers where a search found none, so
     // that a run of unclosed tokens does not rescan the rest of the text for each of them.
     std::size_t findCloser(std::size_t from);
+    // The first double quote at or after from, npos when none; remembers a failed search like
+    // findCloser, so that a run of conditional inserts with a quote never closed stays linear.
+    std::size_t findQuote(std::size_t from);
 
     int m_lineWidth = 80;
     std::string m_template;
@@ -109,4 +112,5 @@ private:
     std::string m_result;
     const FieldMap* m_fieldMap = nullptr;
     std::size_t m_noCloserFrom = std::string::npos;
+    std::size_t m_noQuoteFrom = std::string::npos;
 };

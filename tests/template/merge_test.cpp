@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +244,18 @@ TEST_F(MergeTest, UnclosedQuoteDropsOnlyTheInsertNotTheRestOfTheMessage) {
     EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{FormatString(
                                    "Enclosing '%%>' missing, at position %d.  missing %%>",
                                    static_cast<int>(text.size()))});
+}
+
+TEST_F(MergeTest, ManyConditionalsWithUnclosedQuotesMergeInOnePass) {
+    // Each insert looks for the constant's closing quote; none exists anywhere after them.
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 400000; ++i) {
+        text += "<%IF Name = 'a ";
+        expected += "a ";
+    }
+    EXPECT_EQ(merge(text, "Ann", INT_MAX), expected);
+    EXPECT_TRUE(m_boxes.texts().empty());
 }
 
 TEST_F(MergeTest, TruncatedConditionalsEndTheMergeSafely) {
