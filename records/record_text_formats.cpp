@@ -80,38 +80,46 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
         size += list.GetRecord(i).m_text.size() + kCrLf.size();
     text.reserve(size + 64);
 
+    // The swap runs over everything the lines carry, but never over the header's keywords: a
+    // separator such as ':' or 'a' would otherwise turn "Delimiter:" or "Headings:" into text
+    // that no import recognises.
+    auto addSwapped = [&](std::string_view data) {
+        const size_t from = text.size();
+        text += data;
+        if (f == x)
+            return;
+        for (size_t i = from; i < text.size(); ++i) {
+            if (text[i] == f)
+                text[i] = x;
+            else if (text[i] == x)
+                text[i] = f;
+        }
+    };
     bool first = true;
-    auto addLine = [&](std::string_view line) {
+    auto beginLine = [&](std::string_view keyword) {
         if (!first)
             text += kCrLf;
-        text += line;
+        text += keyword;
         first = false;
     };
     if (options.includeHeader) {
-        addLine(kDelimiterKey);
-        text += f;
-        addLine(kEmailKey);
-        text += options.emailField;
-        addLine(kHeadingsKey);
+        beginLine(kDelimiterKey);
+        addSwapped(std::string_view(&f, 1));
+        beginLine(kEmailKey);
+        addSwapped(options.emailField);
+        beginLine(kHeadingsKey);
         for (const std::string& name : options.fieldItems) {
             if (name.empty())
                 continue;
-            text += name;
-            text += f;
+            addSwapped(name);
+            addSwapped(std::string_view(&f, 1));
         }
     }
     for (int i = 0; i < list.GetCount(); ++i) {
         const std::string& record = list.GetRecord(i).m_text;
-        if (!record.empty())
-            addLine(record);
-    }
-
-    if (f != x) {
-        for (char& c : text) {
-            if (c == f)
-                c = x;
-            else if (c == x)
-                c = f;
+        if (!record.empty()) {
+            beginLine({});
+            addSwapped(record);
         }
     }
     return result;

@@ -42,6 +42,30 @@ TEST_F(RecordsExportTest, HeaderWithoutRecordsEndsAfterTheHeadings) {
               "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;");
 }
 
+// A separator that occurs in a keyword swaps the data only, so the header still reads back.
+TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAlone) {
+    struct Case {
+        std::string separator, exportSeparator, text;
+    };
+    const Case cases[] = {
+        {":", ";", "Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nSmith;s:x"},
+        {";", ":", "Delimiter::\r\nEmail:mail\r\nHeadings:name:mail:\r\nSmith:s;x"},
+        {";", "a", "Delimiter:a\r\nEmail:m;il\r\nHeadings:n;meam;ila\r\nSmithas:x"},
+    };
+    for (const Case& c : cases) {
+        CRecordList l;
+        FillTexts(l, {c.separator == ":" ? "Smith:s;x" : "Smith;s:x"});
+        options.separator = c.separator;
+        options.exportSeparator = c.exportSeparator;
+        EXPECT_EQ(ExportRecordsText(l, options).text, c.text) << c.exportSeparator;
+    }
+    const RecordsImport back = ParseRecordsText(cases[1].text, ";", "(none)");
+    EXPECT_EQ(back.separator, ":");
+    EXPECT_EQ(back.fieldItems, (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(back.emailField, "mail");
+    EXPECT_EQ(back.records, (std::vector<std::string>{"Smith:s;x"}));
+}
+
 TEST_F(RecordsExportTest, EmptySeparatorsAreRefusedWithTheirOwnMessages) {
     options.exportSeparator = "";
     EXPECT_EQ(ExportRecordsText(list, options).errorId, IDS_EXPORT_SEPARATOR_EMPTY);
