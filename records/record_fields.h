@@ -60,5 +60,10 @@ struct FieldListRefresh {
 FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
                                   std::string_view emailField);
 
+// The first character of text as its bytes: a whole UTF-8 sequence when text begins with one,
+// else its first byte; empty for an empty text. Texts are in the system code page, UTF-8 here,
+// so a "character" of a separator is one of these, never a lone lead byte.
+std::string_view FirstCharacter(std::string_view text);
+
 // The e-mail field choice's text for "no e-mail field": "(none)".
 const std::string& NoEmailFieldName();

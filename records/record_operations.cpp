@@ -109,11 +109,19 @@ int DiscardDeactivated(CRecordList& list) {
 }
 
 bool IsBlankRecord(std::string_view text, std::string_view separator) {
-    if (text.empty())
-        return true;
     // A zero byte ends the text as the record's zero-terminated form sees it.
-    const char first = text.front();
-    return first == ' ' || first == '\0' || separator.find(first) != std::string_view::npos;
+    const std::string_view first = FirstCharacter(text);
+    if (first.empty() || first == " " || first.front() == '\0')
+        return true;
+    // Characters, not bytes: the section sign as the separator must not make every record that
+    // begins with the pound sign (the same first byte in UTF-8) blank.
+    for (std::string_view rest = separator; !rest.empty();) {
+        const std::string_view c = FirstCharacter(rest);
+        if (c == first)
+            return true;
+        rest.remove_prefix(c.size());
+    }
+    return false;
 }
 
 int DiscardBlank(CRecordList& list, std::string_view separator) {

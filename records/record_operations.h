@@ -41,7 +41,7 @@ void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
 int DiscardDeactivated(CRecordList& list);
 
 // A record is blank when its text is empty or begins with a blank or with any character of the
-// separator.
+// separator (characters as FirstCharacter cuts them).
 bool IsBlankRecord(std::string_view text, std::string_view separator);
 // Deletes every blank record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.

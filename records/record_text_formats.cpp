@@ -71,8 +71,10 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
         result.errorId = IDS_EXPORT_SEPARATOR_EMPTY;
         return result;
     }
-    const char f = options.separator.front();
-    const char x = options.exportSeparator.front();
+    // One character each, which in UTF-8 may be several bytes: swapping a lone lead byte would
+    // break every other character that shares it.
+    const std::string_view f = FirstCharacter(options.separator);
+    const std::string_view x = FirstCharacter(options.exportSeparator);
 
     std::string& text = result.text;
     size_t size = 0;
@@ -84,15 +86,21 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
     // separator such as ':' or 'a' would otherwise turn "Delimiter:" or "Headings:" into text
     // that no import recognises.
     auto addSwapped = [&](std::string_view data) {
-        const size_t from = text.size();
-        text += data;
-        if (f == x)
+        if (f == x) {
+            text += data;
             return;
-        for (size_t i = from; i < text.size(); ++i) {
-            if (text[i] == f)
-                text[i] = x;
-            else if (text[i] == x)
-                text[i] = f;
+        }
+        size_t i = 0;
+        while (i < data.size()) {
+            if (data.compare(i, f.size(), f) == 0) {
+                text += x;
+                i += f.size();
+            } else if (data.compare(i, x.size(), x) == 0) {
+                text += f;
+                i += x.size();
+            } else {
+                text += data[i++];
+            }
         }
     };
     bool first = true;
@@ -104,7 +112,7 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
     };
     if (options.includeHeader) {
         beginLine(kDelimiterKey);
-        addSwapped(std::string_view(&f, 1));
+        addSwapped(f);
         beginLine(kEmailKey);
         addSwapped(options.emailField);
         beginLine(kHeadingsKey);
@@ -112,7 +120,7 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
             if (name.empty())
                 continue;
             addSwapped(name);
-            addSwapped(std::string_view(&f, 1));
+            addSwapped(f);
         }
     }
     for (int i = 0; i < list.GetCount(); ++i) {

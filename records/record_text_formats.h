@@ -41,10 +41,10 @@ struct TextResult {
 };
 
 // The records file of the list: the header when asked for, then every non-empty record. The first
-// byte of the mailing's separator and the first byte of the export separator are swapped over the
-// whole text but the header's keywords and the line ends, so the file uses the export separator and
-// a character of it inside the data becomes the mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY
-// or IDS_EXPORT_SEPARATOR_EMPTY.
+// character (a whole UTF-8 sequence) of the mailing's separator and the first character of the
+// export separator are swapped over the whole text but the header's keywords and the line ends,
+// so the file uses the export separator and a character of it inside the data becomes the
+// mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY or IDS_EXPORT_SEPARATOR_EMPTY.
 TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options);
 
 // What a records file gives.

@@ -139,6 +139,11 @@ TEST(IsBlankRecord, AnyCharacterOfTheSeparatorOrABlankFirst) {
     EXPECT_TRUE(IsBlankRecord(std::string("\0x", 2), ";"));
     EXPECT_FALSE(IsBlankRecord("\tx", ";"));
     EXPECT_FALSE(IsBlankRecord("x", ""));
+    // UTF-8 characters, not their bytes: the section sign and the pound sign share a first byte.
+    EXPECT_TRUE(IsBlankRecord("\xc2\xa7x", "\xc2\xa7"));
+    EXPECT_FALSE(IsBlankRecord("\xc2\xa3"
+                               "5",
+                               "\xc2\xa7"));
 }
 
 } // namespace

@@ -42,19 +42,26 @@ TEST_F(RecordsExportTest, HeaderWithoutRecordsEndsAfterTheHeadings) {
               "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;");
 }
 
-// A separator that occurs in a keyword swaps the data only, so the header still reads back.
-TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAlone) {
+// A separator that occurs in a keyword swaps the data only, so the header still reads back; a
+// separator of several UTF-8 bytes swaps as one character.
+TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAndOtherCharactersAlone) {
+    const std::string section = "\xc2\xa7", pound = "\xc2\xa3";
     struct Case {
-        std::string separator, exportSeparator, text;
+        std::string separator, exportSeparator, record, text;
     };
     const Case cases[] = {
-        {":", ";", "Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nSmith;s:x"},
-        {";", ":", "Delimiter::\r\nEmail:mail\r\nHeadings:name:mail:\r\nSmith:s;x"},
-        {";", "a", "Delimiter:a\r\nEmail:m;il\r\nHeadings:n;meam;ila\r\nSmithas:x"},
+        {":", ";", "Smith:s;x", "Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nSmith;s:x"},
+        {";", ":", "Smith;s:x", "Delimiter::\r\nEmail:mail\r\nHeadings:name:mail:\r\nSmith:s;x"},
+        {";", "a", "Smith;s:x", "Delimiter:a\r\nEmail:m;il\r\nHeadings:n;meam;ila\r\nSmithas:x"},
+        {section, ",", pound + section + "a,b",
+         "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n" + pound + ",a" + section + "b"},
+        {";", section + "x", "a;b" + section,
+         "Delimiter:" + section + "\r\nEmail:mail\r\nHeadings:name" + section + "mail" + section +
+             "\r\na" + section + "b;"},
     };
     for (const Case& c : cases) {
         CRecordList l;
-        FillTexts(l, {c.separator == ":" ? "Smith:s;x" : "Smith;s:x"});
+        FillTexts(l, {c.record});
         options.separator = c.separator;
         options.exportSeparator = c.exportSeparator;
         EXPECT_EQ(ExportRecordsText(l, options).text, c.text) << c.exportSeparator;
