@@ -1,5 +1,6 @@
 // Merge and wrap speed of the message template: a body that inserts a file of several megabytes,
-// a body made of many field tokens, and the wrap of one long line of words.
+// a body made of many field tokens, a run of conditional inserts with quotes never closed, and the
+// wrap of one long line of words.
 #include "template/message_template.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,25 @@ void BM_MergeManyFieldTokens(benchmark::State& state) {
                             static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_MergeManyFieldTokens)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Conditional inserts whose constant's quote is never closed: each one looks for a quote that is
+// nowhere after it.
+void BM_MergeUnclosedConditionals(benchmark::State& state) {
+    FieldMap fields;
+    ResetFieldMap({"Name"}, fields);
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "<%IF Name = 'a ";
+    CMessageTemplate body;
+    body.Init(text, 60, &fields);
+    for (auto _ : state) {
+        body.Merge();
+        benchmark::DoNotOptimize(body.GetResult().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_MergeUnclosedConditionals)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 void BM_WrapOneLongLine(benchmark::State& state) {
     std::string line;
