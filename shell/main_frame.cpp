@@ -55,6 +55,8 @@ CMainFrame::~CMainFrame() {
     // The mailing windows go first, while this is still a whole frame that no signal of theirs
     // can reach half-destroyed.
     m_idleTimer.stop();
+    QObject::disconnect(m_childTitleChanged);
+    QObject::disconnect(m_childStateChanged);
     if (m_mdiArea) {
         m_mdiArea->disconnect(this);
         delete m_mdiArea;
@@ -69,7 +71,6 @@ HWND CMainFrame::GetSafeHwnd() const {
 BOOL CMainFrame::LoadFrame(UINT resourceId) {
     if (resourceId != IDR_MAINFRAME)
         return FALSE;
-    setWindowTitle(text(LoadString(IDR_MAINFRAME)));
     setWindowIcon(AppIcon());
     return OnCreate() == 0;
 }
@@ -80,6 +81,7 @@ int CMainFrame::OnCreate() {
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveChildChanged(); });
+    UpdateFrameTitle();
     BuildMenus();
 
     // 2. The tool bar, at the top.
@@ -226,11 +228,36 @@ QMdiSubWindow* CMainFrame::MDIGetActive() const {
 }
 
 void CMainFrame::OnActiveChildChanged() {
+    QObject::disconnect(m_childTitleChanged);
+    QObject::disconnect(m_childStateChanged);
+    if (QMdiSubWindow* child = MDIGetActive()) {
+        m_childTitleChanged =
+            connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
+        m_childStateChanged = connect(child, &QMdiSubWindow::windowStateChanged, this,
+                                      [this] { UpdateFrameTitle(); });
+    }
+    UpdateFrameTitle();
     const bool wasActive = IsMailingActive();
     ShowMenu(MDIGetActive() ? kMailingMenu : kMainMenu);
     if (IsMailingActive() != wasActive)
         emit mailingActiveChanged(IsMailingActive());
     UpdateCommandUI();
+}
+
+void CMainFrame::UpdateFrameTitle() {
+    // "Brevolin", and while a mailing window is active "Brevolin - Message1".
+    const QString app = text(LoadString(IDR_MAINFRAME));
+    QMdiSubWindow* child = MDIGetActive();
+    if (child && child->isMaximized()) {
+        // A maximised window is named by the MDI area itself, as "Brevolin - [Message1]"; it
+        // builds that from the title it finds, so the frame gives it the bare program name.
+        if (!windowTitle().startsWith(app + QStringLiteral(" - [")))
+            setWindowTitle(app);
+        return;
+    }
+    QString document = child ? child->windowTitle() : QString();
+    document.remove(QStringLiteral("[*]"));
+    setWindowTitle(document.isEmpty() ? app : app + QStringLiteral(" - ") + document);
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {

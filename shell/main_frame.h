@@ -111,6 +111,7 @@ private:
     BOOL BuildToolBar();
     void ShowMenu(UINT menuId);
     void OnActiveChildChanged();
+    void UpdateFrameTitle();
     void UpdateAction(UINT id, QAction* action);
     void UpdateMenu(QMenu* menu);
     void UpdateRecentFileMenu(QMenu* menu);
@@ -125,4 +126,7 @@ private:
     std::vector<QAction*> m_windowListActions;
     UINT m_currentMenu = 0;
     QTimer m_idleTimer;
+    // The active mailing window's title and state, which the frame title follows.
+    QMetaObject::Connection m_childTitleChanged;
+    QMetaObject::Connection m_childStateChanged;
 };

@@ -93,6 +93,34 @@ TEST_F(ShellTest, MenusFollowWhetherAMailingWindowIsActive) {
     EXPECT_FALSE(last);
 }
 
+TEST_F(ShellTest, FrameTitleCarriesTheActiveMailingsTitle) {
+    CMainFrame* frame = Start();
+    FakeMailingWindow* first = addMailingWindow(frame);
+    FakeMailingWindow* second = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString title;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, "Brevolin - Message1"},
+        {"saved under a name", [&] { first->setWindowTitle("letters.bvl"); },
+         "Brevolin - letters.bvl"},
+        {"maximised", [&] { first->showMaximized(); }, "Brevolin - [letters.bvl]"},
+        {"restored", [&] { first->showNormal(); }, "Brevolin - letters.bvl"},
+        {"minimised", [&] { first->showMinimized(); }, "Brevolin - letters.bvl"},
+        {"another one", [&] { second = addMailingWindow(frame, "Message2"); },
+         "Brevolin - Message2"},
+        {"that one closed", [&] { delete second; }, "Brevolin - letters.bvl"},
+        {"maximised again", [&] { first->showMaximized(); }, "Brevolin - [letters.bvl]"},
+        {"all closed", [&] { delete first; }, "Brevolin"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(frame->windowTitle(), step.title) << step.what;
+    }
+}
+
 TEST_F(ShellTest, CommandsWithoutAHandlerAreDisabled) {
     CMainFrame* frame = Start();
     const std::map<QString, bool> mainMenu = {
