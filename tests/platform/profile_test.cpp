@@ -7,19 +7,66 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TEST(Profile, ReadsDefaultsWhenEmpty) {
-    ScopedConfigDir dir;
-    EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
-    EXPECT_EQ(GetProfileInt(profile::SleepTime), 10);
-    EXPECT_EQ(GetProfileInt(profile::CharsPerLine), 60);
-    EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 1);
-    EXPECT_EQ(GetProfileInt(profile::MailMutexTimeout), 30000);
-    EXPECT_EQ(GetProfileInt(profile::ExceptionDialogTimeout), 10);
-    EXPECT_EQ(GetProfileInt(profile::ExceptionDialogTimeoutForDialog), 0);
-    EXPECT_EQ(GetProfileString(profile::LogFileName), "Brevolin.log");
-    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ";");
-    EXPECT_EQ(GetProfileString(profile::FontFaceName), "Courier");
-    EXPECT_EQ(GetProfileInt(profile::FontHeight), 10);
+TEST(Profile, EverySettingHasItsSectionEntryAndDefault) {
+    struct IntCase {
+        IntSetting setting;
+        const char* section;
+        const char* entry;
+        int defaultValue;
+    };
+    const IntCase ints[] = {
+        {profile::RetryCount, "Send Options", "Retry Count", 3},
+        {profile::SleepTime, "Send Options", "Sleep Time", 10},
+        {profile::ExceptionDialogDefault, "Send Options", "Exception Dialog Default", 0},
+        {profile::ExceptionDialogTimeout, "Send Options", "Exception Dialog Timeout", 10},
+        {profile::ExceptionDialogTimeoutForDialog, "Send Options", "Exception Dialog Timeout", 0},
+        {profile::CharsPerLine, "Formatting", "CharsPerLine", 60},
+        {profile::IsToolTipsActive, "Custom", "IsToolTipsActive", 1},
+        {profile::MailMutexTimeout, "MailMutex", "Timeout", 30000},
+        {profile::FontHeight, "MessageFont", "lfHeight", 10},
+        {profile::FontWidth, "MessageFont", "lfWidth", 0},
+        {profile::FontEscapement, "MessageFont", "lfEscapement", 0},
+        {profile::FontOrientation, "MessageFont", "lfOrientation", 0},
+        {profile::FontWeight, "MessageFont", "lfWeight", 0},
+        {profile::FontItalic, "MessageFont", "lfItalic", 0},
+        {profile::FontUnderline, "MessageFont", "lfUnderline", 0},
+        {profile::FontStrikeOut, "MessageFont", "lfStrikeOut", 0},
+        {profile::FontCharSet, "MessageFont", "lfCharSet", 0},
+        {profile::FontOutPrecision, "MessageFont", "lfOutPrecision", 0},
+        {profile::FontClipPrecision, "MessageFont", "lfClipPrecision", 0},
+        {profile::FontQuality, "MessageFont", "lfQuality", 0},
+        {profile::FontPitchAndFamily, "MessageFont", "lfPitchAndFamily", 0},
+    };
+    for (const IntCase& c : ints) {
+        ScopedConfigDir dir;
+        SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
+        EXPECT_EQ(GetProfileInt(c.setting), c.defaultValue);
+        ASSERT_TRUE(WriteProfileInt(c.setting, 4321));
+        EXPECT_EQ(GetProfileInt(c.section, c.entry, -1), 4321);
+    }
+
+    struct StringCase {
+        StringSetting setting;
+        const char* section;
+        const char* entry;
+        const char* defaultValue;
+    };
+    const StringCase strings[] = {
+        {profile::LogFileName, "Log File", "File Name", "Brevolin.log"},
+        {profile::FieldSeparator, "CSV", "FieldSeparator", ";"},
+        {profile::FontFaceName, "MessageFont", "lfFaceName", "Courier"},
+        {profile::FieldPreviewColumns, "SplitLB", "FieldPreviewDlg", ""},
+    };
+    for (const StringCase& c : strings) {
+        ScopedConfigDir dir;
+        SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
+        EXPECT_EQ(GetProfileString(c.setting), c.defaultValue);
+        ASSERT_TRUE(WriteProfileString(c.setting, "12,40;x"));
+        EXPECT_EQ(GetProfileString(c.section, c.entry, "-"), "12,40;x");
+    }
+    EXPECT_STREQ(profile::MessageFontSection, "MessageFont");
+    EXPECT_STREQ(profile::SplitLBSection, "SplitLB");
+    EXPECT_STREQ(profile::RecentFileListSection, "Recent File List");
 }
 
 TEST(Profile, WritesLandInBrevolinIniUnderTheirSectionAndEntry) {
