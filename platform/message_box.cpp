@@ -3,6 +3,8 @@
 #include "platform/string_table.h"
 #include "platform/ui_thread.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <mutex>
 
@@ -45,7 +47,9 @@ int MessageBox(const std::string& text, UINT type, const std::string& caption) {
         thread = i.thread;
     }
     const std::string title = caption.empty() ? LoadString(57344) : caption;
-    if (!handler)
+    // A window box needs the application object; once it is gone (a worker finishing during
+    // exit) the text goes to standard error instead.
+    if (!handler || (thread == MessageBoxThread::UiThread && !QCoreApplication::instance()))
         return defaultBox(text, title, type);
     if (thread == MessageBoxThread::CallingThread)
         return handler(text, title, type);
