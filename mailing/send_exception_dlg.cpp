@@ -5,8 +5,8 @@
 #include "platform/profile_table.h"
 #include "platform/ui_thread.h"
 #include "res/dialog_units.h"
+#include "res/icons.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
@@ -50,7 +50,7 @@ CSendExceptionDlg::CSendExceptionDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CSendExceptionDlg::OnInitDialog() {
-    setWindowIcon(QApplication::windowIcon());
+    SetDialogIcon(this);
 
     m_default = GetProfileInt(profile::ExceptionDialogDefault);
     WriteProfileInt(profile::ExceptionDialogDefault, m_default);

@@ -30,6 +30,8 @@ TEST(SendExceptionDlg, DefaultYesCountsDownAndAnswersYesAtZero) {
     dlg.m_address = "ann@example.test";
     std::vector<std::string> shown;
     whenShown(dlg, [&] {
+        EXPECT_EQ(dlg.windowTitle(), "Send Exception");
+        EXPECT_FALSE(dlg.windowIcon().isNull());
         EXPECT_EQ(dlg.messageLabel()->text(), "Error while sending to 'ann@example.test'.");
         EXPECT_EQ(dlg.defaultLabel()->text(), "Yes");
         EXPECT_TRUE(dlg.yesButton()->isDefault());
