@@ -22,7 +22,6 @@ ConsoleHost::ConsoleHost(const BvlMailing& mailing, std::FILE* out)
       }) {
     m_records.SetLoadBuffer(mailing.records);
     m_records.TransferLoadedRecords();
-    m_recordTarget = std::make_unique<CRecordListTarget>(m_records);
 }
 
 ConsoleHost::~ConsoleHost() = default;

@@ -8,7 +8,6 @@
 #include "records/record_list_target.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 class ConsoleHost {
@@ -20,7 +19,7 @@ public:
 
     HWND statusWindow() const { return m_status.hwnd(); }
     HWND messageView() const { return m_messageView.hwnd(); }
-    HWND recordList() const { return m_recordTarget->hwnd(); }
+    HWND recordList() const { return m_recordTarget.hwnd(); }
     CRecordList& records() { return m_records; }
 
     // True once WM_TEMPLATE_ERROR arrived.
@@ -29,7 +28,7 @@ public:
 private:
     std::FILE* m_out;
     CRecordList m_records;
-    std::unique_ptr<CRecordListTarget> m_recordTarget;
+    CRecordListTarget m_recordTarget{m_records};
     MessageTarget m_status;
     MessageTarget m_messageView;
     bool m_templateError = false;

@@ -109,20 +109,23 @@ unsigned SendThreadProc(SendJob* rawJob) {
         const std::string& address = message.recipient;
 
         int retry = 0;
-        sendStatus(job->mainWindow, "Sending to " + address + FormatProgress(sent, failed, 0));
+        // "Sending to " and the address, then the counters and the retry index as they stand.
+        const auto showProgress = [&] {
+            sendStatus(job->mainWindow,
+                       "Sending to " + address + FormatProgress(sent, failed, retry));
+        };
+        showProgress();
         while (retry < retryCount) {
             if (deliver(address, message.subject, message.body) == 1)
                 break;
             pauseSeconds(job->sleepTime);
             ++retry;
-            sendStatus(job->mainWindow,
-                       "Sending to " + address + FormatProgress(sent, failed, retry));
+            showProgress();
         }
 
         if (retry == retryCount) {
             ++failed;
-            sendStatus(job->mainWindow,
-                       "Sending to " + address + FormatProgress(sent, failed, retry));
+            showProgress();
             const int answer = AskSendException(address);
             ApplyToolTipSetting();
             if (answer != IDOK) {
@@ -134,8 +137,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
             finalText = LoadString(32794);
         } else {
             ++sent;
-            sendStatus(job->mainWindow,
-                       "Sending to " + address + FormatProgress(sent, failed, retry));
+            showProgress();
             SendMessage(job->recordList, WM_SET_RECORD_STATE, 1, 1);
         }
         SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);

@@ -53,6 +53,14 @@ protected:
         return run;
     }
 
+    // "send" with the mailing, the server and our sender, then the extra arguments.
+    QStringList sendArgs(const std::string& server, const QStringList& extra = {}) const {
+        return QStringList{"send",     QString::fromStdString(mailingPath),
+                           "--server", QString::fromStdString(server),
+                           "--sender", "me@x.test"} +
+               extra;
+    }
+
     BvlMailing load() {
         BvlReadResult r = LoadBvlFile(mailingPath);
         EXPECT_TRUE(r.ok) << r.error;
@@ -69,9 +77,7 @@ protected:
 TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    const QStringList args = {"send",     QString::fromStdString(mailingPath),
-                              "--server", QString::fromStdString(server.address()),
-                              "--sender", "me@x.test"};
+    const QStringList args = sendArgs(server.address());
     CliRun first = cli(args);
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.err.find("Sending to ann@x.test   1 msg. sent    0 msg. failed \n"),
@@ -119,9 +125,8 @@ TEST_F(CliTest, DryRunWritesTheTransferTextAndChangesNothing) {
 
 TEST_F(CliTest, RefusedRecordsFailAreDeactivatedAndTheExitStatusSaysSo) {
     CLoopbackListener closed(false);
-    CliRun run = cli({"send", QString::fromStdString(mailingPath), "--server",
-                      QString::fromStdString(closed.address()), "--sender", "me@x.test",
-                      "--retries", "2", "--pause", "0", "--on-failure", "continue"});
+    CliRun run = cli(
+        sendArgs(closed.address(), {"--retries", "2", "--pause", "0", "--on-failure", "continue"}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("   0 msg. sent    0 msg. failed  2nd retry\n"), std::string::npos)
         << run.err;
@@ -136,9 +141,8 @@ TEST_F(CliTest, RefusedRecordsFailAreDeactivatedAndTheExitStatusSaysSo) {
 
 TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
     CLoopbackListener closed(false);
-    CliRun run = cli({"send", QString::fromStdString(mailingPath), "--server",
-                      QString::fromStdString(closed.address()), "--sender", "me@x.test",
-                      "--retries", "1", "--pause", "0", "--on-failure", "stop"});
+    CliRun run =
+        cli(sendArgs(closed.address(), {"--retries", "1", "--pause", "0", "--on-failure", "stop"}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Error while sending the message..\n"), std::string::npos) << run.err;
     const BvlMailing after = load();
@@ -149,9 +153,8 @@ TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
 TEST_F(CliTest, CtrlCAbortsAfterTheCurrentRecord) {
     CLoopbackListener closed(false);
     QProcess p;
-    start(p, {"send", QString::fromStdString(mailingPath), "--server",
-              QString::fromStdString(closed.address()), "--sender", "me@x.test", "--retries", "2",
-              "--pause", "1", "--on-failure", "continue"});
+    start(p, sendArgs(closed.address(),
+                      {"--retries", "2", "--pause", "1", "--on-failure", "continue"}));
     p.setReadChannel(QProcess::StandardError);
     std::string err;
     while (err.find("Sending to") == std::string::npos && p.waitForReadyRead(10000))
