@@ -86,10 +86,16 @@ BvlReadResult ReadBvl(std::string_view bytes) {
     BvlReadResult result;
     BvlMailing& mailing = result.mailing;
     CArchiveReader in(bytes);
-    auto fail = [&](const std::string& where) {
-        result.error = Damaged(in.Error(), where);
+    auto failWith = [&](const std::string& what, const std::string& where) {
+        result.error = Damaged(what, where);
         result.mailing = BvlMailing{};
         return result;
+    };
+    auto fail = [&](const std::string& where) { return failWith(in.Error(), where); };
+    // A count read from the file is refused when the rest of the file cannot hold that many
+    // items of at least minBytes each, before anything is allocated for them.
+    auto countFits = [&](std::int32_t count, std::size_t minBytes) {
+        return count <= 0 || static_cast<std::size_t>(count) <= in.Remaining() / minBytes;
     };
 
     if (!in.ReadString(mailing.subject))
@@ -104,15 +110,12 @@ BvlReadResult ReadBvl(std::string_view bytes) {
     std::int32_t recordCount = 0;
     if (!in.ReadInt32(recordCount))
         return fail("the number of records");
+    if (!countFits(recordCount, kMinRecordBytes))
+        return failWith("a count of " + std::to_string(recordCount) +
+                            " records is more than the rest of the file can hold",
+                        "the number of records");
     if (recordCount > 0) {
         const auto n = static_cast<size_t>(recordCount);
-        if (n > in.Remaining() / kMinRecordBytes) {
-            result.error = Damaged("a count of " + std::to_string(n) +
-                                       " records is more than the rest of the file can hold",
-                                   "the number of records");
-            result.mailing = BvlMailing{};
-            return result;
-        }
         mailing.records.resize(n);
         for (size_t i = 0; i < n; ++i) {
             CRecordItem& record = mailing.records[i];
@@ -128,15 +131,12 @@ BvlReadResult ReadBvl(std::string_view bytes) {
     std::int32_t fieldCount = 0;
     if (!in.ReadInt32(fieldCount))
         return fail("the number of data fields");
+    if (!countFits(fieldCount, kMinNameBytes))
+        return failWith("a count of " + std::to_string(fieldCount) +
+                            " data fields is more than the rest of the file can hold",
+                        "the number of data fields");
     if (fieldCount > 0) {
         const auto m = static_cast<size_t>(fieldCount);
-        if (m > in.Remaining() / kMinNameBytes) {
-            result.error = Damaged("a count of " + std::to_string(m) +
-                                       " data fields is more than the rest of the file can hold",
-                                   "the number of data fields");
-            result.mailing = BvlMailing{};
-            return result;
-        }
         mailing.fields.resize(m);
         for (size_t i = 0; i < m; ++i) {
             if (!in.ReadString(mailing.fields[i]))
