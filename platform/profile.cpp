@@ -41,32 +41,16 @@ std::string ProfilePath() {
     return ConfigDir() + "/Brevolin.ini";
 }
 
-int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) {
+namespace {
+
+// The entry's stored value; invalid when the entry is missing.
+QVariant readValue(const std::string& section, const std::string& entry) {
     std::lock_guard guard(profileLock());
     QSettings settings(QString::fromStdString(ProfilePath()), QSettings::IniFormat);
-    const QVariant value = settings.value(key(section, entry));
-    if (!value.isValid())
-        return defaultValue;
-    // Like the system's own profile reader, a value that does not start with a number reads 0.
-    bool ok = false;
-    const int n = value.toString().trimmed().toInt(&ok);
-    if (ok)
-        return n;
-    const std::string text = value.toString().toStdString();
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    return settings.value(key(section, entry));
 }
 
-std::string GetProfileString(const std::string& section, const std::string& entry,
-                             const std::string& defaultValue) {
-    std::lock_guard guard(profileLock());
-    QSettings settings(QString::fromStdString(ProfilePath()), QSettings::IniFormat);
-    const QVariant value = settings.value(key(section, entry));
-    if (!value.isValid())
-        return defaultValue;
-    return value.toString().toStdString();
-}
-
-bool WriteProfileInt(const std::string& section, const std::string& entry, int value) {
+bool writeValue(const std::string& section, const std::string& entry, const QVariant& value) {
     std::lock_guard guard(profileLock());
     QSettings settings(QString::fromStdString(ProfilePath()), QSettings::IniFormat);
     settings.setValue(key(section, entry), value);
@@ -74,13 +58,31 @@ bool WriteProfileInt(const std::string& section, const std::string& entry, int v
     return settings.status() == QSettings::NoError;
 }
 
+} // namespace
+
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) {
+    const QVariant value = readValue(section, entry);
+    if (!value.isValid())
+        return defaultValue;
+    // Like the system's own profile reader: the number the value starts with, 0 when it starts
+    // with none.
+    const std::string text = value.toString().toStdString();
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue) {
+    const QVariant value = readValue(section, entry);
+    return value.isValid() ? value.toString().toStdString() : defaultValue;
+}
+
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value) {
+    return writeValue(section, entry, value);
+}
+
 bool WriteProfileString(const std::string& section, const std::string& entry,
                         const std::string& value) {
-    std::lock_guard guard(profileLock());
-    QSettings settings(QString::fromStdString(ProfilePath()), QSettings::IniFormat);
-    settings.setValue(key(section, entry), QString::fromStdString(value));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return writeValue(section, entry, QString::fromStdString(value));
 }
 
 int GetProfileInt(const IntSetting& s) {
