@@ -99,6 +99,14 @@ std::shared_ptr<MessageTarget::Impl> findTarget(HWND hwnd) {
     return it == t.targets.end() ? nullptr : it->second;
 }
 
+// Queues a call to the target on its thread; the table's lock must be held.
+void postCall(std::shared_ptr<MessageTarget::Impl> target, UINT msg, WPARAM w, LPARAM l,
+              std::shared_ptr<Reply> reply) {
+    QObject* context = target->context;
+    QCoreApplication::postEvent(context,
+                                new CallEvent(std::move(target), msg, w, l, std::move(reply)));
+}
+
 } // namespace
 
 MessageTarget::MessageTarget(Handler handler) : m_impl(std::make_shared<Impl>()) {
@@ -141,9 +149,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             guard.unlock();
             return target->handler(msg, wParam, lParam);
         }
-        QObject* context = target->context;
-        QCoreApplication::postEvent(context,
-                                    new CallEvent(std::move(target), msg, wParam, lParam, reply));
+        postCall(std::move(target), msg, wParam, lParam, reply);
     }
     std::unique_lock wait(reply->lock);
     reply->done.wait(wait, [&] { return reply->finished; });
@@ -156,9 +162,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto target = findTarget(hwnd);
     if (!target)
         return FALSE;
-    QObject* context = target->context;
-    QCoreApplication::postEvent(context,
-                                new CallEvent(std::move(target), msg, wParam, lParam, nullptr));
+    postCall(std::move(target), msg, wParam, lParam, nullptr);
     return TRUE;
 }
 
