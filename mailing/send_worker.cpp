@@ -118,8 +118,16 @@ unsigned SendThreadProc(SendJob* rawJob) {
             showProgress();
         }
 
+        // The report follows the counters at once, so a run stopped after a failure counts it.
+        const auto publishCounts = [&] {
+            if (job->report) {
+                job->report->sent = sent;
+                job->report->failed = failed;
+            }
+        };
         if (retry == retryCount) {
             ++failed;
+            publishCounts();
             showProgress();
             const int answer = AskSendException(address);
             ApplyToolTipSetting();
@@ -132,14 +140,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
             finalText = LoadString(32794);
         } else {
             ++sent;
+            publishCounts();
             showProgress();
             SendMessage(job->recordList, WM_SET_RECORD_STATE, 1, 1);
         }
         SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
-        if (job->report) {
-            job->report->sent = sent;
-            job->report->failed = failed;
-        }
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
