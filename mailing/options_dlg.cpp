@@ -7,6 +7,7 @@
 #include "platform/tooltips.h"
 #include "res/dialog_builder.h"
 #include "res/icons.h"
+#include "shell/modal_dialog.h"
 #include "smtp/mail_settings.h"
 
 #include <QCheckBox>
@@ -142,7 +143,7 @@ void COptionsDlg::OnInitDialog() {
 
 int COptionsDlg::DoModal() {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 bool COptionsDlg::UpdateData(bool saveAndValidate) {
@@ -164,8 +165,7 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     // A field that holds no number keeps the dialog open with the focus on it; the fields before
     // it have been taken already, as a dialog's data exchange does.
     const auto refuse = [this](int id, const char* text) {
-        MessageBox(text, MB_ICONEXCLAMATION);
-        ApplyToolTipSetting();
+        ShowBox(text, MB_ICONEXCLAMATION);
         QLineEdit* field = edit(id);
         field->setFocus();
         field->selectAll();
@@ -216,15 +216,12 @@ void COptionsDlg::OnLogFileBrowse() {
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     // The same dialog on every desktop, and one that tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    SetDialogIcon(&dialog);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         m_logFile = CoreFromQt(path);
         edit(IDC_LOGFILE)->setText(path);
         UpdateData(true);
-        return;
     }
-    ApplyToolTipSetting();
 }
 
 int RunOptionsDialog() {
