@@ -26,8 +26,7 @@ namespace {
 // Labels to the left of their fields.
 constexpr unsigned kLabel = DlgStyle::Right | DlgStyle::NoWrap;
 
-// Template 132. Labels stand right-aligned to the left of their fields; the groups are stacked so
-// that more rows can be added below the last one by growing the dialog.
+// Labels stand right-aligned to the left of their fields.
 constexpr DlgItem kOptionsItems[] = {
     {DlgKind::GroupBox, IDC_STATIC, "Server options", 7, 4, 247, 42},
     {DlgKind::Static, IDC_STATIC, "&Mail Server (SMTP):", 13, 17, 72, 8, kLabel},
@@ -60,8 +59,6 @@ constexpr DlgItem kOptionsItems[] = {
     {DlgKind::DefPushButton, IDOK, "OK", 73, 159, 50, 14},
     {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 159, 50, 14},
 };
-
-constexpr DlgTemplate kOptionsTemplate{132, "Options", 261, 180, kOptionsItems};
 
 constexpr const char* kMailSettingTooLong =
     "The mail server and the sender address may hold at most 255 bytes each.";
@@ -112,10 +109,10 @@ std::optional<unsigned> ParseUnsignedField(const std::string& text) {
     return static_cast<unsigned>(*value);
 }
 
-const DlgTemplate& OptionsDlgTemplate() { return kOptionsTemplate; }
+const DlgTemplate kOptionsDlg{132, "Options", 261, 180, kOptionsItems};
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kOptionsTemplate);
+    BuildDialog(this, kOptionsDlg);
     if (auto* defaultList = DlgControl<QComboBox>(this, IDC_DEFAULT)) {
         defaultList->addItem(QStringLiteral("Yes (continue)"));
         defaultList->addItem(QStringLiteral("No (stop)"));
@@ -132,9 +129,13 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
 
 COptionsDlg::~COptionsDlg() = default;
 
-QWidget* COptionsDlg::control(int id) const { return DlgControl<QWidget>(this, id); }
+QWidget* COptionsDlg::control(int id) const {
+    return DlgControl<QWidget>(this, id);
+}
 
-QLineEdit* COptionsDlg::edit(int id) const { return DlgControl<QLineEdit>(this, id); }
+QLineEdit* COptionsDlg::edit(int id) const {
+    return DlgControl<QLineEdit>(this, id);
+}
 
 void COptionsDlg::OnInitDialog() {
     UpdateData(false);
@@ -211,7 +212,8 @@ void COptionsDlg::OnLogFileBrowse() {
     QFileDialog dialog(this, QStringLiteral("Log File"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Log Files (*.log)"), QStringLiteral("Text Files (*.txt)"),
+    dialog.setNameFilters({QStringLiteral("Log Files (*.log)"),
+                           QStringLiteral("Text Files (*.txt)"),
                            QStringLiteral("All Files (*.*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     // The same dialog on every desktop, and one that tests can drive.

@@ -25,8 +25,9 @@
 
 class QLineEdit;
 
-// The layout of the dialog, for the builder and for whoever adds fields to it.
-const DlgTemplate& OptionsDlgTemplate();
+// Template 132, the dialog's layout. Rows for more settings go below the last group, growing the
+// dialog and moving the buttons down.
+extern const DlgTemplate kOptionsDlg;
 
 class COptionsDlg : public QDialog {
     Q_OBJECT

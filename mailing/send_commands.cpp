@@ -74,7 +74,9 @@ bool mailMutexFree() {
 
 } // namespace
 
-void OnSendOptions(CBrevolinDoc&) { RunOptionsDialog(); }
+void OnSendOptions(CBrevolinDoc&) {
+    RunOptionsDialog();
+}
 
 void OnSend(CBrevolinDoc& doc) {
     // The update rule keeps Send disabled while this mailing sends; a command that slips past it
@@ -137,13 +139,21 @@ void OnSend(CBrevolinDoc& doc) {
         frame->UpdateCommandUI();
 }
 
-bool OnUpdateSend(const CBrevolinDoc& doc) { return !IsSendJobRunning(doc) && mailMutexFree(); }
+bool OnUpdateSend(const CBrevolinDoc& doc) {
+    return !IsSendJobRunning(doc) && mailMutexFree();
+}
 
-void OnAbortSend(CBrevolinDoc& doc) { doc.sendingFlag()->store(0); }
+void OnAbortSend(CBrevolinDoc& doc) {
+    doc.sendingFlag()->store(0);
+}
 
-bool OnUpdateAbortSend(const CBrevolinDoc& doc) { return doc.IsSending(); }
+bool OnUpdateAbortSend(const CBrevolinDoc& doc) {
+    return doc.IsSending();
+}
 
-bool IsSendJobRunning(const CBrevolinDoc& doc) { return runningSends().count(&doc) != 0; }
+bool IsSendJobRunning(const CBrevolinDoc& doc) {
+    return runningSends().count(&doc) != 0;
+}
 
 bool CanCloseDuringSend(const CBrevolinDoc& doc, bool quitting) {
     if (!IsSendJobRunning(doc))

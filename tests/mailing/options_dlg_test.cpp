@@ -20,14 +20,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 
 #include <functional>
 
 namespace {
 
-QLineEdit* edit(QWidget* dlg, int id) { return DlgControl<QLineEdit>(dlg, id); }
+QLineEdit* edit(QWidget* dlg, int id) {
+    return DlgControl<QLineEdit>(dlg, id);
+}
 
 // Runs the Options dialog through RunOptionsDialog, doing `inside` with it once it shows.
 int runOptions(std::function<void(COptionsDlg*)> inside) {
@@ -39,26 +40,24 @@ int runOptions(std::function<void(COptionsDlg*)> inside) {
     return RunOptionsDialog();
 }
 
-void pressOk(COptionsDlg* dlg) { QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton); }
+void pressOk(COptionsDlg* dlg) {
+    QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
+}
 void pressCancel(COptionsDlg* dlg) {
     QTest::mouseClick(DlgControl<QPushButton>(dlg, IDCANCEL), Qt::LeftButton);
 }
 
-// The entries of the profile file as text, "Section/Entry" -> value.
-std::map<QString, QString> profileEntries() {
-    QSettings ini(QString::fromStdString(ProfilePath()), QSettings::IniFormat);
-    std::map<QString, QString> entries;
-    for (const QString& key : ini.allKeys())
-        entries[key] = ini.value(key).toString();
-    return entries;
+// An entry of the profile file as text; "(missing)" when it is not there.
+std::string profileEntry(const char* section, const char* entry) {
+    return GetProfileString(section, entry, "(missing)");
 }
 
 TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     COptionsDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Options");
-    EXPECT_EQ(OptionsDlgTemplate().id, 132);
-    EXPECT_EQ(OptionsDlgTemplate().cx, 261);
-    EXPECT_EQ(OptionsDlgTemplate().cy, 180);
+    EXPECT_EQ(kOptionsDlg.id, 132);
+    EXPECT_EQ(kOptionsDlg.cx, 261);
+    EXPECT_EQ(kOptionsDlg.cy, 180);
     for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
     auto* list = DlgControl<QComboBox>(&dlg, 1007);
@@ -82,9 +81,9 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     QStringList labels;
     for (auto* label : dlg.findChildren<QLabel*>())
         labels << label->text();
-    for (const char* text : {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:",
-                             "Sleep &time (sec):", "Default:", "Timeout (sec):", "Log file:",
-                             "chars per line"})
+    for (const char* text :
+         {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
+          "Default:", "Timeout (sec):", "Log file:", "chars per line"})
         EXPECT_TRUE(labels.contains(text)) << text;
 }
 
@@ -135,25 +134,29 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
               }),
               IDCANCEL);
     const std::map<int, QString> expectedShown = {
-        {1014, ""},    {1015, ""},  {1016, "3"},
-        {1017, "10"},  {1018, "10"}, {1019, "Brevolin.log"},
-        {1024, "60"},  {1007, "Yes (continue)"}, {1022, "1"},
+        {1014, ""},   {1015, ""},
+        {1016, "3"},  {1017, "10"},
+        {1018, "10"}, {1019, "Brevolin.log"},
+        {1024, "60"}, {1007, "Yes (continue)"},
+        {1022, "1"},
     };
     EXPECT_EQ(shown, expectedShown);
-    const std::map<QString, QString> expected = {
-        {"Send%20Options/Retry%20Count", "3"},
-        {"Send%20Options/Sleep%20Time", "10"},
-        {"Send%20Options/Exception%20Dialog%20Default", "0"},
-        {"Send%20Options/Exception%20Dialog%20Timeout", "10"},
-        {"Log%20File/File%20Name", "Brevolin.log"},
-        {"Formatting/CharsPerLine", "60"},
-        {"Custom/IsToolTipsActive", "1"},
+    struct Entry {
+        const char* section;
+        const char* entry;
+        const char* value;
     };
-    std::map<QString, QString> entries = profileEntries();
-    for (const auto& [key, value] : expected) {
-        ASSERT_TRUE(entries.count(key)) << key.toStdString();
-        EXPECT_EQ(entries[key], value) << key.toStdString();
-    }
+    const Entry expected[] = {
+        {"Send Options", "Retry Count", "3"},
+        {"Send Options", "Sleep Time", "10"},
+        {"Send Options", "Exception Dialog Default", "0"},
+        {"Send Options", "Exception Dialog Timeout", "10"},
+        {"Log File", "File Name", "Brevolin.log"},
+        {"Formatting", "CharsPerLine", "60"},
+        {"Custom", "IsToolTipsActive", "1"},
+    };
+    for (const Entry& e : expected)
+        EXPECT_EQ(profileEntry(e.section, e.entry), e.value) << e.section << "/" << e.entry;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(RegistryPath())));
     EXPECT_TRUE(boxes.texts().empty());
 }
@@ -215,8 +218,8 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
                       edit(dlg, c.id)->setText(c.text);
                       pressOk(dlg);
                       stayedOpen = dlg->isVisible();
-                      focused = QApplication::focusWidget() == edit(dlg, c.id) ||
-                                edit(dlg, c.id)->hasFocus();
+                      // The field the dialog gives the focus to when it is active.
+                      focused = dlg->focusWidget() == edit(dlg, c.id);
                       pressCancel(dlg);
                   }),
                   IDCANCEL);
@@ -244,12 +247,12 @@ TEST_F(OptionsDialogTest, TheLogFileButtonPutsTheChosenFullPathInTheField) {
                 EXPECT_EQ(files->windowTitle(), "Log File");
                 EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
                 EXPECT_EQ(files->defaultSuffix(), "txt");
-                EXPECT_EQ(files->nameFilters(),
-                          QStringList({"Log Files (*.log)", "Text Files (*.txt)",
-                                       "All Files (*.*)"}));
+                EXPECT_EQ(
+                    files->nameFilters(),
+                    QStringList({"Log Files (*.log)", "Text Files (*.txt)", "All Files (*.*)"}));
                 if (confirm) {
                     files->selectFile(chosen);
-                    files->accept();
+                    static_cast<QDialog*>(files)->accept();
                 } else {
                     files->reject();
                 }
