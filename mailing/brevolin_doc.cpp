@@ -107,9 +107,8 @@ void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
     message->setBody(std::move(mailing.body));
     database->setEmailField(std::move(mailing.emailField));
     // A separator can never be empty; a file without one gets the one new mailings start with.
-    database->setSeparator(mailing.separator.empty()
-                               ? GetProfileString(profile::FieldSeparator)
-                               : std::move(mailing.separator));
+    database->setSeparator(mailing.separator.empty() ? GetProfileString(profile::FieldSeparator)
+                                                     : std::move(mailing.separator));
     message->UpdateData(false);
     database->UpdateData(false);
     destinations->UpdateData(false);
@@ -175,8 +174,7 @@ bool CBrevolinDoc::DoSave(const QString& path) {
         dialog.setDefaultSuffix(QStringLiteral("bvl"));
         dialog.selectFile(proposed);
         SetDialogIcon(&dialog);
-        const bool chosen =
-            dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         ApplyToolTipSetting();
         if (!chosen)
             return false;
@@ -191,8 +189,8 @@ bool CBrevolinDoc::DoSave(const QString& path) {
 bool CBrevolinDoc::SaveModified() {
     if (!IsModified())
         return true;
-    const std::string name = (m_pathName.isEmpty() ? m_title : QFileInfo(m_pathName).fileName())
-                                 .toStdString();
+    const std::string name =
+        (m_pathName.isEmpty() ? m_title : QFileInfo(m_pathName).fileName()).toStdString();
     const int answer =
         MessageBox(FormatString(LoadString(AFX_IDP_ASK_TO_SAVE).c_str(), name.c_str()),
                    MB_YESNOCANCEL | MB_ICONEXCLAMATION);

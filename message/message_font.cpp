@@ -42,8 +42,8 @@ std::string cutFaceName(std::string face, std::size_t max) {
 } // namespace
 
 QFont ReadMessageFont() {
-    QFont font(QString::fromStdString(cutFaceName(GetProfileString(profile::FontFaceName),
-                                                  kMaxFaceName)));
+    QFont font(
+        QString::fromStdString(cutFaceName(GetProfileString(profile::FontFaceName), kMaxFaceName)));
     // The height is the font's size: positive in points, negative in pixels (a character height
     // as the platform's font record gives it); 0 keeps the toolkit's default size.
     const int height = GetProfileInt(profile::FontHeight);
@@ -52,8 +52,8 @@ QFont ReadMessageFont() {
     else if (height < 0)
         font.setPixelSize(std::abs(height));
     const int weight = GetProfileInt(profile::FontWeight);
-    font.setWeight(static_cast<QFont::Weight>(weight > 0 ? std::clamp(weight, 100, 900)
-                                                         : kDefaultWeight));
+    font.setWeight(
+        static_cast<QFont::Weight>(weight > 0 ? std::clamp(weight, 100, 900) : kDefaultWeight));
     font.setItalic(byteEntry(profile::FontItalic) != 0);
     font.setUnderline(byteEntry(profile::FontUnderline) != 0);
     font.setStrikeOut(byteEntry(profile::FontStrikeOut) != 0);
@@ -117,5 +117,6 @@ void WriteMessageFont(const QFont& font) {
         break;
     }
     WriteProfileInt(profile::FontPitchAndFamily, pitchAndFamily);
-    WriteProfileString(profile::FontFaceName, cutFaceName(font.family().toStdString(), kMaxFaceName));
+    WriteProfileString(profile::FontFaceName,
+                       cutFaceName(font.family().toStdString(), kMaxFaceName));
 }

@@ -8,8 +8,8 @@
 #include "platform/string_table.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
-#include "shell/main_frame.h"
 #include "shell/brevolin_app.h"
+#include "shell/main_frame.h"
 #include "shell/modal_dialog.h"
 
 #include <QFontDialog>
@@ -111,8 +111,8 @@ void CMessageView::InsertText(const QString& text) {
     UpdateData(true);
     const QString shown = m_bodyEdit->toPlainText();
     const std::size_t from = std::min(CorePositionFromEditor(shown, start), m_message.size());
-    const std::size_t to = std::max(from, std::min(CorePositionFromEditor(shown, end),
-                                                   m_message.size()));
+    const std::size_t to =
+        std::max(from, std::min(CorePositionFromEditor(shown, end), m_message.size()));
     m_message = m_message.substr(0, from) + CoreFromEditor(text) + m_message.substr(to);
     if (document())
         document()->SetModifiedFlag();
