@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
+#include <functional>
 
 namespace {
 
@@ -19,6 +19,40 @@ std::string_view UpToFirstZero(std::string_view key) {
     const size_t zero = key.find('\0');
     return zero == std::string_view::npos ? key : key.substr(0, zero);
 }
+
+// A set of texts that only grows, open-addressed in one array: one allocation for the whole run
+// instead of one node per record, and a probe that mostly stays in one cache line.
+class SeenTexts {
+public:
+    explicit SeenTexts(size_t expected) {
+        size_t slots = 16;
+        while (slots < expected * 2)
+            slots *= 2;
+        m_slots.resize(slots);
+    }
+    // True when text was not in the set yet (it is now).
+    bool insert(std::string_view text) {
+        const size_t hash = std::hash<std::string_view>{}(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = {hash, text, true};
+                return true;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        std::string_view text;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
+};
 
 } // namespace
 
@@ -50,15 +84,14 @@ void DeactivateDuplicates(CRecordList& list, std::string_view separator,
                           const std::vector<std::string>& fieldList, std::string_view emailField,
                           bool useEmailField) {
     // The views point into the records' texts, which stay put while this runs.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(static_cast<size_t>(list.GetCount()));
+    SeenTexts seen(static_cast<size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i) {
         CRecordItem& record = list.GetRecord(i);
         const std::string_view address =
             useEmailField
                 ? SplitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
                 : std::string_view(record.m_text);
-        if (address.empty() || !seen.insert(address).second)
+        if (address.empty() || !seen.insert(address))
             record.m_active = 0;
         record.m_marked = 0;
     }
