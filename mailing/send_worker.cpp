@@ -18,11 +18,6 @@ void sendStatus(HWND mainWindow, const std::string& text) {
     SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void showBox(const std::string& text) {
-    MessageBox(text);
-    ApplyToolTipSetting();
-}
-
 void pauseSeconds(int seconds) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -84,7 +79,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     MutexLock mailMutex;
     if (!WaitForMailMutex(mailMutex)) {
-        showBox(LoadString(10005));
+        ShowBox(LoadString(10005));
         setEnd(*job, SendReport::End::NoMutex);
         sending = 0;
         return 0;
@@ -155,13 +150,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
     if (sending == 0) {
         end = SendReport::End::Aborted;
-        showBox(LoadString(10006));
+        ShowBox(LoadString(10006));
     }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);
     job.reset();
-    showBox(finalText);
+    ShowBox(finalText);
     return 0;
 }
 
