@@ -1,14 +1,23 @@
 #include "smtp/smtp_client.h"
 
+#include "gensock/socket_timeout.h"
 #include "platform/string_table.h"
 #include "smtp/mail_settings.h"
 #include "smtp/socket_library.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
 constexpr const char* kRecipientDelimiters = " ,\n\t\r";
+
+// The most one reply may hold. Real replies have a few lines of at most 512 bytes each (a long
+// EHLO reply a few dozen lines).
+constexpr std::size_t kMaxReplyLines = 1000;
+constexpr std::size_t kMaxReplyBytes = 64 * 1024;
 
 // A header value must stay one header field whatever the merge put into it. A line break inside
 // it (a subject wrapped at its line width, a file inserted into it) is folded into a continuation
@@ -55,9 +64,14 @@ public:
     // The code of the next reply, or -1 when reading failed. A reply goes on while the fourth
     // byte of its line is '-'; its code is the number at the start of its last line (white space
     // skipped, 0 when there is none). Lines are taken a byte at a time and never stored, so a
-    // line of any length is read whole.
+    // line of any length is read whole, up to the bounds of a whole reply: it must end within the
+    // socket time-out and within kMaxReplyLines lines and kMaxReplyBytes bytes, or it counts as
+    // failed. A peer that streams continuation lines or trickles bytes cannot hold the send (and
+    // the mail mutex) for longer than that.
     int ReadReply() {
-        for (;;) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(SocketTimeoutMs());
+        std::size_t bytes = 0;
+        for (std::size_t lines = 0; lines < kMaxReplyLines; ++lines) {
             std::size_t index = 0;
             bool continued = false;
             bool inNumber = false;
@@ -65,7 +79,7 @@ public:
             long number = 0;
             for (;;) {
                 char c = 0;
-                if (m_lib.getchar(m_socket, 0, &c) != 0)
+                if (!NextByte(deadline, c) || ++bytes > kMaxReplyBytes)
                     return -1;
                 if (index == 3)
                     continued = c == '-';
@@ -86,6 +100,7 @@ public:
             if (!continued)
                 return static_cast<int>(number);
         }
+        return -1;
     }
 
     // The message text, byte by byte into the library's send buffer, dots doubled at line
@@ -106,6 +121,31 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // The next byte of the reply, if it comes before the deadline. Bytes already received are
+    // taken at once; otherwise the library's own wait (bounded by the same time-out) is used
+    // while the whole time-out is left, and short looks for new bytes once less than that is.
+    bool NextByte(Clock::time_point deadline, char& c) {
+        const auto whole = std::chrono::milliseconds(SocketTimeoutMs());
+        for (;;) {
+            const int rc = m_lib.getchar(m_socket, 1, &c);
+            if (rc == 0)
+                return true;
+            // A library that does not know the look without waiting is waited on; the deadline
+            // then holds from one byte to the next.
+            if (rc != GENSOCK_ERR_NO_DATA)
+                return m_lib.getchar(m_socket, 0, &c) == 0 && Clock::now() < deadline;
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero())
+                return false;
+            if (left >= whole)
+                return m_lib.getchar(m_socket, 0, &c) == 0;
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
+        }
+    }
+
     static bool IsSpace(char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     }
