@@ -59,9 +59,13 @@ CFieldListBox::CFieldListBox(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-CFieldListBox::~CFieldListBox() { setModel(nullptr); }
+CFieldListBox::~CFieldListBox() {
+    setModel(nullptr);
+}
 
-void CFieldListBox::AddField(const std::string& name) { InsertField(name, GetCount()); }
+void CFieldListBox::AddField(const std::string& name) {
+    InsertField(name, GetCount());
+}
 
 void CFieldListBox::InsertField(const std::string& name, int index) {
     if (index < 0 || index > GetCount())
@@ -75,7 +79,9 @@ void CFieldListBox::DeleteField(int index) {
     m_names->remove(index);
 }
 
-void CFieldListBox::DeleteAllFields() { m_names->clear(); }
+void CFieldListBox::DeleteAllFields() {
+    m_names->clear();
+}
 
 void CFieldListBox::DeleteSelectedField() {
     int row = currentRow();
@@ -95,9 +101,13 @@ std::string CFieldListBox::GetFieldName(int index) const {
     return m_names->name(index);
 }
 
-int CFieldListBox::GetCount() const { return m_names->rowCount(); }
+int CFieldListBox::GetCount() const {
+    return m_names->rowCount();
+}
 
-std::vector<std::string> CFieldListBox::CopyFields() const { return m_names->names(); }
+std::vector<std::string> CFieldListBox::CopyFields() const {
+    return m_names->names();
+}
 
 void CFieldListBox::SetLoadBuffer(std::vector<std::string> names) {
     m_pLoadBuffer = std::make_unique<std::vector<std::string>>(std::move(names));
@@ -139,6 +149,17 @@ void CFieldListBox::setCurrentRow(int row) {
     selectionModel()->setCurrentIndex(m_names->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
+void CFieldListBox::SetCurSel(int row) {
+    setCurrentRow(row);
+    if (row >= 0 && row < GetCount())
+        scrollTo(m_names->index(row));
+}
+
+void CFieldListBox::SetFieldName(int index, const std::string& name) {
+    if (index >= 0 && index < GetCount())
+        setItemText(index, name);
+}
+
 void CFieldListBox::setItemText(int row, const std::string& text) {
     if (m_names->name(row) != text)
         m_names->setName(row, text);
@@ -154,7 +175,9 @@ void CFieldListBox::cellClicked(int row, int) {
     PostMessage(m_previewTarget, WM_PREVIEW_FIELD, 0, row);
 }
 
-void CFieldListBox::editAlreadyOpen() { edit()->setNotify(1); }
+void CFieldListBox::editAlreadyOpen() {
+    edit()->setNotify(1);
+}
 
 CInPlaceListBox::RowLook CFieldListBox::rowLook(int row) const {
     RowLook look;

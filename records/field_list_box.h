@@ -50,7 +50,11 @@ public:
 
     // The selected item, -1 when none.
     int currentRow() const override;
-    void selectRow(int row) { setCurrentRow(row); }
+    int GetCurSel() const { return currentRow(); }
+    // Selects the row (none for an index outside the list) and scrolls it into view.
+    void SetCurSel(int row);
+    // Renames an item; an index outside the list does nothing.
+    void SetFieldName(int index, const std::string& name);
 
 signals:
     void fieldsChanged();

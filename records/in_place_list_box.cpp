@@ -145,8 +145,7 @@ void CInPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row
             painter->setPen(run.colour);
             const QRect runRect(left, textRect.top(), textRect.right() - left + 1,
                                 textRect.height());
-            painter->drawText(runRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              text);
+            painter->drawText(runRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
             left += fm.horizontalAdvance(text);
         }
         painter->restore();
@@ -275,12 +274,12 @@ void CInPlaceListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void CInPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && handleClick(event)) {
-        m_pressConsumed = true;
+    // The second press of a double click has already come as a press of its own and been
+    // handled as one, so a double click on a cell toggles it twice and leaves it as it was.
+    if (m_pressConsumed || event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }
-    m_pressConsumed = false;
     QListView::mouseDoubleClickEvent(event);
 }
 

@@ -87,7 +87,16 @@ void CRecordListBox::setCurrentRow(int row) {
     selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
-std::string CRecordListBox::itemText(int row) const { return m_list.GetRecord(row).m_text; }
+void CRecordListBox::SetCurSel(int row) {
+    if (row < 0 || row >= m_list.GetCount())
+        return;
+    setCurrentRow(row);
+    scrollTo(m_model->index(row));
+}
+
+std::string CRecordListBox::itemText(int row) const {
+    return m_list.GetRecord(row).m_text;
+}
 
 void CRecordListBox::setItemText(int row, const std::string& text) {
     CRecordItem& record = m_list.GetRecord(row);
@@ -97,7 +106,9 @@ void CRecordListBox::setItemText(int row, const std::string& text) {
     m_list.RecordsChanged(row, row);
 }
 
-void CRecordListBox::deleteItem(int row) { m_list.DeleteRecord(row); }
+void CRecordListBox::deleteItem(int row) {
+    m_list.DeleteRecord(row);
+}
 
 void CRecordListBox::insertItem(int row, const std::string& text) {
     m_list.InsertRecord(std::make_unique<CRecordItem>(text, 1, 0), row);

@@ -56,6 +56,9 @@ public:
 
     // The caret row: the list's current row, the first row when there is none yet.
     int currentRow() const override;
+    int GetCurSel() const { return m_list.GetCount() > 0 ? currentRow() : -1; }
+    // Makes row the caret row and the only selected one, scrolled into view.
+    void SetCurSel(int row);
     // Rows that are selected, in ascending order.
     std::vector<int> selectedRows() const;
 

@@ -5,7 +5,9 @@ CRecordListModel::CRecordListModel(CRecordList& list, QObject* parent)
     m_list.SetObserver(this);
 }
 
-CRecordListModel::~CRecordListModel() { m_list.SetObserver(nullptr); }
+CRecordListModel::~CRecordListModel() {
+    m_list.SetObserver(nullptr);
+}
 
 int CRecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_list.GetCount();
@@ -20,13 +22,21 @@ QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
 void CRecordListModel::BeginInsertRecords(int first, int last) {
     beginInsertRows(QModelIndex(), first, last);
 }
-void CRecordListModel::EndInsertRecords() { endInsertRows(); }
+void CRecordListModel::EndInsertRecords() {
+    endInsertRows();
+}
 void CRecordListModel::BeginRemoveRecords(int first, int last) {
     beginRemoveRows(QModelIndex(), first, last);
 }
-void CRecordListModel::EndRemoveRecords() { endRemoveRows(); }
-void CRecordListModel::BeginResetRecords() { beginResetModel(); }
-void CRecordListModel::EndResetRecords() { endResetModel(); }
+void CRecordListModel::EndRemoveRecords() {
+    endRemoveRows();
+}
+void CRecordListModel::BeginResetRecords() {
+    beginResetModel();
+}
+void CRecordListModel::EndResetRecords() {
+    endResetModel();
+}
 
 void CRecordListModel::RecordsChanged(int first, int last) {
     if (first < 0 || last < first || first >= m_list.GetCount())
@@ -34,4 +44,6 @@ void CRecordListModel::RecordsChanged(int first, int last) {
     emit dataChanged(index(first), index(std::min(last, m_list.GetCount() - 1)));
 }
 
-void CRecordListModel::DocumentModified() { emit documentModified(); }
+void CRecordListModel::DocumentModified() {
+    emit documentModified();
+}

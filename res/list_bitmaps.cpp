@@ -46,8 +46,8 @@ QImage crossedBox() {
 // A ring in the upper right of the inside and a two-pixel handle towards the lower left.
 QImage magnifier() {
     QImage image = sunkenSquare(kLightGrey, true);
-    static const int ring[][2] = {{5, 2}, {6, 2}, {7, 2}, {4, 3}, {8, 3}, {4, 4}, {8, 4},
-                                  {4, 5}, {8, 5}, {5, 6}, {6, 6}, {7, 6}};
+    static const int ring[][2] = {{5, 2}, {6, 2}, {7, 2}, {4, 3}, {8, 3}, {4, 4},
+                                  {8, 4}, {4, 5}, {8, 5}, {5, 6}, {6, 6}, {7, 6}};
     static const int handle[][2] = {{4, 7}, {3, 7}, {3, 8}, {2, 8}, {2, 9}};
     for (const auto& p : ring)
         image.setPixel(p[0], p[1], kBlack);
