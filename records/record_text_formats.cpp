@@ -90,8 +90,17 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
             text += data;
             return;
         }
+        // Copies the runs between the lead bytes of the two separators in one go.
+        const char leads[2] = {f.front(), x.front()};
         size_t i = 0;
         while (i < data.size()) {
+            const size_t next = data.find_first_of(std::string_view(leads, 2), i);
+            if (next == std::string_view::npos) {
+                text.append(data.substr(i));
+                break;
+            }
+            text.append(data.substr(i, next - i));
+            i = next;
             if (data.compare(i, f.size(), f) == 0) {
                 text += x;
                 i += f.size();
