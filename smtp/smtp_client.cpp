@@ -79,7 +79,7 @@ public:
             long number = 0;
             for (;;) {
                 char c = 0;
-                if (!NextByte(deadline, c) || ++bytes > kMaxReplyBytes)
+                if (!NextByte(deadline, bytes == 0, c) || ++bytes > kMaxReplyBytes)
                     return -1;
                 if (index == 3)
                     continued = c == '-';
@@ -123,11 +123,13 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // The next byte of the reply, if it comes before the deadline. Bytes already received are
-    // taken at once; otherwise the library's own wait (bounded by the same time-out) is used
-    // while the whole time-out is left, and short looks for new bytes once less than that is.
-    bool NextByte(Clock::time_point deadline, char& c) {
-        const auto whole = std::chrono::milliseconds(SocketTimeoutMs());
+    // The next byte of the reply, if it comes before the deadline. The first byte is waited for
+    // with the library's own wait, which the same time-out bounds. Later bytes normally arrive
+    // with the first; when they do not, short looks for them go on until the deadline.
+    bool NextByte(Clock::time_point deadline, bool first, char& c) {
+        if (first)
+            return m_lib.getchar(m_socket, 0, &c) == 0;
+        auto pause = std::chrono::microseconds(200);
         for (;;) {
             const int rc = m_lib.getchar(m_socket, 1, &c);
             if (rc == 0)
@@ -139,10 +141,8 @@ private:
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero())
                 return false;
-            if (left >= whole)
-                return m_lib.getchar(m_socket, 0, &c) == 0;
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
+            std::this_thread::sleep_for(std::min<Clock::duration>(left, pause));
+            pause = std::min(pause * 2, std::chrono::microseconds(10000));
         }
     }
 
