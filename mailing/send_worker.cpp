@@ -160,6 +160,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
     return 0;
 }
 
-std::thread StartSendWorker(std::unique_ptr<SendJob> job) {
-    return std::thread([raw = job.release()] { SendThreadProc(raw); });
+std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {
+    if (!job->report)
+        job->report = std::make_shared<SendReport>();
+    std::shared_ptr<const SendReport> report = job->report;
+    return std::thread([raw = job.release(), report = std::move(report), done = std::move(done)] {
+        SendThreadProc(raw);
+        if (done)
+            done(*report);
+    });
 }
