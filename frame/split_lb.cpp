@@ -2,7 +2,9 @@
 
 #include "platform/profile.h"
 #include "platform/profile_table.h"
+#include "frame/preview_list_box.h"
 #include "res/cursors.h"
+#include "res/dialog_builder.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
@@ -242,4 +244,19 @@ void CSplitLB::mouseReleaseEvent(QMouseEvent* event) {
     repaintCompanion(std::min(edge, m_lastDragX) - 5, m_dragMax);
     SaveColumnPositions();
     emit columnsChanged();
+}
+
+void RegisterSplitLBClass() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterDlgControlClass(kSplitLBClassName, [](QWidget* parent, const DlgItem& item) {
+        auto* header = new CSplitLB(parent);
+        header->setWindowText(item.text ? QString::fromUtf8(item.text) : QString());
+        return static_cast<QWidget*>(header);
+    });
+    RegisterDlgControlClass(kPreviewListBoxClassName, [](QWidget* parent, const DlgItem&) {
+        return static_cast<QWidget*>(new CPreviewListBox(parent));
+    });
 }
