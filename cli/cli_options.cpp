@@ -47,7 +47,8 @@ deactivated, so that a second run sends only to the records that are left.
                         "Exception Dialog Default" setting)
   --dry-run DIR         send nothing and change nothing: write each merged
                         message to DIR/00001.eml, DIR/00002.eml, ... with its
-                        recipients on an "X-Envelope-To:" first line
+                        recipients on an "X-Envelope-To:" first line; DIR must
+                        be new or empty
   --no-save             leave the mailing file unchanged
 
 preview: prints subject, sender, recipient and body of the merged message for

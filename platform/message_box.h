@@ -32,3 +32,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler,
 int MessageBox(const std::string& text, UINT type = MB_OK, const std::string& caption = {});
 // Shows the numbered text of the string table.
 int MessageBoxById(UINT id, UINT type = MB_OK);
+
+// Shows a box, then re-applies the tool-tip setting (a box may leave the tool tips off): what the
+// program does after every box it shows on its own. Any thread.
+int ShowBox(const std::string& text, UINT type = MB_OK);
+int ShowBoxById(UINT id, UINT type = MB_OK);

@@ -186,6 +186,30 @@ TEST_F(CliTest, PreviewPrintsOneRecordOrEveryActiveOne) {
     EXPECT_NE(outside.exitCode, 0);
 }
 
+TEST_F(CliTest, DryRunRefusesAFolderThatHoldsFiles) {
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    WriteFileBytes((out + "/00003.eml").toStdString(), "from an earlier run");
+    CliRun run = cli(
+        {"send", QString::fromStdString(mailingPath), "--dry-run", out, "--sender", "me@x.test"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("is not empty"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(out + "/00001.eml"));
+    EXPECT_EQ(ReadFileBytes((out + "/00003.eml").toStdString()), "from an earlier run");
+}
+
+TEST_F(CliTest, PreviewOfAnEmptyRecordShowsTheTemplatesEvenWhenTheyWouldNotValidate) {
+    BvlMailing m = load();
+    m.body = "Dear <%FIELD_Nobody%>";
+    m.records.push_back({"", 1, 0});
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    CliRun empty = cli({"preview", QString::fromStdString(mailingPath), "--record", "3"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_NE(empty.out.find("\nDear <%FIELD_Nobody%>\n"), std::string::npos) << empty.out;
+    CliRun full = cli({"preview", QString::fromStdString(mailingPath), "--record", "0"});
+    EXPECT_EQ(full.exitCode, 3);
+}
+
 TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
     const std::string damaged = dir.filePath("damaged.bvl").toStdString();
     WriteFileBytes(damaged, ReadFileBytes(mailingPath).substr(0, 20));
