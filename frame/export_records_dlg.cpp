@@ -31,8 +31,7 @@ const DlgTemplate kExportRecordsTemplate{IDD_EXPORT_RECORDS, "Export Records", 1
 CExportRecordsDlg::CExportRecordsDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kExportRecordsTemplate);
     connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
     connect(DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER), &QCheckBox::toggled, this,
             [this](bool checked) { m_includeHeader = checked ? 1 : 0; });
     OnInitDialog();
@@ -53,7 +52,8 @@ void CExportRecordsDlg::DoDataExchange(bool saveAndValidate) {
     auto* box = DlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
     auto* separator = DlgControl<QLineEdit>(this, IDC_EXPORT_SEPARATOR);
     if (saveAndValidate) {
-        m_exportEmailField = box->currentIndex() < 0 ? std::string() : CoreFromQt(box->currentText());
+        m_exportEmailField =
+            box->currentIndex() < 0 ? std::string() : CoreFromQt(box->currentText());
         m_exportSeparator = CoreFromQt(separator->text());
         m_includeHeader = DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->isChecked() ? 1 : 0;
     } else {

@@ -2,6 +2,7 @@
 
 #include "frame/preview_list_box.h"
 #include "frame/split_lb.h"
+#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/profile_table.h"
 #include "platform/qt_text.h"

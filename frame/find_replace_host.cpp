@@ -53,15 +53,16 @@ FindPosition CChildFrameFindHost::currentPosition() {
     const QWidget* focus = m_frame->window()->focusWidget();
     CMessageView* message = m_frame->messageView();
     if (QLineEdit* subject = message->subjectEdit(); subject && focus == subject) {
-        const int end = subject->hasSelectedText() ? subject->selectionEnd()
-                                                   : subject->cursorPosition();
+        const int end =
+            subject->hasSelectedText() ? subject->selectionEnd() : subject->cursorPosition();
         return {FindPart::Subject, 0, CorePositionFromEditor(subject->text(), end)};
     }
     if (QPlainTextEdit* body = message->bodyEdit(); body && isWithin(focus, body)) {
         return {FindPart::Message, 0,
                 CorePositionFromEditor(body->toPlainText(), body->textCursor().selectionEnd())};
     }
-    if (m_frame->destinationsView() && isWithin(focus, &m_frame->destinationsView()->recordList())) {
+    if (m_frame->destinationsView() &&
+        isWithin(focus, &m_frame->destinationsView()->recordList())) {
         const int row = m_frame->destinationsView()->recordList().GetCurSel();
         return {FindPart::Records, row < 0 ? 0 : row, 0};
     }

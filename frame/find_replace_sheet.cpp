@@ -2,7 +2,6 @@
 
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
-#include "platform/tooltips.h"
 #include "res/dialog_builder.h"
 
 #include <QCheckBox>
@@ -53,8 +52,8 @@ constexpr ScopeName kScopes[] = {
 } // namespace
 
 const DlgTemplate kFindPageTemplate{IDD_FIND_PAGE, "Find", 228, 95, kFindItems, DlgFrame::Form};
-const DlgTemplate kReplacePageTemplate{IDD_REPLACE_PAGE, "Replace", 227, 95, kReplaceItems,
-                                       DlgFrame::Form};
+const DlgTemplate kReplacePageTemplate{IDD_REPLACE_PAGE, "Replace",     227, 95,
+                                       kReplaceItems,    DlgFrame::Form};
 
 QString FoundStatusText(const FindMatch& match, bool wrapped) {
     QString where;
@@ -164,8 +163,8 @@ CFindReplaceSheet::CFindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_tabs);
-    for (CFindReplacePage* page : {static_cast<CFindReplacePage*>(m_find),
-                                   static_cast<CFindReplacePage*>(m_replace)}) {
+    for (CFindReplacePage* page :
+         {static_cast<CFindReplacePage*>(m_find), static_cast<CFindReplacePage*>(m_replace)}) {
         page->setMinimumSize(page->size());
         connect(page, &CFindReplacePage::findNext, this, &CFindReplaceSheet::OnFindNext);
         connect(page, &CFindReplacePage::replace, this, &CFindReplaceSheet::OnReplace);
@@ -239,8 +238,7 @@ void CFindReplaceSheet::showFound(const FindResult& result) {
 void CFindReplaceSheet::notFound(const QString& what) {
     m_lastMatch.reset();
     m_host->showStatus(NotFoundText(what));
-    MessageBox(CoreFromQt(NotFoundText(what)), MB_OK | MB_ICONINFORMATION);
-    ApplyToolTipSetting();
+    ShowBox(CoreFromQt(NotFoundText(what)), MB_OK | MB_ICONINFORMATION);
 }
 
 void CFindReplaceSheet::OnFindNext() {
@@ -291,7 +289,8 @@ void CFindReplaceSheet::OnReplaceAll() {
     if (opts.what.empty())
         return;
     const FindTexts texts = m_host->texts();
-    const ReplaceAllResult result = ReplaceAll(texts, opts, CoreFromQt(currentPage()->replaceWith()));
+    const ReplaceAllResult result =
+        ReplaceAll(texts, opts, CoreFromQt(currentPage()->replaceWith()));
     m_lastMatch.reset();
     if (result.count == 0) {
         notFound(currentPage()->findWhat());

@@ -10,7 +10,6 @@
 #include "message/edit_tools_view.h"
 #include "message/message_view.h"
 #include "platform/message_box.h"
-#include "platform/tooltips.h"
 #include "records/database_view.h"
 #include "records/destinations_view.h"
 #include "records/field_list_box.h"
@@ -36,8 +35,7 @@ void markModified(CChildFrame& frame) {
 }
 
 void refuse(UINT id) {
-    MessageBoxById(id);
-    ApplyToolTipSetting();
+    ShowBoxById(id);
 }
 
 bool hasViews(const CChildFrame& frame) {

@@ -27,8 +27,7 @@ CSortRecordsDlg::CSortRecordsDlg(QWidget* parent)
     : QDialog(parent), m_sortField(g_fieldNames.empty() ? std::string() : g_fieldNames.front()) {
     BuildDialog(this, kSortRecordsTemplate);
     connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
     auto* box = DlgControl<QComboBox>(this, IDC_SORT_FIELD);
     for (const std::string& name : g_fieldNames)
         box->addItem(QtFromCore(name));
@@ -41,8 +40,8 @@ void CSortRecordsDlg::DoDataExchange(bool saveAndValidate) {
     if (saveAndValidate) {
         // The entry's own bytes, not its shown text: two names may show alike.
         const int i = box->currentIndex();
-        m_sortField = i >= 0 && i < FieldNameCount() ? g_fieldNames[static_cast<size_t>(i)]
-                                                     : std::string();
+        m_sortField =
+            i >= 0 && i < FieldNameCount() ? g_fieldNames[static_cast<size_t>(i)] : std::string();
         m_descending = descending->isChecked() ? 1 : 0;
     } else {
         int index = -1;

@@ -1,8 +1,8 @@
 #include "frame/split_lb.h"
 
+#include "frame/preview_list_box.h"
 #include "platform/profile.h"
 #include "platform/profile_table.h"
-#include "frame/preview_list_box.h"
 #include "res/cursors.h"
 #include "res/dialog_builder.h"
 

@@ -37,8 +37,7 @@ QString chooseFile(QWidget* parent, bool save) {
 }
 
 void fileException() {
-    MessageBoxById(kFileExceptionId);
-    ApplyToolTipSetting();
+    ShowBoxById(kFileExceptionId);
 }
 
 } // namespace
