@@ -73,6 +73,17 @@ public:
     bool OnSaveDocument(const QString& path);
     void OnCloseDocument();
 
+    // The File commands of a mailing window. Save writes to the mailing's file, or asks for one
+    // (Save As) when it has none; both false when nothing was saved.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnFileClose();
+    // Before the mailing closes: asks whether to save a modified mailing (Yes saves, No drops the
+    // changes); false when the user cancels or the save fails.
+    bool SaveModified();
+    // Save As with the file chosen in the dialog; empty path asks for one.
+    bool DoSave(const QString& path);
+
 signals:
     void modifiedChanged(bool modified);
     void titleChanged(const QString& title);

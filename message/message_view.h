@@ -8,6 +8,7 @@
 #include "platform/window_message.h"
 
 #include <QFont>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -50,9 +51,16 @@ protected:
 
 private:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnTemplateError(WPARAM wParam, LPARAM lParam);
+    void ApplyMessageFont(const QFont& font);
+    void LayoutEdits();
 
     std::string m_message;
     std::string m_subject;
+    // What the edits showed when the members were last pushed or pulled: an edit that still
+    // shows it has not been changed, and its member keeps its exact bytes.
+    QString m_shownSubject;
+    QString m_shownBody;
     QLabel* m_subjectLabel = nullptr;
     QLabel* m_messageLabel = nullptr;
     QLineEdit* m_subjectEdit = nullptr;

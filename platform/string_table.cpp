@@ -91,6 +91,7 @@ const std::map<UINT, std::string>& table() {
         {59139, "SCRL"},
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
+        {61699, "Save changes to %s?"},
     };
     return texts;
 }

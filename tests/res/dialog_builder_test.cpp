@@ -1,4 +1,5 @@
 // Dialogs built from their templates: one row per kind of control, and the program's own tables.
+#include "mailing/options_dlg.h"
 #include "mailing/send_exception_dlg.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_units.h"
@@ -185,7 +186,7 @@ TEST(DialogBuilder, AFormKeepsItsSizeOpenAndHasNoCaption) {
 
 // Every control of the program's own templates lies inside its dialog, and no two share an id.
 TEST(DialogBuilder, TheProgramsTemplatesAreSound) {
-    for (const DlgTemplate* t : {&kAboutDlg, &kSendExceptionDlg}) {
+    for (const DlgTemplate* t : {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg}) {
         SCOPED_TRACE(t->id);
         std::set<int> ids;
         for (const DlgItem& item : t->items) {
