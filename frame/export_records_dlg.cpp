@@ -42,7 +42,7 @@ void CExportRecordsDlg::OnInitDialog() {
     for (const std::string& name : g_fieldNames)
         DlgAddString(box, QtFromCore(name));
     m_exportEmailField = g_fieldNames.empty() ? std::string() : g_fieldNames.front();
-    m_exportSeparator = ";";
+    m_exportSeparator.assign(1, ';');
     DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->setChecked(false);
     m_includeHeader = 0;
     DoDataExchange(false);
