@@ -154,7 +154,9 @@ CReplace::CReplace(QWidget* parent) : CFindReplacePage(kReplacePageTemplate, par
 }
 
 CFindReplaceSheet::CFindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog), m_host(std::move(host)) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint),
+      m_host(std::move(host)) {
     setObjectName(QStringLiteral("FindReplaceSheet"));
     setModal(false);
     m_tabs = new QTabWidget(this);
