@@ -106,8 +106,11 @@ void OnImportRecords(CChildFrame& frame) {
     for (const std::string& name : import.fieldItems)
         fields.AddField(name);
     fields.SetCurSel(0);
-    database->setSeparator(import.separator);
+    // The e-mail field choice offers the new names first, so that showing the new separator
+    // (which the view stores as the default for new mailings) keeps the imported e-mail field.
     database->setEmailField(import.emailField);
+    database->RefreshFields();
+    database->setSeparator(import.separator);
     database->UpdateData(false);
     database->RefreshFields();
     markModified(frame);

@@ -2,12 +2,17 @@
 // with the file dialogs answered by the test.
 #include "frame/child_frame.h"
 #include "frame/export_records_dlg.h"
+#include "frame/field_preview_dlg.h"
 #include "frame/find_replace_sheet.h"
+#include "frame/preview_list_box.h"
 #include "frame/record_commands.h"
 #include "frame/sort_records_dlg.h"
 #include "frame/text_file_dialogs.h"
 #include "mailing/brevolin_doc.h"
 #include "message/message_view.h"
+#include "platform/messages.h"
+#include "platform/profile_table.h"
+#include "platform/window_message.h"
 #include "records/database_view.h"
 #include "records/destinations_view.h"
 #include "records/field_list_box.h"
@@ -21,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -176,6 +182,28 @@ TEST_F(RecordCommandsTest, ExportWithHeaderSwapsTheSeparatorsAndImportReadsItBac
         EXPECT_EQ(records().GetRecord(i).m_marked, 0);
     }
     EXPECT_TRUE(doc.IsModified());
+    // The new separator is the default for new mailings.
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ",");
+}
+
+TEST_F(RecordCommandsTest, TheMagnifierOfAFieldOpensItsPreview) {
+    Mailing({{"a;b", 1, 0}, {"c;d", 0, 0}, {"", 1, 0}}, {"name", "mail"}, ";", "mail");
+    std::vector<PreviewItem> rows;
+    QString label;
+    OnNextModal([&](QDialog* dlg) {
+        if (auto* preview = qobject_cast<CFieldPreviewDlg*>(dlg)) {
+            rows = preview->list()->items();
+            label = DlgControl<QLabel>(preview, IDC_PREVIEW_LABEL)->text();
+        }
+        if (dlg)
+            dlg->accept();
+    });
+    SendMessage(database()->hwnd(), WM_PREVIEW_FIELD, 0, 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].address, "b");
+    EXPECT_EQ(rows[0].value, "a");
+    EXPECT_EQ(label, "Preview for the field 'name'");
+    EXPECT_EQ(GetProfileString(profile::FieldPreviewColumns).rfind("0,", 0), 0u);
 }
 
 TEST_F(RecordCommandsTest, ExportWithoutHeaderWritesTheRecordsOnly) {
