@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -302,6 +303,45 @@ TEST_F(PanesTest, TheRecordListFillsItsPaneWithEqualMargins) {
     const QRect list = records().geometry();
     EXPECT_EQ(destinations().width() - list.right() - 1, list.left());
     EXPECT_EQ(destinations().height() - list.bottom() - 1, list.left());
+}
+
+// The two panes as a user sees them, with a few records and fields. Set BREVOLIN_SCREENSHOT_DIR
+// to keep the picture (panes.png) for a look.
+TEST_F(PanesTest, TheTwoPanesShowTheRecordsAndFields) {
+    Open({{"Ann Lee;ann@example.org;Rome", 1, 0},
+          {"Bob Stone;bob@example.org;Oslo", 0, 1},
+          {"Carla Diaz;carla@example.org;Lima", 1, 1},
+          {"Dan;dan@example.org", 1, 0}},
+         {"name", "mail", "city"}, "mail");
+    records().SetCurSel(2);
+    records().setPreviewIndex(1);
+    fields().SetCurSel(0);
+    QApplication::processEvents();
+
+    const QImage left = destinations().grab().toImage();
+    const QImage right = database().grab().toImage();
+    QImage both(left.width() + right.width(), std::max(left.height(), right.height()),
+                QImage::Format_RGB32);
+    both.fill(Qt::white);
+    {
+        QPainter p(&both);
+        p.drawImage(0, 0, left);
+        p.drawImage(left.width(), 0, right);
+    }
+    if (const char* dir = std::getenv("BREVOLIN_SCREENSHOT_DIR"))
+        both.save(QString::fromLocal8Bit(dir) + QStringLiteral("/panes.png"));
+
+    // Some blue in the record list (the addresses) and in the field list (mail).
+    auto hasBlue = [](const QImage& image, QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(image.pixel(x, y)) == QColor(0, 0, 255))
+                    return true;
+        return false;
+    };
+    const QRect listArea = records().geometry();
+    EXPECT_TRUE(hasBlue(left, QRect(listArea.left(), listArea.top(), listArea.width(), 16)));
+    EXPECT_TRUE(hasBlue(right, fields().geometry()));
 }
 
 } // namespace
