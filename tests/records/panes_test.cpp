@@ -2,6 +2,7 @@
 // names, the separator, and the preview of a record.
 #include "frame/child_frame.h"
 #include "mailing/brevolin_doc.h"
+#include "message/message_font.h"
 #include "message/message_preview_dlg.h"
 #include "message/message_view.h"
 #include "platform/messages.h"
@@ -95,6 +96,7 @@ protected:
     struct Shown {
         bool opened = false;
         std::string subject, sender, recipient, body;
+        QFont bodyFont;
     };
     Shown previewRecord(int row);
 
@@ -135,9 +137,9 @@ PanesTest::Shown PanesTest::previewRecord(int row) {
         shown.subject = text(CMessagePreviewDlg::IDC_SUBJECT);
         shown.sender = text(CMessagePreviewDlg::IDC_SENDER);
         shown.recipient = text(CMessagePreviewDlg::IDC_RECIPIENT);
-        shown.body = dlg->findChild<QPlainTextEdit*>(QStringLiteral("IDC_1012"))
-                         ->toPlainText()
-                         .toStdString();
+        auto* body = dlg->findChild<QPlainTextEdit*>(QStringLiteral("IDC_1012"));
+        shown.body = body->toPlainText().toStdString();
+        shown.bodyFont = body->font();
         dlg->accept();
     });
     poll.start();
@@ -253,11 +255,17 @@ TEST_F(PanesTest, FieldPreviewWithoutAnEmailFieldSaysSoAndResetsTheMagnifier) {
 TEST_F(PanesTest, PreviewShowsTheMergedTextsAndTheRecipientWithoutBlanks) {
     ASSERT_EQ(WriteMailSettings("127.0.0.1", "me@example.org"), 0);
     Open({{"Ann;ann @ example.org", 1, 0}}, {"Name", "mail"}, "mail");
-    setMessage("Hello <%FIELD_Name%>", "Dear <%FIELD_Name%>,\r\nsee you.");
+    // The second line is wrapped by the merge with a lone LF; every break shows.
+    setMessage("Hello <%FIELD_Name%>",
+               "Dear <%FIELD_Name%>,\r\nsee you soon at the usual place by the river, where the "
+               "boats are.");
     const Shown shown = previewRecord(0);
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ(shown.subject, "Hello Ann");
-    EXPECT_EQ(shown.body, "Dear Ann,\nsee you.");
+    EXPECT_EQ(shown.body,
+              "Dear Ann,\nsee you soon at the usual place by the river, where the\nboats are.");
+    // The message font (the profile has none: Courier 10, as the message view shows it).
+    EXPECT_EQ(shown.bodyFont, ReadMessageFont());
     EXPECT_EQ(shown.recipient, "ann@example.org");
     EXPECT_EQ(shown.sender, "me@example.org");
     EXPECT_FALSE(doc.IsModified());
