@@ -60,6 +60,19 @@ bool IsWhiteSpace(char c) {
 
 } // namespace
 
+bool ExportWithoutHeaderLosesRecords(const CRecordList& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        std::string_view text = list.GetRecord(i).m_text;
+        if (text.empty())
+            continue;
+        for (std::string_view key : {kDelimiterKey, kEmailKey, kHeadingsKey})
+            if (TakeKeyword(text, key))
+                return true;
+        return false;
+    }
+    return false;
+}
+
 TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options) {
     TextResult result;
     if (options.separator.empty()) {
