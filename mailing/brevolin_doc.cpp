@@ -124,9 +124,13 @@ bool CBrevolinDoc::OnNewDocument() {
 }
 
 bool CBrevolinDoc::OnOpenDocument(const QString& path) {
-    BvlReadResult loaded = LoadBvlFile(path.toStdString());
+    const std::string file = path.toStdString();
+    BvlReadResult loaded = LoadBvlFile(file);
     if (!loaded.ok) {
-        MessageBox(loaded.error, MB_OK | MB_ICONEXCLAMATION);
+        // The user may have asked for several files at once: say which one.
+        MessageBox(loaded.error.find(file) == std::string::npos ? file + "\n" + loaded.error
+                                                                : loaded.error,
+                   MB_OK | MB_ICONEXCLAMATION);
         ApplyToolTipSetting();
         return false;
     }

@@ -71,10 +71,8 @@ CBrevolinDoc* CDocManager::CreateDocument() {
     frame->setWindowIcon(MailingIcon());
     connect(doc, &CBrevolinDoc::titleChanged, frame, &QWidget::setWindowTitle);
     frame->SetCanClose([this, doc] { return CanClose(doc); });
-    connect(frame, &QObject::destroyed, this, [this, doc] {
-        doc->SetFrame(nullptr);
-        DiscardDocument(doc);
-    });
+    connect(frame, &CChildFrame::closed, this, [this, doc] { OnFrameClosed(doc); });
+    connect(frame, &QObject::destroyed, this, [this, doc] { OnFrameDestroyed(doc); });
     m_docs.push_back(std::move(owned));
     return doc;
 }
@@ -101,6 +99,29 @@ void CDocManager::DiscardDocument(CBrevolinDoc* doc) {
         delete frame;
     }
     gone->OnCloseDocument();
+}
+
+void CDocManager::OnFrameClosed(CBrevolinDoc* doc) {
+    const auto it = std::find_if(m_docs.begin(), m_docs.end(),
+                                 [doc](const auto& owned) { return owned.get() == doc; });
+    if (it == m_docs.end())
+        return;
+    m_closing.push_back(std::move(*it));
+    m_docs.erase(it);
+    doc->OnCloseDocument();
+}
+
+void CDocManager::OnFrameDestroyed(CBrevolinDoc* doc) {
+    doc->SetFrame(nullptr);
+    for (auto* list : {&m_closing, &m_docs}) {
+        const auto it = std::find_if(list->begin(), list->end(),
+                                     [doc](const auto& owned) { return owned.get() == doc; });
+        if (it != list->end()) {
+            std::unique_ptr<CBrevolinDoc> gone = std::move(*it);
+            list->erase(it);
+            return;
+        }
+    }
 }
 
 bool CDocManager::CanClose(CBrevolinDoc* doc) {
