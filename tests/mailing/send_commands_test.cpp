@@ -7,8 +7,10 @@
 #include "mailing/options_dlg.h"
 #include "mailing/send_commands.h"
 #include "mailing/send_exception_prompt.h"
+#include "mailing/send_journal.h"
 #include "platform/profile_table.h"
 #include "records/destinations_view.h"
+#include "records/notify_edit.h"
 #include "records/record_list_box.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
@@ -24,13 +26,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -56,42 +58,6 @@ int freePort() {
     ::close(fd);
     return ntohs(addr.sin_port);
 }
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Postfix's smtp-sink on a port of its own: accepts every message, answering DATA only after a
-// pause, so that a test can act while a message is being delivered.
-class SlowSmtpSink {
-public:
-    explicit SlowSmtpSink(int dataDelaySeconds) {
-        m_port = freePort();
-        m_process.start(QStringLiteral("/usr/sbin/smtp-sink"),
-                        {QStringLiteral("-w"), QString::number(dataDelaySeconds),
-                         QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("10")});
-        m_process.waitForStarted(5000);
-        // Ready once it accepts connections.
-        for (int i = 0; i < 100 && !accepts(m_port); ++i)
-            QThread::msleep(50);
-    }
-    ~SlowSmtpSink() {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    std::string address() const { return "127.0.0.1:" + std::to_string(m_port); }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
 
 // A send exception prompt that holds the worker until the test answers.
 class HeldPrompt {
@@ -234,6 +200,39 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_EQ(doc->sendingFlag()->load(), 0);
     EXPECT_TRUE(enabled(ID_SEND));
     EXPECT_FALSE(enabled(ID_ABORT_SEND));
+
+    // The marks are in the file too, and the journal that kept them during the run is gone.
+    const std::string path = doc->pathName().toStdString();
+    const BvlReadResult saved = LoadBvlFile(path);
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.mailing.records.size(), 3u);
+    EXPECT_EQ(saved.mailing.records[0].m_marked, 1);
+    EXPECT_EQ(saved.mailing.records[2].m_marked, 1);
+    EXPECT_EQ(saved.mailing.records[2].m_active, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    CRecordListBox& list = doc->destinationsView()->recordList();
+    list.SetCurSel(2);
+    list.BeginEdit();
+    ASSERT_NE(list.edit(), nullptr);
+    ASSERT_TRUE(list.edit()->isVisible());
+    list.edit()->setText("Cyrus;cyrus@example.test");
+
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>({"cyrus@example.test"}));
+    EXPECT_NE(messages[1].data.find("Dear Cyrus,"), std::string::npos);
+    EXPECT_EQ(records(doc)[2].m_text, "Cyrus;cyrus@example.test");
+    EXPECT_EQ(records(doc)[2].m_marked, 1);
 }
 
 TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMissing) {
@@ -336,7 +335,8 @@ TEST_F(SendCommandTest, SendIsDisabledWhileAnotherProcessHoldsTheMailMutex) {
 }
 
 TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
-    SlowSmtpSink server(2);
+    SmtpCaptureServer server(2000);
+    ASSERT_TRUE(server.started());
     WriteMailSettings(server.address(), "news@example.test");
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_TRUE(send(doc));
@@ -365,7 +365,7 @@ TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded
     QPointer<CChildFrame> frame = doc->frame();
     frame->close();
     QTest::qWait(0);
-    EXPECT_FALSE(frame.isNull());
+    ASSERT_FALSE(frame.isNull());
     EXPECT_TRUE(frame->isVisible());
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find("is still being sent"), std::string::npos);
