@@ -2,6 +2,7 @@
 
 #include "frame/child_frame.h"
 #include "mailing/brevolin_doc.h"
+#include "mailing/send_commands.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
@@ -70,7 +71,7 @@ CBrevolinDoc* CDocManager::CreateDocument() {
     }
     frame->setWindowIcon(MailingIcon());
     connect(doc, &CBrevolinDoc::titleChanged, frame, &QWidget::setWindowTitle);
-    frame->SetCanClose([this, doc] { return CanClose(doc); });
+    frame->SetCanClose([this, doc] { return CanClose(doc, false); });
     connect(frame, &CChildFrame::closed, this, [this, doc] { OnFrameClosed(doc); });
     connect(frame, &QObject::destroyed, this, [this, doc] { OnFrameDestroyed(doc); });
     m_docs.push_back(std::move(owned));
@@ -124,8 +125,9 @@ void CDocManager::OnFrameDestroyed(CBrevolinDoc* doc) {
     }
 }
 
-bool CDocManager::CanClose(CBrevolinDoc* doc) {
-    return doc->SaveModified();
+bool CDocManager::CanClose(CBrevolinDoc* doc, bool quitting) {
+    // A mailing whose send job still runs stays open, whatever the user would answer to saving.
+    return CanCloseDuringSend(*doc, quitting) && doc->SaveModified();
 }
 
 bool CDocManager::OnFileNew() {
@@ -163,7 +165,10 @@ bool CDocManager::OpenDocumentFile(const QString& path) {
 
 bool CDocManager::SaveAllModified() {
     for (CBrevolinDoc* doc : documents())
-        if (!CanClose(doc))
+        if (!CanCloseDuringSend(*doc, true))
+            return false;
+    for (CBrevolinDoc* doc : documents())
+        if (!doc->SaveModified())
             return false;
     return true;
 }

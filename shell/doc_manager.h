@@ -36,7 +36,7 @@ private:
     void DiscardDocument(CBrevolinDoc* doc);
     void OnFrameClosed(CBrevolinDoc* doc);
     void OnFrameDestroyed(CBrevolinDoc* doc);
-    bool CanClose(CBrevolinDoc* doc);
+    bool CanClose(CBrevolinDoc* doc, bool quitting);
 
     std::vector<std::unique_ptr<CBrevolinDoc>> m_docs;
     // Documents whose window has closed but is not destroyed yet: no longer open, still alive

@@ -401,3 +401,54 @@ TEST_F(CliTest, NewNeverReplacesAFileAndExportWithoutHeaderRefusesRecordsThatRea
     EXPECT_EQ(cli({"export-records", mailing, out, "--header"}).exitCode, 0);
     EXPECT_EQ(cli({"sort", mailing}).exitCode, 2);
 }
+
+// import-csv and export-csv run the records core's CSV reader and writer on the mailing file.
+TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString csv = dir.filePath("list.csv");
+    const QString exported = dir.filePath("out.csv");
+    auto write = [](const QString& path, const std::string& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll().toStdString();
+    };
+
+    write(csv, "Name,E-Mail,Note\r\n\"M\xFCller; Jo\",jo@x.test,\"a\r\nb\"\r\nAnn,ann@x.test\r\n");
+    const CliRun imported = cli({"import-csv", mailing, csv});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.err.find("read as Windows-1252"), std::string::npos) << imported.err;
+    EXPECT_NE(imported.err.find("fewer fields than the heading row, kept as they are: 1 (the "
+                                "first is row 3)"),
+              std::string::npos)
+        << imported.err;
+    BvlMailing m = load();
+    EXPECT_EQ(m.fields, (std::vector<std::string>{"Name", "E-Mail", "Note"}));
+    EXPECT_EQ(m.separator, "\t");
+    EXPECT_EQ(m.emailField, "E-Mail");
+    ASSERT_EQ(m.records.size(), 2u);
+    EXPECT_EQ(m.records[0], (CRecordItem{"M\xC3\xBCller; Jo\tjo@x.test\ta b", 1, 0}));
+    EXPECT_EQ(m.records[1], (CRecordItem{"Ann\tann@x.test", 1, 0}));
+
+    m.records[1].m_active = 0;
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_EQ(cli({"export-csv", mailing, exported, "--active"}).exitCode, 0);
+    EXPECT_EQ(read(exported), "Name,E-Mail,Note\r\nM\xC3\xBCller; Jo,jo@x.test,a b\r\n");
+    ASSERT_EQ(cli({"export-csv", mailing, exported}).exitCode, 0);
+    EXPECT_EQ(read(exported),
+              "Name,E-Mail,Note\r\nM\xC3\xBCller; Jo,jo@x.test,a b\r\nAnn,ann@x.test\r\n");
+
+    // A file that cannot be read or holds no heading row changes nothing.
+    const std::string before = read(mailing);
+    write(csv, "\xEF\xBB\xBF\r\n");
+    const CliRun empty = cli({"import-csv", mailing, csv});
+    EXPECT_NE(empty.exitCode, 0);
+    EXPECT_NE(empty.err.find("The CSV file holds no heading row."), std::string::npos);
+    EXPECT_NE(cli({"import-csv", mailing, dir.filePath("none.csv")}).exitCode, 0);
+    EXPECT_EQ(read(mailing), before);
+    EXPECT_EQ(cli({"export-csv", mailing, exported, "--header"}).exitCode, 2);
+}
