@@ -5,13 +5,13 @@
 #include "mailing/mailing_lock.h"
 #include "mailing/options_dlg.h"
 #include "mailing/send_journal.h"
+#include "mailing/send_setup.h"
 #include "mailing/send_worker.h"
 #include "message/edit_tools_view.h"
 #include "message/message_view.h"
 #include "platform/cross_thread.h"
 #include "platform/message_box.h"
 #include "platform/named_mutex.h"
-#include "platform/profile_table.h"
 #include "platform/qt_text.h"
 #include "platform/window_message.h"
 #include "records/database_view.h"
@@ -202,33 +202,19 @@ void OnSend(CBrevolinDoc& doc) {
     makeRecordTarget(*send, destinations->recordList(), doc.sendingFlag());
 
     CMainFrame* frame = AfxGetMainWnd();
-    auto job = std::make_unique<SendJob>();
-    job->mainWindow = frame ? frame->GetSafeHwnd() : 0;
-    job->messageView = message->hwnd();
-    job->recordList = send->recordTarget->hwnd();
-    job->retryCount = GetProfileInt(profile::RetryCount);
-    job->sleepTime = GetProfileInt(profile::SleepTime);
-    job->charsPerLine = GetCharsPerLine();
-    job->body = message->body();
-    job->subject = message->subject();
-    job->emailField = database->emailField();
-    job->separator = database->separator();
-    job->fieldList = doc.fieldList();
-    job->sending = doc.sendingFlag();
-    job->report = std::make_shared<SendReport>();
-
-    doc.sendingFlag()->store(1);
-    WriteProfileInt(profile::RetryCount, job->retryCount);
-    WriteProfileInt(profile::SleepTime, job->sleepTime);
+    const SendTargets targets{frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
+                              send->recordTarget->hwnd()};
+    MergeSettings merge{message->subject(),    message->body(), database->emailField(),
+                        database->separator(), doc.fieldList(), GetCharsPerLine()};
+    // Sets the sending flag; the job copies the texts and the field names.
+    std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
 
     const CBrevolinDoc* key = &doc;
     send->ended = std::make_unique<QObject>();
     QObject* ended = send->ended.get();
     runningSends()[key] = std::move(send);
-    std::thread([raw = job.release(), ended, key] {
-        const std::shared_ptr<SendReport> report = raw->report;
-        SendThreadProc(raw);
-        QueueCall(ended, [key, end = report->end.load(), sent = report->sent.load()] {
+    StartSendWorker(std::move(job), [ended, key](const SendReport& report) {
+        QueueCall(ended, [key, end = report.end.load(), sent = report.sent.load()] {
             jobEnded(key, end, sent);
         });
     }).detach();

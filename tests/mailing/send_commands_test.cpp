@@ -4,6 +4,7 @@
 #include "frame/child_frame.h"
 #include "mailing/brevolin_doc.h"
 #include "mailing/bvl_file.h"
+#include "mailing/mailing_lock.h"
 #include "mailing/options_dlg.h"
 #include "mailing/send_commands.h"
 #include "mailing/send_exception_prompt.h"
@@ -233,6 +234,42 @@ TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
     EXPECT_NE(messages[1].data.find("Dear Cyrus,"), std::string::npos);
     EXPECT_EQ(records(doc)[2].m_text, "Cyrus;cyrus@example.test");
     EXPECT_EQ(records(doc)[2].m_marked, 1);
+}
+
+TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    MailingLock other;
+    ASSERT_EQ(MailingLock::Acquire(doc->pathName().toStdString(), other),
+              MailingLock::Result::Acquired);
+    ASSERT_TRUE(send(doc));
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("is being sent by another copy"), std::string::npos);
+    EXPECT_EQ(doc->sendingFlag()->load(), 0);
+    other.Release();
+    EXPECT_TRUE(server.Messages().empty());
+}
+
+TEST_F(SendCommandTest, ATemplateErrorSendsNothingAndLeavesNoJournal) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing mailing = threeRecords();
+    mailing.subject = "News for <%FIELD_Nobody%>";
+    CBrevolinDoc* doc = open(mailing);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_TRUE(server.Messages().empty());
+    // The validation's own box, and no final box.
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("Wrong field name"), std::string::npos);
+    EXPECT_FALSE(
+        QFile::exists(QString::fromStdString(SendJournalPath(doc->pathName().toStdString()))));
+    EXPECT_TRUE(OnUpdateSend(*doc));
+    EXPECT_EQ(records(doc)[0].m_active, 1);
 }
 
 TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMissing) {
