@@ -179,7 +179,7 @@ bool JournalDeliveredRecord(SendJournal& journal, const CRecordList& list, UINT 
                             LPARAM lParam) {
     if (msg != WM_SET_RECORD_STATE || wParam != 1 || lParam == 0)
         return true;
-    const int cursor = list.sendCursor();
+    const int cursor = list.GetSendCursor();
     if (cursor < 0 || cursor >= list.GetCount())
         return true;
     return journal.RecordDelivered(static_cast<std::size_t>(cursor), list.GetRecord(cursor).m_text);

@@ -107,7 +107,7 @@ public:
     // (repaint) but does not mark the document modified.
     void SetRecordState(WPARAM which, LPARAM value);
     // The cursor's index, -1 when idle.
-    int sendCursor() const { return m_sendCursor; }
+    int GetSendCursor() const { return m_sendCursor; }
 
     // Load buffer: records read from a file before the list is shown. SetLoadBuffer replaces any
     // earlier buffer; TransferLoadedRecords appends the buffered records in order behind the

@@ -142,7 +142,7 @@ TEST_F(SendWorkerTest, NoActiveRecordEndsAtOnceWithMessageSent) {
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Message Sent!"});
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_EQ(*sending, 0);
-    EXPECT_EQ(records.sendCursor(), -1);
+    EXPECT_EQ(records.GetSendCursor(), -1);
 }
 
 TEST_F(SendWorkerTest, DeliversMergedMessagesMarksAndDeactivates) {
@@ -225,7 +225,7 @@ TEST_F(SendWorkerTest, NoAfterAFailureStopsAndLeavesTheRecordsAsTheyWere) {
     EXPECT_EQ(itemState(0), "active");
     EXPECT_EQ(itemState(1), "active");
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error while sending the message.."});
-    EXPECT_EQ(records.sendCursor(), -1);
+    EXPECT_EQ(records.GetSendCursor(), -1);
     EXPECT_EQ(report->end, SendReport::End::StoppedAfterFailure);
     // The record that was answered No failed like any other.
     EXPECT_EQ(report->failed, 1);

@@ -53,7 +53,7 @@ TEST(RecordListTarget, WorkerWalksMarksAndDeactivatesThroughTheHandle) {
     EXPECT_EQ(list.GetRecord(2), CRecordItem("b", 0, 0));
     EXPECT_EQ(list.GetRecord(3), CRecordItem("c", 0, 0));
     EXPECT_EQ(list.GetRecord(4), CRecordItem("d", 0, 1));
-    EXPECT_EQ(list.sendCursor(), -1);
+    EXPECT_EQ(list.GetSendCursor(), -1);
 }
 
 TEST(RecordListTarget, TheCallerKeepsItsCopyWhenTheRecordIsDeleted) {

@@ -126,14 +126,14 @@ TEST_F(RecordListTest, SendCursorWalksActiveNonEmptyRecordsAndStartsOver) {
         const CRecordItem* r = list.NextRecord();
         walk.push_back(r ? r->m_text : "<none>");
         if (i == 2) {
-            EXPECT_EQ(list.sendCursor(), -1);
+            EXPECT_EQ(list.GetSendCursor(), -1);
         }
     }
     EXPECT_EQ(walk, (std::vector<std::string>{"a", "c", "<none>", "a"}));
     EXPECT_EQ(observer.modified, 0);
     EXPECT_EQ(observer.changes, 0);
     list.ResetCursor();
-    EXPECT_EQ(list.sendCursor(), -1);
+    EXPECT_EQ(list.GetSendCursor(), -1);
     EXPECT_EQ(list.NextRecord()->m_text, "a");
 }
 
