@@ -4,6 +4,7 @@
 #include "cli/mailing_setup.h"
 #include "mailing/bvl_file.h"
 #include "platform/profile_table.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
 #include "records/record_csv.h"
 #include "records/record_fields.h"
@@ -77,7 +78,8 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 int FileError(const std::string& path, std::FILE* out) {
-    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(10000).c_str(), path.c_str());
+    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(IDS_FILE_EXCEPTION).c_str(),
+                 path.c_str());
     return kExitBadMailing;
 }
 
@@ -218,7 +220,7 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const std::string separator = SeparatorOf(m);
     WithRecords(m, [&](CRecordList& list) {
         DeactivateDuplicates(list, separator, fields.fieldList, fields.emailField,
-                             fields.emailField != LoadString(32802));
+                             fields.emailField != LoadString(IDS_NONE));
     });
     *changed = true;
     return kExitOk;

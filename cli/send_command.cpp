@@ -162,28 +162,14 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         return failureAnswer;
     });
 
-    const MergeSettings merge = MergeSettingsOf(*mailing);
-    auto job = std::make_unique<SendJob>();
-    job->mainWindow = host.statusWindow();
-    job->messageView = host.messageView();
-    job->recordList = host.recordList();
-    job->retryCount = options.retries ? *options.retries : GetProfileInt(profile::RetryCount);
-    job->sleepTime = options.pause ? *options.pause : GetProfileInt(profile::SleepTime);
-    if (!options.retries)
-        WriteProfileInt(profile::RetryCount, job->retryCount);
-    if (!options.pause)
-        WriteProfileInt(profile::SleepTime, job->sleepTime);
-    job->charsPerLine = merge.charsPerLine;
-    job->body = merge.body;
-    job->subject = merge.subject;
-    job->emailField = merge.emailField;
-    job->separator = merge.separator;
-    job->fieldList = merge.fieldList;
-    job->sending = std::make_shared<std::atomic<int>>(1);
-    job->report = std::make_shared<SendReport>();
+    std::unique_ptr<SendJob> job =
+        BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
+                     MergeSettingsOf(*mailing), nullptr, {options.retries, options.pause});
     if (dryRun)
         job->deliver = dryRunDelivery(*options.dryRunDir, settings.sender, out);
     const auto report = job->report;
+    // Held here too: the signal handler may clear the flag after the worker has deleted its job.
+    const auto sending = job->sending;
 
     if (journal)
         host.setJournal(journal.get(), [&journal, out, sending = job->sending] {
@@ -193,9 +179,8 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
             sending->store(0);
         });
     {
-        InterruptGuard interrupt(job->sending.get());
-        std::thread worker([raw = job.release()] {
-            SendThreadProc(raw);
+        InterruptGuard interrupt(sending.get());
+        std::thread worker = StartSendWorker(std::move(job), [](const SendReport&) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                       Qt::QueuedConnection);
         });

@@ -1,6 +1,8 @@
 // The mailing document: new, save, close, open again, damaged and missing files, the save
 // prompt and the recent file list.
 #include "mailing/bvl_file.h"
+#include "mailing/mailing_lock.h"
+#include "mailing/send_journal.h"
 #include "message/message_view.h"
 #include "platform/profile.h"
 #include "records/database_view.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -157,6 +160,40 @@ TEST_F(DocumentTest, ClosingAModifiedMailingAsksFirst) {
     boxes.setAnswer(IDCANCEL);
     EXPECT_FALSE(app->SaveAllModified());
     EXPECT_EQ(boxes.texts().size(), 1u);
+}
+
+TEST_F(DocumentTest, OpeningAppliesTheJournalOfASendCutShort) {
+    const QString file = writeSample("cut.bvl");
+    {
+        std::string error;
+        auto journal = SendJournal::Create(file.toStdString(), error);
+        ASSERT_TRUE(journal) << error;
+        ASSERT_TRUE(journal->RecordDelivered(0, "Ann;ann@example.org;Paris"));
+        // No Finish: the program died here.
+    }
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(SendJournalPath(file.toStdString()))));
+    ASSERT_TRUE(Start({file}));
+    CRecordList& records = activeDoc()->destinationsView()->recordList().model();
+    EXPECT_EQ(records.GetRecord(0).m_marked, 1);
+    EXPECT_EQ(records.GetRecord(0).m_active, 0);
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(file.toStdString()))));
+    EXPECT_FALSE(activeDoc()->IsModified());
+}
+
+TEST_F(DocumentTest, MailingThatAnotherCopySendsIsNotSavedOver) {
+    const QString file = writeSample("busy.bvl");
+    const std::string before = ReadFileBytes(file.toStdString());
+    ASSERT_TRUE(Start({file}));
+    MailingLock other;
+    ASSERT_EQ(MailingLock::Acquire(file.toStdString(), other), MailingLock::Result::Acquired);
+    QTest::keyClicks(activeFrame()->messageView()->subjectEdit(), QStringLiteral("!"));
+    EXPECT_FALSE(activeDoc()->OnFileSave());
+    EXPECT_EQ(ReadFileBytes(file.toStdString()), before);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(activeDoc()->IsModified());
+    other.Release();
+    EXPECT_TRUE(activeDoc()->OnFileSave());
 }
 
 TEST_F(DocumentTest, DroppedFilesOpen) {
