@@ -1,5 +1,7 @@
 #include "records/database_view.h"
 
+#include "frame/field_preview_dlg.h"
+
 #include "mailing/brevolin_doc.h"
 #include "message/edit_tools_view.h"
 #include "platform/message_box.h"
@@ -13,6 +15,7 @@
 #include "records/record_list_box.h"
 #include "records/view_support.h"
 #include "res/dialog_builder.h"
+#include "shell/modal_dialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -242,4 +245,12 @@ LRESULT CDatabaseView::OnPreviewField(WPARAM, LPARAM lParam) {
     return 0;
 }
 
-void CDatabaseView::ShowFieldPreview(int) {}
+void CDatabaseView::ShowFieldPreview(int index) {
+    CFieldPreviewDlg dlg(this);
+    dlg.m_emailField = m_emailField;
+    dlg.m_fieldName = m_fieldList->GetFieldName(index);
+    dlg.m_separator = m_separator;
+    dlg.m_pRecords = m_pDestinationsView ? &m_pDestinationsView->recordList().model() : nullptr;
+    dlg.m_pFieldList = &document()->fieldList();
+    RunModalDialog(dlg);
+}
