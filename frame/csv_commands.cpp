@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr UINT kFileExceptionId = 10000;
-
 // A million rows take a moment to read and to show.
 class WaitCursor {
 public:
@@ -49,23 +47,16 @@ void OnImportCsv(CChildFrame& frame) {
     frame.destinationsView()->UpdateData(true);
     database->UpdateData(true);
 
-    const QString path = ChooseFile(&frame, false, FileKind::Csv);
-    if (path.isEmpty()) {
-        ApplyToolTipSetting();
+    std::string bytes;
+    if (!ReadTextFile(&frame, bytes, FileKind::Csv))
         return;
-    }
     CsvImport csv;
     {
         WaitCursor wait;
-        std::string bytes;
-        if (!ReadWholeFile(path, bytes)) {
-            csv.errorId = kFileExceptionId;
-        } else {
-            csv = ParseCsvText(bytes, database->separator());
-            bytes = std::string();
-            if (csv.ok())
-                TakeRecordsImport(frame, csv.records);
-        }
+        csv = ParseCsvText(bytes, database->separator());
+        bytes = std::string();
+        if (csv.ok())
+            TakeRecordsImport(frame, csv.records);
     }
     if (!csv.ok()) {
         ShowBoxById(csv.errorId);
@@ -100,11 +91,5 @@ void OnExportCsv(CChildFrame& frame) {
         ShowBoxById(text.errorId);
         return;
     }
-    const QString path = ChooseFile(&frame, true, FileKind::Csv);
-    if (path.isEmpty()) {
-        ApplyToolTipSetting();
-        return;
-    }
-    if (!WriteWholeFile(path, text.text))
-        ShowBoxById(kFileExceptionId);
+    WriteTextFile(&frame, text.text, FileKind::Csv);
 }

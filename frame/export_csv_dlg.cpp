@@ -1,5 +1,6 @@
 #include "frame/export_csv_dlg.h"
 
+#include "platform/message_box.h"
 #include "res/dialog_builder.h"
 
 #include <QCheckBox>

@@ -95,10 +95,17 @@ void OnImportRecords(CChildFrame& frame) {
     if (!ReadTextFile(&frame, text))
         return;
 
-    recordList(frame).EndEdit();
-    fieldList(frame).EndEdit();
     RecordsImport import = ParseRecordsText(text, database->separator(), database->emailField());
     text = std::string();
+    TakeRecordsImport(frame, import);
+}
+
+void TakeRecordsImport(CChildFrame& frame, RecordsImport& import) {
+    if (!hasViews(frame))
+        return;
+    CDatabaseView* database = frame.databaseView();
+    recordList(frame).EndEdit();
+    fieldList(frame).EndEdit();
     ApplyRecordsImport(recordList(frame).model(), import);
 
     CFieldListBox& fields = fieldList(frame);

@@ -3,9 +3,14 @@
 // export (32771-32774), sort (32786), discard (32789, 32790), find (57636) and replace (57641).
 // The views are reached through the frame's accessors.
 class CChildFrame;
+struct RecordsImport;
 
 void OnImportMessage(CChildFrame& frame);
 void OnImportRecords(CChildFrame& frame);
+// The end of a records import, shared by Import Records and Import CSV: the mailing takes the
+// import's records, data field names, separator and e-mail field, the views show them, and the
+// mailing is marked modified.
+void TakeRecordsImport(CChildFrame& frame, RecordsImport& import);
 void OnExportMessage(CChildFrame& frame);
 void OnExportRecords(CChildFrame& frame);
 void OnSortRecords(CChildFrame& frame);

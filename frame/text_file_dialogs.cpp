@@ -17,20 +17,20 @@ TextFileChooser& chooser() {
 }
 
 // "All Files" matches every name: on this system many files have no dot in their name.
-const QStringList& filters() {
-    static const QStringList list = {QStringLiteral("Text Files (*.txt)"),
-                                     QStringLiteral("All Files (*)")};
-    return list;
+QStringList filters(FileKind kind) {
+    return {kind == FileKind::Csv ? QStringLiteral("CSV Files (*.csv)")
+                                  : QStringLiteral("Text Files (*.txt)"),
+            QStringLiteral("All Files (*)")};
 }
 
-QString chooseFile(QWidget* parent, bool save) {
+QString chooseFile(QWidget* parent, bool save, FileKind kind) {
     if (chooser())
         return chooser()(parent, save);
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters());
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setNameFilters(filters(kind));
+    dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -82,8 +82,8 @@ bool WriteWholeFile(const QString& path, const std::string& bytes) {
     return file.commit();
 }
 
-int ReadTextFile(QWidget* parent, std::string& text) {
-    const QString path = chooseFile(parent, false);
+int ReadTextFile(QWidget* parent, std::string& text, FileKind kind) {
+    const QString path = chooseFile(parent, false, kind);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;
@@ -97,8 +97,8 @@ int ReadTextFile(QWidget* parent, std::string& text) {
     return 1;
 }
 
-int WriteTextFile(QWidget* parent, const std::string& text) {
-    const QString path = chooseFile(parent, true);
+int WriteTextFile(QWidget* parent, const std::string& text, FileKind kind) {
+    const QString path = chooseFile(parent, true, kind);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;

@@ -11,12 +11,16 @@
 
 class QWidget;
 
+// The kind of file asked for: its name filters and the suffix a saved name gets when it has none.
+// Text: "Text Files (*.txt)", .txt; Csv: "CSV Files (*.csv)", .csv; both also "All Files".
+enum class FileKind { Text, Csv };
+
 // 1 when a file was chosen and read whole into text; 0 when the user cancelled or reading failed
 // (text unchanged).
-int ReadTextFile(QWidget* parent, std::string& text);
+int ReadTextFile(QWidget* parent, std::string& text, FileKind kind = FileKind::Text);
 // 1 when a file was chosen and text was written to it; 0 when the user cancelled or writing
 // failed.
-int WriteTextFile(QWidget* parent, const std::string& text);
+int WriteTextFile(QWidget* parent, const std::string& text, FileKind kind = FileKind::Text);
 
 // The function that asks for the file: for saving or for opening; an empty name means cancelled.
 // Tests install one that answers with a path; an empty function restores the file dialogs.

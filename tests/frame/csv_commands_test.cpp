@@ -77,8 +77,8 @@ TEST_F(CsvCommandsTest, ImportReplacesRecordsAndFieldsAndShowsTheChoicesAndTheCo
     EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
     EXPECT_FALSE(lastDialogWasSave);
 
-    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"M\xC3\xBCller, Jo;jo@x.test;a b",
-                                                          "Ann;ann@x.test"}));
+    EXPECT_EQ(Texts(records()),
+              (std::vector<std::string>{"M\xC3\xBCller, Jo;jo@x.test;a b", "Ann;ann@x.test"}));
     EXPECT_EQ(fieldItems(), (std::vector<std::string>{"Name", "Mail", "Note"}));
     EXPECT_EQ(database()->separator(), ";");
     EXPECT_EQ(database()->separatorEdit()->text(), ";");
@@ -112,9 +112,8 @@ TEST_F(CsvCommandsTest, AFileThatCannotBeReadOrIsCancelledChangesNothing) {
     chosen = path("empty.csv");
     write(chosen, "\xEF\xBB\xBF");
     EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
-    EXPECT_EQ(boxes.texts(),
-              (std::vector<std::string>{"A file exception occured.",
-                                        "The CSV file holds no heading row."}));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"A file exception occured.",
+                                                       "The CSV file holds no heading row."}));
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
     EXPECT_FALSE(activeDoc()->IsModified());
 }
