@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr UINT kFileExceptionId = 10000; // "A file exception occured."
+
 // A million rows take a moment to read and to show.
 class WaitCursor {
 public:
@@ -47,12 +49,19 @@ void OnImportCsv(CChildFrame& frame) {
     frame.destinationsView()->UpdateData(true);
     database->UpdateData(true);
 
-    std::string bytes;
-    if (!ReadTextFile(&frame, bytes, FileKind::Csv))
+    const QString path = ChooseFile(&frame, false, FileKind::Csv);
+    if (path.isEmpty()) {
+        ApplyToolTipSetting();
         return;
+    }
     CsvImport csv;
     {
         WaitCursor wait;
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes)) {
+            ShowBoxById(kFileExceptionId);
+            return;
+        }
         csv = ParseCsvText(bytes, database->separator());
         bytes = std::string();
         if (csv.ok())
@@ -91,5 +100,11 @@ void OnExportCsv(CChildFrame& frame) {
         ShowBoxById(text.errorId);
         return;
     }
-    WriteTextFile(&frame, text.text, FileKind::Csv);
+    const QString path = ChooseFile(&frame, true, FileKind::Csv);
+    if (path.isEmpty()) {
+        ApplyToolTipSetting();
+        return;
+    }
+    if (!WriteWholeFile(path, text.text))
+        ShowBoxById(kFileExceptionId);
 }

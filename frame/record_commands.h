@@ -7,10 +7,6 @@ struct RecordsImport;
 
 void OnImportMessage(CChildFrame& frame);
 void OnImportRecords(CChildFrame& frame);
-// The end of a records import, shared by Import Records and Import CSV: the mailing takes the
-// import's records, data field names, separator and e-mail field, the views show them, and the
-// mailing is marked modified.
-void TakeRecordsImport(CChildFrame& frame, RecordsImport& import);
 void OnExportMessage(CChildFrame& frame);
 void OnExportRecords(CChildFrame& frame);
 void OnSortRecords(CChildFrame& frame);
@@ -18,3 +14,9 @@ void OnDiscardDeactivated(CChildFrame& frame);
 void OnDiscardBlank(CChildFrame& frame);
 void OnFind(CChildFrame& frame);
 void OnReplace(CChildFrame& frame);
+
+// The mailing takes a parsed records import (records/record_text_formats.h or a CSV reader): all
+// records and data field names are replaced, the separator and the e-mail field set, the views
+// shown again and the mailing marked modified. Closes any in-place edit first. Import Records
+// calls it after reading its file; other imports call it the same way.
+void TakeRecordsImport(CChildFrame& frame, RecordsImport& import);

@@ -18,23 +18,29 @@ TextFileChooser& chooser() {
 
 // "All Files" matches every name: on this system many files have no dot in their name.
 QStringList filters(FileKind kind) {
-    return {kind == FileKind::Csv ? QStringLiteral("CSV Files (*.csv)")
-                                  : QStringLiteral("Text Files (*.txt)"),
-            QStringLiteral("All Files (*)")};
+    const QString all = QStringLiteral("All Files (*)");
+    if (kind == FileKind::Csv)
+        return {QStringLiteral("CSV Files (*.csv)"), all};
+    return {QStringLiteral("Text Files (*.txt)"), all};
 }
 
-QString chooseFile(QWidget* parent, bool save, FileKind kind) {
+} // namespace
+
+QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
     if (chooser())
-        return chooser()(parent, save);
+        return chooser()(parent, save, kind);
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters(kind));
     dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
+
+namespace {
 
 void fileException() {
     ShowBoxById(kFileExceptionId);
@@ -82,8 +88,8 @@ bool WriteWholeFile(const QString& path, const std::string& bytes) {
     return file.commit();
 }
 
-int ReadTextFile(QWidget* parent, std::string& text, FileKind kind) {
-    const QString path = chooseFile(parent, false, kind);
+int ReadTextFile(QWidget* parent, std::string& text) {
+    const QString path = ChooseFile(parent, false);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;
@@ -97,8 +103,8 @@ int ReadTextFile(QWidget* parent, std::string& text, FileKind kind) {
     return 1;
 }
 
-int WriteTextFile(QWidget* parent, const std::string& text, FileKind kind) {
-    const QString path = chooseFile(parent, true, kind);
+int WriteTextFile(QWidget* parent, const std::string& text) {
+    const QString path = ChooseFile(parent, true);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;

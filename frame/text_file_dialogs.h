@@ -11,20 +11,23 @@
 
 class QWidget;
 
-// The kind of file asked for: its name filters and the suffix a saved name gets when it has none.
-// Text: "Text Files (*.txt)", .txt; Csv: "CSV Files (*.csv)", .csv; both also "All Files".
-enum class FileKind { Text, Csv };
-
 // 1 when a file was chosen and read whole into text; 0 when the user cancelled or reading failed
 // (text unchanged).
-int ReadTextFile(QWidget* parent, std::string& text, FileKind kind = FileKind::Text);
+int ReadTextFile(QWidget* parent, std::string& text);
 // 1 when a file was chosen and text was written to it; 0 when the user cancelled or writing
 // failed.
-int WriteTextFile(QWidget* parent, const std::string& text, FileKind kind = FileKind::Text);
+int WriteTextFile(QWidget* parent, const std::string& text);
+
+// What a file dialog offers: text files ("Text Files (*.txt)", suffix "txt") or CSV files
+// ("CSV Files (*.csv)", suffix "csv"), each with "All Files" besides.
+enum class FileKind { Text, Csv };
+
+// Asks for a file to open or to save; an empty name means cancelled (nothing else is said).
+QString ChooseFile(QWidget* parent, bool save, FileKind kind = FileKind::Text);
 
 // The function that asks for the file: for saving or for opening; an empty name means cancelled.
 // Tests install one that answers with a path; an empty function restores the file dialogs.
-using TextFileChooser = std::function<QString(QWidget* parent, bool save)>;
+using TextFileChooser = std::function<QString(QWidget* parent, bool save, FileKind kind)>;
 TextFileChooser SetTextFileChooser(TextFileChooser chooser);
 
 // The whole file as bytes; false when it cannot be opened or read.

@@ -28,9 +28,10 @@ protected:
         ASSERT_TRUE(Start());
         frame = activeFrame();
         ASSERT_NE(frame, nullptr);
-        previousChooser = SetTextFileChooser([this](QWidget*, bool save) {
+        previousChooser = SetTextFileChooser([this](QWidget*, bool save, FileKind kind) {
             ++dialogs;
             lastDialogWasSave = save;
+            EXPECT_EQ(kind, FileKind::Csv);
             return chosen;
         });
     }

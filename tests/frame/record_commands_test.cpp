@@ -64,7 +64,8 @@ protected:
         doc.SetFrame(frame);
         ASSERT_TRUE(frame->OnCreateClient());
         frame->InitialUpdateFrame();
-        previousChooser = SetTextFileChooser([this](QWidget*, bool save) {
+        previousChooser = SetTextFileChooser([this](QWidget*, bool save, FileKind kind) {
+            EXPECT_EQ(kind, FileKind::Text);
             lastDialogWasSave = save;
             return chosen;
         });
