@@ -58,14 +58,14 @@ void OnImportCsv(CChildFrame& frame) {
     {
         WaitCursor wait;
         std::string bytes;
-        if (!ReadWholeFile(path, bytes)) {
-            ShowBoxById(kFileExceptionId);
-            return;
+        if (ReadWholeFile(path, bytes)) {
+            csv = ParseCsvText(bytes, database->separator());
+            bytes = std::string();
+            if (csv.ok())
+                TakeRecordsImport(frame, csv.records);
+        } else {
+            csv.errorId = kFileExceptionId;
         }
-        csv = ParseCsvText(bytes, database->separator());
-        bytes = std::string();
-        if (csv.ok())
-            TakeRecordsImport(frame, csv.records);
     }
     if (!csv.ok()) {
         ShowBoxById(csv.errorId);
