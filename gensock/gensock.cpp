@@ -3,6 +3,7 @@
 // of a hang.
 #include "gensock/gensock.h"
 #include "gensock/host_port.h"
+#include "gensock/socket_timeout.h"
 
 #include <cerrno>
 #include <chrono>
@@ -38,13 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kSendBufferLimit = 64 * 1024;
 
 int TimeoutMs() {
-    if (const char* text = std::getenv("BREVOLIN_SOCKET_TIMEOUT")) {
-        char* end = nullptr;
-        const long seconds = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && seconds > 0 && seconds <= INT_MAX / 1000)
-            return static_cast<int>(seconds * 1000);
-    }
-    return 60000;
+    return SocketTimeoutMs();
 }
 
 // Waits until fd is ready for events or the deadline has passed. 0 when ready.

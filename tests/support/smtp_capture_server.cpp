@@ -10,11 +10,11 @@
 #error "BREVOLIN_TEST_SUPPORT_DIR must name the folder of smtp_capture_server.py"
 #endif
 
-SmtpCaptureServer::SmtpCaptureServer() {
+SmtpCaptureServer::SmtpCaptureServer(int dataDelayMs) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"), m_dir.path()});
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"),
+                     m_dir.path(), QString::number(dataDelayMs / 1000.0)});
     if (!m_process.waitForStarted(10000))
         return;
     QElapsedTimer clock;

@@ -9,7 +9,8 @@
 
 class SmtpCaptureServer {
 public:
-    SmtpCaptureServer();
+    // dataDelayMs: how long the server waits before it accepts each message.
+    explicit SmtpCaptureServer(int dataDelayMs = 0);
     ~SmtpCaptureServer();
 
     // False when the server could not be started (then address() is empty).

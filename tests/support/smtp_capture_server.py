@@ -1,7 +1,9 @@
 """A real SMTP server on 127.0.0.1 for the tests: accepts every message and stores each one in
 the folder given as first argument, as NNNNN.eml (the data as received, dots undoubled) beside
-NNNNN.env (the MAIL FROM address, then one RCPT TO address a line). Prints the port it listens
-on, then serves until it is killed or its standard input closes."""
+NNNNN.env (the MAIL FROM address, then one RCPT TO address a line). An optional second argument
+is a pause in seconds before each message is accepted, for tests that act while a message is being
+delivered. Prints the port it listens on, then serves until it is killed or its standard input
+closes."""
 import asyncio
 import os
 import sys
@@ -10,11 +12,14 @@ from aiosmtpd.smtp import SMTP
 
 
 class Capture:
-    def __init__(self, folder):
+    def __init__(self, folder, delay):
         self.folder = folder
+        self.delay = delay
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if self.delay > 0:
+            await asyncio.sleep(self.delay)
         self.count += 1
         base = os.path.join(self.folder, "%05d" % self.count)
         with open(base + ".env", "w") as f:
@@ -26,13 +31,13 @@ class Capture:
 
 
 async def main():
-    handler = Capture(sys.argv[1])
+    handler = Capture(sys.argv[1], float(sys.argv[2]) if len(sys.argv) > 2 else 0.0)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
         lambda: SMTP(handler, hostname="capture.test"), host="127.0.0.1", port=0)
     port = server.sockets[0].getsockname()[1]
     print(port, flush=True)
-    # Ends when the test closes our standard input (or dies).
+#Ends when the test closes our standard input(or dies).
     await loop.run_in_executor(None, sys.stdin.read)
     server.close()
 
