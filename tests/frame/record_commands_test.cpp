@@ -398,4 +398,19 @@ TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
     sheet->close();
 }
 
+TEST_F(RecordCommandsTest, RenamingTheEmailFieldKeepsItTheEmailField) {
+    Mailing({{"Ann;ann@x", 1, 0}}, {"name", "mail"}, ";", "mail");
+    OnReplace(*frame);
+    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    CFindReplacePage* page = sheet->currentPage();
+    page->setFindWhat("mail");
+    page->setScopeText("Data Fields");
+    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("address");
+    sheet->OnReplaceAll();
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "address"}));
+    EXPECT_EQ(database()->emailField(), "address");
+    EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "address"}));
+}
+
 } // namespace
