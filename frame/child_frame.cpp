@@ -1,5 +1,6 @@
 #include "frame/child_frame.h"
 
+#include "frame/csv_commands.h"
 #include "frame/record_commands.h"
 #include "frame/splitter_wnd.h"
 #include "mailing/brevolin_doc.h"
@@ -136,6 +137,8 @@ void CChildFrame::RegisterCommands() {
     OnCommand(ID_IMPORT_RECORDS, [this] { OnImportRecords(*this); });
     OnCommand(ID_EXPORT_MESSAGE, [this] { OnExportMessage(*this); });
     OnCommand(ID_EXPORT_RECORDS, [this] { OnExportRecords(*this); });
+    OnCommand(ID_IMPORT_CSV, [this] { OnImportCsv(*this); });
+    OnCommand(ID_EXPORT_CSV, [this] { OnExportCsv(*this); });
 }
 
 namespace {
