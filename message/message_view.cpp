@@ -13,6 +13,7 @@
 #include "shell/modal_dialog.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -148,7 +149,11 @@ void CMessageView::OnInitialUpdate() {
 }
 
 void CMessageView::OnSelectFont() {
-    QFontDialog dialog(m_bodyEdit->font(), window());
+    // The dialog lists the faces that exist: start it on the one the edits really show (a
+    // "Courier" from the profile is drawn with the system's nearest typewriter face).
+    QFont current = m_bodyEdit->font();
+    current.setFamily(QFontInfo(current).family());
+    QFontDialog dialog(current, window());
     dialog.setWindowTitle(QStringLiteral("Font"));
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return;
