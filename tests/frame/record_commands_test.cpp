@@ -216,6 +216,38 @@ TEST_F(RecordCommandsTest, ExportWithoutHeaderWritesTheRecordsOnly) {
               "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;\r\na;b\r\nc;d");
 }
 
+TEST_F(RecordCommandsTest, ExportWithoutHeaderOffersItWhenTheFirstRecordReadsLikeAHeaderLine) {
+    Mailing({{"", 1, 0}, {"EMAIL:ann;a@x", 1, 0}, {"c;d", 1, 0}}, {"name", "mail"}, ";", "mail");
+    struct Case {
+        int answer;
+        const char* name;
+        std::string file; // empty: nothing written
+    };
+    const Case cases[] = {
+        {IDYES, "yes.txt",
+         "Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nEMAIL:ann;a@x\r\nc;d"},
+        {IDNO, "no.txt", "EMAIL:ann;a@x\r\nc;d"},
+        {IDCANCEL, "cancel.txt", ""},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        boxes.setAnswer(c.answer);
+        ExportRecords(";", false, c.name);
+        ASSERT_EQ(boxes.boxes().size(), 1u) << c.name;
+        EXPECT_NE(boxes.boxes()[0].text.find("Export with the header?"), std::string::npos);
+        EXPECT_EQ(boxes.boxes()[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+        if (c.file.empty())
+            EXPECT_FALSE(QFile::exists(File(c.name))) << c.name;
+        else
+            EXPECT_EQ(ReadFileBytes(Path(c.name)), c.file) << c.name;
+    }
+    // With the header asked for, or records that cannot be mistaken, nothing is asked.
+    boxes.clear();
+    boxes.setAnswer(IDOK);
+    ExportRecords(";", true, "header.txt");
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
 TEST_F(RecordCommandsTest, EmptySeparatorsAreRefusedAndNothingIsWritten) {
     Mailing({{"a;b", 1, 0}}, {"name"}, ";", "(none)");
     ExportRecords("", false, "empty.txt");
