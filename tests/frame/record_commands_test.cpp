@@ -19,20 +19,19 @@
 #include "records/record_list_box.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_units.h"
+#include "tests/frame/mailing_window_fixture.h"
 #include "tests/records/record_test_util.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,21 +39,7 @@ namespace {
 
 // Runs action on the next modal dialog once it shows; the dialog is null when none came.
 void OnNextModal(std::function<void(QDialog*)> action) {
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, started, poll] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            action(modal);
-            return;
-        }
-        if (started->elapsed() > 5000) {
-            action(nullptr);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    WhenModal([action = std::move(action)](QWidget* w) { action(qobject_cast<QDialog*>(w)); });
 }
 
 class RecordCommandsTest : public ::testing::Test {
