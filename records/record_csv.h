@@ -14,7 +14,8 @@
 //     Windows-1252.
 // A row with more or fewer fields than the heading row is kept as it stands; such rows are
 // counted, like the joined line breaks, and CsvImportMessage words the counts for the user.
-// Rows are numbered as a spreadsheet shows them: the heading row is row 1, empty lines count.
+// Rows are numbered as a spreadsheet shows them: from the top of the file, empty lines included,
+// a line break inside quotes not.
 //
 // Export: the heading row with the non-empty field names, then every non-empty record (or only
 // the active ones), cut at the mailing's separator; commas between fields, quotes only around
