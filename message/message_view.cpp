@@ -12,12 +12,16 @@
 #include "shell/main_frame.h"
 #include "shell/modal_dialog.h"
 
+#include <QDropEvent>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QUrl>
 
 namespace {
 
@@ -66,6 +70,10 @@ CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, 
     });
 
     OnCommand(ID_SELECT_FONT, [this] { OnSelectFont(); });
+
+    // Files dropped on the body open as mailings, as anywhere else on the main window, instead
+    // of putting their addresses into the template.
+    m_bodyEdit->viewport()->installEventFilter(this);
 
     m_target = std::make_unique<MessageTarget>(
         [this](UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); });
@@ -148,7 +156,11 @@ void CMessageView::OnInitialUpdate() {
 }
 
 void CMessageView::OnSelectFont() {
-    QFontDialog dialog(m_bodyEdit->font(), window());
+    // The dialog lists the faces that exist: start it on the one the edits really show (a
+    // "Courier" from the profile is drawn with the system's nearest typewriter face).
+    QFont current = m_bodyEdit->font();
+    current.setFamily(QFontInfo(current).family());
+    QFontDialog dialog(current, window());
     dialog.setWindowTitle(QStringLiteral("Font"));
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return;
@@ -156,6 +168,27 @@ void CMessageView::OnSelectFont() {
     WriteMessageFont(chosen);
     // The saved settings, as every other mailing will read them when its views are made.
     ApplyMessageFont(ReadMessageFont());
+}
+
+bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_bodyEdit->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QStringList files;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                files.append(url.toLocalFile());
+        if (files.isEmpty())
+            return CFormView::eventFilter(watched, event);
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            if (CBrevolinApp* app = AfxGetApp())
+                for (const QString& file : files)
+                    app->OpenDocumentFile(file);
+        return true;
+    }
+    return CFormView::eventFilter(watched, event);
 }
 
 void CMessageView::resizeEvent(QResizeEvent* event) {
