@@ -117,18 +117,20 @@ void CMessageView::InsertText(const QString& text) {
     const qsizetype start = cursor.selectionStart();
     const qsizetype end = cursor.selectionEnd();
     UpdateData(true);
+    // Positions are the edit's; the body is taken as the edit shows it, since it changes now.
     const QString shown = m_bodyEdit->toPlainText();
-    const std::size_t from = std::min(CorePositionFromEditor(shown, start), m_message.size());
-    const std::size_t to =
-        std::max(from, std::min(CorePositionFromEditor(shown, end), m_message.size()));
-    m_message = m_message.substr(0, from) + CoreFromEditor(text) + m_message.substr(to);
+    const std::string body = CoreFromEditor(shown);
+    const std::size_t from = CorePositionFromEditor(shown, start);
+    const std::size_t to = std::max(from, CorePositionFromEditor(shown, end));
+    const std::string inserted = CoreFromEditor(text);
+    m_message = body.substr(0, from) + inserted + body.substr(to);
     if (document())
         document()->SetModifiedFlag();
-    UpdateData(false);
+    // The edit takes the same change through its cursor, so that Undo takes it back; it then
+    // shows exactly the new member.
+    cursor.insertText(EditorFromCore(inserted));
+    m_shownBody = m_bodyEdit->toPlainText();
     m_bodyEdit->setFocus(Qt::OtherFocusReason);
-    const qsizetype caret = EditorPositionFromCore(m_message, from + CoreFromEditor(text).size());
-    cursor = m_bodyEdit->textCursor();
-    cursor.setPosition(static_cast<int>(caret));
     m_bodyEdit->setTextCursor(cursor);
     m_bodyEdit->ensureCursorVisible();
 }
