@@ -4,6 +4,7 @@
 #include "res/list_bitmaps.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,16 +84,26 @@ bool isModifierKey(int key) {
 } // namespace
 
 CInPlaceListBox::CInPlaceListBox(int stateCells, QWidget* parent)
-    : QListView(parent), m_stateCells(stateCells) {
+    : QTableView(parent), m_stateCells(stateCells) {
     setItemDelegate(new RowDelegate(this));
-    setUniformItemSizes(true);
-    setSelectionRectVisible(false);
+    // One column as wide as the client area, rows of a fixed height: the view finds a row by
+    // arithmetic, so a million rows cost no more than ten.
+    setShowGrid(false);
+    setWordWrap(false);
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setSpacing(0);
     setFocusPolicy(Qt::StrongFocus);
     // The area below the last row is white.
     QPalette pal = palette();
@@ -270,7 +281,7 @@ void CInPlaceListBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     m_pressConsumed = false;
-    QListView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void CInPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -280,7 +291,7 @@ void CInPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void CInPlaceListBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -289,7 +300,7 @@ void CInPlaceListBox::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
 }
 
 void CInPlaceListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -297,7 +308,7 @@ void CInPlaceListBox::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
 }
 
 bool CInPlaceListBox::handleKey(QKeyEvent* event) {
@@ -336,7 +347,7 @@ void CInPlaceListBox::standardKey(QKeyEvent* event) {
     const int key = event->key();
     if (isMoveKey(key) || key == Qt::Key_Return || key == Qt::Key_Enter)
         EndEdit();
-    QListView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void CInPlaceListBox::keyPressEvent(QKeyEvent* event) {
@@ -345,6 +356,24 @@ void CInPlaceListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     standardKey(event);
+}
+
+QModelIndex CInPlaceListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int count = model() ? model()->rowCount() : 0;
+    switch (action) {
+    case MoveHome:
+    case MoveEnd:
+        if (count == 0)
+            return QModelIndex();
+        return model()->index(action == MoveHome ? 0 : count - 1, 0);
+    case MoveLeft:
+    case MoveRight:
+    case MoveNext:
+    case MovePrevious:
+        return currentIndex();
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
 }
 
 bool CInPlaceListBox::eventFilter(QObject* watched, QEvent* event) {
@@ -363,7 +392,7 @@ bool CInPlaceListBox::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QListView::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
 void CInPlaceListBox::move(QKeyEvent* event) {
@@ -414,7 +443,7 @@ void CInPlaceListBox::split() {
 }
 
 void CInPlaceListBox::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
+    QTableView::resizeEvent(event);
     if (m_pEdit)
         m_pEdit->resize(viewport()->width() - stateWidth(), m_pEdit->height());
     viewport()->update();

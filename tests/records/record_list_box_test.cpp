@@ -260,6 +260,18 @@ TEST_F(RecordListBoxTest, MoveKeysTakeTheEditAlong) {
     EXPECT_EQ(list.edit()->text(), QStringLiteral("b"));
 }
 
+TEST_F(RecordListBoxTest, HomeAndEndGoToTheFirstAndTheLastRecord) {
+    Load({{"a"}, {"b"}, {"c"}});
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.selectedRows(), std::vector<int>{2});
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(list.currentRow(), 0);
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.currentRow(), 0);
+}
+
 TEST_F(RecordListBoxTest, AnyOtherKeyMarksTheDocumentModified) {
     Load({{"a"}});
     list.setFocus();
