@@ -1,5 +1,6 @@
 #include "records/in_place_list_box.h"
 
+#include "platform/qt_text.h"
 #include "records/notify_edit.h"
 #include "res/list_bitmaps.h"
 
@@ -15,10 +16,6 @@
 namespace {
 
 const QColor kRowGrey(192, 192, 192);
-
-QString fromCore(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 // Every row is painted by its list; the delegate only hands the row over.
 class RowDelegate : public QStyledItemDelegate {
@@ -152,7 +149,7 @@ void CInPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row
                 break;
             if (run.text.empty())
                 continue;
-            const QString text = fromCore(run.text);
+            const QString text = QtFromCore(run.text);
             painter->setPen(run.colour);
             const QRect runRect(left, textRect.top(), textRect.right() - left + 1,
                                 textRect.height());
@@ -210,7 +207,7 @@ void CInPlaceListBox::BeginEdit() {
 
     m_pEdit = new CNotifyEdit(viewport());
     m_pEdit->setGeometry(rect);
-    m_pEdit->setText(fromCore(itemText(row)));
+    m_pEdit->setText(QtFromCore(itemText(row)));
     m_pEdit->setFont(font());
     m_pEdit->installEventFilter(this);
     connect(m_pEdit, &CNotifyEdit::editLostFocus, this, [this, edit = QPointer(m_pEdit)] {
@@ -233,7 +230,7 @@ int CInPlaceListBox::EndEdit() {
     const int row = currentRow();
     int result = 0;
     if (row >= 0 && row < itemCount()) {
-        const std::string text = edit->text().toStdString();
+        const std::string text = CoreFromQt(edit->text());
         setItemText(row, text);
         if (text.empty() && itemCount() > 1) {
             deleteItem(row);
@@ -435,7 +432,7 @@ void CInPlaceListBox::split() {
 
     const int caret = currentRow();
     const int at = left.isEmpty() ? caret : caret + 1;
-    insertItem(at, left.isEmpty() ? std::string() : right.toStdString());
+    insertItem(at, left.isEmpty() ? std::string() : CoreFromQt(right));
     setCurrentRow(at);
     scrollTo(model()->index(at, 0));
     itemSplit();

@@ -129,7 +129,7 @@ TEST_F(RecordListBoxTest, PreviewCellPostsOneRequestAndShowsTheMagnifierInverted
     click(previewPoint(1));
     QApplication::processEvents();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(reinterpret_cast<CRecordItem*>(requests[0]), list.model().GetRecordPtr(1));
+    EXPECT_EQ(list.model().RecordForTicket(requests[0]), list.model().GetRecordPtr(1));
     EXPECT_EQ(list.previewIndex(), 1);
     EXPECT_TRUE(list.selectedRows().empty());
 
