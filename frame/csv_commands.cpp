@@ -6,6 +6,7 @@
 #include "frame/text_file_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "records/database_view.h"
@@ -21,8 +22,6 @@
 #include <QApplication>
 
 namespace {
-
-constexpr UINT kFileExceptionId = 10000; // "A file exception occured."
 
 // A million rows take a moment to read and to show.
 class WaitCursor {
@@ -64,7 +63,7 @@ void OnImportCsv(CChildFrame& frame) {
             if (csv.ok())
                 TakeRecordsImport(frame, csv.records);
         } else {
-            csv.errorId = kFileExceptionId;
+            csv.errorId = IDS_FILE_EXCEPTION;
         }
     }
     if (!csv.ok()) {
@@ -106,5 +105,5 @@ void OnExportCsv(CChildFrame& frame) {
         return;
     }
     if (!WriteWholeFile(path, text.text))
-        ShowBoxById(kFileExceptionId);
+        ShowBoxById(IDS_FILE_EXCEPTION);
 }

@@ -205,7 +205,7 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
             const bool last = !(i < n && text[i] == delimiter);
             if (isHeading)
                 rows.headings.push_back(out);
-            else if (!rows.separatorTaken)
+            else if (!oneByte && !rows.separatorTaken)
                 rows.separatorTaken =
                     FieldTakesSeparator(std::string_view(out).substr(fieldStart), separator, last);
             if (!last) {
