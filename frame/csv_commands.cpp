@@ -70,8 +70,7 @@ void OnImportCsv(CChildFrame& frame) {
         ShowBoxById(csv.errorId);
         return;
     }
-    if (csv.report.readAsWindows1252)
-        ShowStatus(LoadString(IDS_CSV_READ_AS_1252));
+    ShowStatus(CsvImportStatus(csv));
     if (const std::string note = CsvImportMessage(csv.report); !note.empty())
         ShowBox(note, MB_OK | MB_ICONINFORMATION);
 }

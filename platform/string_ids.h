@@ -36,6 +36,7 @@ inline constexpr UINT IDS_CSV_UNCLOSED_QUOTE = 32839;
 inline constexpr UINT IDS_CSV_EMPTY_LINES = 32840;
 inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first name ("%s")
 inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
+inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
 
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;

@@ -10,6 +10,8 @@
 //     a field becomes one blank, since a record is one line;
 //   - rows ending in CR LF, LF or a lone CR; a final line end adds no row, and empty lines are
 //     left out;
+//   - a first line "sep=;" (or "sep=," or "sep=" TAB) naming the delimiter, as spreadsheets write
+//   it;
 //   - UTF-8 with or without a byte-order mark; a file that is not valid UTF-8 is read as
 //     Windows-1252.
 // A row with more or fewer fields than the heading row is kept as it stands; such rows are
@@ -84,6 +86,10 @@ struct CsvImport {
 // headings are named "Field" and their column number, since every field needs a name to keep
 // the columns after it in place.
 CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator);
+
+// The status bar's text after an import: the number of records and the separator and e-mail
+// field chosen, and that the file was read as Windows-1252 when it was.
+std::string CsvImportStatus(const CsvImport& csv);
 
 // The message after an import: the number of records and one line for each kind of row counted.
 // Empty when there was nothing out of the ordinary (no short, long, joined, empty or unclosed
