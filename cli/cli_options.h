@@ -16,6 +16,7 @@ struct CliOptions {
     std::optional<int> pause;
     std::optional<bool> continueOnFailure;
     std::optional<std::string> dryRunDir;
+    std::optional<std::string> dryRunMbox;
     bool noSave = false;
 
     // preview

@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
+#include "cli/dry_run.h"
 #include "cli/mailing_setup.h"
 #include "mailing/mailing_lock.h"
 #include "mailing/send_exception_prompt.h"
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <fstream>
 
 namespace {
 
@@ -47,32 +47,10 @@ struct InterruptGuard {
     struct sigaction m_previous[3] = {};
 };
 
-// Writes each message to DIR/00001.eml, ... with the text the SMTP transfer would carry and the
-// recipient list on an "X-Envelope-To:" first line.
-DeliverFunction dryRunDelivery(const std::string& dir, const std::string& sender, std::FILE* out) {
-    auto counter = std::make_shared<int>(0);
-    return [dir, sender, out, counter](const std::string& to, const std::string& subject,
-                                       const std::string& body) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/%05d.eml", ++*counter);
-        const std::string path = dir + name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        const std::string text = "X-Envelope-To: " + to + "\r\n" +
-                                 MessageTransferText(BuildHeader(sender, to, subject), body);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::fprintf(out, "brevolin-cli: cannot write '%s'\n", path.c_str());
-            return 0;
-        }
-        return 1;
-    };
-}
-
 } // namespace
 
 int RunSendCommand(const CliOptions& options, std::FILE* out) {
-    const bool dryRun = options.dryRunDir.has_value();
+    const bool dryRun = options.dryRunDir.has_value() || options.dryRunMbox.has_value();
     const bool keepMarks = !dryRun && !options.noSave;
     const std::string& path = options.mailing;
     const char* name = path.c_str();
@@ -121,18 +99,16 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
                      settings.server.empty() ? "--server" : "--sender");
         return kExitSettings;
     }
-    if (dryRun && !QDir().mkpath(QString::fromStdString(*options.dryRunDir))) {
-        std::fprintf(out, "brevolin-cli: cannot create the folder '%s'\n",
-                     options.dryRunDir->c_str());
-        return kExitBadMailing;
-    }
-    // The messages of an earlier run would mix with this run's; nothing of the user's is removed.
-    if (dryRun && !QDir(QString::fromStdString(*options.dryRunDir)).isEmpty()) {
-        std::fprintf(out,
-                     "brevolin-cli: the folder '%s' is not empty: give --dry-run a new or "
-                     "empty folder\n",
-                     options.dryRunDir->c_str());
-        return kExitUsage;
+    std::unique_ptr<DryRunOutput> dryRunOutput;
+    if (dryRun) {
+        DryRunOutput::OpenError error;
+        dryRunOutput = options.dryRunDir
+                           ? DryRunOutput::OpenFolder(*options.dryRunDir, settings.sender, error)
+                           : DryRunOutput::OpenMbox(*options.dryRunMbox, settings.sender, error);
+        if (!dryRunOutput) {
+            std::fprintf(out, "brevolin-cli: %s\n", error.text.c_str());
+            return error.notEmpty ? kExitUsage : kExitBadMailing;
+        }
     }
 
     // Before the first message: the marks must be able to reach the file.
@@ -166,7 +142,7 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
                      MergeSettingsOf(*mailing), nullptr, {options.retries, options.pause});
     if (dryRun)
-        job->deliver = dryRunDelivery(*options.dryRunDir, settings.sender, out);
+        job->deliver = dryRunOutput->delivery(out);
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
@@ -188,6 +164,13 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         worker.join();
     }
     SetSendExceptionPrompt({});
+    if (dryRunOutput) {
+        std::string error;
+        if (!dryRunOutput->finish(error)) {
+            std::fprintf(out, "brevolin-cli: %s\n", error.c_str());
+            return kExitNotAllSent;
+        }
+    }
 
     host.setJournal(nullptr, {});
     if (journal) {
