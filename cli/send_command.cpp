@@ -126,7 +126,8 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         }
     }
 
-    ConsoleHost host(*mailing, out);
+    // The list holds the only copy of the records while the run goes; they come back for the save.
+    ConsoleHost host(std::move(mailing->records), out);
     InstallConsoleMessageBoxes(out);
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
     const int failureAnswer =
@@ -178,7 +179,7 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
             report->end == SendReport::End::NoMutex) {
             journal->FinishIfEmpty();
         } else {
-            mailing->records = host.records().CopyRecords();
+            mailing->records = host.records().TakeRecords();
             const BvlWriteResult saved = SaveBvlFile(path, *mailing);
             if (!saved.ok) {
                 std::fprintf(out,
