@@ -115,14 +115,32 @@ unsigned SendThreadProc(SendJob* rawJob) {
                        "Sending to " + address + FormatProgress(sent, failed, retry));
         };
         showProgress();
+        // A failure that every attempt would meet again (a refused login, a certificate that
+        // fails verification) ends the run at once: repeated bad logins lock accounts.
+        std::string endsRunText;
         while (retry < retryCount) {
             if (deliver(address, message.subject, message.body) == 1)
                 break;
+            if (const SendFailure failure = LastSendFailure(); failure.endsRun) {
+                endsRunText = failure.text;
+                break;
+            }
             pauseSeconds(job->sleepTime);
             ++retry;
             showProgress();
         }
 
+        if (!endsRunText.empty()) {
+            ++failed;
+            showProgress();
+            showBox(endsRunText);
+            finalText = LoadString(32796);
+            end = SendReport::End::StoppedAfterFailure;
+            if (job->report)
+                job->report->failed = failed;
+            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            break;
+        }
         if (retry == retryCount) {
             ++failed;
             showProgress();

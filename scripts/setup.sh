@@ -11,6 +11,7 @@ packages=(
     postfix
     fonts-dejavu-core
     clang-format
+    libssl-dev openssl qtkeychain-qt6-dev
 )
 
 missing=()

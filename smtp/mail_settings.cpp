@@ -29,6 +29,13 @@ int ReadMailSettings() {
     const bool haveSender =
         haveServer && key->QueryString(kSenderValueName, sender, kMailSettingBufferSize);
 
+    std::string security;
+    std::string userName;
+    std::string caFile;
+    key->QueryString(kSecurityValueName, security, kMailSettingBufferSize);
+    key->QueryString(kUserNameValueName, userName, kMailSettingBufferSize);
+    key->QueryString(kCaFileValueName, caFile, kMailSettingPathBufferSize);
+
     auto& shared = Shared();
     std::lock_guard guard(shared.lock);
     if (!shared.overridden) {
@@ -36,6 +43,9 @@ int ReadMailSettings() {
             shared.buffers.server = std::move(server);
         if (haveSender)
             shared.buffers.sender = std::move(sender);
+        shared.buffers.security = MailSecurityFromName(security).value_or(MailSecurity::None);
+        shared.buffers.userName = std::move(userName);
+        shared.buffers.caFile = std::move(caFile);
     }
     return haveServer && haveSender ? kMailSettingsOk : kMailSettingsCannotRead;
 }
@@ -49,6 +59,39 @@ int WriteMailSettings(const std::string& server, const std::string& sender) {
     if (!key->SetString(kSenderValueName, sender))
         return kMailSettingsCannotSetValue;
     return kMailSettingsOk;
+}
+
+int WriteMailSettings(const MailSettings& settings) {
+    const int rc = WriteMailSettings(settings.server, settings.sender);
+    if (rc != kMailSettingsOk)
+        return rc;
+    auto key = RegistryKey::Create(kMailSettingsKey);
+    if (!key)
+        return kMailSettingsCannotCreateKey;
+    if (!key->SetString(kSecurityValueName, MailSecurityName(settings.security)) ||
+        !key->SetString(kUserNameValueName, settings.userName) ||
+        !key->SetString(kCaFileValueName, settings.caFile))
+        return kMailSettingsCannotSetValue;
+    return kMailSettingsOk;
+}
+
+const char* MailSecurityName(MailSecurity security) {
+    switch (security) {
+    case MailSecurity::StartTls:
+        return "starttls";
+    case MailSecurity::Tls:
+        return "tls";
+    case MailSecurity::None:
+        break;
+    }
+    return "none";
+}
+
+std::optional<MailSecurity> MailSecurityFromName(const std::string& name) {
+    for (const MailSecurity s : {MailSecurity::None, MailSecurity::StartTls, MailSecurity::Tls})
+        if (name == MailSecurityName(s))
+            return s;
+    return std::nullopt;
 }
 
 MailSettings GetMailSettings() {
