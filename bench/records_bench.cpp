@@ -29,6 +29,22 @@ void FillList(CRecordList& list, int64_t n) {
     list.ReplaceAllRecords(std::move(records));
 }
 
+// Runs op on a freshly filled list per iteration, timing only op: building the list and
+// destroying it afterwards are left out.
+template <class Op> void TimeOnFreshList(benchmark::State& state, Op op) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<CRecordList>();
+        FillList(*list, state.range(0));
+        state.ResumeTiming();
+        op(*list);
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 std::string RecordsFile(int64_t n) {
     CRecordList list;
     FillList(list, n);
@@ -85,14 +101,8 @@ void BM_LoadBvl(benchmark::State& state) {
 }
 
 void BM_Sort(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        CRecordList list;
-        FillList(list, state.range(0));
-        state.ResumeTiming();
-        SortRecords(list, kFields, "name", ";", false);
-    }
-    state.SetComplexityN(state.range(0));
+    TimeOnFreshList(state,
+                    [](CRecordList& list) { SortRecords(list, kFields, "name", ";", false); });
 }
 
 void BM_DeactivateDuplicates(benchmark::State& state) {
@@ -104,29 +114,19 @@ void BM_DeactivateDuplicates(benchmark::State& state) {
 }
 
 void BM_DiscardDeactivated(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        CRecordList list;
-        FillList(list, state.range(0));
-        state.ResumeTiming();
+    TimeOnFreshList(state, [](CRecordList& list) {
         DiscardDeactivated(list);
         DiscardBlank(list, ";");
-    }
-    state.SetComplexityN(state.range(0));
+    });
 }
 
 void BM_DeleteEveryOtherSelected(benchmark::State& state) {
     std::vector<int> selected;
     for (int64_t i = 0; i < state.range(0); i += 2)
         selected.push_back(static_cast<int>(i));
-    for (auto _ : state) {
-        state.PauseTiming();
-        CRecordList list;
-        FillList(list, state.range(0));
-        state.ResumeTiming();
+    TimeOnFreshList(state, [&](CRecordList& list) {
         benchmark::DoNotOptimize(list.DeleteSelectedRecords(selected, 0));
-    }
-    state.SetComplexityN(state.range(0));
+    });
 }
 
 void BM_SendWalk(benchmark::State& state) {

@@ -1,4 +1,5 @@
 #include "cli/cli_options.h"
+#include "cli/mailing_commands.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,7 +30,8 @@ std::string UsageText() {
     return R"(Usage:
   brevolin-cli send MAILING.bvl [options]
   brevolin-cli preview MAILING.bvl [--record N]
-  brevolin-cli --help
+)" + MailingCommandsUsage() +
+           R"(  brevolin-cli --help
 
 send: merges and delivers one message per active record of the mailing, as the
 Send command of the mailing window does. Progress goes to standard error, one
@@ -59,11 +61,21 @@ deactivated, so that a second run sends only to the records that are left.
                         "Exception Dialog Default" setting)
   --dry-run DIR         send nothing and change nothing: write each merged
                         message to DIR/00001.eml, DIR/00002.eml, ... with its
-                        recipients on an "X-Envelope-To:" first line
+                        recipients on an "X-Envelope-To:" first line; DIR must
+                        be new or empty
   --no-save             leave the mailing file unchanged
 
 preview: prints subject, sender, recipient and body of the merged message for
 record N (0-based, in list order), or for every active record.
+
+new makes an empty mailing (it never replaces a file). The record and message
+commands do what the commands of the same names in the mailing window do, and
+write the mailing back: import-records and import-message read a records or
+message text file, export-records and export-message write one (export-records
+uses ";" between fields unless --separator names another character, and refuses
+to write without --header when the first record would read as a header line),
+sort orders the records by a data field, discard-deactivated and discard-blank
+remove records, deduplicate deactivates every record whose address came before.
 
 Exit status: 0 when every active record was delivered (send) or the preview
 was printed; non-zero otherwise.

@@ -1,9 +1,11 @@
 // brevolin-cli: sends or previews a mailing without the window, for scripts and tests.
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "cli/mailing_commands.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
+    const bool help = std::find(args.begin(), args.end(), "--help") != args.end() ||
+                      std::find(args.begin(), args.end(), "-h") != args.end();
+    if (!help && !args.empty() && IsMailingCommand(args[0]))
+        return RunMailingCommand(args, stderr);
     const CliParse parse = ParseCommandLine(args);
     if (!parse.error.empty()) {
         std::fprintf(stderr, "brevolin-cli: %s\n\n%s", parse.error.c_str(), UsageText().c_str());

@@ -42,7 +42,9 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
     }
 
     CRecordMerger merger(MergeSettingsOf(*mailing));
-    if (merger.Applies()) {
+    // The preview of an empty record shows the templates unmerged, so there is nothing to check.
+    const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
+    if (merger.Applies() && !onlyAnEmptyRecord) {
         if (const TemplateFault fault = merger.Validate(); fault.failed) {
             std::fprintf(stderr, "Template error in the %s at byte position %zu.\n",
                          fault.inSubject ? "subject" : "body", fault.position);

@@ -110,6 +110,14 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
                      options.dryRunDir->c_str());
         return kExitBadMailing;
     }
+    // The messages of an earlier run would mix with this run's; nothing of the user's is removed.
+    if (dryRun && !QDir(QString::fromStdString(*options.dryRunDir)).isEmpty()) {
+        std::fprintf(out,
+                     "brevolin-cli: the folder '%s' is not empty: give --dry-run a new or "
+                     "empty folder\n",
+                     options.dryRunDir->c_str());
+        return kExitUsage;
+    }
 
     ConsoleHost host(*mailing, out);
     InstallConsoleMessageBoxes(out);

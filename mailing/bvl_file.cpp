@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -17,6 +18,10 @@ namespace {
 constexpr size_t kMinRecordBytes = 1 + 4 + 4;
 // The smallest stored name: an empty text.
 constexpr size_t kMinNameBytes = 1;
+// A count that fits the rest of the file may still be a damaged one: a stored item of a few bytes
+// becomes an object of tens of bytes in memory. The lists grow with the items actually read, so
+// memory follows the file's bytes, and only this many items are set aside up front.
+constexpr size_t kReserveAtMost = 4096;
 
 std::string Damaged(const std::string& reason, const std::string& where) {
     return "The file is damaged or is not a Brevolin mailing: " + reason + " (" + where + ").";
@@ -116,15 +121,16 @@ BvlReadResult ReadBvl(std::string_view bytes) {
                         "the number of records");
     if (recordCount > 0) {
         const auto n = static_cast<size_t>(recordCount);
-        mailing.records.resize(n);
+        mailing.records.reserve(std::min(n, kReserveAtMost));
         for (size_t i = 0; i < n; ++i) {
-            CRecordItem& record = mailing.records[i];
+            CRecordItem record;
             std::int32_t active = 0;
             std::int32_t marked = 0;
             if (!in.ReadString(record.m_text) || !in.ReadInt32(active) || !in.ReadInt32(marked))
                 return fail("record " + Ordinal(i, n));
             record.m_active = active;
             record.m_marked = marked;
+            mailing.records.push_back(std::move(record));
         }
     }
 
@@ -137,10 +143,12 @@ BvlReadResult ReadBvl(std::string_view bytes) {
                         "the number of data fields");
     if (fieldCount > 0) {
         const auto m = static_cast<size_t>(fieldCount);
-        mailing.fields.resize(m);
+        mailing.fields.reserve(std::min(m, kReserveAtMost));
         for (size_t i = 0; i < m; ++i) {
-            if (!in.ReadString(mailing.fields[i]))
+            std::string name;
+            if (!in.ReadString(name))
                 return fail("data field name " + Ordinal(i, m));
+            mailing.fields.push_back(std::move(name));
         }
     }
     result.ok = true;

@@ -3,8 +3,9 @@
 #include "mailing/send_exception_prompt.h"
 #include "platform/message_box.h"
 #include "platform/profile_table.h"
+#include "platform/qt_text.h"
 #include "platform/ui_thread.h"
-#include "res/dialog_units.h"
+#include "res/dialog_builder.h"
 #include "res/icons.h"
 
 #include <QLabel>
@@ -13,35 +14,35 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr int IDC_MESSAGE = 1012;
+constexpr int IDC_DEFAULT = 1009;
+constexpr int IDC_TIME_LEFT = 1008;
+
+constexpr DlgItem kSendExceptionItems[] = {
+    {DlgKind::DefPushButton, IDOK, "Yes", 32, 85, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "No", 101, 85, 50, 14},
+    {DlgKind::Static, IDC_MESSAGE, "Error while sending to '%s'.", 7, 15, 173, 28,
+     DlgStyle::Center},
+    {DlgKind::Static, IDC_STATIC, "Continue?", 77, 45, 33, 8, DlgStyle::Center},
+    {DlgKind::Static, IDC_STATIC, "Default:", 63, 57, 26, 10},
+    {DlgKind::Static, IDC_DEFAULT, "Static", 98, 57, 69, 10},
+    {DlgKind::Static, IDC_STATIC, "Time left:", 58, 68, 30, 8, DlgStyle::Right},
+    {DlgKind::Static, IDC_TIME_LEFT, "Static", 98, 68, 69, 10},
+};
+
+} // namespace
+
+const DlgTemplate kSendExceptionDlg{133, "Send Exception", 187, 106, kSendExceptionItems};
+
 CSendExceptionDlg::CSendExceptionDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Send Exception"));
-    setFont(DialogFont());
-    const DialogUnits du(font());
-    setFixedSize(du.size(187, 106));
-
-    m_yes = new QPushButton(QStringLiteral("Yes"), this);
-    du.place(m_yes, 32, 85, 50, 14);
-    m_no = new QPushButton(QStringLiteral("No"), this);
-    du.place(m_no, 101, 85, 50, 14);
-
-    m_message = new QLabel(QStringLiteral("Error while sending to '%s'."), this);
-    m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_message->setWordWrap(true);
-    du.place(m_message, 7, 15, 173, 28);
-
-    auto* question = new QLabel(QStringLiteral("Continue?"), this);
-    question->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    du.place(question, 77, 45, 33, 8);
-
-    du.place(new QLabel(QStringLiteral("Default:"), this), 63, 57, 26, 10);
-    m_defaultLabel = new QLabel(QStringLiteral("Static"), this);
-    du.place(m_defaultLabel, 98, 57, 69, 10);
-
-    auto* timeLeft = new QLabel(QStringLiteral("Time left:"), this);
-    timeLeft->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    du.place(timeLeft, 58, 68, 30, 8);
-    m_timeLeftLabel = new QLabel(QStringLiteral("Static"), this);
-    du.place(m_timeLeftLabel, 98, 68, 69, 10);
+    BuildDialog(this, kSendExceptionDlg);
+    m_yes = DlgControl<QPushButton>(this, IDOK);
+    m_no = DlgControl<QPushButton>(this, IDCANCEL);
+    m_message = DlgControl<QLabel>(this, IDC_MESSAGE);
+    m_defaultLabel = DlgControl<QLabel>(this, IDC_DEFAULT);
+    m_timeLeftLabel = DlgControl<QLabel>(this, IDC_TIME_LEFT);
 
     connect(m_yes, &QPushButton::clicked, this, &CSendExceptionDlg::accept);
     connect(m_no, &QPushButton::clicked, this, &CSendExceptionDlg::reject);
@@ -63,11 +64,11 @@ void CSendExceptionDlg::OnInitDialog() {
 
     m_defaultButton = m_default == 0 ? 1 : 2;
     QPushButton* def = m_defaultButton == 1 ? m_yes : m_no;
-    m_defaultText = def->text().toStdString();
+    m_defaultText = CoreFromQt(def->text());
 
     // The label holds the "%s" template; the address goes in its place, whatever it contains.
     QString text = m_message->text();
-    text.replace(QStringLiteral("%s"), QString::fromStdString(m_address));
+    text.replace(QStringLiteral("%s"), QtFromCore(m_address));
     m_message->setText(text);
 
     // Enter gives the default answer: only the default button is an auto-default button.
@@ -83,11 +84,11 @@ void CSendExceptionDlg::OnInitDialog() {
 
 void CSendExceptionDlg::UpdateData(bool save) {
     if (save) {
-        m_defaultText = m_defaultLabel->text().toStdString();
-        m_timeLeft = m_timeLeftLabel->text().toStdString();
+        m_defaultText = CoreFromQt(m_defaultLabel->text());
+        m_timeLeft = CoreFromQt(m_timeLeftLabel->text());
     } else {
-        m_defaultLabel->setText(QString::fromStdString(m_defaultText));
-        m_timeLeftLabel->setText(QString::fromStdString(m_timeLeft));
+        m_defaultLabel->setText(QtFromCore(m_defaultText));
+        m_timeLeftLabel->setText(QtFromCore(m_timeLeft));
     }
 }
 

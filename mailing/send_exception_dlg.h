@@ -2,6 +2,8 @@
 // The question after a record could not be delivered: "Error while sending to '...'. Continue?"
 // with Yes and No, the default answer and a count-down of seconds after which the default answer
 // is given by itself, so that an unattended run never stays blocked.
+#include "res/dialog_template.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -9,6 +11,8 @@
 
 class QLabel;
 class QPushButton;
+
+extern const DlgTemplate kSendExceptionDlg;
 
 class CSendExceptionDlg : public QDialog {
     Q_OBJECT

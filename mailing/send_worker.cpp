@@ -18,11 +18,6 @@ void sendStatus(HWND mainWindow, const std::string& text) {
     SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void showBox(const std::string& text) {
-    MessageBox(text);
-    ApplyToolTipSetting();
-}
-
 void pauseSeconds(int seconds) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -84,7 +79,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     MutexLock mailMutex;
     if (!WaitForMailMutex(mailMutex)) {
-        showBox(LoadString(10005));
+        ShowBox(LoadString(10005));
         setEnd(*job, SendReport::End::NoMutex);
         sending = 0;
         return 0;
@@ -130,19 +125,26 @@ unsigned SendThreadProc(SendJob* rawJob) {
             showProgress();
         }
 
+        // The report follows the counters at once, so a run stopped after a failure counts it.
+        const auto publishCounts = [&] {
+            if (job->report) {
+                job->report->sent = sent;
+                job->report->failed = failed;
+            }
+        };
         if (!endsRunText.empty()) {
             ++failed;
+            publishCounts();
             showProgress();
-            showBox(endsRunText);
+            ShowBox(endsRunText);
             finalText = LoadString(32796);
             end = SendReport::End::StoppedAfterFailure;
-            if (job->report)
-                job->report->failed = failed;
             SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
             break;
         }
         if (retry == retryCount) {
             ++failed;
+            publishCounts();
             showProgress();
             const int answer = AskSendException(address);
             ApplyToolTipSetting();
@@ -155,26 +157,23 @@ unsigned SendThreadProc(SendJob* rawJob) {
             finalText = LoadString(32794);
         } else {
             ++sent;
+            publishCounts();
             showProgress();
             SendMessage(job->recordList, WM_SET_RECORD_STATE, 1, 1);
         }
         SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
-        if (job->report) {
-            job->report->sent = sent;
-            job->report->failed = failed;
-        }
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
     if (sending == 0) {
         end = SendReport::End::Aborted;
-        showBox(LoadString(10006));
+        ShowBox(LoadString(10006));
     }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);
     job.reset();
-    showBox(finalText);
+    ShowBox(finalText);
     return 0;
 }
 

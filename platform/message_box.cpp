@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 
 #include "platform/string_table.h"
+#include "platform/tooltips.h"
 #include "platform/ui_thread.h"
 
 #include <QCoreApplication>
@@ -60,4 +61,14 @@ int MessageBox(const std::string& text, UINT type, const std::string& caption) {
 
 int MessageBoxById(UINT id, UINT type) {
     return MessageBox(LoadString(id), type);
+}
+
+int ShowBox(const std::string& text, UINT type) {
+    const int answer = MessageBox(text, type);
+    ApplyToolTipSetting();
+    return answer;
+}
+
+int ShowBoxById(UINT id, UINT type) {
+    return ShowBox(LoadString(id), type);
 }

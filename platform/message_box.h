@@ -7,6 +7,7 @@
 #include <string>
 
 inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_YESNOCANCEL = 0x3;
 inline constexpr UINT MB_YESNO = 0x4;
 inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
@@ -32,3 +33,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler,
 int MessageBox(const std::string& text, UINT type = MB_OK, const std::string& caption = {});
 // Shows the numbered text of the string table.
 int MessageBoxById(UINT id, UINT type = MB_OK);
+
+// Shows a box, then re-applies the tool-tip setting (a box may leave the tool tips off): what the
+// program does after every box it shows on its own. Any thread.
+int ShowBox(const std::string& text, UINT type = MB_OK);
+int ShowBoxById(UINT id, UINT type = MB_OK);

@@ -1,31 +1,27 @@
 #include "platform/named_mutex.h"
 
-#include "platform/profile.h"
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Lock files live with the profile when a configuration folder is given (so that tests and
-// separate profiles stay apart), else in the user's runtime folder.
-std::string lockDir() {
-    if (const char* dir = std::getenv("BREVOLIN_CONFIG_DIR"); dir && *dir)
-        return ConfigDir();
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
-        std::string dir = std::string(run) + "/brevolin";
-        ::mkdir(dir.c_str(), 0700);
-        return dir;
+// Creates each missing folder of path, private to the user.
+bool makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return true;
     }
-    std::string dir = "/tmp/brevolin-" + std::to_string(::getuid());
-    ::mkdir(dir.c_str(), 0700);
-    return dir;
 }
 
 bool validName(const std::string& name) {
@@ -41,6 +37,23 @@ bool validName(const std::string& name) {
 }
 
 } // namespace
+
+std::string NamedMutexFolder() {
+    if (const char* dir = std::getenv(kTestLockDirVariable); dir && *dir)
+        return dir;
+    // The home folder as the user database has it: $HOME, XDG_* and BREVOLIN_CONFIG_DIR can all
+    // differ between a desktop session and a cron job of the same user, the user database cannot.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/')
+        return {};
+    std::string home = found->pw_dir;
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return (home == "/" ? std::string() : home) + "/.local/state/brevolin";
+}
 
 MutexLock& MutexLock::operator=(MutexLock&& other) noexcept {
     if (this != &other) {
@@ -62,7 +75,10 @@ void MutexLock::Release() {
 std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name) {
     if (!validName(name))
         return nullptr;
-    std::string path = lockDir() + "/" + name + ".lock";
+    const std::string folder = NamedMutexFolder();
+    if (folder.empty() || !makeFolders(folder))
+        return nullptr;
+    std::string path = folder + "/" + name + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;

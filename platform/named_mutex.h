@@ -1,6 +1,6 @@
 #pragma once
 // A named mutex shared by every thread of every running copy of the program, such as the
-// "MailMutex" that keeps sends one at a time. It is a lock file in the configuration folder. Each
+// "MailMutex" that keeps sends one at a time. It is a lock file in NamedMutexFolder(). Each
 // successful wait takes the lock on a descriptor of its own, held by a MutexLock, so two threads
 // of one process exclude each other just as two processes do, and the system frees the lock when
 // the holding process dies.
@@ -43,3 +43,13 @@ private:
 };
 
 inline constexpr const char* kMailMutexName = "MailMutex";
+
+// Set by tests only: the folder for their lock files, so that a test run never meets the mutex of
+// a copy of the program that the user runs.
+inline constexpr const char* kTestLockDirVariable = "BREVOLIN_TEST_LOCK_DIR";
+
+// Where the lock files are: one folder per user that no profile or session setting moves, so that
+// a desktop session and a cron job of the same user meet the same mutex. It is
+// ~/.local/state/brevolin in the home folder of the user database entry (not $HOME), or the folder
+// that kTestLockDirVariable names. Empty when the user has no home folder.
+std::string NamedMutexFolder();

@@ -57,6 +57,7 @@ const std::map<UINT, std::string>& table() {
         {32807, "Insert file"},
         {32808, "White space in token, at position %d (%s)."},
         {32809, "The Field Separator of the export must not be empty."},
+        {32810, "Closing quote missing in a conditional insert, at position %d. %s"},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},
@@ -90,6 +91,7 @@ const std::map<UINT, std::string>& table() {
         {59139, "SCRL"},
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
+        {61699, "Save changes to %s?"},
     };
     return texts;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui_thread.h"
 
+#include "platform/cross_thread.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -13,5 +15,5 @@ void RunOnUiThread(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
+    BlockingCall(QCoreApplication::instance(), fn);
 }

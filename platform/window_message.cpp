@@ -1,87 +1,28 @@
 #include "platform/window_message.h"
 
+#include "platform/cross_thread.h"
+
 #include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
-
-namespace {
-
-const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// What a blocked sender waits on. The call event signals it when the handler has run, or with 0
-// when the event is thrown away because its target went away first.
-struct Reply {
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-    LRESULT result = 0;
-
-    void finish(LRESULT value) {
-        std::lock_guard guard(lock);
-        if (finished)
-            return;
-        result = value;
-        finished = true;
-        done.notify_all();
-    }
-};
-
-} // namespace
 
 struct MessageTarget::Impl {
     Handler handler;
     std::atomic<bool> alive{true};
-    QObject* context = nullptr; // lives in the target's thread; receives the call events
+    QObject* context = nullptr; // lives in the owner thread; its queued calls run the handler
+    QThread* owner = nullptr;
 };
 
 namespace {
 
-class CallEvent : public QEvent {
-public:
-    CallEvent(std::shared_ptr<MessageTarget::Impl> target, UINT msg, WPARAM w, LPARAM l,
-              std::shared_ptr<Reply> reply)
-        : QEvent(kCallEvent), m_target(std::move(target)), m_msg(msg), m_w(w), m_l(l),
-          m_reply(std::move(reply)) {}
-    ~CallEvent() override {
-        if (m_reply)
-            m_reply->finish(0);
-    }
-
-    void deliver() {
-        LRESULT result = 0;
-        if (m_target->alive.load())
-            result = m_target->handler(m_msg, m_w, m_l);
-        if (m_reply)
-            m_reply->finish(result);
-    }
-
-private:
-    std::shared_ptr<MessageTarget::Impl> m_target;
-    UINT m_msg;
-    WPARAM m_w;
-    LPARAM m_l;
-    std::shared_ptr<Reply> m_reply;
-};
-
-class CallContext : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() == kCallEvent) {
-            static_cast<CallEvent*>(e)->deliver();
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
-
-// Every live target by handle. Events are posted while this lock is held, and a target leaves the
-// table under the same lock before its context is deleted, so a post never reaches a dead context.
+// Every live target by handle. Calls are queued while this lock is held, and a target leaves the
+// table under the same lock before its context is deleted, so a call never reaches a dead context.
 struct TargetTable {
     std::mutex lock;
     std::unordered_map<HWND, std::shared_ptr<MessageTarget::Impl>> targets;
@@ -99,19 +40,42 @@ std::shared_ptr<MessageTarget::Impl> findTarget(HWND hwnd) {
     return it == t.targets.end() ? nullptr : it->second;
 }
 
-// Queues a call to the target on its thread; the table's lock must be held.
-void postCall(std::shared_ptr<MessageTarget::Impl> target, UINT msg, WPARAM w, LPARAM l,
-              std::shared_ptr<Reply> reply) {
-    QObject* context = target->context;
-    QCoreApplication::postEvent(context,
-                                new CallEvent(std::move(target), msg, w, l, std::move(reply)));
+// Queues fn to the target's thread, run only while the target is alive; the table's lock must be
+// held.
+PendingCall queueToTarget(const std::shared_ptr<MessageTarget::Impl>& target,
+                          std::function<void()> fn) {
+    return QueueCall(target->context, [target, fn = std::move(fn)] {
+        if (target->alive.load())
+            fn();
+    });
+}
+
+// Runs fn on the target's thread and waits: directly when already there.
+bool callTarget(HWND hwnd, const std::function<void()>& fn) {
+    auto& t = table();
+    PendingCall pending;
+    {
+        std::unique_lock guard(t.lock);
+        auto target = findTarget(hwnd);
+        if (!target)
+            return false;
+        if (target->owner == QThread::currentThread()) {
+            guard.unlock();
+            fn();
+            return true;
+        }
+        // fn is taken by reference: this thread waits below until the call ran or was dropped.
+        pending = queueToTarget(target, [&fn] { fn(); });
+    }
+    return pending.wait();
 }
 
 } // namespace
 
 MessageTarget::MessageTarget(Handler handler) : m_impl(std::make_shared<Impl>()) {
     m_impl->handler = std::move(handler);
-    m_impl->context = new CallContext;
+    m_impl->context = new QObject;
+    m_impl->owner = QThread::currentThread();
     auto& t = table();
     std::lock_guard guard(t.lock);
     m_hwnd = ++t.next;
@@ -119,14 +83,19 @@ MessageTarget::MessageTarget(Handler handler) : m_impl(std::make_shared<Impl>())
 }
 
 MessageTarget::~MessageTarget() {
+    // Calls run on the owner thread; only there can the target know none is running right now.
+    if (QThread::currentThread() != m_impl->owner) {
+        std::fprintf(stderr, "MessageTarget %lu destroyed outside the thread that owns it\n",
+                     static_cast<unsigned long>(m_hwnd));
+        std::abort();
+    }
     auto& t = table();
     {
         std::lock_guard guard(t.lock);
         t.targets.erase(m_hwnd);
         m_impl->alive = false;
     }
-    // Pending events for the context are deleted with it, which wakes their senders with 0. An
-    // event being delivered right now runs on this same thread, so none is in flight here.
+    // Pending calls for the context are deleted with it, which wakes their senders with 0.
     delete m_impl->context;
     m_impl->context = nullptr;
 }
@@ -138,22 +107,16 @@ bool IsWindow(HWND hwnd) {
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto& t = table();
-    auto reply = std::make_shared<Reply>();
+    LRESULT result = 0;
+    std::shared_ptr<MessageTarget::Impl> target;
     {
-        std::unique_lock guard(t.lock);
-        auto target = findTarget(hwnd);
-        if (!target)
-            return 0;
-        if (target->context->thread() == QThread::currentThread()) {
-            guard.unlock();
-            return target->handler(msg, wParam, lParam);
-        }
-        postCall(std::move(target), msg, wParam, lParam, reply);
+        std::lock_guard guard(table().lock);
+        target = findTarget(hwnd);
     }
-    std::unique_lock wait(reply->lock);
-    reply->done.wait(wait, [&] { return reply->finished; });
-    return reply->result;
+    if (!target)
+        return 0;
+    callTarget(hwnd, [&] { result = target->handler(msg, wParam, lParam); });
+    return result;
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -162,7 +125,22 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto target = findTarget(hwnd);
     if (!target)
         return FALSE;
-    postCall(std::move(target), msg, wParam, lParam, nullptr);
+    MessageTarget::Impl* raw = target.get();
+    queueToTarget(target, [raw, msg, wParam, lParam] { raw->handler(msg, wParam, lParam); });
+    return TRUE;
+}
+
+bool CallOnTarget(HWND hwnd, const std::function<void()>& fn) {
+    return callTarget(hwnd, fn);
+}
+
+BOOL PostToTarget(HWND hwnd, std::function<void()> fn) {
+    auto& t = table();
+    std::lock_guard guard(t.lock);
+    auto target = findTarget(hwnd);
+    if (!target)
+        return FALSE;
+    queueToTarget(target, std::move(fn));
     return TRUE;
 }
 

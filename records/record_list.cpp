@@ -1,6 +1,7 @@
 #include "records/record_list.h"
 
 #include <algorithm>
+#include <atomic>
 
 CRecordItem* CRecordList::GetRecordPtr(int index) {
     if (index < 0 || index >= GetCount())
@@ -42,6 +43,8 @@ void CRecordList::DeleteRecord(int index) {
         return;
     if (m_observer)
         m_observer->BeginRemoveRecords(index, index);
+    const CRecordItem* doomed = m_records[static_cast<size_t>(index)].get();
+    forgetTickets([doomed](const CRecordItem* r) { return r == doomed; });
     m_records.erase(m_records.begin() + index);
     if (m_sendCursor >= 0) {
         if (index < m_sendCursor) {
@@ -59,6 +62,7 @@ void CRecordList::DeleteRecord(int index) {
 void CRecordList::DeleteAllRecords() {
     if (m_observer)
         m_observer->BeginResetRecords();
+    forgetTickets(nullptr);
     m_records.clear();
     ResetCursorState();
     if (m_observer)
@@ -69,6 +73,7 @@ void CRecordList::ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> re
     if (m_observer)
         m_observer->BeginResetRecords();
     std::erase_if(records, [](const auto& r) { return r == nullptr; });
+    forgetTickets(nullptr);
     m_records = std::move(records);
     if (m_records.empty())
         m_records.push_back(std::make_unique<CRecordItem>());
@@ -126,6 +131,14 @@ int CRecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& 
         if (gone[static_cast<size_t>(cursor)]) {
             --m_sendCursor;
             m_cursorRecordGone = true;
+        }
+    }
+    if (!m_tickets.empty()) {
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            if (gone[i]) {
+                const CRecordItem* doomed = m_records[i].get();
+                forgetTickets([doomed](const CRecordItem* r) { return r == doomed; });
+            }
         }
     }
     size_t out = 0;
@@ -247,4 +260,38 @@ std::vector<CRecordItem> CRecordList::CopyRecords() const {
 void CRecordList::ResetCursorState() {
     m_sendCursor = -1;
     m_cursorRecordGone = false;
+}
+
+LPARAM CRecordList::TicketFor(const CRecordItem* record) {
+    const int index = IndexOf(record);
+    if (index < 0)
+        return 0;
+    // Numbers are unique across every list of the run, so a ticket never finds another list's
+    // record.
+    static std::atomic<LPARAM> next{0};
+    const LPARAM ticket = ++next;
+    if (m_tickets.size() >= kMaxTickets)
+        m_tickets.erase(m_tickets.begin());
+    m_tickets.emplace_back(ticket, m_records[static_cast<size_t>(index)].get());
+    return ticket;
+}
+
+CRecordItem* CRecordList::RecordForTicket(LPARAM ticket) {
+    const auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                                 [ticket](const auto& t) { return t.first == ticket; });
+    if (ticket == 0 || it == m_tickets.end())
+        return nullptr;
+    CRecordItem* record = it->second;
+    m_tickets.erase(it);
+    // Every deletion forgets its records' tickets; the search keeps that promise should a new way
+    // of deleting records ever miss it.
+    return IndexOf(record) >= 0 ? record : nullptr;
+}
+
+void CRecordList::forgetTickets(const std::function<bool(const CRecordItem*)>& gone) {
+    if (!gone) {
+        m_tickets.clear();
+        return;
+    }
+    std::erase_if(m_tickets, [&](const auto& t) { return gone(t.second); });
 }

@@ -23,9 +23,11 @@
 #include "platform/win_types.h"
 #include "records/record_item.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Told about every change, in the pairs an item model needs (Begin before the change, End after).
@@ -117,8 +119,19 @@ public:
     // A copy of every record in list order (storing the mailing).
     std::vector<CRecordItem> CopyRecords() const;
 
+    // A record named in a posted message (WM_PREVIEW_RECORD) travels as a ticket, which fits in
+    // an LPARAM. RecordForTicket looks the record up again when the message is handled and gives
+    // null when it has been deleted since (or the ticket is not this list's, or was used), so a
+    // record deleted between the posting and the handling is never touched. A ticket is good for
+    // one lookup; the list keeps only its last kMaxTickets unused tickets. Tickets are never 0.
+    LPARAM TicketFor(const CRecordItem* record);
+    CRecordItem* RecordForTicket(LPARAM ticket);
+    static constexpr std::size_t kMaxTickets = 16;
+
 private:
     void ResetCursorState();
+    // Records about to be deleted lose their tickets; null: every record.
+    void forgetTickets(const std::function<bool(const CRecordItem*)>& gone);
 
     std::vector<std::unique_ptr<CRecordItem>> m_records;
     std::unique_ptr<std::vector<CRecordItem>> m_pLoadBuffer;
@@ -126,4 +139,5 @@ private:
     // The record last handed out was deleted; m_sendCursor is the one before the gap.
     bool m_cursorRecordGone = false;
     CRecordListObserver* m_observer = nullptr;
+    std::vector<std::pair<LPARAM, CRecordItem*>> m_tickets;
 };

@@ -3,9 +3,9 @@
 #include "records/record_fields.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <numeric>
-#include <unordered_set>
+#include <functional>
 
 namespace {
 
@@ -19,6 +19,40 @@ std::string_view UpToFirstZero(std::string_view key) {
     const size_t zero = key.find('\0');
     return zero == std::string_view::npos ? key : key.substr(0, zero);
 }
+
+// A set of texts that only grows, open-addressed in one array: one allocation for the whole run
+// instead of one node per record, and a probe that mostly stays in one cache line.
+class SeenTexts {
+public:
+    explicit SeenTexts(size_t expected) {
+        size_t slots = 16;
+        while (slots < expected * 2)
+            slots *= 2;
+        m_slots.resize(slots);
+    }
+    // True when text was not in the set yet (it is now).
+    bool insert(std::string_view text) {
+        const size_t hash = std::hash<std::string_view>{}(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = {hash, text, true};
+                return true;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        std::string_view text;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
+};
 
 } // namespace
 
@@ -50,15 +84,14 @@ void DeactivateDuplicates(CRecordList& list, std::string_view separator,
                           const std::vector<std::string>& fieldList, std::string_view emailField,
                           bool useEmailField) {
     // The views point into the records' texts, which stay put while this runs.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(static_cast<size_t>(list.GetCount()));
+    SeenTexts seen(static_cast<size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i) {
         CRecordItem& record = list.GetRecord(i);
         const std::string_view address =
             useEmailField
                 ? SplitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
                 : std::string_view(record.m_text);
-        if (address.empty() || !seen.insert(address).second)
+        if (address.empty() || !seen.insert(address))
             record.m_active = 0;
         record.m_marked = 0;
     }
@@ -76,20 +109,47 @@ void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
     const int fieldCount = static_cast<int>(fieldItems.size());
     const int k = SortFieldPosition(fieldItems, sortField);
 
-    std::vector<std::string_view> keys(static_cast<size_t>(count));
+    // Each key is held beside its first sixteen bytes, packed big-endian into two integers: most
+    // comparisons end on them without reaching the record's own text, which keeps the sort of a
+    // million records inside the cache (names and addresses often share their first bytes). Zero
+    // padding orders a short key first, as a byte-wise comparison does, since a key holds no zero
+    // byte. The index breaks ties, so the sort is stable.
+    struct SortKey {
+        std::uint64_t prefix[2];
+        std::string_view key;
+        int index;
+    };
+    std::vector<SortKey> keys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        keys[static_cast<size_t>(i)] =
+        const std::string_view key =
             UpToFirstZero(GetFieldOfRecordView(list.GetRecord(i).m_text, k, separator, fieldCount));
+        SortKey& entry = keys[static_cast<size_t>(i)];
+        for (size_t half = 0; half < 2; ++half) {
+            std::uint64_t packed = 0;
+            for (size_t b = half * 8; b < half * 8 + 8; ++b)
+                packed = (packed << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+            entry.prefix[half] = packed;
+        }
+        entry.key = key;
+        entry.index = i;
     }
-    std::vector<int> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
     // std::string_view compares through char_traits<char>, which orders bytes as unsigned.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const std::string_view ka = keys[static_cast<size_t>(a)];
-        const std::string_view kb = keys[static_cast<size_t>(b)];
-        return descending ? kb < ka : ka < kb;
+    const auto compare = [](const SortKey& a, const SortKey& b) {
+        for (size_t half = 0; half < 2; ++half)
+            if (a.prefix[half] != b.prefix[half])
+                return a.prefix[half] < b.prefix[half] ? -1 : 1;
+        // Equal prefixes: both keys share their first sixteen bytes, or are equal and shorter.
+        const size_t skip = std::min<size_t>({16, a.key.size(), b.key.size()});
+        return a.key.substr(skip).compare(b.key.substr(skip));
+    };
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        const int order = descending ? compare(b, a) : compare(a, b);
+        return order != 0 ? order < 0 : a.index < b.index;
     });
-    keys.clear();
+    std::vector<int> order(static_cast<size_t>(count));
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    keys = {};
 
     list.ReorderRecords(order);
     for (int i = 0; i < count; ++i) {

@@ -60,6 +60,19 @@ bool IsWhiteSpace(char c) {
 
 } // namespace
 
+bool ExportWithoutHeaderLosesRecords(const CRecordList& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        std::string_view text = list.GetRecord(i).m_text;
+        if (text.empty())
+            continue;
+        for (std::string_view key : {kDelimiterKey, kEmailKey, kHeadingsKey})
+            if (TakeKeyword(text, key))
+                return true;
+        return false;
+    }
+    return false;
+}
+
 TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options) {
     TextResult result;
     if (options.separator.empty()) {
@@ -90,8 +103,17 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
             text += data;
             return;
         }
+        // Copies the runs between the lead bytes of the two separators in one go.
+        const char leads[2] = {f.front(), x.front()};
         size_t i = 0;
         while (i < data.size()) {
+            const size_t next = data.find_first_of(std::string_view(leads, 2), i);
+            if (next == std::string_view::npos) {
+                text.append(data.substr(i));
+                break;
+            }
+            text.append(data.substr(i, next - i));
+            i = next;
             if (data.compare(i, f.size(), f) == 0) {
                 text += x;
                 i += f.size();

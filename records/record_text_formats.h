@@ -47,6 +47,11 @@ struct TextResult {
 // mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY or IDS_EXPORT_SEPARATOR_EMPTY.
 TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options);
 
+// True when the records file of the list written without its header could not be read back
+// whole: its first line (the first non-empty record) begins with "Delimiter:", "Email:" or
+// "Headings:" in any case, which the import takes for header lines. Writing the header avoids it.
+bool ExportWithoutHeaderLosesRecords(const CRecordList& list);
+
 // What a records file gives.
 struct RecordsImport {
     // The separator after the import: the first ASCII punctuation character of the "Delimiter:"

@@ -12,6 +12,7 @@ inline constexpr UINT IDI_APPLICATION_ICON = IDR_MAINFRAME;
 // Framework strings.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
+inline constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699; // "Save changes to %s?"
 
 // File.
 inline constexpr UINT ID_FILE_NEW = 57600;

@@ -11,6 +11,7 @@ packages=(
     postfix
     fonts-dejavu-core
     clang-format
+    clang libclang-rt-14-dev
     libssl-dev openssl qtkeychain-qt6-dev
 )
 

@@ -1,35 +1,29 @@
 #include "shell/about_dlg.h"
 
-#include "res/dialog_units.h"
-#include "res/icons.h"
+#include "platform/message_box.h"
+#include "res/dialog_builder.h"
 
 #include <QLabel>
 #include <QPushButton>
 
+namespace {
+
+constexpr DlgItem kAboutItems[] = {
+    {DlgKind::Icon, IDC_STATIC, "128", 11, 17, 20, 20, 0, "Icon"},
+    {DlgKind::Static, IDC_STATIC, "Brevolin Build 19970428", 40, 10, 119, 8, DlgStyle::NoWrap,
+     "Version"},
+    {DlgKind::DefPushButton, IDOK, "OK", 178, 7, 32, 14},
+};
+
+} // namespace
+
+const DlgTemplate kAboutDlg{100, "About Brevolin", 217, 55, kAboutItems};
+
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutDlg"));
-    setWindowTitle(QStringLiteral("About Brevolin"));
-    setFont(DialogFont());
-    const DialogUnits du(font());
-    setFixedSize(du.size(217, 55));
-
-    // The icon keeps its own size, as a dialog's icon control does; only its place is given.
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("Icon"));
-    m_icon->setPixmap(AppIcon().pixmap(32, 32));
-    m_icon->setGeometry(du.x(11), du.y(17), 32, 32);
-
-    m_text = new QLabel(QStringLiteral("Brevolin Build 19970428"), this);
-    m_text->setObjectName(QStringLiteral("Version"));
-    m_text->setTextFormat(Qt::PlainText);
-    du.place(m_text, 40, 10, 119, 8);
-
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("IDOK"));
-    du.place(m_ok, 178, 7, 32, 14);
-    m_ok->setDefault(true);
-    m_ok->setFocus();
+    BuildDialog(this, kAboutDlg);
+    m_icon = findChild<QLabel*>(QStringLiteral("Icon"));
+    m_text = findChild<QLabel*>(QStringLiteral("Version"));
+    m_ok = DlgControl<QPushButton>(this, IDOK);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    SetDialogIcon(this);
 }

@@ -1,9 +1,13 @@
 #pragma once
-// The About box, dialog 100.
+// The About box, dialog 100: the program's icon, its name and build, and OK.
+#include "res/dialog_template.h"
+
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
+
+extern const DlgTemplate kAboutDlg;
 
 class CAboutDlg : public QDialog {
     Q_OBJECT

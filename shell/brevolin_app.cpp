@@ -2,12 +2,14 @@
 
 #include "platform/message_box.h"
 #include "platform/profile_table.h"
+#include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "res/icons.h"
 #include "res/resource_ids.h"
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
+#include "shell/modal_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +23,7 @@ CBrevolinApp* g_app = nullptr;
 
 // Part i of a document string "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\n...".
 QString docStringPart(int index) {
-    const QStringList parts = QString::fromStdString(LoadString(IDR_BREVOLTYPE)).split('\n');
+    const QStringList parts = QtFromCore(LoadString(IDR_BREVOLTYPE)).split('\n');
     return parts.value(index);
 }
 
@@ -129,8 +131,7 @@ BOOL CBrevolinApp::InitInstance() {
     // 9. The mail mutex, shared by every running copy of the program.
     m_hMailMutex = NamedMutex::Create(kMailMutexName);
     if (!m_hMailMutex) {
-        MessageBoxById(10003);
-        ApplyToolTipSetting();
+        ShowBoxById(10003);
         return FALSE;
     }
 
@@ -179,8 +180,7 @@ bool CBrevolinApp::SaveAllModified() {
 
 void CBrevolinApp::OnAppAbout() {
     CAboutDlg aboutDlg(m_pMainWnd);
-    aboutDlg.DoModal();
-    ApplyToolTipSetting();
+    RunModalDialog(aboutDlg);
 }
 
 void CBrevolinApp::OnFileOpen() {
@@ -191,9 +191,8 @@ void CBrevolinApp::OnFileOpen() {
     QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"), QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    SetDialogIcon(&dialog);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    ApplyToolTipSetting();
+    const bool chosen =
+        RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (chosen)
         OpenDocumentFile(dialog.selectedFiles().first());
 }
@@ -206,9 +205,7 @@ QPrinter* CBrevolinApp::GetPrinter() {
 
 void CBrevolinApp::OnFilePrintSetup() {
     QPageSetupDialog dialog(GetPrinter(), m_pMainWnd);
-    SetDialogIcon(&dialog);
-    dialog.exec();
-    ApplyToolTipSetting();
+    RunModalDialog(dialog);
 }
 
 void CBrevolinApp::OnAppExit() {

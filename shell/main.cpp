@@ -1,6 +1,7 @@
 // brevolin [MAILING.bvl]: the mail-merge sender's desktop program.
 #include "mailing/send_exception_dlg.h"
 #include "shell/brevolin_app.h"
+#include "shell/doc_manager.h"
 #include "shell/message_boxes.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     InstallSendExceptionDialog();
 
     CBrevolinApp app;
+    app.SetDocManager(std::make_unique<CDocManager>());
     if (!app.InitInstance()) {
         app.ExitInstance();
         return 1;

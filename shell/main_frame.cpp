@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/profile_table.h"
+#include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "res/icons.h"
@@ -37,7 +38,7 @@ constexpr int kIdleUpdateMs = 200;
 constexpr int kMaxWindowList = 9;
 
 QString text(const std::string& s) {
-    return QString::fromStdString(s);
+    return QtFromCore(s);
 }
 
 } // namespace
@@ -437,8 +438,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnSendStatus(WPARAM, LPARAM lParam) {
     const char* status = reinterpret_cast<const char*>(lParam);
-    // Texts from the core are in the system's 8-bit code page.
-    SetMessageText(status ? QString::fromLocal8Bit(status) : QString());
+    SetMessageText(status ? QtFromCore(status) : QString());
     return 0;
 }
 

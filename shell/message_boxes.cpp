@@ -1,6 +1,7 @@
 #include "shell/message_boxes.h"
 
 #include "platform/message_box.h"
+#include "platform/qt_text.h"
 #include "res/icons.h"
 
 #include <QApplication>
@@ -50,9 +51,8 @@ int showBox(const std::string& text, const std::string& caption, UINT type) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    // Texts from the core are in the system's 8-bit code page.
-    QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text), buttons,
-                    parent);
+    QMessageBox box(icon, QtFromCore(caption), QtFromCore(text), buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     SetDialogIcon(&box);
     switch (box.exec()) {
     case QMessageBox::Cancel:

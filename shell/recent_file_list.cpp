@@ -1,6 +1,7 @@
 #include "shell/recent_file_list.h"
 
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,8 +39,7 @@ CRecentFileList::CRecentFileList(std::string section, int size)
 void CRecentFileList::ReadList() {
     m_names.clear();
     for (int i = 0; i < m_size; ++i) {
-        const QString name =
-            QString::fromLocal8Bit(GetProfileString(m_section, entryName(i), std::string()));
+        const QString name = QtFromCore(GetProfileString(m_section, entryName(i), std::string()));
         if (!name.isEmpty() && !m_names.contains(name))
             m_names.append(name);
     }
@@ -48,7 +48,7 @@ void CRecentFileList::ReadList() {
 void CRecentFileList::WriteList() const {
     // Only what changed: a profile that never had a recent file gets no empty entries.
     for (int i = 0; i < m_size; ++i) {
-        const std::string name = m_names.value(i).toLocal8Bit().toStdString();
+        const std::string name = CoreFromQt(m_names.value(i));
         if (GetProfileString(m_section, entryName(i), std::string()) != name)
             WriteProfileString(m_section, entryName(i), name);
     }

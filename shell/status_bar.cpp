@@ -1,5 +1,6 @@
 #include "shell/status_bar.h"
 
+#include "platform/qt_text.h"
 #include "platform/string_table.h"
 #include "res/resource_ids.h"
 #include "shell/lock_keys.h"
@@ -23,7 +24,7 @@ BOOL CStatusBar::SetIndicators(std::span<const UINT> ids) {
             label->setIndent(2);
             addWidget(label, 1);
         } else {
-            const QString text = QString::fromStdString(LoadString(id));
+            const QString text = QtFromCore(LoadString(id));
             if (text.isEmpty())
                 return FALSE;
             label->setText(text);
@@ -76,8 +77,7 @@ void CStatusBar::UpdateIndicators(const LockKeyState& keys) {
         default:
             continue;
         }
-        const QString text =
-            keys.known && !on ? QString() : QString::fromStdString(LoadString(pane.id));
+        const QString text = keys.known && !on ? QString() : QtFromCore(LoadString(pane.id));
         if (pane.label->text() != text)
             pane.label->setText(text);
         pane.label->setEnabled(keys.known);

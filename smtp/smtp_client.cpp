@@ -279,8 +279,16 @@ std::string MessageTransferText(const std::string& header, const std::string& bo
                 prev = '\n';
                 continue;
             }
-            if (prev != '\r')
+            if (prev != '\r') {
                 out += '\r';
+                // A lone CR is a line end too. Sent bare, "\r.\r\n" would look like the end of
+                // the data to a lenient receiver; as CR LF the dot that follows gets doubled.
+                std::size_t next = i + 1;
+                while (next < text.size() && text[next] == '\r')
+                    ++next;
+                if (next == text.size() || text[next] != '\n')
+                    out += '\n';
+            }
         } else if (b == '\n') {
             // SMTP lines end in CR LF; the line wrap inserts a lone LF.
             if (out.empty() || out.back() != '\r')

@@ -26,7 +26,8 @@
 //   std::string MessageTransferText(header, body)
 //       The exact text that DATA carries before dots are doubled at line starts: header and body,
 //       with CR CR LF removed in the header and sent as CR LF in the body, a CR directly after a
-//       CR dropped, and every LF that is not preceded by a CR sent as CR LF. SendMail sends this
+//       CR dropped, and every LF that is not preceded by a CR, and every CR that is not followed
+//       by an LF, sent as CR LF. SendMail sends this
 //       text; a dry run that writes messages to files writes this text.
 //
 //   std::vector<std::string> SplitRecipients(recipients)

@@ -1,7 +1,6 @@
 #include "smtp/socket_library.h"
 
 #include "platform/message_box.h"
-#include "platform/tooltips.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -14,11 +13,6 @@ namespace {
 
 std::mutex g_dirLock;
 std::string g_dir;
-
-void ShowAndReapplyToolTips(const std::string& text) {
-    MessageBox(text);
-    ApplyToolTipSetting();
-}
 
 std::vector<std::string> Candidates() {
     std::vector<std::string> files;
@@ -86,8 +80,8 @@ std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
         }
     }
     if (handle == nullptr) {
-        ShowAndReapplyToolTips("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"
-                               "Install one of these in your path.");
+        ShowBox("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"
+                "Install one of these in your path.");
         return nullptr;
     }
 
@@ -99,7 +93,7 @@ std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
         void* symbol = ::dlsym(handle, name);
         if (symbol == nullptr) {
             complete = false;
-            ShowAndReapplyToolTips(std::string("couldn't getprocaddress for ") + name);
+            ShowBox(std::string("couldn't getprocaddress for ") + name);
             return;
         }
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);

@@ -13,19 +13,23 @@ void SplitRecord(FieldMap& fieldMap, const FieldList& fieldList, std::string_vie
     for (auto& entry : fieldMap)
         entry.second.clear();
 
+    // The pieces are cut in order and handed out from the last name to the first, so that a
+    // name given twice ends up with its first column, the one the record list shows for it.
+    thread_local std::vector<std::string_view> pieces;
+    pieces.clear();
     std::string_view rest = recordLine;
-    for (const std::string& name : fieldList) {
-        if (rest.empty())
-            break;
+    for (std::size_t i = 0; i < fieldList.size() && !rest.empty(); ++i) {
         // An empty separator would "occur" at every position and hand out nothing but empty
         // values, losing the line; it cuts nothing instead.
         const std::size_t cut = separator.empty() ? std::string_view::npos : rest.find(separator);
         if (cut == std::string_view::npos) {
-            fieldMap[name] = std::string(rest);
+            pieces.push_back(rest);
             rest = {};
         } else {
-            fieldMap[name] = std::string(rest.substr(0, cut));
+            pieces.push_back(rest.substr(0, cut));
             rest.remove_prefix(cut + separator.size());
         }
     }
+    for (std::size_t i = pieces.size(); i-- > 0;)
+        fieldMap[fieldList[i]].assign(pieces[i]);
 }

@@ -20,6 +20,7 @@ void ResetFieldMap(const FieldList& fieldList, FieldMap& fieldMap);
 // (plain substring search, no quoting) and gives the pieces to the names of the list in order.
 // Names beyond the end of the line keep the empty value, surplus pieces are ignored, two adjacent
 // separators give an empty value and a separator at the very end gives no further field. An empty
-// separator cuts nothing: the whole line is the first field.
+// separator cuts nothing: the whole line is the first field. A name given twice gets the value of
+// its first column.
 void SplitRecord(FieldMap& fieldMap, const FieldList& fieldList, std::string_view recordLine,
                  std::string_view separator);

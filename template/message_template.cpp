@@ -87,6 +87,7 @@ void CMessageTemplate::Init(std::string templateText, int lineWidth, const Field
     m_token.clear();
     m_noCloserFrom = npos;
     m_noQuoteFrom = npos;
+    m_quoteFrom = npos;
 }
 
 TokenKind CMessageTemplate::ClassifyToken(std::string_view content) {
@@ -115,8 +116,28 @@ void CMessageTemplate::ReportError(std::size_t position, UINT messageId,
     ApplyToolTipSetting();
 }
 
+std::size_t CMessageTemplate::unclosedQuote(std::size_t i, std::size_t close) {
+    const std::string& text = m_template;
+    // Read the way mergeConditional reads it: name, operator, the character that stands for the
+    // constant's opening quote, then kind and the argument's opening quote.
+    std::size_t p = skipWhile(text, skipSpace(text, i + 4), isNameChar);
+    p = skipWhile(text, skipSpace(text, p), isPunct);
+    p = skipSpace(text, p);
+    if (p >= close)
+        return npos;
+    const std::size_t constantEnd = findQuote(p + 1);
+    if (constantEnd == npos)
+        return p;
+    p = skipSpace(text, skipWhile(text, skipSpace(text, constantEnd + 1), isAsciiLetter));
+    if (p >= close)
+        return npos;
+    return findQuote(p + 1) == npos ? p : npos;
+}
+
 TemplateVerdict CMessageTemplate::Validate() {
     const std::string& text = m_template;
+    m_noQuoteFrom = npos;
+    m_quoteFrom = npos;
     auto fault = [this](std::size_t position, UINT id, const std::string& detail) {
         ReportError(position, id, detail);
         return TemplateVerdict{false, position, id};
@@ -129,6 +150,10 @@ TemplateVerdict CMessageTemplate::Validate() {
             const std::size_t close = text.find("%>", pos);
             if (close == npos)
                 return fault(pos, IDS_ENCLOSING_MISSING, {});
+            // A quote the merge would never see closed turns the rest of the message into text.
+            if (startsAt(text, pos, "<%IF"))
+                if (const std::size_t quote = unclosedQuote(pos, close); quote != npos)
+                    return fault(quote, IDS_QUOTE_MISSING, {});
             pos = close + 2;
         } else if (startsAt(text, pos, "<%")) {
             const std::size_t p = pos + 2;
@@ -174,9 +199,16 @@ std::size_t CMessageTemplate::findCloser(std::size_t from) {
 std::size_t CMessageTemplate::findQuote(std::size_t from) {
     if (m_noQuoteFrom != npos && from >= m_noQuoteFrom)
         return npos;
+    // No quote lies between the last search's start and the quote it found.
+    if (m_quoteFrom != npos && from >= m_quoteFrom && from <= m_quoteAt)
+        return m_quoteAt;
     const std::size_t quote = m_template.find('"', from);
-    if (quote == npos)
+    if (quote == npos) {
         m_noQuoteFrom = from;
+    } else {
+        m_quoteFrom = from;
+        m_quoteAt = quote;
+    }
     return quote;
 }
 
@@ -187,6 +219,11 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
         const std::size_t gt = text.find('>', from);
         return gt == npos ? end : gt + 1;
     };
+    // The insert's own closer: a ">" before it (the operator) must not end the skip early.
+    auto skipToAfterCloser = [&](std::size_t from) {
+        const std::size_t close = findCloser(from);
+        return close == npos ? end : close + 2;
+    };
 
     std::size_t p = skipSpace(text, i + 4);
     const std::size_t nameStart = p;
@@ -194,7 +231,7 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
     const std::string_view name = slice(text, nameStart, p);
     if (!IsField(name)) {
         ReportError(nameStart, IDS_WRONG_FIELD_NAME, std::string(name));
-        return skipToAfterGreater(p);
+        return skipToAfterCloser(p);
     }
     const std::string& value = fieldValue(name);
 
@@ -286,6 +323,7 @@ void CMessageTemplate::Merge() {
     m_result.clear();
     m_noCloserFrom = npos;
     m_noQuoteFrom = npos;
+    m_quoteFrom = npos;
     std::string merged;
     merged.reserve(text.size());
 

@@ -65,6 +65,7 @@ inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;
 inline constexpr UINT IDS_WRONG_ZONE = 32791;
 inline constexpr UINT IDS_TOKEN_ERROR = 32801;
 inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808;
+inline constexpr UINT IDS_QUOTE_MISSING = 32810;
 
 class CMessageTemplate {
 public:
@@ -105,6 +106,10 @@ private:
     // The first double quote at or after from, npos when none; remembers a failed search like
     // findCloser, so that a run of conditional inserts with a quote never closed stays linear.
     std::size_t findQuote(std::size_t from);
+    // For the conditional insert at i whose closer is at close: the position of the character
+    // that opens its constant or argument when no double quote after it closes that part, npos
+    // otherwise. Parts that would open at or after the closer are not looked at.
+    std::size_t unclosedQuote(std::size_t i, std::size_t close);
 
     int m_lineWidth = 80;
     std::string m_template;
@@ -113,4 +118,6 @@ private:
     const FieldMap* m_fieldMap = nullptr;
     std::size_t m_noCloserFrom = std::string::npos;
     std::size_t m_noQuoteFrom = std::string::npos;
+    std::size_t m_quoteFrom = std::string::npos;
+    std::size_t m_quoteAt = std::string::npos;
 };

@@ -7,6 +7,7 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -189,6 +190,30 @@ TEST_F(CliTest, PreviewPrintsOneRecordOrEveryActiveOne) {
     EXPECT_NE(outside.exitCode, 0);
 }
 
+TEST_F(CliTest, DryRunRefusesAFolderThatHoldsFiles) {
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    WriteFileBytes((out + "/00003.eml").toStdString(), "from an earlier run");
+    CliRun run = cli(
+        {"send", QString::fromStdString(mailingPath), "--dry-run", out, "--sender", "me@x.test"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("is not empty"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(out + "/00001.eml"));
+    EXPECT_EQ(ReadFileBytes((out + "/00003.eml").toStdString()), "from an earlier run");
+}
+
+TEST_F(CliTest, PreviewOfAnEmptyRecordShowsTheTemplatesEvenWhenTheyWouldNotValidate) {
+    BvlMailing m = load();
+    m.body = "Dear <%FIELD_Nobody%>";
+    m.records.push_back({"", 1, 0});
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    CliRun empty = cli({"preview", QString::fromStdString(mailingPath), "--record", "3"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_NE(empty.out.find("\nDear <%FIELD_Nobody%>\n"), std::string::npos) << empty.out;
+    CliRun full = cli({"preview", QString::fromStdString(mailingPath), "--record", "0"});
+    EXPECT_EQ(full.exitCode, 3);
+}
+
 TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
     const std::string damaged = dir.filePath("damaged.bvl").toStdString();
     WriteFileBytes(damaged, ReadFileBytes(mailingPath).substr(0, 20));
@@ -271,4 +296,72 @@ TEST_F(CliTest, LoginOverStartTlsAndAWrongPasswordEndsTheRunAfterOneAttempt) {
     const CliRun security = cli(sendArgs("127.0.0.1:1", {"--security", "ssl"}));
     EXPECT_EQ(security.exitCode, 2);
     EXPECT_NE(security.err.find("--security takes none, starttls or tls"), std::string::npos);
+}
+
+// The record and message commands change the mailing file as the window's commands change the
+// mailing, and write it back.
+TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString records = dir.filePath("records.txt");
+    const QString exported = dir.filePath("out.txt");
+    auto write = [](const QString& path, const std::string& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll().toStdString();
+    };
+
+    write(records, "Delimiter:|\r\nEmail:MAIL\r\nHeadings:Name|mail|\r\nCy|cy@x\r\nAnn|ann@x\r\n"
+                   "Bob|cy@x\r\n\r\n");
+    ASSERT_EQ(cli({"import-records", mailing, records}).exitCode, 0);
+    BvlMailing m = load();
+    EXPECT_EQ(m.separator, "|");
+    EXPECT_EQ(m.emailField, "mail");
+    EXPECT_EQ(m.fields, (std::vector<std::string>{"Name", "mail"}));
+    ASSERT_EQ(m.records.size(), 4u); // the empty line gives an empty record
+
+    ASSERT_EQ(cli({"sort", mailing, "Name", "--descending"}).exitCode, 0);
+    ASSERT_EQ(cli({"deduplicate", mailing}).exitCode, 0);
+    ASSERT_EQ(cli({"discard-deactivated", mailing}).exitCode, 0);
+    ASSERT_EQ(cli({"export-records", mailing, exported, "--header", "--separator", ","}).exitCode,
+              0);
+    EXPECT_EQ(read(exported),
+              "Delimiter:,\r\nEmail:mail\r\nHeadings:Name,mail,\r\nCy,cy@x\r\nAnn,ann@x");
+
+    write(records, "subject:Hi\r\nDear all");
+    ASSERT_EQ(cli({"import-message", mailing, records}).exitCode, 0);
+    ASSERT_EQ(cli({"export-message", mailing, exported}).exitCode, 0);
+    EXPECT_EQ(read(exported), "Subject:Hi\r\nDear all");
+
+    // A file that cannot be read changes nothing.
+    const std::string before = read(mailing);
+    const CliRun missing = cli({"import-records", mailing, dir.filePath("none.txt")});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("A file exception occured."), std::string::npos);
+    EXPECT_EQ(read(mailing), before);
+}
+
+TEST_F(CliTest, NewNeverReplacesAFileAndExportWithoutHeaderRefusesRecordsThatReadAsHeader) {
+    const QString fresh = dir.filePath("new.bvl");
+    ASSERT_EQ(cli({"new", fresh}).exitCode, 0);
+    EXPECT_NE(cli({"new", fresh}).exitCode, 0);
+    const BvlReadResult made = LoadBvlFile(fresh.toStdString());
+    ASSERT_TRUE(made.ok);
+    EXPECT_EQ(made.mailing.records.size(), 1u);
+
+    BvlMailing m = load();
+    m.records = {{"", 1, 0}, {"email:first;a@x", 1, 0}, {"b;b@x", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString out = dir.filePath("out.txt");
+    const CliRun refused = cli({"export-records", mailing, out});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--header"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(cli({"export-records", mailing, out, "--header"}).exitCode, 0);
+    EXPECT_EQ(cli({"sort", mailing}).exitCode, 2);
 }

@@ -226,6 +226,9 @@ TEST_F(SendWorkerTest, NoAfterAFailureStopsAndLeavesTheRecordsAsTheyWere) {
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error while sending the message.."});
     EXPECT_EQ(records.GetSendCursor(), -1);
     EXPECT_EQ(report->end, SendReport::End::StoppedAfterFailure);
+    // The record that was answered No failed like any other.
+    EXPECT_EQ(report->failed, 1);
+    EXPECT_EQ(report->sent, 0);
 }
 
 TEST_F(SendWorkerTest, AbortFinishesTheCurrentRecordThenShowsBothBoxes) {

@@ -1,3 +1,4 @@
+#include "platform/cross_thread.h"
 #include "platform/messages.h"
 #include "platform/window_message.h"
 
@@ -6,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -99,4 +104,75 @@ TEST(WindowMessage, PostQueuesUntilMessagesArePumped) {
     EXPECT_TRUE(seen.empty());
     PumpMessages(1);
     EXPECT_EQ(seen, (std::vector<int>{7, 8}));
+}
+
+TEST(CrossThread, ABlockingCallRunsOnTheReceiversThreadAndReturnsItsResult) {
+    QObject receiver;
+    std::atomic<bool> done{false};
+    std::optional<int> answer;
+    QThread* ranOn = nullptr;
+    std::thread worker([&] {
+        answer = BlockingCallFor(&receiver, [&] {
+            ranOn = QThread::currentThread();
+            return 42;
+        });
+        done = true;
+    });
+    pumpUntil(done);
+    worker.join();
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(ranOn, QThread::currentThread());
+    EXPECT_EQ(BlockingCallFor(&receiver, [] { return 7; }), 7); // same thread: a direct call
+}
+
+TEST(CrossThread, ACallWhoseReceiverGoesFirstIsDroppedAndItsWaiterReleased) {
+    auto receiver = std::make_unique<QObject>();
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = captured;
+    bool ran = false;
+    PendingCall pending = QueueCall(receiver.get(), [&ran, captured] { ran = true; });
+    captured.reset();
+    EXPECT_FALSE(watch.expired()); // the queued call holds what it captured
+    receiver.reset();
+    EXPECT_TRUE(watch.expired()); // and lets go of it unrun
+    EXPECT_FALSE(pending.wait());
+    PumpMessages(1);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(QueueCall(nullptr, [&] { ran = true; }).wait());
+    EXPECT_FALSE(ran);
+}
+
+TEST(CrossThread, TypedCallsToATargetRunOnItsThreadOrNotAtAll) {
+    MessageTarget target([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    std::vector<std::string> seen;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        const std::string text = "typed";
+        EXPECT_TRUE(CallOnTarget(target.hwnd(), [&] { seen.push_back(text); }));
+        done = true;
+    });
+    pumpUntil(done);
+    worker.join();
+    EXPECT_EQ(PostToTarget(target.hwnd(), [&] { seen.push_back("posted"); }), TRUE);
+    PumpMessages(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"typed", "posted"}));
+    EXPECT_FALSE(CallOnTarget(0, [&] { seen.push_back("none"); }));
+    EXPECT_EQ(PostToTarget(0, [&] { seen.push_back("none"); }), FALSE);
+
+    auto gone = std::make_unique<MessageTarget>([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    EXPECT_EQ(PostToTarget(gone->hwnd(), [&] { seen.push_back("late"); }), TRUE);
+    gone.reset();
+    PumpMessages(1);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(CrossThreadDeathTest, ATargetDestroyedOutsideItsOwnerThreadStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto target =
+                std::make_unique<MessageTarget>([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+            std::thread([&] { target.reset(); }).join();
+        },
+        "destroyed outside the thread that owns it");
 }

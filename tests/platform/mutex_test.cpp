@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using WaitResult = NamedMutex::WaitResult;
@@ -72,4 +73,38 @@ TEST(NamedMutex, BlocksAnotherProcessAndIsFreedWhenItsHolderIsKilled) {
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(5000));
     EXPECT_EQ(mutex->Wait(2000, lock), WaitResult::Acquired);
+}
+
+// Every copy of the program of one user meets the same mail mutex, whatever profile folder or
+// session variables it runs with; only the tests' own variable moves it.
+TEST(NamedMutex, OnePlacePerUserThatNoSettingMoves) {
+    ScopedConfigDir dir;
+    const std::string first = NamedMutex::Create(kMailMutexName)->path();
+    EXPECT_EQ(first, dir.path() + "/MailMutex.lock");
+    {
+        ScopedConfigDir otherProfile;
+        ::setenv(kTestLockDirVariable, dir.path().c_str(), 1);
+        EXPECT_EQ(NamedMutex::Create(kMailMutexName)->path(), first);
+    }
+
+    // Without the tests' variable: the home folder of the user database, not $HOME.
+    const std::string testDir = std::getenv(kTestLockDirVariable);
+    ::unsetenv(kTestLockDirVariable);
+    const std::string standard = NamedMutexFolder();
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    ::setenv("HOME", dir.path().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    EXPECT_EQ(NamedMutexFolder(), standard);
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (savedRuntime.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    ::setenv(kTestLockDirVariable, testDir.c_str(), 1);
+    ASSERT_FALSE(standard.empty());
+    EXPECT_EQ(standard.rfind("/.local/state/brevolin"), standard.size() - 22);
+    EXPECT_EQ(standard.find(dir.path()), std::string::npos);
 }

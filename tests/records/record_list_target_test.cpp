@@ -98,3 +98,83 @@ TEST(RecordListTarget, AGoneHandleReportsNoRecordLeft) {
 }
 
 } // namespace
+
+namespace {
+
+// The destinations view's side of WM_PREVIEW_RECORD: the record is looked up again from its
+// ticket when the posted message is handled.
+struct PreviewHandler {
+    explicit PreviewHandler(CRecordList& l) : list(l) {}
+    CRecordList& list;
+    std::vector<CRecordItem*> seen;
+    MessageTarget target{[this](UINT msg, WPARAM, LPARAM ticket) -> LRESULT {
+        if (msg == WM_PREVIEW_RECORD)
+            seen.push_back(list.RecordForTicket(ticket));
+        return 0;
+    }};
+};
+
+TEST(RecordTickets, ARecordDeletedBetweenPostingAndHandlingIsNeverTouched) {
+    struct Case {
+        const char* what;
+        std::function<void(CRecordList&)> deleteIt; // deletes record 1, "b"
+        bool othersStay;
+    };
+    const Case cases[] = {
+        {"DeleteRecord", [](CRecordList& l) { l.DeleteRecord(1); }, true},
+        {"DeleteSelectedRecords", [](CRecordList& l) { l.DeleteSelectedRecords({1}, 0); }, true},
+        {"RemoveRecordsIf",
+         [](CRecordList& l) {
+             l.RemoveRecordsIf([](const CRecordItem& r) { return r.m_text == "b"; });
+         },
+         true},
+        {"DeleteAllRecords", [](CRecordList& l) { l.DeleteAllRecords(); }, false},
+        {"ReplaceAllRecords", [](CRecordList& l) { l.ReplaceAllRecords({}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecordList list;
+        Fill(list, {{"a", 1, 0}, {"b", 1, 0}, {"c", 1, 0}});
+        PreviewHandler view(list);
+        const LPARAM doomed = list.TicketFor(list.GetRecordPtr(1));
+        const LPARAM kept = list.TicketFor(list.GetRecordPtr(2));
+        ASSERT_NE(doomed, 0);
+        ASSERT_TRUE(PostMessage(view.target.hwnd(), WM_PREVIEW_RECORD, 0, doomed));
+        c.deleteIt(list);
+        // New records may take the freed memory; the ticket must not lead to them.
+        for (int i = 0; i < 8; ++i)
+            list.AddRecord(std::make_unique<CRecordItem>("new", 1, 0));
+        PumpMessages(1);
+        ASSERT_EQ(view.seen.size(), 1u);
+        EXPECT_EQ(view.seen[0], nullptr);
+        // A record that stayed is found again, wherever it moved.
+        CRecordItem* stayed = list.RecordForTicket(kept);
+        if (c.othersStay) {
+            ASSERT_NE(stayed, nullptr);
+            EXPECT_EQ(stayed->m_text, "c");
+        } else {
+            EXPECT_EQ(stayed, nullptr);
+        }
+    }
+}
+
+TEST(RecordTickets, ALiveRecordIsFoundOnceAndOnlyByItsOwnList) {
+    CRecordList list;
+    CRecordList other;
+    Fill(list, {{"a", 1, 0}, {"b", 1, 0}});
+    Fill(other, {{"x", 1, 0}});
+    const LPARAM ticket = list.TicketFor(list.GetRecordPtr(1));
+    EXPECT_EQ(other.RecordForTicket(ticket), nullptr);
+    list.ReorderRecords({1, 0});
+    EXPECT_EQ(list.RecordForTicket(ticket), list.GetRecordPtr(0)); // "b", moved to the front
+    EXPECT_EQ(list.RecordForTicket(ticket), nullptr);              // used
+    EXPECT_EQ(list.RecordForTicket(0), nullptr);
+    EXPECT_EQ(list.TicketFor(other.GetRecordPtr(0)), 0); // not this list's record
+    // Only the newest tickets are kept.
+    const LPARAM oldest = list.TicketFor(list.GetRecordPtr(0));
+    for (std::size_t i = 0; i < CRecordList::kMaxTickets; ++i)
+        list.TicketFor(list.GetRecordPtr(1));
+    EXPECT_EQ(list.RecordForTicket(oldest), nullptr);
+}
+
+} // namespace

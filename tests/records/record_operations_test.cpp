@@ -92,6 +92,19 @@ TEST_F(RecordOperationsTest, SortExamples) {
         {{"b;1", "a;1", "c;0"}, {"name", "no"}, "no", ";", false, {"c;0", "b;1", "a;1"}},
         {{"b;1", "a;1", "c;2"}, {"name", "no"}, "no", ";", true, {"c;2", "b;1", "a;1"}},
         {{"b", "a", "c"}, {"name"}, "phone", ";", false, {"b", "a", "c"}},
+        // Keys that share their first sixteen bytes or more, or end inside them.
+        {{"person.name.long.b", "person.name.long.a", "person.name.long", "person.name.lon"},
+         {"name"},
+         "name",
+         ";",
+         false,
+         {"person.name.lon", "person.name.long", "person.name.long.a", "person.name.long.b"}},
+        {{"0123456789abcdefZ;1", "0123456789abcdef\xff;2", "0123456789abcdefZ;3"},
+         {"name", "no"},
+         "name",
+         ";",
+         true,
+         {"0123456789abcdef\xff;2", "0123456789abcdefZ;1", "0123456789abcdefZ;3"}},
     };
     for (const Case& c : cases) {
         CRecordList l;

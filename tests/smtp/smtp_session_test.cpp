@@ -218,7 +218,9 @@ TEST_F(Session, MessageTextOnTheWire) {
         {"CR CR LF in the body", "soft\r\r\nbreak\r\n", "soft\r\nbreak\r\n.\r\n"},
         {"bare LF from the line wrap", "wrapped\nline\n", "wrapped\r\nline\r\n.\r\n"},
         {"dot after a bare LF", "wrapped\n.dot\r\n", "wrapped\r\n..dot\r\n.\r\n"},
-        {"CR runs", "a\r\r\r\nb\r\r", "a\r\nb\r\r\n.\r\n"},
+        {"CR runs", "a\r\r\r\nb\r\r", "a\r\nb\r\n.\r\n"},
+        {"lone CR", "a\rb\r", "a\r\nb\r\n.\r\n"},
+        {"end-of-data look-alike after a lone CR", "a\r.\r\nb\r\n", "a\r\n..\r\nb\r\n.\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

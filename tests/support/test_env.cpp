@@ -1,20 +1,34 @@
 #include "tests/support/test_env.h"
 
+#include "platform/named_mutex.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+namespace {
+
+void restoreVariable(const char* name, const std::string& previous) {
+    if (previous.empty())
+        ::unsetenv(name);
+    else
+        ::setenv(name, previous.c_str(), 1);
+}
+
+} // namespace
+
 ScopedConfigDir::ScopedConfigDir() {
     if (const char* old = std::getenv("BREVOLIN_CONFIG_DIR"))
         m_previous = old;
+    if (const char* old = std::getenv(kTestLockDirVariable))
+        m_previousLockDir = old;
     ::setenv("BREVOLIN_CONFIG_DIR", path().c_str(), 1);
+    ::setenv(kTestLockDirVariable, path().c_str(), 1);
 }
 
 ScopedConfigDir::~ScopedConfigDir() {
-    if (m_previous.empty())
-        ::unsetenv("BREVOLIN_CONFIG_DIR");
-    else
-        ::setenv("BREVOLIN_CONFIG_DIR", m_previous.c_str(), 1);
+    restoreVariable("BREVOLIN_CONFIG_DIR", m_previous);
+    restoreVariable(kTestLockDirVariable, m_previousLockDir);
 }
 
 MessageBoxRecorder::MessageBoxRecorder(int answer) : m_answer(answer) {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// Points BREVOLIN_CONFIG_DIR at a fresh, empty folder for the lifetime of this object and
-// restores the previous folder afterwards.
+// Points BREVOLIN_CONFIG_DIR, and the folder of the named mutexes (BREVOLIN_TEST_LOCK_DIR), at a
+// fresh, empty folder for the lifetime of this object and restores the previous ones afterwards.
+// Programs that a test starts inherit both.
 class ScopedConfigDir {
 public:
     ScopedConfigDir();
@@ -20,6 +21,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::string m_previous;
+    std::string m_previousLockDir;
 };
 
 // Records every message box shown while it exists, from any thread, and answers each with the

@@ -59,3 +59,16 @@ TEST(FieldMap, SplitEmptiesKeysThatAreNotInTheList) {
 }
 
 } // namespace
+
+// A name given twice names its first column, as the record list's painting and de-duplication
+// take it, so that the message goes where the list shows the address.
+TEST(FieldMap, ANameGivenTwiceTakesItsFirstColumn) {
+    const FieldList fields = {"mail", "Name", "mail"};
+    FieldMap map;
+    ResetFieldMap(fields, map);
+    SplitRecord(map, fields, "ann@x.test;Ann;other@x.test", ";");
+    EXPECT_EQ(map, (FieldMap{{"mail", "ann@x.test"}, {"Name", "Ann"}}));
+    // A short line leaves the later column empty; the first keeps its value.
+    SplitRecord(map, fields, "bob@x.test;Bob", ";");
+    EXPECT_EQ(map["mail"], "bob@x.test");
+}

@@ -188,6 +188,15 @@ TEST_F(MergeTest, ConditionalOnUnknownFieldReportsOncePerRecord) {
                                         "Wrong field name, at position 5 (Town)."}));
 }
 
+TEST_F(MergeTest, ConditionalOnUnknownFieldSkipsToItsOwnCloser) {
+    // The operator ">" is not the end of the insert.
+    EXPECT_EQ(merge("A<%IF Zip > \"5\" TEXT \"x\" %>Z"), "AZ");
+    EXPECT_EQ(merge("A<%IF Zip >= \"5\" FIELD \"Name\" %>Z<%FIELD_Name%>"), "AZAnn");
+    EXPECT_EQ(m_boxes.texts(),
+              (std::vector<std::string>{"Wrong field name, at position 6 (Zip).",
+                                        "Wrong field name, at position 6 (Zip)."}));
+}
+
 TEST_F(MergeTest, ConditionFieldIsTheLeadingRunOfNameCharacters) {
     // "e-mail" is a data field, but the condition reads only "e".
     EXPECT_EQ(merge(conditional("e-mail", "=", "x", "TEXT", "y") + "!"), "!");

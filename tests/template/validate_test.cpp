@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidateCase{"<%IF nosuch ?? \"x\" lower \"y\" %>", true, 0, 0, ""},
                       ValidateCase{"<%IF%><%FILE%><%FILE /no/such %>", true, 0, 0, ""},
                       // The "%>" in the constant ends it; the rest is plain text.
-                      ValidateCase{"<%IF Name = \"a%>b\" TEXT \"c\" %>", true, 0, 0, ""}));
+                      ValidateCase{"<%IF Name = \"a%>b\" TEXT \"c\" %>", true, 0, 0, ""},
+                      // Parts that would open at the closer or after it are the merge's concern.
+                      ValidateCase{"<%IF City = \"Paris\" %>Hello", true, 0, 0, ""},
+                      ValidateCase{"<%IF City %> \"", true, 0, 0, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ValidateTest,
@@ -84,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "White space in token, at position 2 (FIELD_Name\r\n)."},
         ValidateCase{"<%FIELD_Last name%>", false, 2, 32808,
                      "White space in token, at position 2 (FIELD_Last name)."},
+        // A constant or argument whose quote is never closed.
+        ValidateCase{"A<%IF City = \"Paris TEXT yes %>Z", false, 13, 32810,
+                     "Closing quote missing in a conditional insert, at position 13. "},
+        ValidateCase{"<%IF City = \"Paris\" TEXT \"Hi %>Bye", false, 25, 32810,
+                     "Closing quote missing in a conditional insert, at position 25. "},
+        ValidateCase{"<%IF Name = \"a\" TEXT \"b\" %>\r\n<%IF City = 'x TEXT 'y %>", false, 41,
+                     32810, "Closing quote missing in a conditional insert, at position 41. "},
         // Only the first fault is reported.
         ValidateCase{"<%PRE%> <%BR %>", false, 2, 32801, "Token error at position 2. "}));
 

@@ -1,0 +1,299 @@
+#include "cli/mailing_commands.h"
+
+#include "cli/cli_commands.h"
+#include "cli/mailing_setup.h"
+#include "mailing/bvl_file.h"
+#include "platform/profile_table.h"
+#include "platform/string_table.h"
+#include "records/record_fields.h"
+#include "records/record_list.h"
+#include "records/record_operations.h"
+#include "records/record_text_formats.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The arguments of one command: the mailing, the positional values after it, the flags.
+struct MailingArgs {
+    std::string mailing;
+    std::vector<std::string> values;
+    bool header = false;
+    bool descending = false;
+    std::optional<std::string> separator;
+};
+
+// What a command does to a loaded mailing: returns an exit status; *changed says whether the
+// mailing is to be written back.
+using MailingOperation =
+    std::function<int(BvlMailing&, const MailingArgs&, bool* changed, std::FILE*)>;
+
+// The options a command takes.
+enum MailingFlag : unsigned {
+    kNoFlags = 0,
+    kHeaderFlag = 1,
+    kSeparatorFlag = 2,
+    kDescendingFlag = 4
+};
+
+struct MailingCommand {
+    const char* name;
+    const char* usage;
+    int values; // positional values after the mailing
+    unsigned flags;
+    MailingOperation run;
+};
+
+// The separator the window shows for the mailing: its own, or the default for new mailings.
+std::string SeparatorOf(const BvlMailing& mailing) {
+    return mailing.separator.empty() ? GetProfileString(profile::FieldSeparator)
+                                     : mailing.separator;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size()) &&
+           file.flush();
+}
+
+int FileError(const std::string& path, std::FILE* out) {
+    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(10000).c_str(), path.c_str());
+    return kExitBadMailing;
+}
+
+// Runs op on the mailing's records as the record list holds them, then stores them back.
+void WithRecords(BvlMailing& mailing, const std::function<void(CRecordList&)>& op) {
+    CRecordList list;
+    list.SetLoadBuffer(std::move(mailing.records));
+    list.TransferLoadedRecords();
+    op(list);
+    mailing.records = list.CopyRecords();
+}
+
+int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    const std::string separator = SeparatorOf(m);
+    if (separator.empty()) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
+        return kExitBadMailing;
+    }
+    const auto text = ReadFileBytes(a.values[0]);
+    if (!text)
+        return FileError(a.values[0], out);
+    RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
+    WithRecords(m, [&](CRecordList& list) { ApplyRecordsImport(list, import); });
+    m.separator = import.separator;
+    m.fields = import.fieldItems;
+    m.emailField = import.emailField;
+    *changed = true;
+    std::fprintf(out,
+                 "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
+                 m.records.size(), RefreshFieldList(m.fields, m.emailField).fieldList.size(),
+                 m.separator.c_str(), m.emailField.c_str());
+    return kExitOk;
+}
+
+int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    RecordsExportOptions options;
+    options.separator = SeparatorOf(m);
+    options.exportSeparator = a.separator.value_or(";");
+    options.includeHeader = a.header;
+    options.emailField = m.emailField;
+    options.fieldItems = m.fields;
+    TextResult text;
+    bool refused = false;
+    WithRecords(m, [&](CRecordList& list) {
+        refused = !a.header && ExportWithoutHeaderLosesRecords(list);
+        if (!refused)
+            text = ExportRecordsText(list, options);
+    });
+    if (refused) {
+        std::fprintf(out, "brevolin-cli: the first record begins like a header line "
+                          "(Delimiter:, Email: or Headings:), so an import would take it for one; "
+                          "export with --header\n");
+        return kExitUsage;
+    }
+    if (!text.ok()) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
+        return kExitUsage;
+    }
+    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+}
+
+int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    const auto text = ReadFileBytes(a.values[0]);
+    if (!text)
+        return FileError(a.values[0], out);
+    MessageImport import = ParseMessageText(*text);
+    if (import.hasSubject)
+        m.subject = std::move(import.subject);
+    m.body = std::move(import.body);
+    *changed = true;
+    return kExitOk;
+}
+
+int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    return WriteFileBytes(a.values[0], ExportMessageText(m.subject, m.body))
+               ? kExitOk
+               : FileError(a.values[0], out);
+}
+
+int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    const std::string separator = SeparatorOf(m);
+    WithRecords(m, [&](CRecordList& list) {
+        SortRecords(list, m.fields, a.values[0], separator, a.descending);
+    });
+    *changed = true;
+    return kExitOk;
+}
+
+int Discard(BvlMailing& m, bool blank, bool* changed, std::FILE* out) {
+    int removed = 0;
+    const std::string separator = SeparatorOf(m);
+    WithRecords(m, [&](CRecordList& list) {
+        removed = blank ? DiscardBlank(list, separator) : DiscardDeactivated(list);
+    });
+    *changed = removed > 0;
+    std::fprintf(out, "discarded %d records\n", removed);
+    return kExitOk;
+}
+
+int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+    const FieldListRefresh fields = RefreshFieldList(m.fields, m.emailField);
+    const std::string separator = SeparatorOf(m);
+    WithRecords(m, [&](CRecordList& list) {
+        DeactivateDuplicates(list, separator, fields.fieldList, fields.emailField,
+                             fields.emailField != LoadString(32802));
+    });
+    *changed = true;
+    return kExitOk;
+}
+
+const MailingCommand kCommands[] = {
+    {"import-records", "import-records MAILING.bvl FILE", 1, kNoFlags, ImportRecords},
+    {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]", 1,
+     kHeaderFlag | kSeparatorFlag, ExportRecords},
+    {"import-message", "import-message MAILING.bvl FILE", 1, kNoFlags, ImportMessage},
+    {"export-message", "export-message MAILING.bvl FILE", 1, kNoFlags, ExportMessage},
+    {"sort", "sort MAILING.bvl FIELD [--descending]", 1, kDescendingFlag, Sort},
+    {"discard-deactivated", "discard-deactivated MAILING.bvl", 0, kNoFlags,
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE* o) {
+         return Discard(m, false, c, o);
+     }},
+    {"discard-blank", "discard-blank MAILING.bvl", 0, kNoFlags,
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE* o) {
+         return Discard(m, true, c, o);
+     }},
+    {"deduplicate", "deduplicate MAILING.bvl", 0, kNoFlags, Deduplicate},
+};
+
+const MailingCommand* FindCommand(const std::string& name) {
+    for (const MailingCommand& c : kCommands)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+int Usage(const std::string& error, const char* usage, std::FILE* out) {
+    std::fprintf(out, "brevolin-cli: %s\nusage: brevolin-cli %s\n", error.c_str(), usage);
+    return kExitUsage;
+}
+
+int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
+    const char* usage = "new MAILING.bvl";
+    if (args.size() != 2)
+        return Usage("new takes one mailing file", usage, out);
+    // Never replace a mailing that is there: its records and marks would be lost.
+    if (QFileInfo::exists(QString::fromStdString(args[1]))) {
+        std::fprintf(out, "brevolin-cli: '%s' exists already; nothing was written\n",
+                     args[1].c_str());
+        return kExitBadMailing;
+    }
+    const BvlWriteResult saved = SaveBvlFile(args[1], NewBvlMailing());
+    if (!saved.ok) {
+        std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", args[1].c_str(),
+                     saved.error.c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+bool IsMailingCommand(const std::string& name) {
+    return name == "new" || FindCommand(name) != nullptr;
+}
+
+std::string MailingCommandsUsage() {
+    std::string text = "  brevolin-cli new MAILING.bvl\n";
+    for (const MailingCommand& c : kCommands)
+        text += std::string("  brevolin-cli ") + c.usage + "\n";
+    return text;
+}
+
+int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
+    if (args.empty())
+        return kExitUsage;
+    if (args[0] == "new")
+        return NewMailing(args, out);
+    const MailingCommand* command = FindCommand(args[0]);
+    if (!command)
+        return kExitUsage;
+
+    MailingArgs a;
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
+            positional.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--header" && (command->flags & kHeaderFlag)) {
+            a.header = true;
+        } else if (arg == "--descending" && (command->flags & kDescendingFlag)) {
+            a.descending = true;
+        } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--separator needs a character", command->usage, out);
+            a.separator = args[++i];
+        } else {
+            return Usage("unknown option '" + arg + "'", command->usage, out);
+        }
+    }
+    if (positional.size() != static_cast<size_t>(command->values) + 1)
+        return Usage("wrong number of arguments", command->usage, out);
+    a.mailing = positional[0];
+    a.values.assign(positional.begin() + 1, positional.end());
+
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(a.mailing, out);
+    if (!mailing)
+        return kExitBadMailing;
+    bool changed = false;
+    const int status = command->run(*mailing, a, &changed, out);
+    if (status != kExitOk || !changed)
+        return status;
+    const BvlWriteResult saved = SaveBvlFile(a.mailing, *mailing);
+    if (!saved.ok) {
+        std::fprintf(out, "brevolin-cli: cannot save the mailing '%s': %s\n", a.mailing.c_str(),
+                     saved.error.c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The commands of brevolin-cli that change a mailing file, one per record or message command of
+// the mailing window, for building and tidying mailings from scripts:
+//
+//     new MAILING.bvl                                     a new, empty mailing
+//     import-records MAILING.bvl FILE                     Import Records
+//     export-records MAILING.bvl FILE [--header] [--separator C]
+//     import-message MAILING.bvl FILE                     Import Message
+//     export-message MAILING.bvl FILE                     Export Message
+//     sort MAILING.bvl FIELD [--descending]               Sort Records
+//     discard-deactivated MAILING.bvl                     Discard Deactivated Records
+//     discard-blank MAILING.bvl                           Discard Blank Records
+//     deduplicate MAILING.bvl                             Deactivate Duplicate Records
+//
+// Each loads the mailing as the window opens it, runs the same records-core operation as the
+// window's command, and writes the mailing back atomically when it changed. Messages go to the
+// given stream, one line each.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// True when args[0] names one of these commands.
+bool IsMailingCommand(const std::string& name);
+// Runs the command named by args[0] with the rest of args; returns the exit status.
+int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out);
+// The usage lines of these commands, for the help text.
+std::string MailingCommandsUsage();

@@ -1,0 +1,61 @@
+// Records text that is imported, exported with its header and imported again keeps every record
+// and every data field, with the separator and the e-mail field.
+//
+// Input: one byte choosing the mailing's separator, then the records text.
+#include "fuzz/fuzz_support.h"
+#include "records/record_list.h"
+#include "records/record_text_formats.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    PrepareFuzzEnvironment();
+    return 0;
+}
+
+namespace {
+
+std::vector<std::string> NonEmpty(const std::vector<std::string>& items) {
+    std::vector<std::string> kept;
+    for (const std::string& item : items)
+        if (!item.empty())
+            kept.push_back(item);
+    return kept;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    static const char* const kSeparators[] = {";", ",", "|", "\t", ":", "#"};
+    const std::string separator = kSeparators[data[0] % 6];
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    RecordsImport first = ParseRecordsText(text, separator, "(none)");
+    const std::vector<std::string> records = NonEmpty(first.records);
+    const std::vector<std::string> fieldItems = first.fieldItems;
+    CRecordList list;
+    ApplyRecordsImport(list, first);
+
+    RecordsExportOptions options;
+    options.separator = first.separator;
+    options.exportSeparator = first.separator;
+    options.includeHeader = true;
+    options.emailField = first.emailField;
+    options.fieldItems = fieldItems;
+    const TextResult exported = ExportRecordsText(list, options);
+    if (!exported.ok())
+        return 0;
+
+    const RecordsImport second = ParseRecordsText(exported.text, first.separator, "(none)");
+    FUZZ_CHECK(second.separator == first.separator);
+    FUZZ_CHECK(NonEmpty(second.records) == records);
+    FUZZ_CHECK(NonEmpty(second.fieldItems) == NonEmpty(fieldItems));
+    FUZZ_CHECK(second.emailField == first.emailField);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// An SMTP conversation with a peer that says anything: the client reports success only when
+// the peer answered the message text with 250, and sends nothing after QUIT.
+//
+// Input: the server's side of the conversation.
+#include "fuzz/fuzz_support.h"
+#include "fuzz/scripted_gensock.h"
+#include "smtp/mail_settings.h"
+#include "smtp/smtp_client.h"
+#include "smtp/socket_library.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    PrepareFuzzEnvironment();
+    SetSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
+    SetMailSettings({"relay.test", "sender@relay.test"});
+    return 0;
+}
+
+namespace {
+
+// The code of the reply that starts at from: the first line whose fourth byte is not '-'.
+std::string FinalReplyCode(std::string_view script, std::size_t from) {
+    while (from < script.size()) {
+        std::size_t end = script.find('\n', from);
+        if (end == std::string_view::npos)
+            end = script.size();
+        const std::string_view line = script.substr(from, end - from);
+        if (line.size() < 4 || line[3] != '-')
+            return std::string(line.substr(0, 3));
+        from = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ScriptedSession& session = ScriptedGensockSession();
+    session = ScriptedSession{};
+    session.script.assign(reinterpret_cast<const char*>(data), size);
+
+    const int sent = SendMail("ann@relay.test, bob@relay.test", "Hello", "Line one\r\n.dot\r\n");
+
+    FUZZ_CHECK(!session.wroteAfterQuit);
+    if (sent == 1) {
+        FUZZ_CHECK(session.readAtDataEnd != std::string::npos);
+        FUZZ_CHECK(FinalReplyCode(session.script, session.readAtDataEnd) == "250");
+        FUZZ_CHECK(session.quitSent);
+    }
+    return 0;
+}

@@ -1,0 +1,211 @@
+#include "mailing/brevolin_doc.h"
+
+#include "frame/child_frame.h"
+#include "mailing/bvl_file.h"
+#include "mailing/send_commands.h"
+#include "message/message_view.h"
+#include "platform/message_box.h"
+#include "platform/profile_table.h"
+#include "platform/string_table.h"
+#include "platform/tooltips.h"
+#include "records/database_view.h"
+#include "records/destinations_view.h"
+#include "records/field_list_box.h"
+#include "records/record_list_box.h"
+#include "res/icons.h"
+#include "res/resource_ids.h"
+#include "shell/brevolin_app.h"
+#include "shell/main_frame.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+// "Brevolin Files (*.bvl)" from the document string, matching the extension in either case.
+QString fileFilter() {
+    const QStringList parts = QString::fromStdString(LoadString(IDR_BREVOLTYPE)).split('\n');
+    return parts.value(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
+           QStringLiteral(";;All Files (*)");
+}
+
+} // namespace
+
+CBrevolinDoc::CBrevolinDoc(QObject* parent) : QObject(parent) {
+    OnCommand(ID_SEND, [this] { OnSend(*this); });
+    OnUpdateCommandUI(ID_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateSend(*this)); });
+    OnCommand(ID_SEND_OPTIONS, [this] { OnSendOptions(*this); });
+    OnCommand(ID_ABORT_SEND, [this] { OnAbortSend(*this); });
+    OnUpdateCommandUI(ID_ABORT_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateAbortSend(*this)); });
+    OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    OnCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
+}
+
+CBrevolinDoc::~CBrevolinDoc() = default;
+
+void CBrevolinDoc::SetModifiedFlag(bool modified) {
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void CBrevolinDoc::SetTitle(const QString& title) {
+    if (m_title == title)
+        return;
+    m_title = title;
+    emit titleChanged(title);
+}
+
+void CBrevolinDoc::SetPathName(const QString& path) {
+    const QFileInfo info(path);
+    m_pathName = info.absoluteFilePath();
+    SetTitle(info.fileName());
+    if (CBrevolinApp* app = AfxGetApp())
+        app->AddToRecentFileList(m_pathName);
+}
+
+CMessageView* CBrevolinDoc::messageView() const {
+    return m_pFrame ? m_pFrame->messageView() : nullptr;
+}
+
+CDestinationsView* CBrevolinDoc::destinationsView() const {
+    return m_pFrame ? m_pFrame->destinationsView() : nullptr;
+}
+
+CEditToolsView* CBrevolinDoc::editToolsView() const {
+    return m_pFrame ? m_pFrame->editToolsView() : nullptr;
+}
+
+CDatabaseView* CBrevolinDoc::databaseView() const {
+    return m_pFrame ? m_pFrame->databaseView() : nullptr;
+}
+
+void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
+    CMessageView* message = messageView();
+    CDestinationsView* destinations = destinationsView();
+    CDatabaseView* database = databaseView();
+    if (!message || !destinations || !database)
+        return;
+    if (storing) {
+        // Whatever is being typed in a list belongs to the mailing too.
+        destinations->recordList().EndEdit();
+        database->fieldList().EndEdit();
+        message->UpdateData(true);
+        destinations->UpdateData(true);
+        database->UpdateData(true);
+        mailing.subject = message->subject();
+        mailing.body = message->body();
+        mailing.emailField = database->emailField();
+        mailing.separator = database->separator();
+        mailing.records = destinations->recordList().model().CopyRecords();
+        mailing.fields = database->fieldList().CopyFields();
+        return;
+    }
+    message->setSubject(std::move(mailing.subject));
+    message->setBody(std::move(mailing.body));
+    database->setEmailField(std::move(mailing.emailField));
+    // A separator can never be empty; a file without one gets the one new mailings start with.
+    database->setSeparator(mailing.separator.empty() ? GetProfileString(profile::FieldSeparator)
+                                                     : std::move(mailing.separator));
+    message->UpdateData(false);
+    database->UpdateData(false);
+    destinations->UpdateData(false);
+    destinations->recordList().model().SetLoadBuffer(std::move(mailing.records));
+    database->fieldList().SetLoadBuffer(std::move(mailing.fields));
+}
+
+bool CBrevolinDoc::OnNewDocument() {
+    BvlMailing mailing = NewBvlMailing();
+    Serialize(mailing, false);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CBrevolinDoc::OnOpenDocument(const QString& path) {
+    BvlReadResult loaded = LoadBvlFile(path.toStdString());
+    if (!loaded.ok) {
+        MessageBox(loaded.error, MB_OK | MB_ICONEXCLAMATION);
+        ApplyToolTipSetting();
+        return false;
+    }
+    Serialize(loaded.mailing, false);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CBrevolinDoc::OnSaveDocument(const QString& path) {
+    BvlMailing mailing;
+    Serialize(mailing, true);
+    const BvlWriteResult saved = SaveBvlFile(path.toStdString(), mailing);
+    if (!saved.ok) {
+        MessageBox(saved.error, MB_OK | MB_ICONEXCLAMATION);
+        ApplyToolTipSetting();
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CBrevolinDoc::OnCloseDocument() {}
+
+bool CBrevolinDoc::OnFileSave() {
+    return DoSave(m_pathName);
+}
+
+bool CBrevolinDoc::OnFileSaveAs() {
+    return DoSave(QString());
+}
+
+bool CBrevolinDoc::DoSave(const QString& path) {
+    QString target = path;
+    if (target.isEmpty()) {
+        // Proposed: the mailing's file, or its title with the mailing extension.
+        QString proposed = m_pathName;
+        if (proposed.isEmpty()) {
+            proposed = m_title;
+            if (QFileInfo(proposed).suffix().isEmpty())
+                proposed += QStringLiteral(".bvl");
+        }
+        QFileDialog dialog(AfxGetMainWnd(), QStringLiteral("Save As"), QString(), fileFilter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("bvl"));
+        dialog.selectFile(proposed);
+        SetDialogIcon(&dialog);
+        const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        ApplyToolTipSetting();
+        if (!chosen)
+            return false;
+        target = dialog.selectedFiles().first();
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    SetPathName(target);
+    return true;
+}
+
+bool CBrevolinDoc::SaveModified() {
+    if (!IsModified())
+        return true;
+    const std::string name =
+        (m_pathName.isEmpty() ? m_title : QFileInfo(m_pathName).fileName()).toStdString();
+    const int answer =
+        MessageBox(FormatString(LoadString(AFX_IDP_ASK_TO_SAVE).c_str(), name.c_str()),
+                   MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    ApplyToolTipSetting();
+    switch (answer) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        return OnFileSave();
+    default:
+        return true;
+    }
+}
+
+void CBrevolinDoc::OnFileClose() {
+    if (m_pFrame)
+        m_pFrame->close();
+}

@@ -1,0 +1,267 @@
+#include "mailing/options_dlg.h"
+
+#include "mailing/send_worker.h"
+#include "platform/message_box.h"
+#include "platform/profile_table.h"
+#include "platform/qt_text.h"
+#include "platform/tooltips.h"
+#include "res/dialog_builder.h"
+#include "res/icons.h"
+#include "shell/modal_dialog.h"
+#include "smtp/mail_settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Labels to the left of their fields.
+constexpr unsigned kLabel = DlgStyle::Right | DlgStyle::NoWrap;
+
+// Labels stand right-aligned to the left of their fields.
+constexpr DlgItem kOptionsItems[] = {
+    {DlgKind::GroupBox, IDC_STATIC, "Server options", 7, 4, 247, 42},
+    {DlgKind::Static, IDC_STATIC, "&Mail Server (SMTP):", 13, 17, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SERVER, nullptr, 89, 15, 158, 12},
+    {DlgKind::Static, IDC_STATIC, "Sender &address:", 13, 31, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SENDER, nullptr, 89, 29, 158, 12},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Send options", 7, 49, 120, 42},
+    {DlgKind::Static, IDC_STATIC, "&Retry count:", 13, 62, 60, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_RETRY_COUNT, nullptr, 77, 60, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "Sleep &time (sec):", 13, 76, 60, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SLEEP_TIME, nullptr, 77, 74, 42, 12},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Formatting", 134, 49, 120, 22},
+    {DlgKind::Edit, COptionsDlg::IDC_CHARS_PER_LINE, nullptr, 140, 57, 30, 12},
+    {DlgKind::Static, IDC_STATIC, "chars per line", 174, 59, 74, 8, DlgStyle::NoWrap},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Custom", 134, 71, 120, 20},
+    {DlgKind::CheckBox, COptionsDlg::IDC_TOOLTIPS, "Enable tool tips", 140, 79, 108, 10},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Exception dialog options", 7, 94, 247, 44},
+    {DlgKind::Static, IDC_STATIC, "Default:", 13, 107, 40, 8, kLabel},
+    {DlgKind::DropList, COptionsDlg::IDC_DEFAULT, nullptr, 57, 105, 70, 50},
+    {DlgKind::Static, IDC_STATIC, "Timeout (sec):", 134, 107, 55, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_TIMEOUT, nullptr, 193, 105, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "Log file:", 13, 121, 40, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_LOGFILE, nullptr, 57, 119, 170, 12},
+    {DlgKind::PushButton, COptionsDlg::IDC_LOGFILE_BROWSE, "...", 231, 119, 16, 12},
+
+    {DlgKind::DefPushButton, IDOK, "OK", 73, 159, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 159, 50, 14},
+};
+
+constexpr const char* kMailSettingTooLong =
+    "The mail server and the sender address may hold at most 255 bytes each.";
+
+// Blanks, then an optional sign and at least one digit, then blanks only.
+std::optional<long long> parseInteger(const std::string& text) {
+    std::size_t i = 0;
+    const auto blank = [&](std::size_t at) {
+        return at < text.size() && std::isspace(static_cast<unsigned char>(text[at]));
+    };
+    while (blank(i))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digits = i;
+    long long value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        // Anything beyond 32 bits is refused by the callers; stop growing long before overflow.
+        if (value <= 0xFFFFFFFFLL)
+            value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i == digits)
+        return std::nullopt;
+    while (blank(i))
+        ++i;
+    if (i != text.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+} // namespace
+
+std::optional<long> ParseSignedField(const std::string& text) {
+    const std::optional<long long> value = parseInteger(text);
+    if (!value || *value < INT_MIN || *value > INT_MAX)
+        return std::nullopt;
+    return static_cast<long>(*value);
+}
+
+std::optional<unsigned> ParseUnsignedField(const std::string& text) {
+    const std::optional<long long> value = parseInteger(text);
+    if (!value || *value < INT_MIN || *value > static_cast<long long>(UINT_MAX))
+        return std::nullopt;
+    return static_cast<unsigned>(*value);
+}
+
+const DlgTemplate kOptionsDlg{132, "Options", 261, 180, kOptionsItems};
+
+COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kOptionsDlg);
+    if (auto* defaultList = DlgControl<QComboBox>(this, IDC_DEFAULT)) {
+        defaultList->addItem(QStringLiteral("Yes (continue)"));
+        defaultList->addItem(QStringLiteral("No (stop)"));
+    }
+    edit(IDC_SERVER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    edit(IDC_SENDER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    if (auto* ok = qobject_cast<QPushButton*>(control(IDOK)))
+        connect(ok, &QPushButton::clicked, this, &COptionsDlg::accept);
+    if (auto* cancel = qobject_cast<QPushButton*>(control(IDCANCEL)))
+        connect(cancel, &QPushButton::clicked, this, &COptionsDlg::reject);
+    if (auto* browse = qobject_cast<QPushButton*>(control(IDC_LOGFILE_BROWSE)))
+        connect(browse, &QPushButton::clicked, this, &COptionsDlg::OnLogFileBrowse);
+}
+
+COptionsDlg::~COptionsDlg() = default;
+
+QWidget* COptionsDlg::control(int id) const {
+    return DlgControl<QWidget>(this, id);
+}
+
+QLineEdit* COptionsDlg::edit(int id) const {
+    return DlgControl<QLineEdit>(this, id);
+}
+
+void COptionsDlg::OnInitDialog() {
+    UpdateData(false);
+    SetDialogIcon(this);
+}
+
+int COptionsDlg::DoModal() {
+    OnInitDialog();
+    return RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+bool COptionsDlg::UpdateData(bool saveAndValidate) {
+    auto* defaultList = DlgControl<QComboBox>(this, IDC_DEFAULT);
+    auto* toolTips = DlgControl<QCheckBox>(this, IDC_TOOLTIPS);
+    if (!saveAndValidate) {
+        edit(IDC_SERVER)->setText(QtFromCore(m_server));
+        edit(IDC_SENDER)->setText(QtFromCore(m_sender));
+        edit(IDC_SLEEP_TIME)->setText(QString::number(m_sleepTime));
+        edit(IDC_RETRY_COUNT)->setText(QString::number(m_retryCount));
+        defaultList->setCurrentIndex(m_exceptionDefault);
+        edit(IDC_TIMEOUT)->setText(QString::number(m_exceptionTimeout));
+        edit(IDC_LOGFILE)->setText(QtFromCore(m_logFile));
+        edit(IDC_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
+        toolTips->setChecked(m_toolTips != 0);
+        return true;
+    }
+
+    // A field that holds no number keeps the dialog open with the focus on it; the fields before
+    // it have been taken already, as a dialog's data exchange does.
+    const auto refuse = [this](int id, const char* text) {
+        ShowBox(text, MB_ICONEXCLAMATION);
+        QLineEdit* field = edit(id);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    };
+    const auto number = [this](int id) { return CoreFromQt(edit(id)->text()); };
+
+    // The mail settings are kept in buffers of a fixed size; a longer value would be refused
+    // by every later read.
+    for (int id : {IDC_SERVER, IDC_SENDER})
+        if (CoreFromQt(edit(id)->text()).size() >= kMailSettingBufferSize)
+            return refuse(id, kMailSettingTooLong);
+    m_server = CoreFromQt(edit(IDC_SERVER)->text());
+    m_sender = CoreFromQt(edit(IDC_SENDER)->text());
+    const std::optional<long> sleepTime = ParseSignedField(number(IDC_SLEEP_TIME));
+    if (!sleepTime)
+        return refuse(IDC_SLEEP_TIME, "Please enter an integer.");
+    m_sleepTime = *sleepTime;
+    const std::optional<unsigned> retryCount = ParseUnsignedField(number(IDC_RETRY_COUNT));
+    if (!retryCount)
+        return refuse(IDC_RETRY_COUNT, "Please enter a positive integer.");
+    m_retryCount = *retryCount;
+    m_exceptionDefault = defaultList->currentIndex();
+    const std::optional<unsigned> timeout = ParseUnsignedField(number(IDC_TIMEOUT));
+    if (!timeout)
+        return refuse(IDC_TIMEOUT, "Please enter a positive integer.");
+    m_exceptionTimeout = *timeout;
+    m_logFile = CoreFromQt(edit(IDC_LOGFILE)->text());
+    const std::optional<unsigned> chars = ParseUnsignedField(number(IDC_CHARS_PER_LINE));
+    if (!chars)
+        return refuse(IDC_CHARS_PER_LINE, "Please enter a positive integer.");
+    m_charsPerLine = *chars;
+    m_toolTips = toolTips->isChecked() ? 1 : 0;
+    return true;
+}
+
+void COptionsDlg::accept() {
+    if (UpdateData(true))
+        QDialog::accept();
+}
+
+void COptionsDlg::OnLogFileBrowse() {
+    QFileDialog dialog(this, QStringLiteral("Log File"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Log Files (*.log)"),
+                           QStringLiteral("Text Files (*.txt)"),
+                           QStringLiteral("All Files (*.*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // The same dialog on every desktop, and one that tests can drive.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        m_logFile = CoreFromQt(path);
+        edit(IDC_LOGFILE)->setText(path);
+        UpdateData(true);
+    }
+}
+
+int RunOptionsDialog() {
+    ReadMailSettings();
+    const MailSettings mail = GetMailSettings();
+    COptionsDlg dlg;
+    dlg.m_server = mail.server;
+    dlg.m_sender = mail.sender;
+
+    dlg.m_retryCount = static_cast<unsigned>(GetProfileInt(profile::RetryCount));
+    dlg.m_sleepTime = GetProfileInt(profile::SleepTime);
+    dlg.m_exceptionDefault = GetProfileInt(profile::ExceptionDialogDefault);
+    dlg.m_exceptionTimeout = static_cast<unsigned>(GetProfileInt(profile::ExceptionDialogTimeout));
+    dlg.m_logFile = GetProfileString(profile::LogFileName);
+    dlg.m_charsPerLine = static_cast<unsigned>(GetCharsPerLine());
+    dlg.m_toolTips = GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0;
+
+    // Unchanged, so that every entry exists once the dialog has been opened (GetCharsPerLine has
+    // written its own).
+    WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.m_retryCount));
+    WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.m_sleepTime));
+    WriteProfileInt(profile::ExceptionDialogDefault, dlg.m_exceptionDefault);
+    WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
+    WriteProfileString(profile::LogFileName, dlg.m_logFile);
+    WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+
+    const int result = dlg.DoModal();
+    if (result == IDOK) {
+        // A store that cannot be written leaves the settings as they were; Send asks again.
+        WriteMailSettings(dlg.m_server, dlg.m_sender);
+        WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.m_retryCount));
+        WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.m_sleepTime));
+        WriteProfileInt(profile::ExceptionDialogDefault, dlg.m_exceptionDefault);
+        WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
+        WriteProfileString(profile::LogFileName, dlg.m_logFile);
+        WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.m_charsPerLine));
+        WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+    }
+    ApplyToolTipSetting();
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Conditional Insert (dialog 152): a comparison of a field with a constant, and what to insert
+// when it holds: a text, another field's value or a file's contents. The radio buttons choose the
+// kind and enable the one control that belongs to it.
+#include <QDialog>
+#include <QString>
+
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class CConditionalInsertDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum InsertKind { Text = 1, Field = 2, File = 3 };
+
+    explicit CConditionalInsertDlg(QWidget* parent = nullptr);
+
+    // Valid after OK.
+    int m_insertKind = Text;
+    QString m_operator = QStringLiteral("=");
+    QString m_constant;
+    QString m_field;
+    QString m_filePath;
+    QString m_text;
+    QString m_insertedField;
+
+    // The token for the current members.
+    QString Token() const;
+
+    void accept() override;
+
+private:
+    void OnKind(int kind);
+    void OnBrowse();
+    void UpdateControls();
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Insert Field (dialog 164): one of the mailing's data fields, offered from the field name table
+// (records/field_name_table.h) in a sorted list, the table's first name chosen at first.
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+
+class CInsertFieldDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CInsertFieldDlg(QWidget* parent = nullptr);
+
+    // Valid after OK.
+    QString m_fieldName;
+
+    void accept() override;
+
+private:
+    QComboBox* m_fieldBox = nullptr;
+};
+
+// The token for a field: "<%FIELD_" name "%>".
+QString FieldToken(const QString& fieldName);

@@ -1,0 +1,26 @@
+#pragma once
+// Insert File (dialog 165): the path of a file whose whole contents the merge inserts, typed or
+// picked with Browse.
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+
+class CInsertFileDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CInsertFileDlg(QWidget* parent = nullptr);
+
+    // Valid after OK.
+    QString m_filePath;
+
+    void accept() override;
+
+private:
+    void OnBrowse();
+
+    QLineEdit* m_pathEdit = nullptr;
+};
+
+// The token for a file insert: "<%FILE " path " %>".
+QString FileToken(const QString& path);

@@ -1,0 +1,8 @@
+#pragma once
+// The font of the message editors and the message preview: the fourteen "MessageFont" profile
+// entries (Courier 10 when the profile has none; a face name longer than 31 bytes is cut there).
+#include <QFont>
+
+QFont ReadMessageFont();
+// Writes all fourteen entries for the font.
+void WriteMessageFont(const QFont& font);

@@ -1,0 +1,148 @@
+#include "shell/doc_manager.h"
+
+#include "frame/child_frame.h"
+#include "mailing/brevolin_doc.h"
+#include "platform/message_box.h"
+#include "platform/string_table.h"
+#include "platform/tooltips.h"
+#include "res/icons.h"
+#include "res/resource_ids.h"
+#include "shell/brevolin_app.h"
+#include "shell/main_frame.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include <algorithm>
+
+namespace {
+
+// "Message" from the document string: new mailings are titled from it with a running number.
+QString documentName() {
+    const QStringList parts = QString::fromStdString(LoadString(IDR_BREVOLTYPE)).split('\n');
+    return parts.value(1);
+}
+
+// The same file, whichever way its name was written.
+QString comparablePath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+CDocManager::CDocManager() = default;
+
+CDocManager::~CDocManager() {
+    // The frames go with the main frame; they must no longer reach this manager.
+    for (const auto& doc : m_docs)
+        if (CChildFrame* frame = doc->frame()) {
+            frame->disconnect(this);
+            frame->SetCanClose({});
+        }
+}
+
+std::vector<CBrevolinDoc*> CDocManager::documents() const {
+    std::vector<CBrevolinDoc*> docs;
+    for (const auto& doc : m_docs)
+        docs.push_back(doc.get());
+    return docs;
+}
+
+CBrevolinDoc* CDocManager::activeDocument() const {
+    CMainFrame* main = AfxGetMainWnd();
+    auto* frame = main ? dynamic_cast<CChildFrame*>(main->MDIGetActive()) : nullptr;
+    return frame ? frame->document() : nullptr;
+}
+
+CBrevolinDoc* CDocManager::CreateDocument() {
+    CMainFrame* main = AfxGetMainWnd();
+    if (!main || !main->MDIClient())
+        return nullptr;
+    auto owned = std::make_unique<CBrevolinDoc>();
+    CBrevolinDoc* doc = owned.get();
+    auto* frame = new CChildFrame(doc);
+    doc->SetFrame(frame);
+    if (!frame->OnCreateClient()) {
+        delete frame;
+        return nullptr;
+    }
+    frame->setWindowIcon(MailingIcon());
+    connect(doc, &CBrevolinDoc::titleChanged, frame, &QWidget::setWindowTitle);
+    frame->SetCanClose([this, doc] { return CanClose(doc); });
+    connect(frame, &QObject::destroyed, this, [this, doc] {
+        doc->SetFrame(nullptr);
+        DiscardDocument(doc);
+    });
+    m_docs.push_back(std::move(owned));
+    return doc;
+}
+
+void CDocManager::ShowDocument(CBrevolinDoc* doc) {
+    CChildFrame* frame = doc->frame();
+    frame->setWindowTitle(doc->title());
+    AfxGetMainWnd()->MDIClient()->addSubWindow(frame);
+    frame->showMaximized();
+    frame->InitialUpdateFrame();
+    AfxGetMainWnd()->MDIClient()->setActiveSubWindow(frame);
+}
+
+void CDocManager::DiscardDocument(CBrevolinDoc* doc) {
+    const auto it = std::find_if(m_docs.begin(), m_docs.end(),
+                                 [doc](const auto& owned) { return owned.get() == doc; });
+    if (it == m_docs.end())
+        return;
+    std::unique_ptr<CBrevolinDoc> gone = std::move(*it);
+    m_docs.erase(it);
+    if (CChildFrame* frame = gone->frame()) {
+        frame->disconnect(this);
+        gone->SetFrame(nullptr);
+        delete frame;
+    }
+    gone->OnCloseDocument();
+}
+
+bool CDocManager::CanClose(CBrevolinDoc* doc) {
+    return doc->SaveModified();
+}
+
+bool CDocManager::OnFileNew() {
+    CBrevolinDoc* doc = CreateDocument();
+    if (!doc)
+        return false;
+    doc->SetTitle(documentName() + QString::number(++m_nUntitledCount));
+    if (!doc->OnNewDocument()) {
+        DiscardDocument(doc);
+        return false;
+    }
+    ShowDocument(doc);
+    return true;
+}
+
+bool CDocManager::OpenDocumentFile(const QString& path) {
+    const QString wanted = comparablePath(path);
+    for (const auto& open : m_docs)
+        if (!open->pathName().isEmpty() && comparablePath(open->pathName()) == wanted) {
+            if (CChildFrame* frame = open->frame())
+                AfxGetMainWnd()->MDIClient()->setActiveSubWindow(frame);
+            return true;
+        }
+    CBrevolinDoc* doc = CreateDocument();
+    if (!doc)
+        return false;
+    if (!doc->OnOpenDocument(path)) {
+        DiscardDocument(doc);
+        return false;
+    }
+    doc->SetPathName(path);
+    ShowDocument(doc);
+    return true;
+}
+
+bool CDocManager::SaveAllModified() {
+    for (CBrevolinDoc* doc : documents())
+        if (!CanClose(doc))
+            return false;
+    return true;
+}

@@ -1,0 +1,294 @@
+// The Options dialog: its controls, where each value comes from and goes to, the number checks,
+// the log file button and the tool-tip switch.
+#include "mailing/options_dlg.h"
+
+#include "platform/profile.h"
+#include "platform/profile_table.h"
+#include "platform/registry.h"
+#include "res/dialog_builder.h"
+#include "shell/main_frame.h"
+#include "smtp/mail_settings.h"
+#include "tests/shell/shell_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QLineEdit* edit(QWidget* dlg, int id) {
+    return DlgControl<QLineEdit>(dlg, id);
+}
+
+// Runs the Options dialog through RunOptionsDialog, doing `inside` with it once it shows.
+int runOptions(std::function<void(COptionsDlg*)> inside) {
+    OnNextModal([inside](QWidget* modal) {
+        auto* dlg = qobject_cast<COptionsDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        inside(dlg);
+    });
+    return RunOptionsDialog();
+}
+
+void pressOk(COptionsDlg* dlg) {
+    QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
+}
+void pressCancel(COptionsDlg* dlg) {
+    QTest::mouseClick(DlgControl<QPushButton>(dlg, IDCANCEL), Qt::LeftButton);
+}
+
+// An entry of the profile file as text; "(missing)" when it is not there.
+std::string profileEntry(const char* section, const char* entry) {
+    return GetProfileString(section, entry, "(missing)");
+}
+
+TEST(OptionsDlg, HasEveryControlOfTemplate132) {
+    COptionsDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), "Options");
+    EXPECT_EQ(kOptionsDlg.id, 132);
+    EXPECT_EQ(kOptionsDlg.cx, 261);
+    EXPECT_EQ(kOptionsDlg.cy, 180);
+    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024})
+        EXPECT_NE(edit(&dlg, id), nullptr) << id;
+    auto* list = DlgControl<QComboBox>(&dlg, 1007);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isEditable());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "Yes (continue)");
+    EXPECT_EQ(list->itemText(1), "No (stop)");
+    ASSERT_NE(DlgControl<QCheckBox>(&dlg, 1022), nullptr);
+    EXPECT_EQ(DlgControl<QCheckBox>(&dlg, 1022)->text(), "Enable tool tips");
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, 1008)->text(), "...");
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDOK)->text(), "OK");
+    EXPECT_TRUE(DlgControl<QPushButton>(&dlg, IDOK)->isDefault());
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDCANCEL)->text(), "Cancel");
+
+    QStringList groups;
+    for (auto* group : dlg.findChildren<QGroupBox*>())
+        groups << group->title();
+    EXPECT_EQ(groups, QStringList({"Server options", "Send options", "Formatting", "Custom",
+                                   "Exception dialog options"}));
+    QStringList labels;
+    for (auto* label : dlg.findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* text :
+         {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
+          "Default:", "Timeout (sec):", "Log file:", "chars per line"})
+        EXPECT_TRUE(labels.contains(text)) << text;
+}
+
+TEST(OptionsDlg, NumberFieldsTakeBlanksAndASignButNothingElse) {
+    struct Case {
+        const char* text;
+        std::optional<long> asSigned;
+        std::optional<unsigned> asUnsigned;
+    };
+    const Case cases[] = {
+        {"3", 3, 3u},
+        {"  12  ", 12, 12u},
+        {"\t7", 7, 7u},
+        {"+5", 5, 5u},
+        {"-3", -3, static_cast<unsigned>(-3)},
+        {"0", 0, 0u},
+        {"4294967295", std::nullopt, 4294967295u},
+        {"2147483647", 2147483647L, 2147483647u},
+        {"99999999999999999999", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"   ", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"12x", std::nullopt, std::nullopt},
+        {"1 2", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseSignedField(c.text), c.asSigned) << '"' << c.text << '"';
+        EXPECT_EQ(ParseUnsignedField(c.text), c.asUnsigned) << '"' << c.text << '"';
+    }
+}
+
+class OptionsDialogTest : public ShellTest {};
+
+TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistry) {
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    QFile::remove(QString::fromStdString(ProfilePath()));
+    std::map<int, QString> shown;
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024})
+                      shown[id] = edit(dlg, id)->text();
+                  shown[1007] = DlgControl<QComboBox>(dlg, 1007)->currentText();
+                  shown[1022] = DlgControl<QCheckBox>(dlg, 1022)->isChecked() ? "1" : "0";
+                  EXPECT_FALSE(dlg->windowIcon().isNull());
+                  pressCancel(dlg);
+              }),
+              IDCANCEL);
+    const std::map<int, QString> expectedShown = {
+        {1014, ""},   {1015, ""},
+        {1016, "3"},  {1017, "10"},
+        {1018, "10"}, {1019, "Brevolin.log"},
+        {1024, "60"}, {1007, "Yes (continue)"},
+        {1022, "1"},
+    };
+    EXPECT_EQ(shown, expectedShown);
+    struct Entry {
+        const char* section;
+        const char* entry;
+        const char* value;
+    };
+    const Entry expected[] = {
+        {"Send Options", "Retry Count", "3"},
+        {"Send Options", "Sleep Time", "10"},
+        {"Send Options", "Exception Dialog Default", "0"},
+        {"Send Options", "Exception Dialog Timeout", "10"},
+        {"Log File", "File Name", "Brevolin.log"},
+        {"Formatting", "CharsPerLine", "60"},
+        {"Custom", "IsToolTipsActive", "1"},
+    };
+    for (const Entry& e : expected)
+        EXPECT_EQ(profileEntry(e.section, e.entry), e.value) << e.section << "/" << e.entry;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(RegistryPath())));
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
+    Start();
+    WriteMailSettings("old.server", "old@sender");
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  EXPECT_EQ(edit(dlg, 1014)->text(), "old.server");
+                  EXPECT_EQ(edit(dlg, 1015)->text(), "old@sender");
+                  edit(dlg, 1014)->setText("127.0.0.1:2525");
+                  edit(dlg, 1015)->setText("me@example.test");
+                  edit(dlg, 1016)->setText(" 5 ");
+                  edit(dlg, 1017)->setText("-2");
+                  DlgControl<QComboBox>(dlg, 1007)->setCurrentIndex(1);
+                  edit(dlg, 1018)->setText("7");
+                  edit(dlg, 1019)->setText("/tmp/sends.log");
+                  edit(dlg, 1024)->setText("72");
+                  DlgControl<QCheckBox>(dlg, 1022)->setChecked(false);
+                  pressOk(dlg);
+              }),
+              IDOK);
+    ReadMailSettings();
+    EXPECT_EQ(GetMailSettings().server, "127.0.0.1:2525");
+    EXPECT_EQ(GetMailSettings().sender, "me@example.test");
+    EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
+    EXPECT_EQ(GetProfileInt(profile::SleepTime), -2);
+    EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
+    EXPECT_EQ(GetProfileInt(profile::ExceptionDialogTimeout), 7);
+    EXPECT_EQ(GetProfileString(profile::LogFileName), "/tmp/sends.log");
+    EXPECT_EQ(GetProfileInt(profile::CharsPerLine), 72);
+    EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 0);
+    // The tool tips follow at once.
+    EXPECT_EQ(AfxGetMainWnd()->m_bToolTipsActive, 0);
+}
+
+TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt) {
+    Start();
+    struct Case {
+        int id;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1016, "three", "Please enter a positive integer."},
+        {1016, "", "Please enter a positive integer."},
+        {1017, "10s", "Please enter an integer."},
+        {1018, "1 0", "Please enter a positive integer."},
+        {1024, "sixty", "Please enter a positive integer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.clear();
+        WriteProfileInt(profile::RetryCount, 3);
+        bool stayedOpen = false;
+        bool focused = false;
+        EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                      edit(dlg, 1015)->setText("changed@sender");
+                      edit(dlg, c.id)->setText(c.text);
+                      pressOk(dlg);
+                      stayedOpen = dlg->isVisible();
+                      // The field the dialog gives the focus to when it is active.
+                      focused = dlg->focusWidget() == edit(dlg, c.id);
+                      pressCancel(dlg);
+                  }),
+                  IDCANCEL);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>({c.message}));
+        // Nothing was saved.
+        EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
+        ReadMailSettings();
+        EXPECT_NE(GetMailSettings().sender, "changed@sender");
+    }
+}
+
+TEST_F(OptionsDialogTest, TheLogFileButtonPutsTheChosenFullPathInTheField) {
+    Start();
+    QTemporaryDir dir;
+    const QString chosen = QDir(dir.path()).filePath("run.log");
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        QString field;
+        runOptions([&](COptionsDlg* dlg) {
+            OnNextModal([&](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(files, nullptr);
+                EXPECT_EQ(files->windowTitle(), "Log File");
+                EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+                EXPECT_EQ(files->defaultSuffix(), "txt");
+                EXPECT_EQ(
+                    files->nameFilters(),
+                    QStringList({"Log Files (*.log)", "Text Files (*.txt)", "All Files (*.*)"}));
+                if (confirm) {
+                    files->selectFile(chosen);
+                    static_cast<QDialog*>(files)->accept();
+                } else {
+                    files->reject();
+                }
+            });
+            dlg->OnLogFileBrowse();
+            field = edit(dlg, 1019)->text();
+            pressCancel(dlg);
+        });
+        EXPECT_EQ(field, confirm ? chosen : QString("Brevolin.log"));
+    }
+}
+
+TEST_F(OptionsDialogTest, ChoosingNoStopMakesTheNextExceptionDialogDefaultToNo) {
+    Start();
+    runOptions([&](COptionsDlg* dlg) {
+        DlgControl<QComboBox>(dlg, 1007)->setCurrentIndex(1);
+        pressOk(dlg);
+    });
+    EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
+}
+
+TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
+    Start();
+    bool stayedOpen = false;
+    runOptions([&](COptionsDlg* dlg) {
+        // The edit keeps no more than a setting holds; bytes count, not characters.
+        edit(dlg, 1014)->setText(QString(300, QChar(u'x')));
+        EXPECT_LE(edit(dlg, 1014)->text().size(), 255);
+        edit(dlg, 1015)->setText(QString(200, QChar(u'\u00e9')));
+        pressOk(dlg);
+        stayedOpen = dlg->isVisible();
+        pressCancel(dlg);
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(RegistryPath())));
+}
+
+} // namespace

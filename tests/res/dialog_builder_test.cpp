@@ -1,0 +1,206 @@
+// Dialogs built from their templates: one row per kind of control, and the program's own tables.
+#include "mailing/options_dlg.h"
+#include "mailing/send_exception_dlg.h"
+#include "res/dialog_builder.h"
+#include "res/dialog_units.h"
+#include "shell/about_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// A control of a window class registered by the test.
+class Swatch : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    int madeFor = 0;
+};
+
+constexpr DlgItem kEveryKind[] = {
+    {DlgKind::DefPushButton, 1, "OK", 150, 7, 50, 14},
+    {DlgKind::PushButton, 2, "Cancel", 150, 24, 50, 14},
+    {DlgKind::Edit, 1001, "text", 7, 7, 80, 12, DlgStyle::Password},
+    {DlgKind::MultiLineEdit, 1002, "line", 7, 22, 80, 30, DlgStyle::VScroll | DlgStyle::ReadOnly},
+    {DlgKind::Static, IDC_STATIC, "<b>plain</b>", 7, 55, 60, 8, DlgStyle::Center},
+    {DlgKind::GroupBox, 1003, "Group", 90, 7, 55, 40},
+    {DlgKind::CheckBox, 1004, "Check", 95, 17, 45, 10, DlgStyle::Disabled},
+    {DlgKind::RadioButton, 1005, "One", 95, 28, 45, 10, DlgStyle::Group},
+    {DlgKind::RadioButton, 1006, "Two", 95, 38, 45, 10},
+    {DlgKind::ComboBox, 1007, nullptr, 7, 66, 60, 50, DlgStyle::Sort},
+    {DlgKind::DropList, 1008, nullptr, 70, 66, 60, 50},
+    {DlgKind::ListBox, 1009, nullptr, 7, 82, 60, 30, 0, "Names"},
+    {DlgKind::Icon, IDC_STATIC, "128", 150, 45, 20, 20},
+    {DlgKind::Custom, 1010, nullptr, 70, 82, 60, 30, DlgStyle::Hidden, nullptr, "SWATCH_CLASS"},
+    {DlgKind::Custom, 1011, nullptr, 140, 82, 20, 20, 0, nullptr, "UNKNOWN_CLASS"},
+};
+constexpr DlgTemplate kEveryKindDlg{500, "Every Kind", 210, 120, kEveryKind};
+
+struct Expect {
+    int id;
+    const char* className;
+    const char* objectName;
+    QString text;
+};
+
+QString textOf(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->toPlainText();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    return {};
+}
+
+TEST(DialogBuilder, BuildsEveryKindOfControlAtItsPlace) {
+    RegisterDlgControlClass("SWATCH_CLASS", [](QWidget* parent, const DlgItem& item) {
+        auto* s = new Swatch(parent);
+        s->madeFor = item.id;
+        return s;
+    });
+    QDialog dlg;
+    BuildDialog(&dlg, kEveryKindDlg);
+    RegisterDlgControlClass("SWATCH_CLASS", {});
+    const DialogUnits du(dlg.font());
+
+    EXPECT_EQ(dlg.font().pointSize(), 8);
+    EXPECT_EQ(dlg.windowTitle(), "Every Kind");
+    EXPECT_EQ(dlg.size(), du.size(210, 120));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()); // a dialog has a fixed size
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+
+    const Expect expected[] = {
+        {1, "QPushButton", "IDOK", "OK"},
+        {2, "QPushButton", "IDCANCEL", "Cancel"},
+        {1001, "QLineEdit", "IDC_1001", "text"},
+        {1002, "QPlainTextEdit", "IDC_1002", "line"},
+        {IDC_STATIC, "QLabel", "IDC_STATIC", "<b>plain</b>"},
+        {1003, "QGroupBox", "IDC_1003", "Group"},
+        {1004, "QCheckBox", "IDC_1004", "Check"},
+        {1005, "QRadioButton", "IDC_1005", "One"},
+        {1006, "QRadioButton", "IDC_1006", "Two"},
+        {1007, "QComboBox", "IDC_1007", ""},
+        {1008, "QComboBox", "IDC_1008", ""},
+        {1009, "QListWidget", "Names", ""},
+        {IDC_STATIC, "QLabel", "IDC_STATIC", ""},
+        {1010, "Swatch", "IDC_1010", ""},
+        {1011, "QWidget", "IDC_1011", ""},
+    };
+    const auto children = dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), std::size(kEveryKind));
+    for (std::size_t i = 0; i < std::size(kEveryKind); ++i) {
+        const DlgItem& item = kEveryKind[i];
+        const Expect& e = expected[i];
+        QWidget* w = children[i]; // in table order, which is also the tab order
+        SCOPED_TRACE(e.objectName);
+        EXPECT_STREQ(w->metaObject()->className(), e.className);
+        EXPECT_EQ(w->objectName(), e.objectName);
+        EXPECT_EQ(DlgItemId(w), e.id);
+        EXPECT_EQ(textOf(w), e.text);
+        if (e.id != IDC_STATIC) {
+            EXPECT_EQ(DlgItemWidget(&dlg, e.id), w);
+        }
+        const QRect r = du.rect(item.x, item.y, item.cx, item.cy);
+        EXPECT_EQ(w->pos(), r.topLeft());
+        if (item.kind == DlgKind::Icon)
+            EXPECT_EQ(w->size(), QSize(32, 32));
+        else if (item.kind == DlgKind::ComboBox || item.kind == DlgKind::DropList)
+            EXPECT_EQ(w->width(), r.width());
+        else
+            EXPECT_EQ(w->size(), r.size());
+    }
+
+    auto* ok = DlgControl<QPushButton>(&dlg, 1);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(DlgControl<QPushButton>(&dlg, 2)->isDefault());
+    EXPECT_EQ(DlgControl<QLineEdit>(&dlg, 1001)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(DlgControl<QPlainTextEdit>(&dlg, 1002)->isReadOnly());
+    auto* label = DlgControl<QLabel>(&dlg, IDC_STATIC);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+    EXPECT_FALSE(DlgControl<QCheckBox>(&dlg, 1004)->isEnabled());
+    EXPECT_TRUE(DlgControl<QComboBox>(&dlg, 1007)->isEditable());
+    EXPECT_FALSE(DlgControl<QComboBox>(&dlg, 1008)->isEditable());
+    EXPECT_EQ(DlgControl<Swatch>(&dlg, 1010)->madeFor, 1010);
+    EXPECT_TRUE(DlgControl<Swatch>(&dlg, 1010)->isHidden());
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, 1001), nullptr); // another kind of control
+    EXPECT_EQ(DlgItemWidget(&dlg, 4242), nullptr);
+
+    // The two radio buttons are one group: choosing one clears the other.
+    auto* one = DlgControl<QRadioButton>(&dlg, 1005);
+    auto* two = DlgControl<QRadioButton>(&dlg, 1006);
+    one->click();
+    two->click();
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
+}
+
+TEST(DialogBuilder, SortedBoxesInsertInPlaceIgnoringCase) {
+    QDialog dlg;
+    BuildDialog(&dlg, kEveryKindDlg);
+    auto* sorted = DlgControl<QComboBox>(&dlg, 1007);
+    auto* unsorted = DlgControl<QComboBox>(&dlg, 1008);
+    for (const char* name : {"name", "Email", "city", "email"}) {
+        DlgAddString(sorted, name);
+        DlgAddString(unsorted, name);
+    }
+    const auto texts = [](QComboBox* box) {
+        QStringList t;
+        for (int i = 0; i < box->count(); ++i)
+            t << box->itemText(i);
+        return t;
+    };
+    EXPECT_EQ(texts(sorted), (QStringList{"city", "Email", "email", "name"}));
+    EXPECT_EQ(texts(unsorted), (QStringList{"name", "Email", "city", "email"}));
+    EXPECT_EQ(DlgAddString(DlgControl<QListWidget>(&dlg, 1009), "x"), 0);
+}
+
+TEST(DialogBuilder, AFormKeepsItsSizeOpenAndHasNoCaption) {
+    static constexpr DlgItem items[] = {{DlgKind::Edit, 1014, nullptr, 7, 7, 20, 12}};
+    static constexpr DlgTemplate form{200, nullptr, 100, 50, items, DlgFrame::Form};
+    QWidget host;
+    BuildDialog(&host, form);
+    const DialogUnits du(host.font());
+    EXPECT_EQ(host.size(), du.size(100, 50));
+    EXPECT_NE(host.minimumSize(), host.maximumSize());
+    EXPECT_TRUE(host.windowTitle().isEmpty());
+}
+
+// Every control of the program's own templates lies inside its dialog, and no two share an id.
+TEST(DialogBuilder, TheProgramsTemplatesAreSound) {
+    for (const DlgTemplate* t : {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg}) {
+        SCOPED_TRACE(t->id);
+        std::set<int> ids;
+        for (const DlgItem& item : t->items) {
+            EXPECT_GE(item.x, 0);
+            EXPECT_GE(item.y, 0);
+            EXPECT_LE(item.x + item.cx, t->cx) << (item.text ? item.text : "");
+            EXPECT_LE(item.y + item.cy, t->cy) << (item.text ? item.text : "");
+            if (item.id != IDC_STATIC) {
+                EXPECT_TRUE(ids.insert(item.id).second) << item.id;
+            }
+        }
+    }
+}
+
+} // namespace
+
+#include "dialog_builder_test.moc"
