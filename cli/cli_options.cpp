@@ -35,10 +35,15 @@ std::string UsageText() {
 
 send: merges and delivers one message per active record of the mailing, as the
 Send command of the mailing window does. Progress goes to standard error, one
-line per status text, with the texts of the message boxes. Ctrl-C stops the
-run after the current record, like Abort send. Afterwards the mailing is
-written back with its delivered records marked and every record dealt with
-deactivated, so that a second run sends only to the records that are left.
+line per status text, with the texts of the message boxes. Ctrl-C, SIGTERM
+and SIGHUP stop the run after the current record, like Abort send. Afterwards
+the mailing is written back with its delivered records marked and every record
+dealt with deactivated, so that a second run sends only to the records that
+are left. While it runs, each delivered record is written to MAILING.bvl.journal
+at once; if the run is killed, the next open of the mailing marks those records
+before anything else, so none of them is sent twice. A mailing that another
+copy of Brevolin is sending is refused, and so is a send whose marks could not
+be saved (a folder that cannot be written) unless --no-save is given.
 
   --server HOST[:PORT]  SMTP server (default: the mail settings)
   --sender ADDRESS      sender address (default: the mail settings)
@@ -76,6 +81,9 @@ uses ";" between fields unless --separator names another character, and refuses
 to write without --header when the first record would read as a header line),
 sort orders the records by a data field, discard-deactivated and discard-blank
 remove records, deduplicate deactivates every record whose address came before.
+import-csv replaces the records and data fields with a CSV file's (the heading
+row names the fields; the separator and the e-mail field are chosen from the
+file), export-csv writes the records, or with --active the active ones, as CSV.
 
 Exit status: 0 when every active record was delivered (send) or the preview
 was printed; non-zero otherwise.

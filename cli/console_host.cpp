@@ -4,7 +4,14 @@
 #include "platform/messages.h"
 
 ConsoleHost::ConsoleHost(const BvlMailing& mailing, std::FILE* out)
-    : m_out(out), m_status([this](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+    : m_out(out), m_recordTarget([this](UINT msg, WPARAM wParam, LPARAM lParam) {
+          const LRESULT result = CRecordListTarget::HandleMessage(m_records, msg, wParam, lParam);
+          if (m_journal && !JournalDeliveredRecord(*m_journal, m_records, msg, wParam, lParam) &&
+              m_onJournalFailure)
+              m_onJournalFailure();
+          return result;
+      }),
+      m_status([this](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
           if (msg == WM_SEND_STATUS && lParam != 0) {
               std::fprintf(m_out, "%s\n", reinterpret_cast<const char*>(lParam));
               std::fflush(m_out);
@@ -25,6 +32,11 @@ ConsoleHost::ConsoleHost(const BvlMailing& mailing, std::FILE* out)
 }
 
 ConsoleHost::~ConsoleHost() = default;
+
+void ConsoleHost::setJournal(SendJournal* journal, std::function<void()> onFailure) {
+    m_journal = journal;
+    m_onJournalFailure = std::move(onFailure);
+}
 
 void InstallConsoleMessageBoxes(std::FILE* out) {
     SetMessageBoxHandler(

@@ -3,11 +3,13 @@
 // loaded mailing behind its window handle, a status "bar" and a message "view" that print what
 // the window would show, and message boxes printed to standard error.
 #include "mailing/bvl_file.h"
+#include "mailing/send_journal.h"
 #include "platform/window_message.h"
 #include "records/record_list.h"
 #include "records/record_list_target.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class ConsoleHost {
@@ -25,10 +27,16 @@ public:
     // True once WM_TEMPLATE_ERROR arrived.
     bool templateErrorSeen() const { return m_templateError; }
 
+    // Journals every record the worker marks as delivered, before the worker goes on; calls
+    // onFailure (on this thread) when the journal cannot be written. Null: no journal.
+    void setJournal(SendJournal* journal, std::function<void()> onFailure);
+
 private:
     std::FILE* m_out;
     CRecordList m_records;
-    CRecordListTarget m_recordTarget{m_records};
+    SendJournal* m_journal = nullptr;
+    std::function<void()> m_onJournalFailure;
+    MessageTarget m_recordTarget;
     MessageTarget m_status;
     MessageTarget m_messageView;
     bool m_templateError = false;

@@ -4,7 +4,9 @@
 #include "cli/mailing_setup.h"
 #include "mailing/bvl_file.h"
 #include "platform/profile_table.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
+#include "records/record_csv.h"
 #include "records/record_fields.h"
 #include "records/record_list.h"
 #include "records/record_operations.h"
@@ -24,6 +26,7 @@ struct MailingArgs {
     std::vector<std::string> values;
     bool header = false;
     bool descending = false;
+    bool active = false;
     std::optional<std::string> separator;
 };
 
@@ -37,7 +40,8 @@ enum MailingFlag : unsigned {
     kNoFlags = 0,
     kHeaderFlag = 1,
     kSeparatorFlag = 2,
-    kDescendingFlag = 4
+    kDescendingFlag = 4,
+    kActiveFlag = 8
 };
 
 struct MailingCommand {
@@ -74,7 +78,8 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 int FileError(const std::string& path, std::FILE* out) {
-    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(10000).c_str(), path.c_str());
+    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(IDS_FILE_EXCEPTION).c_str(),
+                 path.c_str());
     return kExitBadMailing;
 }
 
@@ -87,6 +92,20 @@ void WithRecords(BvlMailing& mailing, const std::function<void(CRecordList&)>& o
     mailing.records = list.CopyRecords();
 }
 
+// The mailing takes an import's records, data fields, separator and e-mail field, as the window
+// does after Import Records or Import CSV.
+void TakeImport(BvlMailing& m, RecordsImport& import, bool* changed, std::FILE* out) {
+    WithRecords(m, [&](CRecordList& list) { ApplyRecordsImport(list, import); });
+    m.separator = import.separator;
+    m.fields = import.fieldItems;
+    m.emailField = import.emailField;
+    *changed = true;
+    std::fprintf(out,
+                 "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
+                 m.records.size(), RefreshFieldList(m.fields, m.emailField).fieldList.size(),
+                 m.separator == "\t" ? "TAB" : m.separator.c_str(), m.emailField.c_str());
+}
+
 int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     const std::string separator = SeparatorOf(m);
     if (separator.empty()) {
@@ -97,16 +116,38 @@ int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     if (!text)
         return FileError(a.values[0], out);
     RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
-    WithRecords(m, [&](CRecordList& list) { ApplyRecordsImport(list, import); });
-    m.separator = import.separator;
-    m.fields = import.fieldItems;
-    m.emailField = import.emailField;
-    *changed = true;
-    std::fprintf(out,
-                 "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
-                 m.records.size(), RefreshFieldList(m.fields, m.emailField).fieldList.size(),
-                 m.separator.c_str(), m.emailField.c_str());
+    TakeImport(m, import, changed, out);
     return kExitOk;
+}
+
+int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    const auto bytes = ReadFileBytes(a.values[0]);
+    if (!bytes)
+        return FileError(a.values[0], out);
+    CsvImport csv = ParseCsvText(*bytes, SeparatorOf(m));
+    if (!csv.ok()) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(csv.errorId).c_str(),
+                     a.values[0].c_str());
+        return kExitBadMailing;
+    }
+    if (csv.report.readAsWindows1252)
+        std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
+    if (const std::string note = CsvImportMessage(csv.report); !note.empty())
+        std::fprintf(out, "%s\n", note.c_str());
+    TakeImport(m, csv.records, changed, out);
+    return kExitOk;
+}
+
+int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    TextResult text;
+    WithRecords(m, [&](CRecordList& list) {
+        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active);
+    });
+    if (!text.ok()) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
+        return kExitUsage;
+    }
+    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
 }
 
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
@@ -179,7 +220,7 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const std::string separator = SeparatorOf(m);
     WithRecords(m, [&](CRecordList& list) {
         DeactivateDuplicates(list, separator, fields.fieldList, fields.emailField,
-                             fields.emailField != LoadString(32802));
+                             fields.emailField != LoadString(IDS_NONE));
     });
     *changed = true;
     return kExitOk;
@@ -189,6 +230,8 @@ const MailingCommand kCommands[] = {
     {"import-records", "import-records MAILING.bvl FILE", 1, kNoFlags, ImportRecords},
     {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]", 1,
      kHeaderFlag | kSeparatorFlag, ExportRecords},
+    {"import-csv", "import-csv MAILING.bvl FILE", 1, kNoFlags, ImportCsv},
+    {"export-csv", "export-csv MAILING.bvl FILE [--active]", 1, kActiveFlag, ExportCsv},
     {"import-message", "import-message MAILING.bvl FILE", 1, kNoFlags, ImportMessage},
     {"export-message", "export-message MAILING.bvl FILE", 1, kNoFlags, ExportMessage},
     {"sort", "sort MAILING.bvl FIELD [--descending]", 1, kDescendingFlag, Sort},
@@ -269,6 +312,8 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.header = true;
         } else if (arg == "--descending" && (command->flags & kDescendingFlag)) {
             a.descending = true;
+        } else if (arg == "--active" && (command->flags & kActiveFlag)) {
+            a.active = true;
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->usage, out);

@@ -5,6 +5,8 @@
 //     new MAILING.bvl                                     a new, empty mailing
 //     import-records MAILING.bvl FILE                     Import Records
 //     export-records MAILING.bvl FILE [--header] [--separator C]
+//     import-csv MAILING.bvl FILE                         Import CSV
+//     export-csv MAILING.bvl FILE [--active]              Export CSV
 //     import-message MAILING.bvl FILE                     Import Message
 //     export-message MAILING.bvl FILE                     Export Message
 //     sort MAILING.bvl FIELD [--descending]               Sort Records

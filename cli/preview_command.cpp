@@ -1,6 +1,7 @@
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
 #include "cli/mailing_setup.h"
+#include "mailing/send_journal.h"
 #include "smtp/mail_settings.h"
 
 namespace {
@@ -30,6 +31,9 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
     std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, stderr);
     if (!mailing)
         return kExitBadMailing;
+    // Records that an interrupted send delivered are previewed as they will be sent: not at all.
+    if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); !r.message.empty())
+        std::fprintf(stderr, "brevolin-cli: %s\n", r.message.c_str());
     InstallConsoleMessageBoxes(stderr);
     ReadMailSettings();
     const std::string sender = GetMailSettings().sender;

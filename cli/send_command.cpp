@@ -2,7 +2,9 @@
 #include "cli/console_host.h"
 #include "cli/mailing_setup.h"
 #include "cli/smtp_login.h"
+#include "mailing/mailing_lock.h"
 #include "mailing/send_exception_prompt.h"
+#include "mailing/send_journal.h"
 #include "mailing/send_worker.h"
 #include "platform/message_box.h"
 #include "platform/profile_table.h"
@@ -18,7 +20,8 @@
 
 namespace {
 
-// Ctrl-C clears the sending flag, as Abort send does: the run ends after the current record.
+// Ctrl-C, SIGTERM and SIGHUP clear the sending flag, as Abort send does: the run ends after the
+// current record and the marks are written back.
 std::atomic<int>* g_sendingFlag = nullptr;
 
 extern "C" void onInterrupt(int) {
@@ -27,18 +30,22 @@ extern "C" void onInterrupt(int) {
 }
 
 struct InterruptGuard {
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
     explicit InterruptGuard(std::atomic<int>* flag) {
         g_sendingFlag = flag;
         struct sigaction sa = {};
         sa.sa_handler = onInterrupt;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_previous);
+        for (int i = 0; i < 3; ++i)
+            sigaction(kSignals[i], &sa, &m_previous[i]);
     }
     ~InterruptGuard() {
-        sigaction(SIGINT, &m_previous, nullptr);
+        for (int i = 0; i < 3; ++i)
+            sigaction(kSignals[i], &m_previous[i], nullptr);
         g_sendingFlag = nullptr;
     }
-    struct sigaction m_previous = {};
+    struct sigaction m_previous[3] = {};
 };
 
 // Writes each message to DIR/00001.eml, ... with the text the SMTP transfer would carry and the
@@ -83,11 +90,41 @@ DeliverFunction reportingDelivery(std::FILE* out) {
 } // namespace
 
 int RunSendCommand(const CliOptions& options, std::FILE* out) {
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, out);
+    const bool dryRun = options.dryRunDir.has_value();
+    const bool keepMarks = !dryRun && !options.noSave;
+    const std::string& path = options.mailing;
+    const char* name = path.c_str();
+
+    // The lock first, so that the file read is the file this run will write back, and no other
+    // copy sends it meanwhile or takes its journal.
+    MailingLock lock;
+    if (MailingLock::Acquire(path, lock) == MailingLock::Result::Busy) {
+        std::fprintf(out,
+                     "brevolin-cli: the mailing '%s' is being sent by another copy of Brevolin; "
+                     "try again when that send has ended\n",
+                     name);
+        return kExitBadMailing;
+    }
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(path, out);
     if (!mailing)
         return kExitBadMailing;
+    // A send that was cut short left the records it delivered in its journal: they are marked
+    // before anything else, so that none of them is sent again.
+    const JournalRecovery recovery = RecoverInterruptedSend(path, *mailing, lock, keepMarks);
+    if (!recovery.message.empty()) {
+        std::fprintf(out, "brevolin-cli: %s\n", recovery.message.c_str());
+        std::fflush(out);
+    }
+    if (recovery.found && keepMarks && !recovery.saved)
+        return kExitBadMailing;
+    if (keepMarks && !lock.IsHeld()) {
+        std::fprintf(out,
+                     "brevolin-cli: the mailing '%s' is being sent by another copy of "
+                     "Brevolin now\n",
+                     name);
+        return kExitBadMailing;
+    }
 
-    const bool dryRun = options.dryRunDir.has_value();
     ReadMailSettings();
     MailSettings settings = GetMailSettings();
     if (options.server)
@@ -119,6 +156,21 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         return kExitUsage;
     }
 
+    // Before the first message: the marks must be able to reach the file.
+    std::unique_ptr<SendJournal> journal;
+    if (keepMarks) {
+        std::string error;
+        journal = SendJournal::Create(path, error);
+        if (!journal) {
+            std::fprintf(out,
+                         "brevolin-cli: the marks of delivered records could not be kept for the "
+                         "mailing '%s': %s. Nothing was sent. Give --no-save to send without "
+                         "keeping them.\n",
+                         name, error.c_str());
+            return kExitBadMailing;
+        }
+    }
+
     ConsoleHost host(*mailing, out);
     InstallConsoleMessageBoxes(out);
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
@@ -131,35 +183,27 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         return failureAnswer;
     });
 
-    const MergeSettings merge = MergeSettingsOf(*mailing);
-    auto job = std::make_unique<SendJob>();
-    job->mainWindow = host.statusWindow();
-    job->messageView = host.messageView();
-    job->recordList = host.recordList();
-    job->retryCount = options.retries ? *options.retries : GetProfileInt(profile::RetryCount);
-    job->sleepTime = options.pause ? *options.pause : GetProfileInt(profile::SleepTime);
-    if (!options.retries)
-        WriteProfileInt(profile::RetryCount, job->retryCount);
-    if (!options.pause)
-        WriteProfileInt(profile::SleepTime, job->sleepTime);
-    job->charsPerLine = merge.charsPerLine;
-    job->body = merge.body;
-    job->subject = merge.subject;
-    job->emailField = merge.emailField;
-    job->separator = merge.separator;
-    job->fieldList = merge.fieldList;
-    job->sending = std::make_shared<std::atomic<int>>(1);
-    job->report = std::make_shared<SendReport>();
+    std::unique_ptr<SendJob> job =
+        BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
+                     MergeSettingsOf(*mailing), nullptr, {options.retries, options.pause});
     if (dryRun)
         job->deliver = dryRunDelivery(*options.dryRunDir, settings.sender, out);
     else
         job->deliver = reportingDelivery(out);
     const auto report = job->report;
+    // Held here too: the signal handler may clear the flag after the worker has deleted its job.
+    const auto sending = job->sending;
 
+    if (journal)
+        host.setJournal(journal.get(), [&journal, out, sending = job->sending] {
+            std::fprintf(out, "brevolin-cli: %s; the run stops after this record\n",
+                         journal->error().c_str());
+            std::fflush(out);
+            sending->store(0);
+        });
     {
-        InterruptGuard interrupt(job->sending.get());
-        std::thread worker([raw = job.release()] {
-            SendThreadProc(raw);
+        InterruptGuard interrupt(sending.get());
+        std::thread worker = StartSendWorker(std::move(job), [](const SendReport&) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                       Qt::QueuedConnection);
         });
@@ -168,14 +212,23 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
     }
     SetSendExceptionPrompt({});
 
-    if (!dryRun && !options.noSave && report->end != SendReport::End::TemplateError &&
-        report->end != SendReport::End::NoMutex) {
-        mailing->records = host.records().CopyRecords();
-        const BvlWriteResult saved = SaveBvlFile(options.mailing, *mailing);
-        if (!saved.ok) {
-            std::fprintf(out, "brevolin-cli: cannot write the mailing '%s' back: %s\n",
-                         options.mailing.c_str(), saved.error.c_str());
-            return kExitBadMailing;
+    host.setJournal(nullptr, {});
+    if (journal) {
+        if (report->end == SendReport::End::TemplateError ||
+            report->end == SendReport::End::NoMutex) {
+            journal->FinishIfEmpty();
+        } else {
+            mailing->records = host.records().CopyRecords();
+            const BvlWriteResult saved = SaveBvlFile(path, *mailing);
+            if (!saved.ok) {
+                std::fprintf(out,
+                             "brevolin-cli: cannot write the mailing '%s' back: %s. The records "
+                             "delivered are kept in '%s' and are marked when the mailing is "
+                             "opened next.\n",
+                             name, saved.error.c_str(), journal->path().c_str());
+                return kExitBadMailing;
+            }
+            journal->Finish();
         }
     }
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;

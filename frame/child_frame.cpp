@@ -118,6 +118,8 @@ void CChildFrame::RegisterCommands() {
     OnCommand(ID_EDIT_SELECT_ALL, [this] { OnEditSelectAll(); });
     OnUpdateCommandUI(ID_EDIT_SELECT_ALL, [this](CCmdUI& ui) { OnUpdateEditSelectAll(ui); });
 
+    // The font is the message view's, whichever pane has the focus.
+    OnCommand(ID_SELECT_FONT, [this] { m_pMessageView->OnSelectFont(); });
     OnCommand(ID_EDIT_FIND, [this] { OnFind(*this); });
     OnCommand(ID_EDIT_REPLACE, [this] { OnReplace(*this); });
     OnCommand(ID_CLEAR_RECORDS, [this] { m_pDestinationsView->ClearRecords(); });
@@ -223,4 +225,6 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed(this);
 }

@@ -54,6 +54,10 @@ public:
     // keeps it open. Without a handler the window closes.
     void SetCanClose(std::function<bool()> canClose) { m_canClose = std::move(canClose); }
 
+signals:
+    // The window has agreed to close and goes away once the event loop gets to it.
+    void closed(CChildFrame* frame);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

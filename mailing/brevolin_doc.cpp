@@ -2,7 +2,9 @@
 
 #include "frame/child_frame.h"
 #include "mailing/bvl_file.h"
+#include "mailing/mailing_lock.h"
 #include "mailing/send_commands.h"
+#include "mailing/send_journal.h"
 #include "message/message_view.h"
 #include "platform/message_box.h"
 #include "platform/profile_table.h"
@@ -124,18 +126,45 @@ bool CBrevolinDoc::OnNewDocument() {
 }
 
 bool CBrevolinDoc::OnOpenDocument(const QString& path) {
-    BvlReadResult loaded = LoadBvlFile(path.toStdString());
+    const std::string file = path.toStdString();
+    // While another copy of the program sends this mailing, its journal is that copy's business.
+    MailingLock lock;
+    const MailingLock::Result locked = MailingLock::Acquire(file, lock);
+    BvlReadResult loaded = LoadBvlFile(file);
     if (!loaded.ok) {
-        MessageBox(loaded.error, MB_OK | MB_ICONEXCLAMATION);
+        // The user may have asked for several files at once: say which one.
+        MessageBox(loaded.error.find(file) == std::string::npos ? file + "\n" + loaded.error
+                                                                : loaded.error,
+                   MB_OK | MB_ICONEXCLAMATION);
         ApplyToolTipSetting();
         return false;
     }
+    if (locked == MailingLock::Result::Acquired) {
+        // A send cut short (a crash, a kill) left its journal: its deliveries count before
+        // anything else, so that no record is sent twice.
+        const JournalRecovery recovery = RecoverInterruptedSend(file, loaded.mailing, lock);
+        if (!recovery.message.empty()) {
+            MessageBox(recovery.message, MB_OK | MB_ICONINFORMATION);
+            ApplyToolTipSetting();
+        }
+    }
+    lock.Release();
     Serialize(loaded.mailing, false);
     SetModifiedFlag(false);
     return true;
 }
 
 bool CBrevolinDoc::OnSaveDocument(const QString& path) {
+    // Another copy of the program is sending that file and will write its marks back: saving
+    // now would lose them, or have them overwrite this save.
+    if (!IsSendJobRunning(*this) && IsMailingLockedElsewhere(path.toStdString())) {
+        MessageBox("The mailing " + path.toStdString() +
+                       " is being sent by another copy of Brevolin. Save it under another name, "
+                       "or once that send has ended.",
+                   MB_OK | MB_ICONEXCLAMATION);
+        ApplyToolTipSetting();
+        return false;
+    }
     BvlMailing mailing;
     Serialize(mailing, true);
     const BvlWriteResult saved = SaveBvlFile(path.toStdString(), mailing);

@@ -1,7 +1,7 @@
 #include "mailing/bvl_file.h"
 
 #include "mailing/archive.h"
-#include "platform/profile.h"
+#include "platform/profile_table.h"
 #include "records/record_fields.h"
 
 #include <QByteArray>
@@ -47,7 +47,7 @@ BvlMailing NewBvlMailing(std::string separator) {
 }
 
 BvlMailing NewBvlMailing() {
-    return NewBvlMailing(GetProfileString("CSV", "FieldSeparator", ";"));
+    return NewBvlMailing(GetProfileString(profile::FieldSeparator));
 }
 
 BvlWriteResult WriteBvl(const BvlMailing& mailing) {

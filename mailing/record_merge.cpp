@@ -56,3 +56,8 @@ MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
     message.recipient = RemoveBlanks(it == m_fields.end() ? std::string() : it->second);
     return message;
 }
+
+void CRecordMerger::SetErrorSink(const TemplateErrorSink& sink) {
+    m_body.SetErrorSink(sink);
+    m_subject.SetErrorSink(sink);
+}

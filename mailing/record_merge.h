@@ -45,6 +45,9 @@ public:
 
     bool Applies() const { return m_applies; }
 
+    // Where the errors of both templates go (a box by default, CMessageTemplate::SetErrorSink).
+    void SetErrorSink(const TemplateErrorSink& sink);
+
     // Validates the body, then the subject; the first fault's box is shown by the template.
     TemplateFault Validate();
 

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/profile_table.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "platform/window_message.h"
@@ -62,7 +63,7 @@ bool WaitForMailMutex(MutexLock& lock) {
 unsigned SendThreadProc(SendJob* rawJob) {
     std::unique_ptr<SendJob> job(rawJob);
     std::atomic<int>& sending = *job->sending;
-    std::string finalText = LoadString(32782);
+    std::string finalText = LoadString(IDS_MESSAGE_SENT);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
                           job->charsPerLine});
@@ -79,7 +80,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     MutexLock mailMutex;
     if (!WaitForMailMutex(mailMutex)) {
-        ShowBox(LoadString(10005));
+        ShowBox(LoadString(IDS_SEND_NO_MUTEX));
         setEnd(*job, SendReport::End::NoMutex);
         sending = 0;
         return 0;
@@ -149,12 +150,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
             const int answer = AskSendException(address);
             ApplyToolTipSetting();
             if (answer != IDOK) {
-                finalText = LoadString(32796);
+                finalText = LoadString(IDS_SEND_ERROR);
                 end = SendReport::End::StoppedAfterFailure;
                 SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
                 break;
             }
-            finalText = LoadString(32794);
+            finalText = LoadString(IDS_SENT_NOT_TO_ALL);
         } else {
             ++sent;
             publishCounts();
@@ -167,7 +168,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
     if (sending == 0) {
         end = SendReport::End::Aborted;
-        ShowBox(LoadString(10006));
+        ShowBox(LoadString(IDS_SEND_ABORTED));
     }
     sending = 0;
     mailMutex.Release();
@@ -177,6 +178,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
     return 0;
 }
 
-std::thread StartSendWorker(std::unique_ptr<SendJob> job) {
-    return std::thread([raw = job.release()] { SendThreadProc(raw); });
+std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {
+    if (!job->report)
+        job->report = std::make_shared<SendReport>();
+    std::shared_ptr<const SendReport> report = job->report;
+    return std::thread([raw = job.release(), report = std::move(report), done = std::move(done)] {
+        SendThreadProc(raw);
+        if (done)
+            done(*report);
+    });
 }

@@ -9,6 +9,7 @@
 #include "mailing/send_job.h"
 #include "platform/named_mutex.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,8 +17,15 @@
 // The worker's function: runs the whole job and deletes it. Returns 0.
 unsigned SendThreadProc(SendJob* job);
 
-// Starts SendThreadProc on a thread of its own. The caller may join or detach the thread.
-std::thread StartSendWorker(std::unique_ptr<SendJob> job);
+// Called once a run has ended, on the worker's thread, after the job has been deleted and the
+// mail mutex released. A window hands it on to its own thread (QueueCall); it must not wait for
+// the UI thread to finish something that waits for this worker.
+using SendCompletion = std::function<void(const SendReport& report)>;
+
+// Starts SendThreadProc on a thread of its own (the job gets a report if it has none), then calls
+// done with the run's report. The caller may join or detach the thread; the UI thread never joins
+// it (platform/cross_thread.h).
+std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done = {});
 
 // "%4d msg. sent %4d msg. failed " followed, for a retry index other than 0, by "%2dst retry",
 // "%2dnd retry", "%2drd retry" or "%2dth retry".

@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "platform/ui_thread.h"
@@ -47,7 +48,7 @@ int MessageBox(const std::string& text, UINT type, const std::string& caption) {
         handler = i.handler;
         thread = i.thread;
     }
-    const std::string title = caption.empty() ? LoadString(57344) : caption;
+    const std::string title = caption.empty() ? LoadString(AFX_IDS_APP_TITLE) : caption;
     // A window box needs the application object; once it is gone (a worker finishing during
     // exit) the text goes to standard error instead.
     if (!handler || (thread == MessageBoxThread::UiThread && !QCoreApplication::instance()))

@@ -58,6 +58,24 @@ const std::map<UINT, std::string>& table() {
         {32808, "White space in token, at position %d (%s)."},
         {32809, "The Field Separator of the export must not be empty."},
         {32810, "Closing quote missing in a conditional insert, at position %d. %s"},
+        // CSV import and export.
+        {32830, "Import records from a CSV file\nImport CSV"},
+        {32831, "Export records to a CSV file\nExport CSV"},
+        {32832, "The CSV file holds no heading row."},
+        {32833, "The CSV file is in UTF-16. Save it as UTF-8 or Windows-1252 and import it again."},
+        {32834, "Every character that could separate the fields occurs in the CSV file."},
+        {32835, "%lld records imported from the CSV file."},
+        {32836, "Rows with fewer fields than the heading row, kept as they are: %lld (the first is "
+                "row %lld)."},
+        {32837, "Rows with more fields than the heading row, kept as they are: %lld (the first is "
+                "row %lld)."},
+        {32838,
+         "Fields holding a line break, joined with a blank: %lld (the first is in row %lld)."},
+        {32839, "The quote opened in row %lld is never closed: its field runs to the end of the "
+                "file."},
+        {32840, "Empty lines left out: %lld (the first is row %lld)."},
+        {32841, "Empty headings named after their column: %lld (the first is %s)."},
+        {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

@@ -1,23 +1,167 @@
 #include "records/destinations_view.h"
 
+#include "mailing/brevolin_doc.h"
+#include "mailing/record_merge.h"
+#include "mailing/send_worker.h"
+#include "message/edit_tools_view.h"
+#include "message/message_preview_dlg.h"
+#include "message/message_view.h"
+#include "platform/messages.h"
+#include "platform/tooltips.h"
+#include "records/database_view.h"
 #include "records/record_list_box.h"
+#include "records/record_operations.h"
+#include "records/view_support.h"
+#include "res/dialog_builder.h"
+#include "shell/modal_dialog.h"
+#include "smtp/mail_settings.h"
 
-#include <QVBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace {
+
+constexpr const char* kRecordListClass = "BREVOLIN_RECORDLIST";
+
+constexpr DlgItem kItems[] = {
+    {DlgKind::Static, CDestinationsView::IDC_RECORDS_LABEL, "Records:", 7, 7, 60, 8,
+     DlgStyle::NoWrap},
+    {DlgKind::Custom, CDestinationsView::IDC_RECORD_LIST, nullptr, 7, 18, 186, 75, 0, nullptr,
+     kRecordListClass},
+};
+
+void registerRecordListClass() {
+    static const bool registered = [] {
+        RegisterDlgControlClass(kRecordListClass, [](QWidget* parent, const DlgItem&) {
+            return new CRecordListBox(parent);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+constexpr UINT kRecordsListTip = 10009;
+
+} // namespace
+
+const DlgTemplate kDestinationsForm{CDestinationsView::IDD, nullptr, 200, 100, kItems,
+                                    DlgFrame::Form};
 
 CDestinationsView::CDestinationsView(CBrevolinDoc* doc, QWidget* parent)
-    : CFormView(doc, parent), m_recordList(new CRecordListBox(this)) {
+    : CFormView(doc, parent),
+      m_target(std::make_unique<MessageTarget>([this](UINT msg, WPARAM wParam, LPARAM lParam) {
+          return WindowProc(msg, wParam, lParam);
+      })) {
     setObjectName(QStringLiteral("DestinationsView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_recordList);
+    registerRecordListClass();
+    BuildDialog(this, kDestinationsForm);
+    m_recordList = qobject_cast<CRecordListBox*>(DlgItemWidget(this, IDC_RECORD_LIST));
+    m_label = DlgControl<QLabel>(this, IDC_RECORDS_LABEL);
+    m_recordList->setPreviewTarget(hwnd());
+    connect(m_recordList, &CRecordListBox::modified, this, &CDestinationsView::SetModified);
+    WatchViewActivation(this, [this](bool active) { OnActivateView(active); });
 }
 
 CDestinationsView::~CDestinationsView() = default;
 
-void CDestinationsView::ClearRecords() {}
-void CDestinationsView::SetAllActive(int) {}
-void CDestinationsView::InvertAll() {}
-void CDestinationsView::DeactivateDuplicates() {}
+LRESULT CDestinationsView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PREVIEW_RECORD)
+        return OnPreviewRecord(wParam, lParam);
+    return 0;
+}
+
+void CDestinationsView::SetModified() {
+    if (document())
+        document()->SetModifiedFlag(true);
+}
+
+void CDestinationsView::ClearRecords() {
+    ::ClearRecords(m_recordList->model());
+}
+
+void CDestinationsView::SetAllActive(int active) {
+    ::SetAllActive(m_recordList->model(), active);
+}
+
+void CDestinationsView::InvertAll() {
+    ::InvertAll(m_recordList->model());
+}
+
+void CDestinationsView::DeactivateDuplicates() {
+    if (!m_pDatabaseView || !document())
+        return;
+    m_pDatabaseView->UpdateData(true);
+    ::DeactivateDuplicates(m_recordList->model(), m_pDatabaseView->separator(),
+                           document()->fieldList(), m_pDatabaseView->emailField(),
+                           m_pDatabaseView->IsEmailFieldChosen());
+}
 
 void CDestinationsView::OnInitialUpdate() {
-    m_recordList->model().TransferLoadedRecords();
+    CFormView::OnInitialUpdate();
+    m_recordList->TransferLoadedRecords();
+    if (m_pDatabaseView && document())
+        m_recordList->SetReferences(&m_pDatabaseView->separator(), &m_pDatabaseView->emailField(),
+                                    &document()->fieldList());
+    AddViewToolTips({{m_recordList, kRecordsListTip}});
+    MakeLabelsBold(this, {m_label});
+    UpdateData(false);
+}
+
+void CDestinationsView::OnActivateView(bool) {
+    m_recordList->EndEdit();
+}
+
+void CDestinationsView::resizeEvent(QResizeEvent* event) {
+    CFormView::resizeEvent(event);
+    if (!m_recordList)
+        return;
+    // The list keeps its place; its right and bottom margins equal its left one.
+    const int L = m_recordList->x();
+    const int T = m_recordList->y();
+    m_recordList->resize(std::max(0, width() - 2 * L), std::max(0, height() - L - T));
+    update();
+}
+
+LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
+    CRecordListBox& list = *m_recordList;
+    list.EndEdit();
+    if (m_pMessageView)
+        m_pMessageView->UpdateData(true);
+    if (m_pEditToolsView)
+        m_pEditToolsView->UpdateData(true);
+    if (m_pDatabaseView)
+        m_pDatabaseView->UpdateData(true);
+    UpdateData(true);
+
+    // The message was posted: the record may have been deleted since. Look it up again.
+    const int row = list.model().IndexOf(reinterpret_cast<const CRecordItem*>(lParam));
+    if (row >= 0 && m_pMessageView && m_pDatabaseView && document()) {
+        CMessagePreviewDlg dlg(this);
+        ReadMailSettings();
+        const int charsPerLine = GetCharsPerLine();
+        const std::string text = list.model().GetRecord(row).m_text;
+
+        MergeSettings settings{m_pMessageView->subject(),     m_pMessageView->body(),
+                               m_pDatabaseView->emailField(), m_pDatabaseView->separator(),
+                               document()->fieldList(),       charsPerLine};
+        // An empty record is previewed unmerged, with an empty recipient.
+        if (text.empty())
+            settings.fieldList.clear();
+        CRecordMerger merger(std::move(settings));
+        const TemplateFault fault = merger.Validate();
+        if (fault.failed) {
+            ApplyToolTipSetting();
+            SendMessage(m_pMessageView->hwnd(), WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
+                        static_cast<LPARAM>(fault.position));
+        } else {
+            const MergedMessage message = merger.Merge(text);
+            dlg.setSender(GetMailSettings().sender);
+            dlg.setSubject(message.subject);
+            dlg.setBody(message.body);
+            dlg.setRecipient(message.recipient);
+            RunModalDialog(dlg);
+        }
+    }
+    list.setPreviewIndex(-1);
+    return 0;
 }

@@ -1,12 +1,8 @@
 #include "records/record_fields.h"
 
+#include "platform/byte_text.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
-
-namespace {
-
-constexpr UINT kNoneStringId = 32802; // "(none)"
-
-} // namespace
 
 int FindFieldIndex(const std::vector<std::string>& fieldList, std::string_view name) {
     for (size_t i = 0; i < fieldList.size(); ++i) {
@@ -25,22 +21,16 @@ EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string
     const int k = FindFieldIndex(fieldList, emailField);
     if (k < 0)
         return whole;
-    size_t pos = 0;
+    std::string_view rest = text;
+    std::string_view piece;
     for (int i = 0; i < k; ++i) {
-        const size_t found = text.find(separator, pos);
-        if (found == std::string_view::npos)
+        if (!CutAtSeparator(rest, separator, piece))
             return whole;
-        pos = found + separator.size();
     }
     EmailFieldSplitView split;
-    split.before = text.substr(0, pos);
-    const size_t end = text.find(separator, pos);
-    if (end == std::string_view::npos) {
-        split.email = text.substr(pos);
-    } else {
-        split.email = text.substr(pos, end - pos);
-        split.after = text.substr(end);
-    }
+    split.before = text.substr(0, text.size() - rest.size());
+    CutAtSeparator(rest, separator, split.email);
+    split.after = text.substr(split.before.size() + split.email.size());
     return split;
 }
 
@@ -58,18 +48,14 @@ std::string_view GetFieldOfRecordView(std::string_view text, int k, std::string_
     // An empty separator cuts nothing: every field but the last is empty.
     if (separator.empty())
         return k == fieldCount - 1 ? text : std::string_view{};
+    std::string_view piece;
     for (int i = 0; i < k; ++i) {
-        const size_t found = text.find(separator);
-        if (found == std::string_view::npos)
+        if (!CutAtSeparator(text, separator, piece))
             return {};
-        text.remove_prefix(found + separator.size());
     }
     if (k == fieldCount - 1)
         return text;
-    const size_t end = text.find(separator);
-    if (end == std::string_view::npos)
-        return {};
-    return text.substr(0, end);
+    return CutAtSeparator(text, separator, piece) ? piece : std::string_view{};
 }
 
 std::string GetFieldOfRecord(std::string_view text, int k, std::string_view separator,
@@ -112,5 +98,5 @@ std::string_view FirstCharacter(std::string_view text) {
 }
 
 const std::string& NoEmailFieldName() {
-    return LoadString(kNoneStringId);
+    return LoadString(IDS_NONE);
 }

@@ -1,5 +1,6 @@
 #include "records/record_text_formats.h"
 
+#include "platform/byte_text.h"
 #include "records/record_fields.h"
 
 #include <memory>
@@ -52,10 +53,6 @@ std::string_view TakeLine(std::string_view& text) {
 bool IsAsciiPunctuation(unsigned char c) {
     return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
            (c >= 123 && c <= 126);
-}
-
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 } // namespace
@@ -173,10 +170,10 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
     if (TakeKeyword(text, kEmailKey)) {
         std::string_view line = TakeLine(text);
         size_t start = 0;
-        while (start < line.size() && IsWhiteSpace(line[start]))
+        while (start < line.size() && IsWhiteSpaceByte(line[start]))
             ++start;
         size_t end = start;
-        while (end < line.size() && !IsWhiteSpace(line[end]))
+        while (end < line.size() && !IsWhiteSpaceByte(line[end]))
             ++end;
         result.importEmailField = std::string(line.substr(start, end - start));
     }
@@ -185,9 +182,8 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
         std::string_view line = TakeLine(text);
         const std::string_view cut = result.separator;
         while (!line.empty()) {
-            const size_t at = cut.empty() ? std::string_view::npos : line.find(cut);
-            const std::string_view name = line.substr(0, at);
-            line = at == std::string_view::npos ? std::string_view{} : line.substr(at + cut.size());
+            std::string_view name;
+            CutAtSeparator(line, cut, name);
             result.fieldItems.emplace_back(name);
             // An empty name is never the e-mail field, so a missing "Email:" line matches nothing.
             if (!emailMatched && !result.importEmailField.empty() &&

@@ -14,16 +14,13 @@
 //
 // The window code shows the file dialogs and the messages; these functions only build and read
 // the texts.
+#include "platform/string_ids.h" // the refusals: IDS_FIELD_DELIMITER_EMPTY, IDS_EXPORT_SEPARATOR_EMPTY
 #include "platform/win_types.h"
 #include "records/record_list.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-// String-table numbers of the refusals.
-inline constexpr UINT IDS_FIELD_DELIMITER_EMPTY = 32779;  // the mailing's separator is empty
-inline constexpr UINT IDS_EXPORT_SEPARATOR_EMPTY = 32809; // the export's separator is empty
 
 struct RecordsExportOptions {
     std::string separator;       // the mailing's field separator

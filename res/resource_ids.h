@@ -1,6 +1,7 @@
 #pragma once
 // The numbers of the program's resources and commands. Menus, the tool bar, accelerators, the
 // string table and the command routing all speak these numbers.
+#include "platform/string_ids.h"
 #include "platform/win_types.h"
 
 // Resources.
@@ -9,10 +10,7 @@ inline constexpr UINT IDR_BREVOLTYPE = 129; // the mailing window's menu, icon a
 inline constexpr UINT IDD_ABOUTBOX = 100;   // the About box
 inline constexpr UINT IDI_APPLICATION_ICON = IDR_MAINFRAME;
 
-// Framework strings.
-inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
-inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
-inline constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699; // "Save changes to %s?"
+// The framework's strings (AFX_IDS_APP_TITLE, ...) are in platform/string_ids.h.
 
 // File.
 inline constexpr UINT ID_FILE_NEW = 57600;

@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/profile_table.h"
 #include "platform/qt_text.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "res/icons.h"
@@ -131,7 +132,7 @@ BOOL CBrevolinApp::InitInstance() {
     // 9. The mail mutex, shared by every running copy of the program.
     m_hMailMutex = NamedMutex::Create(kMailMutexName);
     if (!m_hMailMutex) {
-        ShowBoxById(10003);
+        ShowBoxById(IDS_NO_MAIL_MUTEX);
         return FALSE;
     }
 

@@ -2,6 +2,7 @@
 
 #include "frame/child_frame.h"
 #include "mailing/brevolin_doc.h"
+#include "mailing/send_commands.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
@@ -70,11 +71,9 @@ CBrevolinDoc* CDocManager::CreateDocument() {
     }
     frame->setWindowIcon(MailingIcon());
     connect(doc, &CBrevolinDoc::titleChanged, frame, &QWidget::setWindowTitle);
-    frame->SetCanClose([this, doc] { return CanClose(doc); });
-    connect(frame, &QObject::destroyed, this, [this, doc] {
-        doc->SetFrame(nullptr);
-        DiscardDocument(doc);
-    });
+    frame->SetCanClose([this, doc] { return CanClose(doc, false); });
+    connect(frame, &CChildFrame::closed, this, [this, doc] { OnFrameClosed(doc); });
+    connect(frame, &QObject::destroyed, this, [this, doc] { OnFrameDestroyed(doc); });
     m_docs.push_back(std::move(owned));
     return doc;
 }
@@ -103,8 +102,32 @@ void CDocManager::DiscardDocument(CBrevolinDoc* doc) {
     gone->OnCloseDocument();
 }
 
-bool CDocManager::CanClose(CBrevolinDoc* doc) {
-    return doc->SaveModified();
+void CDocManager::OnFrameClosed(CBrevolinDoc* doc) {
+    const auto it = std::find_if(m_docs.begin(), m_docs.end(),
+                                 [doc](const auto& owned) { return owned.get() == doc; });
+    if (it == m_docs.end())
+        return;
+    m_closing.push_back(std::move(*it));
+    m_docs.erase(it);
+    doc->OnCloseDocument();
+}
+
+void CDocManager::OnFrameDestroyed(CBrevolinDoc* doc) {
+    doc->SetFrame(nullptr);
+    for (auto* list : {&m_closing, &m_docs}) {
+        const auto it = std::find_if(list->begin(), list->end(),
+                                     [doc](const auto& owned) { return owned.get() == doc; });
+        if (it != list->end()) {
+            std::unique_ptr<CBrevolinDoc> gone = std::move(*it);
+            list->erase(it);
+            return;
+        }
+    }
+}
+
+bool CDocManager::CanClose(CBrevolinDoc* doc, bool quitting) {
+    // A mailing whose send job still runs stays open, whatever the user would answer to saving.
+    return CanCloseDuringSend(*doc, quitting) && doc->SaveModified();
 }
 
 bool CDocManager::OnFileNew() {
@@ -142,7 +165,10 @@ bool CDocManager::OpenDocumentFile(const QString& path) {
 
 bool CDocManager::SaveAllModified() {
     for (CBrevolinDoc* doc : documents())
-        if (!CanClose(doc))
+        if (!CanCloseDuringSend(*doc, true))
+            return false;
+    for (CBrevolinDoc* doc : documents())
+        if (!doc->SaveModified())
             return false;
     return true;
 }

@@ -34,8 +34,13 @@ private:
     // Shows the frame maximised and runs the views' initial update.
     void ShowDocument(CBrevolinDoc* doc);
     void DiscardDocument(CBrevolinDoc* doc);
-    bool CanClose(CBrevolinDoc* doc);
+    void OnFrameClosed(CBrevolinDoc* doc);
+    void OnFrameDestroyed(CBrevolinDoc* doc);
+    bool CanClose(CBrevolinDoc* doc, bool quitting);
 
     std::vector<std::unique_ptr<CBrevolinDoc>> m_docs;
+    // Documents whose window has closed but is not destroyed yet: no longer open, still alive
+    // for the views that point to them.
+    std::vector<std::unique_ptr<CBrevolinDoc>> m_closing;
     int m_nUntitledCount = 0;
 };

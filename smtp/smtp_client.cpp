@@ -1,5 +1,6 @@
 #include "smtp/smtp_client.h"
 
+#include "platform/byte_text.h"
 #include "platform/string_table.h"
 #include "smtp/mail_settings.h"
 #include "smtp/mime_text.h"
@@ -88,7 +89,7 @@ public:
                         // Far past any reply code; stays there instead of overflowing.
                         if (number < 1000000)
                             number = number * 10 + (c - '0');
-                    } else if (inNumber || !IsSpace(c)) {
+                    } else if (inNumber || !IsWhiteSpaceByte(c)) {
                         numberDone = true;
                     }
                 }
@@ -134,9 +135,6 @@ private:
     static constexpr std::size_t kKeptLineBytes = 512;
     static constexpr std::size_t kKeptLines = 64;
 
-    static bool IsSpace(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
     bool Buffer(const char* bytes, unsigned long count) {
         return m_lib.put_data_buffered(m_socket, bytes, count) == 0;
     }

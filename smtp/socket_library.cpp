@@ -14,6 +14,17 @@ namespace {
 std::mutex g_dirLock;
 std::string g_dir;
 
+// The file the last search loaded, and the places that search looked in. A send opens the
+// library for every attempt; remembering where it was found spares each attempt the failed
+// opens of the names and folders before it (the whole library path for a missing first name).
+// When the remembered file no longer opens, or the places change, the search runs again.
+struct FoundLibrary {
+    std::vector<std::string> candidates;
+    std::string file;
+};
+std::mutex g_foundLock;
+FoundLibrary g_found;
+
 std::vector<std::string> Candidates() {
     std::vector<std::string> files;
     const std::string only = SocketLibraryDir();
@@ -72,12 +83,23 @@ std::string ProgramDir() {
 std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
     void* handle = nullptr;
     std::string loaded;
-    for (const std::string& file : Candidates()) {
-        handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle != nullptr) {
-            loaded = file;
-            break;
+    const std::vector<std::string> candidates = Candidates();
+    {
+        std::lock_guard guard(g_foundLock);
+        if (g_found.candidates == candidates && !g_found.file.empty()) {
+            handle = ::dlopen(g_found.file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handle != nullptr)
+                loaded = g_found.file;
         }
+    }
+    for (size_t i = 0; handle == nullptr && i < candidates.size(); ++i) {
+        handle = ::dlopen(candidates[i].c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle != nullptr)
+            loaded = candidates[i];
+    }
+    {
+        std::lock_guard guard(g_foundLock);
+        g_found = {candidates, loaded};
     }
     if (handle == nullptr) {
         ShowBox("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"

@@ -1,5 +1,7 @@
 #include "template/field_map.h"
 
+#include "platform/byte_text.h"
+
 void ResetFieldMap(const FieldList& fieldList, FieldMap& fieldMap) {
     fieldMap.clear();
     for (const std::string& name : fieldList)
@@ -20,15 +22,10 @@ void SplitRecord(FieldMap& fieldMap, const FieldList& fieldList, std::string_vie
     std::string_view rest = recordLine;
     for (std::size_t i = 0; i < fieldList.size() && !rest.empty(); ++i) {
         // An empty separator would "occur" at every position and hand out nothing but empty
-        // values, losing the line; it cuts nothing instead.
-        const std::size_t cut = separator.empty() ? std::string_view::npos : rest.find(separator);
-        if (cut == std::string_view::npos) {
-            pieces.push_back(rest);
-            rest = {};
-        } else {
-            pieces.push_back(rest.substr(0, cut));
-            rest.remove_prefix(cut + separator.size());
-        }
+        // values, losing the line; it cuts nothing instead (CutAtSeparator's rule).
+        std::string_view piece;
+        CutAtSeparator(rest, separator, piece);
+        pieces.push_back(piece);
     }
     for (std::size_t i = pieces.size(); i-- > 0;)
         fieldMap[fieldList[i]].assign(pieces[i]);

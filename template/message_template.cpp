@@ -1,8 +1,8 @@
 #include "template/message_template.h"
 
+#include "platform/byte_text.h"
 #include "platform/message_box.h"
 #include "platform/string_table.h"
-#include "platform/tooltips.h"
 #include "template/insert_file.h"
 
 #include <algorithm>
@@ -15,11 +15,6 @@ const std::string kMissingCloser = " missing %>";
 
 bool startsAt(const std::string& text, std::size_t i, std::string_view opener) {
     return text.compare(i, opener.size(), opener) == 0;
-}
-
-// White space between the parts of a conditional insert.
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // White space that makes a token's content faulty.
@@ -42,7 +37,8 @@ bool isPunct(char c) {
 }
 
 std::size_t skipSpace(const std::string& text, std::size_t i) {
-    while (i < text.size() && isSpace(text[i]))
+    // White space between the parts of a conditional insert.
+    while (i < text.size() && IsWhiteSpaceByte(text[i]))
         ++i;
     return i;
 }
@@ -112,8 +108,20 @@ void CMessageTemplate::ReportError(std::size_t position, UINT messageId,
                                    const std::string& detail) const {
     const int shown =
         position > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(position);
-    MessageBox(FormatString(LoadString(messageId).c_str(), shown, detail.c_str()), MB_OK);
-    ApplyToolTipSetting();
+    TemplateError error{position, messageId,
+                        FormatString(LoadString(messageId).c_str(), shown, detail.c_str())};
+    if (m_errorSink)
+        m_errorSink(error);
+    else
+        ShowTemplateErrorBox(error);
+}
+
+void CMessageTemplate::SetErrorSink(TemplateErrorSink sink) {
+    m_errorSink = std::move(sink);
+}
+
+void ShowTemplateErrorBox(const TemplateError& error) {
+    ShowBox(error.text, MB_OK);
 }
 
 std::size_t CMessageTemplate::unclosedQuote(std::size_t i, std::size_t close) {

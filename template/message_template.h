@@ -19,8 +19,9 @@
 //         subject.Merge(); title = subject.GetResult();
 //
 // Texts are bytes in the system code page with CR LF line ends; every position is a 0-based byte
-// index into the template. Errors met by Validate and Merge are shown at once in a message box
-// (ReportError, from whatever thread runs them); Merge never stops at one, the message is produced
+// index into the template. Errors met by Validate and Merge go at once to the template's error
+// sink (ReportError, from whatever thread runs them), which shows them in a message box unless
+// the caller gives another (a preview, a test); Merge never stops at one, the message is produced
 // without the faulty insert. The object holds no lock: one thread uses it at a time.
 //
 // The tokens:
@@ -33,11 +34,13 @@
 //     <%BR%>, <%P%>                             accepted and left in the text
 // Any other token fails validation. A file is inserted as raw bytes up to its first NUL; a file
 // that cannot be opened, or is no regular file, inserts nothing and shows nothing.
+#include "platform/string_ids.h" // the numbers of the template's messages
 #include "platform/win_types.h"
 #include "template/field_map.h"
 #include "template/line_wrap.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,13 +62,20 @@ enum class TokenKind {
     Other,
 };
 
-// The numbers of the messages the template shows; their texts are in the string table.
-inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
-inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;
-inline constexpr UINT IDS_WRONG_ZONE = 32791;
-inline constexpr UINT IDS_TOKEN_ERROR = 32801;
-inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808;
-inline constexpr UINT IDS_QUOTE_MISSING = 32810;
+// One error of a template: the formatted text of its message, the byte position it names and the
+// message's string-table number.
+struct TemplateError {
+    std::size_t position = 0;
+    UINT messageId = 0;
+    std::string text;
+};
+
+// Receives a template's errors, on the thread that runs Validate or Merge.
+using TemplateErrorSink = std::function<void(const TemplateError& error)>;
+
+// The sink every template starts with: the text in a box with an OK button (ShowBox, which then
+// re-applies the tool-tip setting).
+void ShowTemplateErrorBox(const TemplateError& error);
 
 class CMessageTemplate {
 public:
@@ -81,8 +91,11 @@ public:
     // True when name is a key of the field map (false while there is no map).
     bool IsField(std::string_view name) const;
 
-    // Shows the numbered message, formatted with position for "%d" and detail for "%s", in a box
-    // with an OK button, then re-applies the tool-tip setting.
+    // Where errors go from now on; an empty sink restores the box.
+    void SetErrorSink(TemplateErrorSink sink);
+
+    // Formats the numbered message with position for "%d" and detail for "%s" and hands it to
+    // the error sink.
     void ReportError(std::size_t position, UINT messageId, const std::string& detail) const;
 
     // Replaces the result with the template merged with the field map's values, wrapped to the
@@ -116,6 +129,7 @@ private:
     std::string m_token;
     std::string m_result;
     const FieldMap* m_fieldMap = nullptr;
+    TemplateErrorSink m_errorSink;
     std::size_t m_noCloserFrom = std::string::npos;
     std::size_t m_noQuoteFrom = std::string::npos;
     std::size_t m_quoteFrom = std::string::npos;

@@ -1,6 +1,7 @@
 // brevolin-cli end to end: the real program, a real SMTP server on 127.0.0.1, mailing files in a
 // temporary folder.
 #include "mailing/bvl_file.h"
+#include "mailing/mailing_lock.h"
 #include "tests/gensock/loopback.h"
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_certificates.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -154,26 +157,117 @@ TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
     EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
 }
 
-TEST_F(CliTest, CtrlCAbortsAfterTheCurrentRecord) {
-    CLoopbackListener closed(false);
-    QProcess p;
-    start(p, sendArgs(closed.address(),
-                      {"--retries", "2", "--pause", "1", "--on-failure", "continue"}));
-    p.setReadChannel(QProcess::StandardError);
-    std::string err;
-    while (err.find("Sending to") == std::string::npos && p.waitForReadyRead(10000))
+TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SetUp();
+        CLoopbackListener closed(false);
+        QProcess p;
+        start(p, sendArgs(closed.address(),
+                          {"--retries", "2", "--pause", "1", "--on-failure", "continue"}));
+        p.setReadChannel(QProcess::StandardError);
+        std::string err;
+        while (err.find("Sending to") == std::string::npos && p.waitForReadyRead(10000))
+            err += p.readAllStandardError().toStdString();
+        const qint64 pid = p.processId();
+        ASSERT_GT(pid, 0) << err; // never signal a whole process group
+        ::kill(static_cast<pid_t>(pid), signal);
+        ASSERT_TRUE(p.waitForFinished(30000));
         err += p.readAllStandardError().toStdString();
-    const qint64 pid = p.processId();
-    ASSERT_GT(pid, 0) << err; // never signal a whole process group
-    ::kill(static_cast<pid_t>(pid), SIGINT);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    err += p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_NE(err.find("Send aborted at user request\n"), std::string::npos) << err;
-    EXPECT_EQ(err.find("cy@x.test"), std::string::npos) << err;
-    const BvlMailing after = load();
-    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_NE(err.find("Send aborted at user request\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("cy@x.test"), std::string::npos) << err;
+        const BvlMailing after = load();
+        EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
+        EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
+    }
+}
+
+TEST_F(CliTest, TheJournalOfAKilledSendIsAppliedFirstSoNoDeliveredRecordIsSentAgain) {
+    // What a send killed after delivering to Ann leaves behind.
+    WriteFileBytes(mailingPath + ".journal", "Brevolin send journal 1\n0 Ann;ann@x.test\n");
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    CliRun run = cli(sendArgs(server.address()));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("was interrupted after it had delivered 1 record"), std::string::npos)
+        << run.err;
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"cy@x.test"});
+    EXPECT_EQ(load().records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
+
+    // --no-save applies it for the run only and keeps it for the next open.
+    SetUp();
+    WriteFileBytes(mailingPath + ".journal", "Brevolin send journal 1\n0 Ann;ann@x.test\n");
+    const QString out = dir.filePath("dry");
+    CliRun dry = cli(
+        {"send", QString::fromStdString(mailingPath), "--dry-run", out, "--sender", "me@x.test"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(
+        ReadFileBytes((out + "/00001.eml").toStdString()).rfind("X-Envelope-To: cy@x.test", 0), 0u);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
+}
+
+TEST_F(CliTest, AMailingThatAnotherCopyIsSendingIsRefused) {
+    MailingLock lock;
+    ASSERT_EQ(MailingLock::Acquire(mailingPath, lock), MailingLock::Result::Acquired);
+    const std::string before = ReadFileBytes(mailingPath);
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    CliRun run = cli(sendArgs(server.address()));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.err.find("is being sent by another copy"), std::string::npos) << run.err;
+    EXPECT_TRUE(server.Messages().empty());
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+}
+
+TEST_F(CliTest, MarksThatCouldNotBeSavedAreRefusedBeforeTheFirstMessage) {
+    // A folder the sender cannot write. root writes anywhere, so the program then runs as nobody.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot && !QFile::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "setpriv is needed to run as another user";
+    QDir().mkpath(dir.filePath("locked"));
+    const std::string locked = dir.filePath("locked/list.bvl").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(mailingPath), QString::fromStdString(locked)));
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    ::chmod(locked.c_str(), 0644);
+    ::chmod(dir.filePath("locked").toLocal8Bit().constData(), 0555);
+    ::chmod(config.path().c_str(), 0777);
+
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    auto runIn = [&](const QStringList& extra) {
+        QStringList args = QStringList{"send",     QString::fromStdString(locked),
+                                       "--server", QString::fromStdString(server.address()),
+                                       "--sender", "me@x.test"} +
+                           extra;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BREVOLIN_CONFIG_DIR", QString::fromStdString(config.path()));
+        p.setProcessEnvironment(env);
+        const QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
+        if (asRoot)
+            p.start("/usr/bin/setpriv",
+                    QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} +
+                        args);
+        else
+            p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), p.readAllStandardError().toStdString());
+    };
+    const auto [code, err] = runIn({});
+    EXPECT_EQ(code, 3) << err;
+    EXPECT_NE(err.find("Nothing was sent. Give --no-save"), std::string::npos) << err;
+    EXPECT_TRUE(server.Messages().empty());
+    // With --no-save the user has said that the marks do not matter.
+    const auto [noSaveCode, noSaveErr] = runIn({"--no-save"});
+    ::chmod(dir.filePath("locked").toLocal8Bit().constData(), 0755);
+    EXPECT_EQ(noSaveCode, 0) << noSaveErr;
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
 }
 
 TEST_F(CliTest, PreviewPrintsOneRecordOrEveryActiveOne) {
@@ -364,4 +458,55 @@ TEST_F(CliTest, NewNeverReplacesAFileAndExportWithoutHeaderRefusesRecordsThatRea
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(cli({"export-records", mailing, out, "--header"}).exitCode, 0);
     EXPECT_EQ(cli({"sort", mailing}).exitCode, 2);
+}
+
+// import-csv and export-csv run the records core's CSV reader and writer on the mailing file.
+TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString csv = dir.filePath("list.csv");
+    const QString exported = dir.filePath("out.csv");
+    auto write = [](const QString& path, const std::string& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll().toStdString();
+    };
+
+    write(csv, "Name,E-Mail,Note\r\n\"M\xFCller; Jo\",jo@x.test,\"a\r\nb\"\r\nAnn,ann@x.test\r\n");
+    const CliRun imported = cli({"import-csv", mailing, csv});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.err.find("read as Windows-1252"), std::string::npos) << imported.err;
+    EXPECT_NE(imported.err.find("fewer fields than the heading row, kept as they are: 1 (the "
+                                "first is row 3)"),
+              std::string::npos)
+        << imported.err;
+    BvlMailing m = load();
+    EXPECT_EQ(m.fields, (std::vector<std::string>{"Name", "E-Mail", "Note"}));
+    EXPECT_EQ(m.separator, "\t");
+    EXPECT_EQ(m.emailField, "E-Mail");
+    ASSERT_EQ(m.records.size(), 2u);
+    EXPECT_EQ(m.records[0], (CRecordItem{"M\xC3\xBCller; Jo\tjo@x.test\ta b", 1, 0}));
+    EXPECT_EQ(m.records[1], (CRecordItem{"Ann\tann@x.test", 1, 0}));
+
+    m.records[1].m_active = 0;
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_EQ(cli({"export-csv", mailing, exported, "--active"}).exitCode, 0);
+    EXPECT_EQ(read(exported), "Name,E-Mail,Note\r\nM\xC3\xBCller; Jo,jo@x.test,a b\r\n");
+    ASSERT_EQ(cli({"export-csv", mailing, exported}).exitCode, 0);
+    EXPECT_EQ(read(exported),
+              "Name,E-Mail,Note\r\nM\xC3\xBCller; Jo,jo@x.test,a b\r\nAnn,ann@x.test\r\n");
+
+    // A file that cannot be read or holds no heading row changes nothing.
+    const std::string before = read(mailing);
+    write(csv, "\xEF\xBB\xBF\r\n");
+    const CliRun empty = cli({"import-csv", mailing, csv});
+    EXPECT_NE(empty.exitCode, 0);
+    EXPECT_NE(empty.err.find("The CSV file holds no heading row."), std::string::npos);
+    EXPECT_NE(cli({"import-csv", mailing, dir.filePath("none.csv")}).exitCode, 0);
+    EXPECT_EQ(read(mailing), before);
+    EXPECT_EQ(cli({"export-csv", mailing, exported, "--header"}).exitCode, 2);
 }

@@ -1,4 +1,5 @@
 #include "mailing/send_exception_prompt.h"
+#include "mailing/send_setup.h"
 #include "mailing/send_worker.h"
 #include "platform/messages.h"
 #include "platform/profile_table.h"
@@ -299,4 +300,63 @@ TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
     EXPECT_EQ(*sending, 0);
     EXPECT_EQ(GetProfileInt("MailMutex", "Timeout", -1), 150);
     EXPECT_EQ(report->end, SendReport::End::NoMutex);
+}
+
+TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheReport) {
+    WriteProfileInt(profile::RetryCount, 2);
+    WriteProfileInt(profile::SleepTime, 0);
+    MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40};
+    auto flag = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<SendJob> job =
+        BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge, flag);
+    EXPECT_EQ(job->mainWindow, status.hwnd());
+    EXPECT_EQ(job->messageView, messageView.hwnd());
+    EXPECT_EQ(job->recordList, recordTarget.hwnd());
+    EXPECT_EQ(job->retryCount, 2);
+    EXPECT_EQ(job->sleepTime, 0);
+    EXPECT_EQ(job->charsPerLine, 40);
+    EXPECT_EQ(job->subject, "Hi <%FIELD_Name%>");
+    EXPECT_EQ(job->body, "Body");
+    EXPECT_EQ(job->emailField, "mail");
+    EXPECT_EQ(job->separator, ";");
+    EXPECT_EQ(job->fieldList, (std::vector<std::string>{"Name", "mail"}));
+    EXPECT_EQ(job->sending, flag);
+    EXPECT_EQ(*flag, 1);
+    ASSERT_NE(job->report, nullptr);
+
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    std::vector<std::string> delivered;
+    job->deliver = [&](const std::string& to, const std::string& subject, const std::string&) {
+        delivered.push_back(to + " " + subject);
+        return to == "ann@x.test" ? 1 : 0;
+    };
+    answer = IDOK;
+    std::atomic<bool> done{false};
+    int sent = -1;
+    int failed = -1;
+    SendReport::End end = SendReport::End::Running;
+    std::thread worker = StartSendWorker(std::move(job), [&](const SendReport& r) {
+        sent = r.sent;
+        failed = r.failed;
+        end = r.end;
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(end, SendReport::End::Finished);
+    EXPECT_EQ(*flag, 0);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"ann@x.test Hi Ann", "bob@x.test Hi Bob",
+                                                   "bob@x.test Hi Bob"}));
+    // Without overrides the settings are written back unchanged; with them they are left alone.
+    EXPECT_EQ(GetProfileInt(profile::RetryCount), 2);
+    WriteProfileInt(profile::RetryCount, 5);
+    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, nullptr, {7, 1});
+    EXPECT_EQ(given->retryCount, 7);
+    EXPECT_EQ(given->sleepTime, 1);
+    EXPECT_EQ(*given->sending, 1);
+    EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
+    EXPECT_EQ(GetProfileInt(profile::SleepTime), 0);
 }

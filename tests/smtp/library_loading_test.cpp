@@ -4,6 +4,10 @@
 #include "tests/smtp/scripted_peer.h"
 #include "tests/smtp/smtp_fixture.h"
 
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
 namespace {
 
 using LibraryLoading = SmtpTest;
@@ -60,6 +64,29 @@ TEST_F(LibraryLoading, NamesAreTriedInOrderAndFailuresShowTheirMessage) {
             EXPECT_FALSE(peer.connected());
         }
     }
+}
+
+// Each attempt opens the library again; the file found last time is tried first, and when it is
+// gone the names are searched again in order.
+TEST_F(LibraryLoading, AFileThatWentAwayIsLookedForAgain) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString();
+    SetSocketLibraryDir(path);
+    const std::string second = path + "/" + kSecond;
+    ASSERT_EQ(::symlink(REAL_GENSOCK_PATH, second.c_str()), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CScriptedPeer peer;
+        UseServer(peer.address());
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 1);
+        peer.Finish();
+        if (round == 0) {
+            ASSERT_EQ(::unlink(second.c_str()), 0);
+            ASSERT_EQ(::symlink(REAL_GENSOCK_PATH, (path + "/" + kFirst).c_str()), 0);
+        }
+    }
+    EXPECT_TRUE(m_boxes.texts().empty());
+    SetSocketLibraryDir("");
 }
 
 TEST_F(LibraryLoading, ToolTipSettingIsReappliedAfterEachMessage) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 class MailSettingsTest : public ::testing::Test {
@@ -43,6 +45,25 @@ TEST_F(MailSettingsTest, WrittenSettingsAreReadBack) {
     ASSERT_TRUE(RegistryKey::Open("HKEY_LOCAL_MACHINE\\SOFTWARE\\KV\\Tarnovel")
                     ->QueryString("SMTP server", stored, 256));
     EXPECT_EQ(stored, "mail.example.test:2525");
+}
+
+// Reads of an unchanged store are answered from memory; a store changed by another copy of the
+// program (or by hand) is read again, even when it keeps its size.
+TEST_F(MailSettingsTest, AStoreChangedFromOutsideIsReadAgain) {
+    ASSERT_EQ(WriteMailSettings("aaaa.example.test", "me@example.test"), kMailSettingsOk);
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
+    ExpectBuffers("aaaa.example.test", "me@example.test");
+
+    std::string text = ReadFileBytes(RegistryPath());
+    const size_t at = text.find("aaaa");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 4, "bbbb");
+    ASSERT_TRUE(WriteFileBytes(RegistryPath(), text));
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
+    ExpectBuffers("bbbb.example.test", "me@example.test");
+
+    ASSERT_EQ(::unlink(RegistryPath().c_str()), 0);
+    EXPECT_EQ(ReadMailSettings(), kMailSettingsCannotRead);
 }
 
 TEST_F(MailSettingsTest, ValuesUpTo255Characters) {

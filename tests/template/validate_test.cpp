@@ -150,4 +150,30 @@ TEST(ReportError, ShowsFormattedBoxThenReappliesToolTips) {
                                                 "tips on"}));
 }
 
+TEST(ReportError, AGivenSinkGetsTheErrorsAndNoBoxIsShown) {
+    MessageBoxRecorder boxes;
+    FieldMap fields;
+    ResetFieldMap({"Town"}, fields);
+    CMessageTemplate tpl;
+    std::vector<TemplateError> errors;
+    tpl.SetErrorSink([&](const TemplateError& e) { errors.push_back(e); });
+    tpl.Init("ab <%FIELD_Tonw%>", 60, &fields);
+    const TemplateVerdict verdict = tpl.Validate();
+    EXPECT_FALSE(verdict.valid);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].position, verdict.position);
+    EXPECT_EQ(errors[0].messageId, IDS_WRONG_FIELD_NAME);
+    EXPECT_EQ(errors[0].text, "Wrong field name, at position 5 (Tonw).");
+    EXPECT_TRUE(boxes.texts().empty());
+
+    // Init keeps the sink; an empty sink brings the box back.
+    tpl.Init("<%FIELD_x%>", 60, &fields);
+    tpl.Validate();
+    EXPECT_EQ(errors.size(), 2u);
+    tpl.SetErrorSink({});
+    tpl.Validate();
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(boxes.texts().size(), 1u);
+}
+
 } // namespace

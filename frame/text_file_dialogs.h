@@ -1,0 +1,30 @@
+#pragma once
+// The file dialogs and file access of the import and export commands: a text file is chosen with
+// the open or save dialog (filters "Text Files (*.txt)" and "All Files"), then read whole or
+// written whole. A file that cannot be opened, read or written gives message 10000 ("A file
+// exception occured.") and changes nothing: an export that fails leaves any earlier file as it
+// was, since the new one replaces it only once it is written completely.
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// 1 when a file was chosen and read whole into text; 0 when the user cancelled or reading failed
+// (text unchanged).
+int ReadTextFile(QWidget* parent, std::string& text);
+// 1 when a file was chosen and text was written to it; 0 when the user cancelled or writing
+// failed.
+int WriteTextFile(QWidget* parent, const std::string& text);
+
+// The function that asks for the file: for saving or for opening; an empty name means cancelled.
+// Tests install one that answers with a path; an empty function restores the file dialogs.
+using TextFileChooser = std::function<QString(QWidget* parent, bool save)>;
+TextFileChooser SetTextFileChooser(TextFileChooser chooser);
+
+// The whole file as bytes; false when it cannot be opened or read.
+bool ReadWholeFile(const QString& path, std::string& bytes);
+// Creates or replaces the file with exactly these bytes; false when that fails (the old file then
+// stays as it was).
+bool WriteWholeFile(const QString& path, const std::string& bytes);

@@ -1,0 +1,53 @@
+#pragma once
+// The send log: one plain-text line per event of a send run, appended to the log file that the
+// Options dialog names ("Log File"/"File Name"; a name without a folder lives in the program's
+// configuration folder). Lines are tab-separated "key=value" fields after the time and the
+// event, so that grep, cut and awk read them:
+//
+//     2026-12-22 23:59:01 +0000  start    mailing=/home/ann/list.bvl  active=3  server=relay:25
+//     2026-12-22 23:59:01 +0000  attempt  to=ann@x.test  try=1/3  result=sent  reply=250 Ok
+//     2026-12-22 23:59:02 +0000  attempt  to=bob@x.test  try=1/3  result=failed  reply=550 ...
+//     2026-12-22 23:59:02 +0000  end      sent=1  failed=1  ended=finished
+//
+// Each line is written with one append as soon as it is known, so a run that is killed leaves
+// every line it wrote whole. Values are made single-line (CR, LF and TAB become blanks). Nothing
+// secret and no message text is ever logged: only addresses, counts, the server's name and its
+// reply lines.
+//
+// A log that cannot be opened or written reports that once (Warning()) and from then on writes
+// nothing; it never stops a send.
+#include <string>
+#include <string_view>
+
+// The file a log name stands for: an absolute name as it is, any other beside the profile.
+std::string SendLogPath(const std::string& name);
+
+class CSendLog {
+public:
+    // An empty path logs nothing and warns nothing.
+    explicit CSendLog(std::string path);
+    ~CSendLog();
+    CSendLog(const CSendLog&) = delete;
+    CSendLog& operator=(const CSendLog&) = delete;
+
+    void RunStarted(std::string_view mailing, int activeRecords, std::string_view server);
+    // attempt counts from 1 up to attempts; reply is the server's last reply line, empty when
+    // none came (no connection, a dropped line).
+    void Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
+                 std::string_view reply);
+    // how: finished, stopped, aborted, template-error, no-mutex.
+    void RunEnded(int sent, int failed, std::string_view how);
+
+    // Once, after the first line that could not be written: what to tell the user. Empty
+    // before that and after it was taken.
+    std::string TakeWarning();
+    const std::string& path() const { return m_path; }
+
+private:
+    void writeLine(std::string_view event, std::string fields);
+
+    std::string m_path;
+    int m_fd = -1;
+    bool m_failed = false;
+    bool m_warned = false;
+};

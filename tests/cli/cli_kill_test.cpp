@@ -1,0 +1,185 @@
+// brevolin-cli killed with SIGKILL at random moments while it sends 2,000 records to Postfix's
+// smtp-sink, and started again each time: every record arrives, and no record that was journalled
+// as delivered arrives again. The sink's dump file tells which recipient got how many messages,
+// and in which run.
+#include "mailing/bvl_file.h"
+#include "mailing/send_journal.h"
+#include "tests/support/test_env.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <netinet/in.h>
+#include <random>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRecords = 2000;
+constexpr int kKills = 5;
+const char* const kSink = "/usr/sbin/smtp-sink";
+
+std::string recipient(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "r%04d@x.test", i);
+    return text;
+}
+
+// A port on 127.0.0.1 that was free a moment ago.
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The recipient of each message in the dump, with the offset where the message starts.
+std::vector<std::pair<std::size_t, std::string>> arrivals(const std::string& dump) {
+    std::vector<std::pair<std::size_t, std::string>> out;
+    const std::string key = "\nX-Rcpt-Args: <";
+    for (std::size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+        const std::size_t start = at + key.size();
+        out.emplace_back(at, dump.substr(start, dump.find('>', start) - start));
+    }
+    return out;
+}
+
+// Waits until the sink has written everything it received.
+std::string settledDump(const std::string& path) {
+    std::string last = ReadFileBytes(path);
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(100);
+        std::string now = ReadFileBytes(path);
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+// The recipients of the journal left beside the mailing and of the records the file has marked.
+std::set<std::string> recordedAsDelivered(const std::string& mailingPath) {
+    std::set<std::string> out;
+    const std::string journal = ReadFileBytes(SendJournalPath(mailingPath));
+    for (std::size_t at = journal.find(';'); at != std::string::npos;
+         at = journal.find(';', at + 1)) {
+        const std::size_t lf = journal.find('\n', at);
+        if (lf != std::string::npos)
+            out.insert(journal.substr(at + 1, lf - at - 1));
+    }
+    for (const CRecordItem& r : LoadBvlFile(mailingPath).mailing.records)
+        if (r.m_marked)
+            out.insert(r.m_text.substr(r.m_text.find(';') + 1));
+    return out;
+}
+
+} // namespace
+
+TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice) {
+    if (!QFile::exists(kSink))
+        GTEST_SKIP() << "smtp-sink is not installed";
+    QTemporaryDir dir;
+    const std::string mailingPath = dir.filePath("big.bvl").toStdString();
+    BvlMailing m = NewBvlMailing(";");
+    m.subject = "Hello <%FIELD_Name%>";
+    m.body = "Dear <%FIELD_Name%>,\r\nsee you.\r\n";
+    m.emailField = "mail";
+    m.fields = {"Name", "mail"};
+    m.records.clear();
+    for (int i = 0; i < kRecords; ++i)
+        m.records.push_back({"R" + std::to_string(i) + ";" + recipient(i), 1, 0});
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+
+    const std::string dump = dir.filePath("dump").toStdString();
+    const int port = freePort();
+    QProcess sink;
+    QStringList sinkArgs{"-D", QString::fromStdString(dump)};
+    if (::geteuid() == 0)
+        sinkArgs << "-u"
+                 << "root"; // the sink refuses to run as root without it
+    sinkArgs << QString("127.0.0.1:%1").arg(port) << "100";
+    sink.start(kSink, sinkArgs);
+    ASSERT_TRUE(sink.waitForStarted(5000));
+    QTest::qWait(300);
+
+    std::random_device device;
+    const unsigned seed = device();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> moment(20, 1000);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    const QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
+    const QStringList args{"send",     QString::fromStdString(mailingPath),
+                           "--server", QString("127.0.0.1:%1").arg(port),
+                           "--sender", "me@x.test",
+                           "--pause",  "0"};
+    // After each kill: what was recorded as delivered, and how much of the dump was there then.
+    std::vector<std::pair<std::set<std::string>, std::size_t>> kills;
+    for (int k = 0; k < kKills; ++k) {
+        QProcess cli;
+        cli.setStandardErrorFile(dir.filePath(QString("run%1.txt").arg(k)));
+        cli.start(program, args);
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        const int wait = moment(random);
+        ASSERT_FALSE(cli.waitForFinished(wait))
+            << "run " << k << " ended within " << wait << " ms: "
+            << ReadFileBytes(dir.filePath(QString("run%1.txt").arg(k)).toStdString())
+                   .substr(0, 2000);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+        ASSERT_TRUE(cli.waitForFinished(10000));
+        const std::string sofar = settledDump(dump);
+        kills.emplace_back(recordedAsDelivered(mailingPath), sofar.size());
+    }
+
+    QProcess last;
+    last.setStandardErrorFile(dir.filePath("last.txt"));
+    last.start(program, args);
+    ASSERT_TRUE(last.waitForFinished(50000));
+    EXPECT_EQ(last.exitCode(), 0) << ReadFileBytes(dir.filePath("last.txt").toStdString());
+    const std::string all = settledDump(dump);
+    sink.kill();
+    sink.waitForFinished(5000);
+
+    std::map<std::string, int> count;
+    const auto arrived = arrivals(all);
+    for (const auto& [offset, to] : arrived)
+        ++count[to];
+    int twice = 0;
+    for (int i = 0; i < kRecords; ++i) {
+        const int n = count[recipient(i)];
+        EXPECT_GE(n, 1) << recipient(i) << " never arrived";
+        EXPECT_LE(n, 2) << recipient(i);
+        twice += n > 1 ? 1 : 0;
+    }
+    // At most the one message in flight at each kill went out again.
+    EXPECT_LE(twice, kKills);
+    EXPECT_EQ(count.size(), static_cast<std::size_t>(kRecords));
+    // A kill may come before the first delivery, but not all of them did.
+    EXPECT_GT(kills.back().first.size(), 0u);
+    for (std::size_t k = 0; k < kills.size(); ++k) {
+        const auto& [recorded, offset] = kills[k];
+        for (const auto& [at, to] : arrived)
+            if (at >= offset) {
+                EXPECT_EQ(recorded.count(to), 0u)
+                    << to << " was recorded as delivered at kill " << k << " and sent again";
+            }
+    }
+
+    const BvlMailing after = LoadBvlFile(mailingPath).mailing;
+    ASSERT_EQ(after.records.size(), static_cast<std::size_t>(kRecords));
+    for (const CRecordItem& r : after.records)
+        EXPECT_TRUE(r.m_marked && !r.m_active) << r.m_text;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(mailingPath))));
+}

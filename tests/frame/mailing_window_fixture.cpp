@@ -1,0 +1,72 @@
+#include "tests/frame/mailing_window_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QTest>
+#include <QTimer>
+
+void MailingWindowTest::SetUp() {
+    ASSERT_TRUE(m_dir.isValid());
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void MailingWindowTest::TearDown() {
+    Stop();
+}
+
+bool MailingWindowTest::Start(QStringList args) {
+    app = std::make_unique<CBrevolinApp>(std::move(args));
+    auto manager = std::make_unique<CDocManager>();
+    docs = manager.get();
+    app->SetDocManager(std::move(manager));
+    if (!app->InitInstance())
+        return false;
+    QApplication::setActiveWindow(mainFrame());
+    return QTest::qWaitForWindowExposed(mainFrame());
+}
+
+void MailingWindowTest::Stop() {
+    if (!app)
+        return;
+    app->ExitInstance();
+    app.reset();
+    docs = nullptr;
+}
+
+CChildFrame* MailingWindowTest::activeFrame() const {
+    return mainFrame() ? dynamic_cast<CChildFrame*>(mainFrame()->MDIGetActive()) : nullptr;
+}
+
+CBrevolinDoc* MailingWindowTest::activeDoc() const {
+    CChildFrame* frame = activeFrame();
+    return frame ? frame->document() : nullptr;
+}
+
+namespace {
+
+void poll(std::function<void(QWidget*)> action, QElapsedTimer started) {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        action(modal);
+        return;
+    }
+    if (started.elapsed() > 5000) {
+        action(nullptr);
+        return;
+    }
+    QTimer::singleShot(10, [action = std::move(action), started] { poll(action, started); });
+}
+
+} // namespace
+
+void WhenModal(std::function<void(QWidget*)> action) {
+    QElapsedTimer started;
+    started.start();
+    QTimer::singleShot(0, [action = std::move(action), started] { poll(action, started); });
+}
+
+void FocusOn(QWidget* widget) {
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+}

@@ -1,0 +1,400 @@
+// The record and message commands of a mailing window, run on a real window with its four views,
+// with the file dialogs answered by the test.
+#include "frame/child_frame.h"
+#include "frame/export_records_dlg.h"
+#include "frame/field_preview_dlg.h"
+#include "frame/find_replace_sheet.h"
+#include "frame/preview_list_box.h"
+#include "frame/record_commands.h"
+#include "frame/sort_records_dlg.h"
+#include "frame/text_file_dialogs.h"
+#include "mailing/brevolin_doc.h"
+#include "message/message_view.h"
+#include "platform/messages.h"
+#include "platform/profile_table.h"
+#include "platform/window_message.h"
+#include "records/database_view.h"
+#include "records/destinations_view.h"
+#include "records/field_list_box.h"
+#include "records/record_list_box.h"
+#include "res/dialog_builder.h"
+#include "res/dialog_units.h"
+#include "tests/records/record_test_util.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs action on the next modal dialog once it shows; the dialog is null when none came.
+void OnNextModal(std::function<void(QDialog*)> action) {
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, started, poll] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            action(modal);
+            return;
+        }
+        if (started->elapsed() > 5000) {
+            action(nullptr);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+class RecordCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new CChildFrame(&doc);
+        doc.SetFrame(frame);
+        ASSERT_TRUE(frame->OnCreateClient());
+        frame->InitialUpdateFrame();
+        previousChooser = SetTextFileChooser([this](QWidget*, bool save) {
+            lastDialogWasSave = save;
+            return chosen;
+        });
+    }
+    void TearDown() override {
+        SetTextFileChooser(std::move(previousChooser));
+        doc.SetFrame(nullptr);
+        delete frame;
+    }
+
+    CRecordList& records() { return frame->destinationsView()->recordList().model(); }
+    CFieldListBox& fields() { return frame->databaseView()->fieldList(); }
+    CDatabaseView* database() { return frame->databaseView(); }
+
+    // A mailing as the user would have it on screen.
+    void Mailing(const std::vector<RecordSpec>& recs, const std::vector<std::string>& names,
+                 const std::string& separator, const std::string& email) {
+        records().DeleteAllRecords();
+        Fill(records(), recs);
+        fields().DeleteAllFields();
+        for (const std::string& n : names)
+            fields().AddField(n);
+        database()->setSeparator(separator);
+        database()->setEmailField(email);
+        database()->UpdateData(false);
+        database()->RefreshFields();
+        database()->setEmailField(email);
+        database()->UpdateData(false);
+        frame->destinationsView()->UpdateData(false);
+        doc.SetModifiedFlag(false);
+    }
+    void Message(const std::string& subject, const std::string& body) {
+        frame->messageView()->setSubject(subject);
+        frame->messageView()->setBody(body);
+        frame->messageView()->UpdateData(false);
+        doc.SetModifiedFlag(false);
+    }
+    std::string subject() {
+        frame->messageView()->UpdateData(true);
+        return frame->messageView()->subject();
+    }
+    std::string body() {
+        frame->messageView()->UpdateData(true);
+        return frame->messageView()->body();
+    }
+    QString File(const char* name) { return dir.filePath(QString::fromUtf8(name)); }
+    std::string Path(const char* name) { return File(name).toStdString(); }
+
+    // Export Records with the dialog filled in as given.
+    void ExportRecords(const QString& separator, bool header, const char* name) {
+        chosen = File(name);
+        bool seen = false;
+        OnNextModal([&](QDialog* dlg) {
+            seen = qobject_cast<CExportRecordsDlg*>(dlg) != nullptr;
+            if (!dlg)
+                return;
+            DlgControl<QLineEdit>(dlg, IDC_EXPORT_SEPARATOR)->setText(separator);
+            if (header)
+                QTest::mouseClick(DlgControl<QCheckBox>(dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
+            QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
+        });
+        OnExportRecords(*frame);
+        EXPECT_TRUE(seen);
+    }
+    void ImportRecords(const char* name) {
+        chosen = File(name);
+        OnImportRecords(*frame);
+    }
+    void Sort(const QString& field, bool descending, bool ok = true) {
+        bool seen = false;
+        OnNextModal([&](QDialog* dlg) {
+            seen = qobject_cast<CSortRecordsDlg*>(dlg) != nullptr;
+            if (!dlg)
+                return;
+            auto* box = DlgControl<QComboBox>(dlg, IDC_SORT_FIELD);
+            box->setCurrentIndex(box->findText(field));
+            DlgControl<QCheckBox>(dlg, IDC_SORT_DESCENDING)->setChecked(descending);
+            QTest::mouseClick(DlgControl<QPushButton>(dlg, ok ? IDOK : IDCANCEL), Qt::LeftButton);
+        });
+        OnSortRecords(*frame);
+        EXPECT_TRUE(seen);
+    }
+
+    ScopedConfigDir config;
+    MessageBoxRecorder boxes;
+    QTemporaryDir dir;
+    CBrevolinDoc doc;
+    CChildFrame* frame = nullptr;
+    QString chosen;
+    bool lastDialogWasSave = false;
+    TextFileChooser previousChooser;
+};
+
+TEST_F(RecordCommandsTest, ExportWithHeaderSwapsTheSeparatorsAndImportReadsItBack) {
+    Mailing({{"Smith;smith.mailbox", 0, 1}, {"", 1, 0}, {"Jones, Jr;jones.mailbox", 1, 0}},
+            {"name", "", "mail"}, ";", "mail");
+    ExportRecords(",", true, "out.txt");
+    EXPECT_TRUE(lastDialogWasSave);
+    EXPECT_EQ(ReadFileBytes(Path("out.txt")), "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n"
+                                              "Smith,smith.mailbox\r\nJones; Jr,jones.mailbox");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(boxes.texts().empty());
+
+    Mailing({{"x", 1, 0}}, {"other"}, ";", "(none)");
+    ImportRecords("out.txt");
+    EXPECT_FALSE(lastDialogWasSave);
+    EXPECT_EQ(database()->separator(), ",");
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(database()->emailField(), "mail");
+    EXPECT_EQ(Texts(records()),
+              (std::vector<std::string>{"Smith,smith.mailbox", "Jones; Jr,jones.mailbox"}));
+    for (int i = 0; i < records().GetCount(); ++i) {
+        EXPECT_EQ(records().GetRecord(i).m_active, 1);
+        EXPECT_EQ(records().GetRecord(i).m_marked, 0);
+    }
+    EXPECT_TRUE(doc.IsModified());
+    // The new separator is the default for new mailings.
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ",");
+}
+
+TEST_F(RecordCommandsTest, TheMagnifierOfAFieldOpensItsPreview) {
+    Mailing({{"a;b", 1, 0}, {"c;d", 0, 0}, {"", 1, 0}}, {"name", "mail"}, ";", "mail");
+    std::vector<PreviewItem> rows;
+    QString label;
+    OnNextModal([&](QDialog* dlg) {
+        if (auto* preview = qobject_cast<CFieldPreviewDlg*>(dlg)) {
+            rows = preview->list()->items();
+            label = DlgControl<QLabel>(preview, IDC_PREVIEW_LABEL)->text();
+        }
+        if (dlg)
+            dlg->accept();
+    });
+    SendMessage(database()->hwnd(), WM_PREVIEW_FIELD, 0, 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].address, "b");
+    EXPECT_EQ(rows[0].value, "a");
+    EXPECT_EQ(label, "Preview for the field 'name'");
+    EXPECT_EQ(GetProfileString(profile::FieldPreviewColumns).rfind("0,", 0), 0u);
+}
+
+TEST_F(RecordCommandsTest, ExportWithoutHeaderWritesTheRecordsOnly) {
+    Mailing({{"", 1, 0}, {"a;b", 1, 0}, {"c;d", 0, 0}}, {"name", "mail"}, ";", "(none)");
+    ExportRecords(";", false, "plain.txt");
+    EXPECT_EQ(ReadFileBytes(Path("plain.txt")), "a;b\r\nc;d");
+    ExportRecords(";", true, "none.txt");
+    EXPECT_EQ(ReadFileBytes(Path("none.txt")),
+              "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;\r\na;b\r\nc;d");
+}
+
+TEST_F(RecordCommandsTest, EmptySeparatorsAreRefusedAndNothingIsWritten) {
+    Mailing({{"a;b", 1, 0}}, {"name"}, ";", "(none)");
+    ExportRecords("", false, "empty.txt");
+    EXPECT_EQ(boxes.texts(),
+              (std::vector<std::string>{"The Field Separator of the export must not be empty."}));
+    EXPECT_FALSE(QFile::exists(File("empty.txt")));
+}
+
+TEST_F(RecordCommandsTest, ImportOfAFileWithoutHeaderKeepsTheSeparator) {
+    Mailing({{"old", 1, 1}}, {"name", "mail"}, ";", "mail");
+    ASSERT_TRUE(WriteFileBytes(Path("in.txt"), "a;b\r\n\r\nc;d\r\n"));
+    ImportRecords("in.txt");
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b", "", "c;d"}));
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{""}));
+    EXPECT_EQ(database()->separator(), ";");
+    EXPECT_EQ(database()->emailField(), "(none)");
+
+    ASSERT_TRUE(WriteFileBytes(Path("head.txt"), "DELIMITER: |\r\nEmail:EMAIL\r\nHeadings:Email"));
+    ImportRecords("head.txt");
+    EXPECT_EQ(database()->separator(), "|");
+    EXPECT_EQ(database()->emailField(), "Email");
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"Email"}));
+    EXPECT_TRUE(IsOnlyPlaceholder(records()));
+}
+
+TEST_F(RecordCommandsTest, AFileThatCannotBeReadChangesNothing) {
+    Mailing({{"a;b", 0, 1}}, {"name", "mail"}, ";", "mail");
+    Message("Hi", "Body");
+    chosen = File("missing.txt");
+    OnImportRecords(*frame);
+    OnImportMessage(*frame);
+    EXPECT_EQ(boxes.texts(),
+              (std::vector<std::string>{"A file exception occured.", "A file exception occured."}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b"}));
+    EXPECT_EQ(records().GetRecord(0).m_marked, 1);
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(database()->separator(), ";");
+    EXPECT_EQ(subject(), "Hi");
+    EXPECT_EQ(body(), "Body");
+    EXPECT_FALSE(doc.IsModified());
+
+    // A folder cannot be written; cancelling the dialog says nothing.
+    boxes.clear();
+    chosen = dir.path();
+    OnExportMessage(*frame);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"A file exception occured."}));
+    boxes.clear();
+    chosen.clear();
+    OnImportRecords(*frame);
+    OnExportMessage(*frame);
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b"}));
+}
+
+TEST_F(RecordCommandsTest, MessageFilesWithAndWithoutSubject) {
+    Message("Hello", "Dear all,\r\nbye");
+    chosen = File("msg.txt");
+    OnExportMessage(*frame);
+    EXPECT_EQ(ReadFileBytes(Path("msg.txt")), "Subject:Hello\r\nDear all,\r\nbye");
+    Message("", "Body only");
+    OnExportMessage(*frame);
+    EXPECT_EQ(ReadFileBytes(Path("msg.txt")), "Body only");
+
+    struct Case {
+        const char* file;
+        const char* subject;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"Subject:Hello\r\nDear all", "Hello", "Dear all"},
+        {"subject:Hi", "Hi", ""},
+        {"Subject: spaced \r\n", " spaced ", ""},
+        {"No keyword\r\nhere", "Kept", "No keyword\r\nhere"},
+    };
+    for (const Case& c : cases) {
+        Message("Kept", "old");
+        ASSERT_TRUE(WriteFileBytes(Path("msg.txt"), c.file));
+        OnImportMessage(*frame);
+        EXPECT_EQ(subject(), c.subject) << c.file;
+        EXPECT_EQ(body(), c.body) << c.file;
+        EXPECT_TRUE(doc.IsModified()) << c.file;
+    }
+    // The editor shows the body with its own line ends.
+    EXPECT_EQ(frame->messageView()->bodyEdit()->toPlainText(), "No keyword\nhere");
+}
+
+TEST_F(RecordCommandsTest, SortAscendingDescendingAndByAFieldAfterAnEmptyName) {
+    Mailing({{"b;x;2", 0, 1}, {"a;y;1", 1, 0}, {"c;z;3", 1, 0}}, {"name", "mail"}, ";", "mail");
+    Sort("name", false);
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;y;1", "b;x;2", "c;z;3"}));
+    EXPECT_TRUE(doc.IsModified());
+    // The sort keeps only the texts.
+    EXPECT_EQ(records().GetRecord(1).m_active, 1);
+    EXPECT_EQ(records().GetRecord(1).m_marked, 0);
+    Sort("name", true);
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"c;z;3", "b;x;2", "a;y;1"}));
+
+    // With an empty name between name and mail, mail is the third part of each record.
+    Mailing({{"a;9;10", 1, 0}, {"b;1;9", 1, 0}, {"c;5;100", 1, 0}}, {"name", "", "mail"}, ";",
+            "mail");
+    Sort("mail", false);
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;9;10", "c;5;100", "b;1;9"}));
+
+    // Cancelled: nothing changes.
+    doc.SetModifiedFlag(false);
+    Sort("name", true, false);
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;9;10", "c;5;100", "b;1;9"}));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(RecordCommandsTest, DiscardsLeaveAPlaceholderWhenEverythingGoes) {
+    Mailing({{"a", 0, 1}, {"b", 0, 0}}, {"name"}, ";", "(none)");
+    OnDiscardDeactivated(*frame);
+    EXPECT_TRUE(IsOnlyPlaceholder(records()));
+    EXPECT_TRUE(doc.IsModified());
+
+    Mailing({{"", 1, 0}, {"   ", 1, 0}, {";;", 1, 0}, {";Smith", 1, 0}, {" Smith;x", 1, 0}},
+            {"name"}, ";", "(none)");
+    OnDiscardBlank(*frame);
+    EXPECT_TRUE(IsOnlyPlaceholder(records()));
+    EXPECT_TRUE(doc.IsModified());
+
+    Mailing({{"Smith;", 1, 0}, {" x", 1, 0}, {"Smith", 0, 1}}, {"name"}, ";", "(none)");
+    OnDiscardBlank(*frame);
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;", "Smith"}));
+    OnDiscardDeactivated(*frame);
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;"}));
+}
+
+TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
+    Mailing({{"Ann;ann@x", 0, 1}, {"Bob;bob@x", 1, 0}}, {"name", "annex"}, ";", "(none)");
+    Message("Hello Ann", "Dear ann,\r\nbye");
+    OnFind(*frame);
+    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowTitle(), "Find/Replace");
+    CFindReplacePage* page = sheet->currentPage();
+    page->setFindWhat("Ann");
+    page->setMatchCase(true);
+    sheet->OnFindNext();
+    EXPECT_EQ(frame->messageView()->subjectEdit()->selectedText(), "Ann");
+    sheet->OnFindNext();
+    EXPECT_EQ(frame->destinationsView()->recordList().GetCurSel(), 0);
+    sheet->OnFindNext(); // wraps to the subject
+    EXPECT_EQ(frame->messageView()->subjectEdit()->selectionStart(), 6);
+    EXPECT_TRUE(boxes.texts().empty());
+
+    page->setMatchCase(false);
+    page->setScopeText("Data Fields");
+    sheet->OnFindNext();
+    EXPECT_EQ(fields().GetCurSel(), 1);
+
+    OnReplace(*frame);
+    EXPECT_EQ(sheet->windowTitle(), "Replace/Find");
+    page = sheet->currentPage();
+    ASSERT_TRUE(page->isReplacePage());
+    EXPECT_EQ(page->findWhat(), "Ann");
+    page->setScopeText("All");
+    page->setMatchCase(false);
+    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");
+    doc.SetModifiedFlag(false);
+    sheet->OnReplaceAll();
+    EXPECT_EQ(subject(), "Hello Eve");
+    EXPECT_EQ(body(), "Dear Eve,\r\nbye");
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Eve;Eve@x", "Bob;bob@x"}));
+    EXPECT_EQ(records().GetRecord(0).m_active, 0);
+    EXPECT_EQ(records().GetRecord(0).m_marked, 1);
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "Eveex"}));
+    EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "Eveex"}));
+    EXPECT_TRUE(doc.IsModified());
+
+    // Replace in the body: the first press selects, the second replaces.
+    page->setFindWhat("bye");
+    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("ciao");
+    sheet->OnReplace();
+    EXPECT_EQ(frame->messageView()->bodyEdit()->textCursor().selectedText(), "bye");
+    sheet->OnReplace();
+    EXPECT_EQ(body(), "Dear Eve,\r\nciao");
+    sheet->close();
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The Export Records and Sort Records dialogs: their templates and what they start with.
+#include "frame/export_records_dlg.h"
+#include "frame/sort_records_dlg.h"
+#include "records/field_name_table.h"
+#include "res/dialog_builder.h"
+#include "res/dialog_units.h"
+#include "tests/support/test_env.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Entries(const QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+TEST(ExportRecordsDlg, StartsWithTheFirstNameASemicolonAndNoHeader) {
+    FillFieldNameTable({"name", "", "city", "Mail"});
+    CExportRecordsDlg dlg;
+    const DialogUnits du(dlg.font());
+    EXPECT_EQ(dlg.windowTitle(), "Export Records");
+    EXPECT_EQ(dlg.size(), du.size(158, 130));
+    auto* box = DlgControl<QComboBox>(&dlg, IDC_EXPORT_EMAIL_FIELD);
+    // The box sorts its entries; the first name of the table is the one shown.
+    EXPECT_EQ(Entries(box), (QStringList{"", "city", "Mail", "name"}));
+    EXPECT_EQ(box->currentText(), "name");
+    EXPECT_FALSE(box->isEditable());
+    EXPECT_EQ(DlgControl<QLineEdit>(&dlg, IDC_EXPORT_SEPARATOR)->text(), ";");
+    EXPECT_FALSE(DlgControl<QCheckBox>(&dlg, IDC_EXPORT_HEADER)->isChecked());
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDOK)->geometry(), du.rect(23, 99, 50, 14));
+    EXPECT_TRUE(DlgControl<QPushButton>(&dlg, IDOK)->isDefault());
+
+    QTest::mouseClick(DlgControl<QCheckBox>(&dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
+    EXPECT_EQ(dlg.m_includeHeader, 1);
+    DlgControl<QLineEdit>(&dlg, IDC_EXPORT_SEPARATOR)->setText("|");
+    box->setCurrentText("city");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_exportSeparator, "|");
+    EXPECT_EQ(dlg.m_exportEmailField, "city");
+    EXPECT_EQ(dlg.m_includeHeader, 1);
+}
+
+TEST(SortRecordsDlg, OffersTheNamesInTableOrderWithTheFirstShown) {
+    FillFieldNameTable({"name", "", "mail"});
+    CSortRecordsDlg dlg;
+    const DialogUnits du(dlg.font());
+    EXPECT_EQ(dlg.windowTitle(), "Sort Records");
+    EXPECT_EQ(dlg.size(), du.size(186, 95));
+    auto* box = DlgControl<QComboBox>(&dlg, IDC_SORT_FIELD);
+    EXPECT_EQ(Entries(box), (QStringList{"name", "", "mail"}));
+    EXPECT_EQ(box->currentText(), "name");
+    EXPECT_EQ(dlg.m_sortField, "name");
+    EXPECT_EQ(dlg.m_descending, 0);
+    EXPECT_EQ(DlgControl<QCheckBox>(&dlg, IDC_SORT_DESCENDING)->text(), "Descending");
+    box->setCurrentIndex(2);
+    DlgControl<QCheckBox>(&dlg, IDC_SORT_DESCENDING)->setChecked(true);
+    dlg.accept();
+    EXPECT_EQ(dlg.m_sortField, "mail");
+    EXPECT_EQ(dlg.m_descending, 1);
+
+    FillFieldNameTable({});
+    CSortRecordsDlg empty;
+    EXPECT_EQ(empty.m_sortField, "");
+}
+
+} // namespace

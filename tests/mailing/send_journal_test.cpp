@@ -1,0 +1,140 @@
+// The send journal and the mailing lock on files in a temporary folder.
+#include "mailing/mailing_lock.h"
+#include "mailing/send_journal.h"
+#include "platform/messages.h"
+#include "records/record_list.h"
+#include "tests/support/test_env.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+class SendJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.filePath("list.bvl").toStdString();
+        mailing = NewBvlMailing(";");
+        mailing.fields = {"Name", "mail"};
+        mailing.emailField = "mail";
+        mailing.records = {
+            {"Ann;a@x", 1, 0}, {"Bob;b@x", 1, 0}, {"Ann;a@x", 1, 0}, {"Cy;c@x", 0, 0}};
+        ASSERT_TRUE(SaveBvlFile(path, mailing).ok);
+    }
+
+    std::string journalBytes() const { return ReadFileBytes(SendJournalPath(path)); }
+
+    QTemporaryDir dir;
+    std::string path;
+    BvlMailing mailing;
+};
+
+} // namespace
+
+TEST_F(SendJournalTest, OneFlushedLinePerDeliveredRecordWithItsTextEscaped) {
+    std::string error;
+    auto journal = SendJournal::Create(path, error);
+    ASSERT_TRUE(journal) << error;
+    EXPECT_EQ(journal->path(), path + ".journal");
+    EXPECT_TRUE(journal->RecordDelivered(2, "Ann;a@x"));
+    EXPECT_TRUE(journal->RecordDelivered(7, "100%\r\nsure\x01"));
+    EXPECT_EQ(journalBytes(), "Brevolin send journal 1\n2 Ann;a@x\n7 100%25%0D%0Asure%01\n");
+    EXPECT_EQ(journal->recordCount(), 2u);
+    journal->Finish();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal->path())));
+}
+
+TEST_F(SendJournalTest, CreateRefusesWhatCouldNotBeSavedAtTheEnd) {
+    std::string error;
+    auto first = SendJournal::Create(path, error);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(SendJournal::Create(path, error));
+    EXPECT_NE(error.find("earlier send"), std::string::npos) << error;
+    first->FinishIfEmpty();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".journal")));
+
+    const std::string missingFolder = dir.filePath("gone/list.bvl").toStdString();
+    EXPECT_FALSE(SendJournal::Create(missingFolder, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SendJournalTest, ApplyMarksByIndexThenByTextAndIgnoresACutOffLine) {
+    WriteFileBytes(path + ".journal", "Brevolin send journal 1\n"
+                                      "2 Ann;a@x\n"  // index and text agree
+                                      "0 Bob;b@x\n"  // moved: found by its text
+                                      "9 Gone;g@x\n" // no longer in the mailing
+                                      "3 Cy;c@x");   // cut off by the crash
+    const JournalRecovery r = ApplySendJournal(path, mailing);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.applied, 2u);
+    EXPECT_EQ(r.unmatched, 1u);
+    EXPECT_EQ(mailing.records[0], (CRecordItem{"Ann;a@x", 1, 0}));
+    EXPECT_EQ(mailing.records[1], (CRecordItem{"Bob;b@x", 0, 1}));
+    EXPECT_EQ(mailing.records[2], (CRecordItem{"Ann;a@x", 0, 1}));
+    EXPECT_EQ(mailing.records[3], (CRecordItem{"Cy;c@x", 0, 0}));
+    EXPECT_NE(r.message.find("delivered 2 records"), std::string::npos) << r.message;
+    // Applying is all: the files stay as they were.
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path + ".journal")));
+}
+
+TEST_F(SendJournalTest, RecoverSavesTheMarksRemovesTheJournalAndKeepsTheLock) {
+    WriteFileBytes(path + ".journal", "Brevolin send journal 1\n1 Bob;b@x\n");
+    MailingLock lock;
+    ASSERT_EQ(MailingLock::Acquire(path, lock), MailingLock::Result::Acquired);
+    const JournalRecovery r = RecoverInterruptedSend(path, mailing, lock);
+    EXPECT_TRUE(r.saved);
+    EXPECT_NE(r.message.find("removed"), std::string::npos) << r.message;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".journal")));
+    EXPECT_EQ(LoadBvlFile(path).mailing.records[1], (CRecordItem{"Bob;b@x", 0, 1}));
+    // The lock is on the saved file, not on the one it replaced.
+    EXPECT_TRUE(lock.IsHeld());
+    EXPECT_TRUE(IsMailingLockedElsewhere(path));
+
+    // No journal: nothing to say, nothing changed.
+    BvlMailing again = LoadBvlFile(path).mailing;
+    const JournalRecovery none = RecoverInterruptedSend(path, again, lock);
+    EXPECT_FALSE(none.found);
+    EXPECT_TRUE(none.message.empty());
+}
+
+TEST_F(SendJournalTest, AFileThatIsNoJournalIsLeftAlone) {
+    WriteFileBytes(path + ".journal", "something else\n1 Bob;b@x\n");
+    MailingLock lock;
+    const JournalRecovery r = RecoverInterruptedSend(path, mailing, lock);
+    EXPECT_FALSE(r.found);
+    EXPECT_NE(r.message.find("left alone"), std::string::npos);
+    EXPECT_EQ(mailing.records[1], (CRecordItem{"Bob;b@x", 1, 0}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path + ".journal")));
+}
+
+TEST_F(SendJournalTest, TheRecordListJournalsOnlyWhatTheWorkerMarksDelivered) {
+    std::string error;
+    auto journal = SendJournal::Create(path, error);
+    ASSERT_TRUE(journal);
+    CRecordList list;
+    list.SetLoadBuffer(mailing.records);
+    list.TransferLoadedRecords();
+    ASSERT_NE(list.NextRecord(), nullptr);
+    ASSERT_NE(list.NextRecord(), nullptr); // the cursor on record 1
+    EXPECT_TRUE(JournalDeliveredRecord(*journal, list, WM_SET_RECORD_STATE, 0, 1)); // deactivate
+    EXPECT_TRUE(JournalDeliveredRecord(*journal, list, WM_SET_RECORD_STATE, 1, 0)); // unmark
+    EXPECT_TRUE(JournalDeliveredRecord(*journal, list, WM_SET_RECORD_STATE, 1, 1)); // mark
+    EXPECT_EQ(journalBytes(), "Brevolin send journal 1\n1 Bob;b@x\n");
+}
+
+TEST_F(SendJournalTest, TheLockExcludesOtherHoldersAndIsFreedOnRelease) {
+    MailingLock first;
+    ASSERT_EQ(MailingLock::Acquire(path, first), MailingLock::Result::Acquired);
+    MailingLock second;
+    std::thread([&] {
+        EXPECT_EQ(MailingLock::Acquire(path, second), MailingLock::Result::Busy);
+    }).join();
+    EXPECT_TRUE(IsMailingLockedElsewhere(path));
+    first.Release();
+    EXPECT_FALSE(IsMailingLockedElsewhere(path));
+    EXPECT_EQ(MailingLock::Acquire(dir.filePath("none.bvl").toStdString(), second),
+              MailingLock::Result::Failed);
+}

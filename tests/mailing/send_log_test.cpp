@@ -1,0 +1,69 @@
+// The send log: its lines, its file, and a file that cannot be written.
+#include "mailing/send_log.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The line without its time stamp (date, time and zone before the first tab).
+std::string Event(const std::string& line) {
+    const size_t tab = line.find('\t');
+    return tab == std::string::npos ? line : line.substr(tab + 1);
+}
+
+TEST(SendLog, OneLinePerEventAppendedToTheFile) {
+    ScopedConfigDir config;
+    const std::string path = SendLogPath("Brevolin.log");
+    EXPECT_EQ(path, config.path() + "/Brevolin.log");
+    EXPECT_EQ(SendLogPath("/var/log/mail.log"), "/var/log/mail.log");
+    ASSERT_TRUE(WriteFileBytes(path, "an earlier line\n"));
+    {
+        CSendLog log(path);
+        log.RunStarted("/home/ann/list.bvl", 2, "relay.test:25");
+        log.Attempt("ann@x.test", 1, 3, true, "250 Ok: queued");
+        // A reply from the peer cannot split the line or add a field.
+        log.Attempt("bob@x.test", 1, 3, false, "550 5.1.1 <bob@x.test>: rejected\r\n\tsent=99");
+        log.RunEnded(1, 1, "finished");
+        EXPECT_EQ(log.TakeWarning(), "");
+    }
+    const std::vector<std::string> lines = Lines(ReadFileBytes(path));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "an earlier line");
+    EXPECT_EQ(Event(lines[1]), "start\tmailing=/home/ann/list.bvl\tactive=2\tserver=relay.test:25");
+    EXPECT_EQ(Event(lines[2]),
+              "attempt\tto=ann@x.test\ttry=1/3\tresult=sent\treply=250 Ok: queued");
+    EXPECT_EQ(Event(lines[3]), "attempt\tto=bob@x.test\ttry=1/3\tresult=failed\treply=550 5.1.1 "
+                               "<bob@x.test>: rejected   sent=99");
+    EXPECT_EQ(Event(lines[4]), "end\tsent=1\tfailed=1\tended=finished");
+    // "2026-12-22 23:59:01 +0000": date, time and zone.
+    EXPECT_EQ(lines[1].find('\t'), 25u);
+}
+
+TEST(SendLog, AFileThatCannotBeWrittenWarnsOnceAndLogsNothing) {
+    ScopedConfigDir config;
+    CSendLog log(config.path() + "/no/such/folder/Brevolin.log");
+    log.RunStarted("list.bvl", 1, "relay.test");
+    const std::string warning = log.TakeWarning();
+    EXPECT_NE(warning.find("cannot be written"), std::string::npos);
+    EXPECT_NE(warning.find("no/such/folder/Brevolin.log"), std::string::npos);
+    log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
+    EXPECT_EQ(log.TakeWarning(), "");
+
+    CSendLog none("");
+    none.RunStarted("list.bvl", 1, "relay.test");
+    EXPECT_EQ(none.TakeWarning(), "");
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The message pane: data exchange, the caret on a template error, InsertText and the font.
+#include "message/message_font.h"
+#include "message/message_view.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "records/destinations_view.h"
+#include "records/record_list_box.h"
+#include "tests/frame/mailing_window_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+class MessageViewTest : public MailingWindowTest {
+protected:
+    void SetUp() override {
+        MailingWindowTest::SetUp();
+        ASSERT_TRUE(Start());
+        view = activeFrame()->messageView();
+    }
+    CMessageView* view = nullptr;
+};
+
+TEST_F(MessageViewTest, MembersAndEditsMeetOnlyThroughUpdateData) {
+    view->setSubject("Hello");
+    view->setBody("one\r\ntwo");
+    EXPECT_TRUE(view->subjectEdit()->text().isEmpty());
+    view->UpdateData(false);
+    EXPECT_EQ(view->subjectEdit()->text(), "Hello");
+    EXPECT_EQ(view->bodyEdit()->toPlainText(), "one\ntwo");
+
+    view->bodyEdit()->setPlainText(QStringLiteral("drei\nvier"));
+    EXPECT_EQ(view->body(), "one\r\ntwo");
+    view->UpdateData(true);
+    EXPECT_EQ(view->body(), "drei\r\nvier");
+}
+
+TEST_F(MessageViewTest, TypingMarksTheMailingModified) {
+    EXPECT_FALSE(activeDoc()->IsModified());
+    QTest::keyClicks(view->subjectEdit(), QStringLiteral("a"));
+    EXPECT_TRUE(activeDoc()->IsModified());
+    activeDoc()->SetModifiedFlag(false);
+    QTest::keyClicks(view->bodyEdit(), QStringLiteral("b"));
+    EXPECT_TRUE(activeDoc()->IsModified());
+}
+
+struct TemplateErrorCase {
+    const char* name;
+    WPARAM which;
+    const char* text; // core bytes
+    LPARAM position;
+    int caret; // editor position
+};
+
+void PrintTo(const TemplateErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TemplateErrorTest : public MessageViewTest,
+                          public ::testing::WithParamInterface<TemplateErrorCase> {};
+
+TEST_P(TemplateErrorTest, CaretGoesBeforeTheFaultyByte) {
+    const TemplateErrorCase& c = GetParam();
+    // The focus starts elsewhere: the message moves it.
+    FocusOn(view->bodyEdit());
+    if (c.which == 1)
+        view->setSubject(c.text);
+    else
+        view->setBody(c.text);
+    view->UpdateData(false);
+    FocusOn(&activeFrame()->destinationsView()->recordList());
+    EXPECT_EQ(SendMessage(view->hwnd(), WM_TEMPLATE_ERROR, c.which, c.position), 0);
+    if (c.which == 1) {
+        EXPECT_EQ(QApplication::focusWidget(), view->subjectEdit());
+        EXPECT_EQ(view->subjectEdit()->cursorPosition(), c.caret);
+        EXPECT_FALSE(view->subjectEdit()->hasSelectedText());
+    } else {
+        EXPECT_EQ(QApplication::focusWidget(), view->bodyEdit());
+        EXPECT_EQ(view->bodyEdit()->textCursor().position(), c.caret);
+        EXPECT_FALSE(view->bodyEdit()->textCursor().hasSelection());
+    }
+    EXPECT_EQ(activeFrame()->GetActiveView(), view);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplateErrorTest,
+    ::testing::Values(TemplateErrorCase{"SubjectAscii", 1, "Hello <%FIELD_x%>", 7, 7},
+                      // "Grüße" is seven bytes and five characters.
+                      TemplateErrorCase{"SubjectAfterUmlauts", 1,
+                                        "Gr\xc3\xbc\xc3\x9f"
+                                        "e<%X",
+                                        7, 5},
+                      TemplateErrorCase{"SubjectAfterEmoji", 1,
+                                        "\xf0\x9f\x98\x80"
+                                        "abc<%X",
+                                        7, 5},
+                      TemplateErrorCase{"BodyAfterLineEnds", 0, "a\r\nb\r\n<%X", 6, 4},
+                      TemplateErrorCase{"BodyPastTheEnd", 0, "ab", 99, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MessageViewTest, InsertTextReplacesTheBodySelectionAndLeavesTheCaretAfterIt) {
+    view->setBody("Dear XX,\r\nbye");
+    view->setSubject("subject");
+    view->UpdateData(false);
+    activeDoc()->SetModifiedFlag(false);
+    // Even with the focus in the subject, the body is the target.
+    QTextCursor cursor = view->bodyEdit()->textCursor();
+    cursor.setPosition(5);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    view->bodyEdit()->setTextCursor(cursor);
+    FocusOn(view->subjectEdit());
+    view->InsertText(QStringLiteral("<%FIELD_Name%>"));
+    view->UpdateData(true);
+    EXPECT_EQ(view->body(), "Dear <%FIELD_Name%>,\r\nbye");
+    EXPECT_EQ(view->subject(), "subject");
+    EXPECT_EQ(view->bodyEdit()->textCursor().position(), 19);
+    EXPECT_FALSE(view->bodyEdit()->textCursor().hasSelection());
+    EXPECT_EQ(QApplication::focusWidget(), view->bodyEdit());
+    EXPECT_TRUE(activeDoc()->IsModified());
+}
+
+TEST_F(MessageViewTest, FontComesFromTheProfileWithCourierTenByDefault) {
+    const QFont font = view->messageFont();
+    EXPECT_EQ(font.family(), "Courier");
+    EXPECT_EQ(font.pointSize(), 10);
+    EXPECT_EQ(view->subjectEdit()->font().family(), "Courier");
+
+    WriteProfileString("MessageFont", "lfFaceName", std::string(40, 'F'));
+    WriteProfileInt("MessageFont", "lfHeight", 14);
+    WriteProfileInt("MessageFont", "lfWeight", 700);
+    WriteProfileInt("MessageFont", "lfItalic", 0x101); // a byte: 1
+    const QFont read = ReadMessageFont();
+    EXPECT_EQ(read.family().size(), 31);
+    EXPECT_EQ(read.pointSize(), 14);
+    EXPECT_EQ(read.weight(), QFont::Bold);
+    EXPECT_TRUE(read.italic());
+
+    // What is written reads back the same, the face cut to 31 bytes.
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"), 12);
+    WriteMessageFont(chosen);
+    EXPECT_EQ(GetProfileString("MessageFont", "lfFaceName", ""), "DejaVu Sans Mono");
+    EXPECT_EQ(GetProfileInt("MessageFont", "lfHeight", 0), 12);
+    EXPECT_EQ(GetProfileInt("MessageFont", "lfItalic", 9), 0);
+    EXPECT_EQ(ReadMessageFont().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(ReadMessageFont().pointSize(), 12);
+}
+
+TEST_F(MessageViewTest, BodyKeepsEqualMarginsWhenTheViewResizes) {
+    QApplication::processEvents();
+    const int m = view->bodyEdit()->x();
+    EXPECT_GT(m, 0);
+    EXPECT_EQ(view->bodyEdit()->geometry().right(), view->width() - 1 - m);
+    EXPECT_EQ(view->bodyEdit()->geometry().bottom(), view->height() - 1 - m);
+    EXPECT_EQ(view->subjectEdit()->geometry().right(), view->bodyEdit()->geometry().right());
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// The record pane and the data field pane in a mailing window: the e-mail field choice, the field
+// names, the separator, and the preview of a record.
+#include "frame/child_frame.h"
+#include "mailing/brevolin_doc.h"
+#include "message/message_preview_dlg.h"
+#include "message/message_view.h"
+#include "platform/messages.h"
+#include "platform/profile_table.h"
+#include "records/database_view.h"
+#include "records/destinations_view.h"
+#include "records/field_list_box.h"
+#include "records/notify_edit.h"
+#include "records/record_list_box.h"
+#include "smtp/mail_settings.h"
+#include "tests/records/record_test_util.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PanesTest : public ::testing::Test {
+protected:
+    // A mailing window with the given records and field names loaded, as opening a file does.
+    void Open(std::vector<CRecordItem> records = {}, std::vector<std::string> fields = {},
+              std::string emailField = "(none)") {
+        frame = new CChildFrame(&doc);
+        doc.SetFrame(frame);
+        ASSERT_TRUE(frame->OnCreateClient());
+        doc.OnNewDocument();
+        database().setEmailField(std::move(emailField));
+        destinations().recordList().model().SetLoadBuffer(std::move(records));
+        database().fieldList().SetLoadBuffer(std::move(fields));
+        frame->resize(900, 600);
+        frame->show();
+        frame->InitialUpdateFrame();
+        QApplication::processEvents();
+        doc.SetModifiedFlag(false);
+    }
+    void TearDown() override {
+        delete frame;
+        doc.SetFrame(nullptr);
+    }
+
+    CDestinationsView& destinations() { return *frame->destinationsView(); }
+    CDatabaseView& database() { return *frame->databaseView(); }
+    CFieldListBox& fields() { return database().fieldList(); }
+    CRecordListBox& records() { return destinations().recordList(); }
+    QComboBox& emailBox() { return *database().emailFieldBox(); }
+
+    std::vector<std::string> comboEntries() {
+        std::vector<std::string> out;
+        for (int i = 0; i < emailBox().count(); ++i)
+            out.push_back(emailBox().itemText(i).toStdString());
+        return out;
+    }
+    // What the user does to choose an entry of the e-mail field choice.
+    void chooseEmail(int entry) {
+        emailBox().setCurrentIndex(entry);
+        emit emailBox().activated(entry);
+        QApplication::processEvents();
+    }
+    QPoint fieldText(int row) { return QPoint(10, row * 16 + 8); }
+    void clickField(QPoint at) {
+        QTest::mouseClick(fields().viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    void typeField(const QString& text, Qt::Key end) {
+        ASSERT_NE(fields().edit(), nullptr);
+        QTest::keyClicks(fields().edit(), text);
+        QTest::keyClick(fields().edit(), end);
+        QApplication::processEvents();
+    }
+    // The colours of a record row's text runs (empty runs left out).
+    std::vector<std::pair<std::string, bool>> blueRuns(int row);
+
+    void setMessage(const std::string& subject, const std::string& body) {
+        frame->messageView()->setSubject(subject);
+        frame->messageView()->setBody(body);
+        frame->messageView()->UpdateData(false);
+        doc.SetModifiedFlag(false);
+    }
+
+    // Clicks a record's magnifier and returns what the preview showed: subject, sender, recipient,
+    // body, or nothing when no preview opened.
+    struct Shown {
+        bool opened = false;
+        std::string subject, sender, recipient, body;
+    };
+    Shown previewRecord(int row);
+
+    ScopedConfigDir config;
+    MessageBoxRecorder boxes;
+    CBrevolinDoc doc;
+    CChildFrame* frame = nullptr;
+};
+
+// Lets the test see the rows the record list paints.
+class RowReader : public CRecordListBox {
+public:
+    using CRecordListBox::rowLook;
+};
+
+std::vector<std::pair<std::string, bool>> PanesTest::blueRuns(int row) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const auto& run : static_cast<RowReader&>(records()).rowLook(row).runs)
+        if (!run.text.empty())
+            out.emplace_back(run.text, run.colour == QColor(0, 0, 255));
+    return out;
+}
+
+PanesTest::Shown PanesTest::previewRecord(int row) {
+    Shown shown;
+    // The preview is modal: read it and close it from inside its event loop. The timer goes
+    // with this function, so no poll outlives it.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CMessagePreviewDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        shown.opened = true;
+        auto text = [&](int id) {
+            return dlg->findChild<QLabel*>(QStringLiteral("IDC_%1").arg(id))->text().toStdString();
+        };
+        shown.subject = text(CMessagePreviewDlg::IDC_SUBJECT);
+        shown.sender = text(CMessagePreviewDlg::IDC_SENDER);
+        shown.recipient = text(CMessagePreviewDlg::IDC_RECIPIENT);
+        shown.body = dlg->findChild<QPlainTextEdit*>(QStringLiteral("IDC_1012"))
+                         ->toPlainText()
+                         .toStdString();
+        dlg->accept();
+    });
+    poll.start();
+    const int w = records().viewport()->width();
+    QTest::mouseClick(records().viewport(), Qt::LeftButton, {}, QPoint(w - 40, row * 16 + 8));
+    EXPECT_EQ(records().previewIndex(), row);
+    // The request was posted: handle it.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(records().previewIndex(), -1);
+    return shown;
+}
+
+TEST_F(PanesTest, NewMailingHasOneEmptyFieldNoneChosenAndTheProfilesSeparator) {
+    Open();
+    EXPECT_EQ(fields().CopyFields(), std::vector<std::string>{""});
+    EXPECT_EQ(comboEntries(), std::vector<std::string>{"(none)"});
+    EXPECT_EQ(emailBox().currentIndex(), 0);
+    EXPECT_EQ(database().separatorEdit()->text(), QStringLiteral(";"));
+    EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PanesTest, TypingFieldNamesBuildsTheChoiceAndTheFieldList) {
+    Open({{"Ann;ann.mailbox;Rome", 1, 0}});
+    clickField(fieldText(0));
+    typeField(QStringLiteral("name"), Qt::Key_Return);
+    typeField(QStringLiteral("mail"), Qt::Key_Return);
+    typeField(QStringLiteral("city"), Qt::Key_Return);
+    QTest::keyClick(fields().edit(), Qt::Key_Escape); // the empty name opened last goes
+    QApplication::processEvents();
+
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail", "city"}));
+    EXPECT_EQ(comboEntries(), (std::vector<std::string>{"(none)", "name", "mail", "city"}));
+    EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "mail", "city"}));
+    EXPECT_TRUE(doc.IsModified());
+
+    chooseEmail(2);
+    EXPECT_EQ(database().emailField(), "mail");
+    EXPECT_EQ(fields().GetCurSel(), 1);
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(blueRuns(0), (Runs{{"Ann;", false}, {"ann.mailbox", true}, {";Rome", false}}));
+}
+
+TEST_F(PanesTest, AnEmptyNameTakesNoEntryAndChoosingSelectsItsItem) {
+    Open({{"Ann;ann.mailbox", 1, 0}}, {"name", "", "mail"});
+    EXPECT_EQ(comboEntries(), (std::vector<std::string>{"(none)", "name", "mail"}));
+    chooseEmail(2);
+    EXPECT_EQ(fields().GetCurSel(), 2);
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(blueRuns(0), (Runs{{"Ann;", false}, {"ann.mailbox", true}}));
+}
+
+TEST_F(PanesTest, RenamingTheChosenEmailFieldTurnsTheChoiceToNone) {
+    Open({{"Ann;ann.mailbox", 1, 0}}, {"name", "mail"}, "mail");
+    ASSERT_EQ(emailBox().currentIndex(), 2); // the stored e-mail field is chosen on opening
+    fields().SetCurSel(1);
+    clickField(fieldText(1));
+    typeField(QStringLiteral("email"), Qt::Key_Escape);
+
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "email"}));
+    EXPECT_EQ(emailBox().currentIndex(), 0);
+    EXPECT_EQ(database().emailField(), "(none)");
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(blueRuns(0), (Runs{{"Ann;ann.mailbox", false}}));
+}
+
+TEST_F(PanesTest, ClickingFromANameIntoTheSeparatorCommitsTheName) {
+    Open();
+    clickField(fieldText(0));
+    QTest::keyClicks(fields().edit(), QStringLiteral("name"));
+    database().separatorEdit()->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(fields().edit(), nullptr);
+    EXPECT_EQ(comboEntries(), (std::vector<std::string>{"(none)", "name"}));
+}
+
+TEST_F(PanesTest, ASeparatorChangeIsWrittenToTheProfileAtOnce) {
+    Open();
+    database().separatorEdit()->setText(QStringLiteral(", "));
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ", ");
+    EXPECT_EQ(database().separator(), ", ");
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(PanesTest, DeleteOnAFieldRemovesItAndRebuildsTheChoice) {
+    Open({}, {"name", "mail"});
+    fields().SetCurSel(0);
+    fields().setFocus();
+    QTest::keyClick(&fields(), Qt::Key_Delete);
+    EXPECT_EQ(fields().CopyFields(), std::vector<std::string>{"mail"});
+    EXPECT_EQ(comboEntries(), (std::vector<std::string>{"(none)", "mail"}));
+    EXPECT_EQ(fields().GetCurSel(), 0);
+}
+
+TEST_F(PanesTest, FieldPreviewWithoutAnEmailFieldSaysSoAndResetsTheMagnifier) {
+    Open({{"Ann;ann.mailbox", 1, 0}}, {"name", "mail"});
+    const int w = fields().viewport()->width();
+    QTest::mouseClick(fields().viewport(), Qt::LeftButton, {}, QPoint(w - 8, 8));
+    EXPECT_EQ(fields().previewIndex(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No email field selected"});
+    EXPECT_EQ(fields().previewIndex(), -1);
+
+    boxes.clear();
+    database().separatorEdit()->clear();
+    QTest::mouseClick(fields().viewport(), Qt::LeftButton, {}, QPoint(w - 8, 8));
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The Field Delimiter must not be empty."});
+}
+
+TEST_F(PanesTest, PreviewShowsTheMergedTextsAndTheRecipientWithoutBlanks) {
+    ASSERT_EQ(WriteMailSettings("127.0.0.1", "me@example.org"), 0);
+    Open({{"Ann;ann @ example.org", 1, 0}}, {"Name", "mail"}, "mail");
+    setMessage("Hello <%FIELD_Name%>", "Dear <%FIELD_Name%>,\r\nsee you.");
+    const Shown shown = previewRecord(0);
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.subject, "Hello Ann");
+    EXPECT_EQ(shown.body, "Dear Ann,\nsee you.");
+    EXPECT_EQ(shown.recipient, "ann@example.org");
+    EXPECT_EQ(shown.sender, "me@example.org");
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PanesTest, PreviewWithoutFieldsOrOfAnEmptyRecordShowsTheTemplates) {
+    Open({{"ann @ example.org", 1, 0}, {"", 1, 0}});
+    setMessage("Hello <%FIELD_Name%>", "Body");
+    Shown shown = previewRecord(0);
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.subject, "Hello <%FIELD_Name%>");
+    EXPECT_EQ(shown.recipient, "ann@example.org");
+
+    shown = previewRecord(1);
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.body, "Body");
+    EXPECT_EQ(shown.recipient, "");
+}
+
+TEST_F(PanesTest, ATemplateErrorOpensNoPreview) {
+    Open({{"Ann;ann.mailbox", 1, 0}}, {"Name", "mail"}, "mail");
+    setMessage("Subject", "Dear <%FIELD_Nobody%>");
+    const Shown shown = previewRecord(0);
+    EXPECT_FALSE(shown.opened);
+    EXPECT_EQ(boxes.texts().size(), 1u);
+}
+
+TEST_F(PanesTest, ActivatingAnotherPaneCommitsTheRecordBeingEdited) {
+    Open({{"old", 1, 0}});
+    QTest::mouseClick(records().viewport(), Qt::LeftButton, {}, QPoint(10, 8));
+    ASSERT_NE(records().edit(), nullptr);
+    records().edit()->setText(QStringLiteral("new"));
+    frame->messageView()->subjectEdit()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(records().edit(), nullptr);
+    EXPECT_EQ(records().model().GetRecord(0).m_text, "new");
+}
+
+TEST_F(PanesTest, TheRecordListFillsItsPaneWithEqualMargins) {
+    Open();
+    destinations().resize(400, 300);
+    QApplication::processEvents();
+    const QRect list = records().geometry();
+    EXPECT_EQ(destinations().width() - list.right() - 1, list.left());
+    EXPECT_EQ(destinations().height() - list.bottom() - 1, list.left());
+}
+
+} // namespace
