@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <type_traits>
+
 namespace {
 
 constexpr int kRow0Ideal = 140;
@@ -93,10 +95,9 @@ QWidget* CChildFrame::GetFocusedEdit() const {
     if (!GetActiveView())
         return nullptr;
     QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-        qobject_cast<QTextEdit*>(focus))
-        return focus;
-    return nullptr;
+    const bool isEdit = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+                        qobject_cast<QTextEdit*>(focus);
+    return isEdit ? focus : nullptr;
 }
 
 BOOL CChildFrame::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
@@ -137,69 +138,67 @@ void CChildFrame::RegisterCommands() {
     OnCommand(ID_EXPORT_RECORDS, [this] { OnExportRecords(*this); });
 }
 
-void CChildFrame::OnEditUndo() {
-    QWidget* edit = GetFocusedEdit();
+namespace {
+
+// Runs action on the edit as the control it is (one line, plain text, rich text); returns what
+// action returns, or a default value (false) when edit is none of them.
+template <class Action, class Result = std::invoke_result_t<Action, QLineEdit*>>
+Result onEdit(QWidget* edit, Action action) {
     if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->undo();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-        plain->undo();
-    else if (auto* rich = qobject_cast<QTextEdit*>(edit))
-        rich->undo();
+        return action(line);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
+        return action(plain);
+    if (auto* rich = qobject_cast<QTextEdit*>(edit))
+        return action(rich);
+    return Result();
+}
+
+bool hasSelection(QLineEdit* edit) {
+    return edit->hasSelectedText();
+}
+template <class TextEdit> bool hasSelection(TextEdit* edit) {
+    return edit->textCursor().hasSelection();
+}
+
+bool hasText(QLineEdit* edit) {
+    return !edit->text().isEmpty();
+}
+template <class TextEdit> bool hasText(TextEdit* edit) {
+    return !edit->document()->isEmpty();
+}
+
+void selectAll(QLineEdit* edit) {
+    edit->selectAll();
+}
+template <class TextEdit> void selectAll(TextEdit* edit) {
+    edit->selectAll();
+    edit->ensureCursorVisible();
+}
+
+} // namespace
+
+void CChildFrame::OnEditUndo() {
+    onEdit(GetFocusedEdit(), [](auto* edit) { edit->undo(); });
 }
 
 void CChildFrame::OnEditCut() {
-    QWidget* edit = GetFocusedEdit();
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->cut();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-        plain->cut();
-    else if (auto* rich = qobject_cast<QTextEdit*>(edit))
-        rich->cut();
+    onEdit(GetFocusedEdit(), [](auto* edit) { edit->cut(); });
 }
 
 void CChildFrame::OnEditCopy() {
-    QWidget* edit = GetFocusedEdit();
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->copy();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-        plain->copy();
-    else if (auto* rich = qobject_cast<QTextEdit*>(edit))
-        rich->copy();
+    onEdit(GetFocusedEdit(), [](auto* edit) { edit->copy(); });
 }
 
 void CChildFrame::OnEditPaste() {
-    QWidget* edit = GetFocusedEdit();
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        line->paste();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-        plain->paste();
-    else if (auto* rich = qobject_cast<QTextEdit*>(edit))
-        rich->paste();
+    onEdit(GetFocusedEdit(), [](auto* edit) { edit->paste(); });
 }
 
 void CChildFrame::OnEditSelectAll() {
-    QWidget* edit = GetFocusedEdit();
-    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
-        line->selectAll();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit)) {
-        plain->selectAll();
-        plain->ensureCursorVisible();
-    } else if (auto* rich = qobject_cast<QTextEdit*>(edit)) {
-        rich->selectAll();
-        rich->ensureCursorVisible();
-    }
+    onEdit(GetFocusedEdit(), [](auto* edit) { selectAll(edit); });
 }
 
 void CChildFrame::OnUpdateEditCutCopy(CCmdUI& ui) const {
-    QWidget* edit = GetFocusedEdit();
-    bool selection = false;
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        selection = line->hasSelectedText();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-        selection = plain->textCursor().hasSelection();
-    else if (auto* rich = qobject_cast<QTextEdit*>(edit))
-        selection = rich->textCursor().hasSelection();
-    ui.Enable(selection);
+    ui.Enable(onEdit(GetFocusedEdit(), [](auto* edit) { return hasSelection(edit); }));
 }
 
 void CChildFrame::OnUpdateEditPaste(CCmdUI& ui) const {
@@ -208,15 +207,7 @@ void CChildFrame::OnUpdateEditPaste(CCmdUI& ui) const {
 }
 
 void CChildFrame::OnUpdateEditSelectAll(CCmdUI& ui) const {
-    QWidget* edit = GetFocusedEdit();
-    bool text = false;
-    if (auto* line = qobject_cast<QLineEdit*>(edit))
-        text = !line->text().isEmpty();
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
-        text = !plain->document()->isEmpty();
-    else if (auto* rich = qobject_cast<QTextEdit*>(edit))
-        text = !rich->document()->isEmpty();
-    ui.Enable(text);
+    ui.Enable(onEdit(GetFocusedEdit(), [](auto* edit) { return hasText(edit); }));
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {

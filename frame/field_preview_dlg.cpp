@@ -51,8 +51,8 @@ CFieldPreviewDlg::CFieldPreviewDlg(QWidget* parent) : QDialog(parent) {
     resize(start);
     setMinimumSize(start.width() / 2, start.height() / 2);
     setSizeGripEnabled(true);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_header = DlgControl<CSplitLB>(this, IDC_PREVIEW_HEADER);
     m_list = DlgControl<CPreviewListBox>(this, IDC_PREVIEW_LIST);
     connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);

@@ -88,7 +88,18 @@ class Searcher {
 public:
     Searcher(std::string_view what, bool matchCase)
         : m_what(what), m_matchCase(matchCase),
-          m_folded(matchCase ? std::vector<char32_t>{} : FoldedCharacters(what)) {}
+          m_folded(matchCase ? std::vector<char32_t>{} : FoldedCharacters(what)) {
+        // A match can only begin at a byte that is the first character in either case, unless
+        // some other character folds to it too (the Kelvin sign to k, the long s to s).
+        if (!m_folded.empty() && m_folded.front() < 0x80 && m_folded.front() != 'k' &&
+            m_folded.front() != 's') {
+            m_firstLower = static_cast<char>(m_folded.front());
+            m_firstUpper = (m_firstLower >= 'a' && m_firstLower <= 'z')
+                               ? static_cast<char>(m_firstLower - 'a' + 'A')
+                               : m_firstLower;
+            m_firstFilter = true;
+        }
+    }
 
     std::optional<std::pair<size_t, size_t>> find(std::string_view text, size_t from) const {
         if (m_what.empty() || from > text.size())
@@ -100,6 +111,8 @@ public:
             return std::make_pair(at, m_what.size());
         }
         for (size_t i = from; i < text.size(); ++i) {
+            if (m_firstFilter && text[i] != m_firstLower && text[i] != m_firstUpper)
+                continue;
             const size_t length = MatchFoldedAt(text, i, m_folded);
             if (length != std::string_view::npos)
                 return std::make_pair(i, length);
@@ -120,6 +133,9 @@ private:
     std::string m_what;
     bool m_matchCase;
     std::vector<char32_t> m_folded;
+    bool m_firstFilter = false;
+    char m_firstLower = 0;
+    char m_firstUpper = 0;
 };
 
 int ItemCount(const FindTexts& texts, FindPart part) {

@@ -151,12 +151,23 @@ void CChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
         message->UpdateData(false);
     }
     if (changed.fieldsChanged && m_frame->databaseView()) {
-        CFieldListBox& fields = m_frame->databaseView()->fieldList();
+        CDatabaseView* database = m_frame->databaseView();
+        database->UpdateData(true);
+        // A renamed e-mail field stays the e-mail field under its new name.
+        std::string emailField = database->emailField();
+        CFieldListBox& fields = database->fieldList();
         for (int i = 0; i < static_cast<int>(m_fields.size()) && i < fields.GetCount(); ++i) {
-            if (fields.GetFieldName(i) != m_fields[static_cast<size_t>(i)])
-                fields.SetFieldName(i, m_fields[static_cast<size_t>(i)]);
+            const std::string& name = m_fields[static_cast<size_t>(i)];
+            const std::string old = fields.GetFieldName(i);
+            if (old == name)
+                continue;
+            if (!old.empty() && old == database->emailField())
+                emailField = name;
+            fields.SetFieldName(i, name);
         }
-        m_frame->databaseView()->FieldsChanged();
+        database->setEmailField(emailField);
+        database->RefreshFields();
+        database->FieldsChanged();
     }
     if (changed.recordsChanged && m_frame->destinationsView())
         m_frame->destinationsView()->UpdateData(false);

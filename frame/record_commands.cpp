@@ -95,22 +95,33 @@ void OnImportRecords(CChildFrame& frame) {
     if (!ReadTextFile(&frame, text))
         return;
 
-    recordList(frame).EndEdit();
-    fieldList(frame).EndEdit();
     RecordsImport import = ParseRecordsText(text, database->separator(), database->emailField());
     text = std::string();
+    TakeRecordsImport(frame, import);
+}
+
+void TakeRecordsImport(CChildFrame& frame, RecordsImport& import) {
+    if (!hasViews(frame))
+        return;
+    CDatabaseView* database = frame.databaseView();
+    recordList(frame).EndEdit();
+    fieldList(frame).EndEdit();
     ApplyRecordsImport(recordList(frame).model(), import);
 
     CFieldListBox& fields = fieldList(frame);
     fields.DeleteAllFields();
     for (const std::string& name : import.fieldItems)
         fields.AddField(name);
+    if (fields.GetCount() == 0)
+        fields.AddField(std::string());
     fields.SetCurSel(0);
     // The e-mail field choice offers the new names first, so that showing the new separator
     // (which the view stores as the default for new mailings) keeps the imported e-mail field.
     database->setEmailField(import.emailField);
     database->RefreshFields();
-    database->setSeparator(import.separator);
+    // A mailing never takes an empty separator: every record would be one field.
+    if (!import.separator.empty())
+        database->setSeparator(import.separator);
     database->UpdateData(false);
     database->RefreshFields();
     markModified(frame);

@@ -17,24 +17,30 @@ TextFileChooser& chooser() {
 }
 
 // "All Files" matches every name: on this system many files have no dot in their name.
-const QStringList& filters() {
-    static const QStringList list = {QStringLiteral("Text Files (*.txt)"),
-                                     QStringLiteral("All Files (*)")};
-    return list;
+QStringList filters(FileKind kind) {
+    const QString all = QStringLiteral("All Files (*)");
+    if (kind == FileKind::Csv)
+        return {QStringLiteral("CSV Files (*.csv)"), all};
+    return {QStringLiteral("Text Files (*.txt)"), all};
 }
 
-QString chooseFile(QWidget* parent, bool save) {
+} // namespace
+
+QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
     if (chooser())
-        return chooser()(parent, save);
+        return chooser()(parent, save, kind);
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters());
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog.setNameFilters(filters(kind));
+    dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
+    const int result = dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
+
+namespace {
 
 void fileException() {
     ShowBoxById(kFileExceptionId);
@@ -83,7 +89,7 @@ bool WriteWholeFile(const QString& path, const std::string& bytes) {
 }
 
 int ReadTextFile(QWidget* parent, std::string& text) {
-    const QString path = chooseFile(parent, false);
+    const QString path = ChooseFile(parent, false);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;
@@ -98,7 +104,7 @@ int ReadTextFile(QWidget* parent, std::string& text) {
 }
 
 int WriteTextFile(QWidget* parent, const std::string& text) {
-    const QString path = chooseFile(parent, true);
+    const QString path = ChooseFile(parent, true);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;

@@ -18,9 +18,16 @@ int ReadTextFile(QWidget* parent, std::string& text);
 // failed.
 int WriteTextFile(QWidget* parent, const std::string& text);
 
+// What a file dialog offers: text files ("Text Files (*.txt)", suffix "txt") or CSV files
+// ("CSV Files (*.csv)", suffix "csv"), each with "All Files" besides.
+enum class FileKind { Text, Csv };
+
+// Asks for a file to open or to save; an empty name means cancelled (nothing else is said).
+QString ChooseFile(QWidget* parent, bool save, FileKind kind = FileKind::Text);
+
 // The function that asks for the file: for saving or for opening; an empty name means cancelled.
 // Tests install one that answers with a path; an empty function restores the file dialogs.
-using TextFileChooser = std::function<QString(QWidget* parent, bool save)>;
+using TextFileChooser = std::function<QString(QWidget* parent, bool save, FileKind kind)>;
 TextFileChooser SetTextFileChooser(TextFileChooser chooser);
 
 // The whole file as bytes; false when it cannot be opened or read.

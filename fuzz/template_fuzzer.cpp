@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string first = tmpl.GetResult();
     tmpl.Merge();
     FUZZ_CHECK(tmpl.GetResult() == first);
-    FUZZ_CHECK(tmpl.GetTemplate() == text);
+    FUZZ_CHECK(tmpl.templateText() == text);
     return 0;
 }

@@ -3,6 +3,7 @@
 // of a hang.
 #include "gensock/connection.h"
 #include "gensock/host_port.h"
+#include "gensock/socket_timeout.h"
 
 #include <cerrno>
 #include <chrono>
@@ -56,13 +57,7 @@ using gensock_detail::WaitFor;
 constexpr std::size_t kSendBufferLimit = 64 * 1024;
 
 int TimeoutMs() {
-    if (const char* text = std::getenv("BREVOLIN_SOCKET_TIMEOUT")) {
-        char* end = nullptr;
-        const long seconds = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && seconds > 0 && seconds <= INT_MAX / 1000)
-            return static_cast<int>(seconds * 1000);
-    }
-    return 60000;
+    return SocketTimeoutMs();
 }
 
 int ConnectOne(const addrinfo* ai, int timeoutMs, int* fdOut) {

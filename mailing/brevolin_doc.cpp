@@ -22,17 +22,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace {
-
-// "Brevolin Files (*.bvl)" from the document string, matching the extension in either case.
-QString fileFilter() {
-    const QStringList parts = QString::fromStdString(LoadString(IDR_BREVOLTYPE)).split('\n');
-    return parts.value(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
-           QStringLiteral(";;All Files (*)");
-}
-
-} // namespace
-
 CBrevolinDoc::CBrevolinDoc(QObject* parent) : QObject(parent) {
     OnCommand(ID_SEND, [this] { OnSend(*this); });
     OnUpdateCommandUI(ID_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateSend(*this)); });
@@ -197,7 +186,8 @@ bool CBrevolinDoc::DoSave(const QString& path) {
             if (QFileInfo(proposed).suffix().isEmpty())
                 proposed += QStringLiteral(".bvl");
         }
-        QFileDialog dialog(AfxGetMainWnd(), QStringLiteral("Save As"), QString(), fileFilter());
+        QFileDialog dialog(AfxGetMainWnd(), QStringLiteral("Save As"), QString(),
+                           MailingFileFilter());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("bvl"));

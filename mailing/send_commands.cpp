@@ -1,14 +1,17 @@
 #include "mailing/send_commands.h"
 
-#include "frame/child_frame.h"
 #include "mailing/brevolin_doc.h"
+#include "mailing/bvl_file.h"
+#include "mailing/mailing_lock.h"
 #include "mailing/options_dlg.h"
+#include "mailing/send_journal.h"
+#include "mailing/send_setup.h"
 #include "mailing/send_worker.h"
 #include "message/edit_tools_view.h"
 #include "message/message_view.h"
+#include "platform/cross_thread.h"
 #include "platform/message_box.h"
 #include "platform/named_mutex.h"
-#include "platform/profile_table.h"
 #include "platform/qt_text.h"
 #include "platform/window_message.h"
 #include "records/database_view.h"
@@ -18,39 +21,79 @@
 #include "shell/main_frame.h"
 #include "smtp/mail_settings.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace {
 
-// Posted by a finished worker to the job's own target on the user-interface thread.
-constexpr UINT kSendJobEnded = 0x0400 + 1100;
-
-// One job started from a mailing, from OnSend until the worker has returned. Lives on the
-// user-interface thread; the worker only posts to its handle, which receives nothing once the
-// entry is gone.
+// One job started from a mailing, from OnSend until the worker has ended. Lives on the
+// user-interface thread. The worker reaches it only through `ended` (a queued call, dropped if
+// the entry is gone) and through the record target, a handle that receives nothing once gone.
 struct RunningSend {
-    std::thread worker;
-    std::unique_ptr<MessageTarget> ended;
+    QPointer<CBrevolinDoc> doc;
+    std::string path; // the mailing file the marks go back to; empty for a mailing never saved
+    MailingLock lock;
+    std::unique_ptr<SendJournal> journal;
+    bool journalFailed = false;
+    // Stands in for the record list towards the worker: passes every message on to the list and
+    // journals each record the list marks delivered before the worker goes on.
+    std::unique_ptr<MessageTarget> recordTarget;
+    std::unique_ptr<QObject> ended;
 };
 
-std::map<const CBrevolinDoc*, RunningSend>& runningSends() {
-    static std::map<const CBrevolinDoc*, RunningSend> sends;
+std::map<const CBrevolinDoc*, std::unique_ptr<RunningSend>>& runningSends() {
+    static std::map<const CBrevolinDoc*, std::unique_ptr<RunningSend>> sends;
     return sends;
 }
 
-void jobEnded(const CBrevolinDoc* doc) {
+std::string mailingName(const CBrevolinDoc& doc) {
+    return CoreFromQt(doc.title());
+}
+
+// What a run leaves in the mailing file: the marks, as the console sender writes them back.
+void keepMarks(RunningSend& send, SendReport::End end, int sent) {
+    CBrevolinDoc* doc = send.doc;
+    if (!send.journal) {
+        // A mailing without a file keeps its marks in the window until the user saves it.
+        if (doc && sent > 0)
+            doc->SetModifiedFlag(true);
+        return;
+    }
+    if (end == SendReport::End::TemplateError || end == SendReport::End::NoMutex || !doc) {
+        send.journal->FinishIfEmpty();
+        return;
+    }
+    BvlMailing mailing;
+    doc->Serialize(mailing, true);
+    const BvlWriteResult saved = SaveBvlFile(send.path, mailing);
+    if (!saved.ok) {
+        ShowBox("The mailing '" + mailingName(*doc) + "' could not be written back: " +
+                    saved.error + ". The records delivered are kept in '" + send.journal->path() +
+                    "' and are marked when the mailing is opened next.",
+                MB_ICONEXCLAMATION);
+        doc->SetModifiedFlag(true);
+        return;
+    }
+    send.journal->Finish();
+    doc->SetModifiedFlag(false);
+}
+
+void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
     auto& sends = runningSends();
-    const auto it = sends.find(doc);
+    const auto it = sends.find(key);
     if (it == sends.end())
         return;
-    // The worker posted this as its very last step; joining waits only for the thread to exit.
-    if (it->second.worker.joinable())
-        it->second.worker.join();
+    std::unique_ptr<RunningSend> send = std::move(it->second);
     sends.erase(it);
+    keepMarks(*send, end, sent);
+    send->lock.Release();
     if (CMainFrame* frame = AfxGetMainWnd())
         frame->UpdateCommandUI();
+    // The entry's receiver is running this call: let it go once the call has returned.
+    send->ended.release()->deleteLater();
 }
 
 bool mailSettingsComplete() {
@@ -70,6 +113,54 @@ bool mailMutexFree() {
         return false;
     MutexLock probe;
     return mutex->Wait(0, probe) == NamedMutex::WaitResult::Acquired; // released at once
+}
+
+// Takes the mailing file for this run: its lock, so that no other copy sends or saves it
+// meanwhile, and its journal, so that a run cut short loses no mark. False after telling the
+// user why nothing is sent.
+bool takeMailingFile(const CBrevolinDoc& doc, RunningSend& send) {
+    send.path = CoreFromQt(doc.pathName());
+    if (send.path.empty())
+        return true;
+    if (MailingLock::Acquire(send.path, send.lock) == MailingLock::Result::Busy) {
+        ShowBox("The mailing '" + mailingName(doc) +
+                    "' is being sent by another copy of Brevolin; try again when that send has "
+                    "ended.",
+                MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::string error;
+    send.journal = SendJournal::Create(send.path, error);
+    if (!send.journal) {
+        ShowBox("The marks of delivered records could not be kept for the mailing '" +
+                    mailingName(doc) + "': " + error +
+                    ". Nothing was sent. Save the mailing in a folder you can write to, then "
+                    "send it.",
+                MB_ICONEXCLAMATION);
+        send.lock.Release();
+        return false;
+    }
+    return true;
+}
+
+void makeRecordTarget(RunningSend& send, CRecordListBox& list,
+                      std::shared_ptr<std::atomic<int>> sending) {
+    const HWND listHwnd = list.hwnd();
+    send.recordTarget = std::make_unique<MessageTarget>(
+        [&send, listHwnd, box = QPointer<CRecordListBox>(&list),
+         sending = std::move(sending)](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            // Same thread: a direct call to the list's own handler.
+            const LRESULT result = SendMessage(listHwnd, msg, wParam, lParam);
+            if (send.journal && box && !send.journalFailed &&
+                !JournalDeliveredRecord(*send.journal, box->model(), msg, wParam, lParam)) {
+                send.journalFailed = true;
+                sending->store(0);
+                QueueCall(QCoreApplication::instance(), [error = send.journal->error()] {
+                    ShowBox(error + "; the send stops after this record.", MB_ICONEXCLAMATION);
+                });
+            }
+            return result;
+        });
 }
 
 } // namespace
@@ -104,37 +195,29 @@ void OnSend(CBrevolinDoc& doc) {
         !editTools->UpdateData(true) || !database->UpdateData(true))
         return;
 
-    CMainFrame* frame = AfxGetMainWnd();
-    auto job = std::make_unique<SendJob>();
-    job->mainWindow = frame ? frame->GetSafeHwnd() : 0;
-    job->messageView = message->hwnd();
-    job->recordList = destinations->recordList().hwnd();
-    job->retryCount = GetProfileInt(profile::RetryCount);
-    job->sleepTime = GetProfileInt(profile::SleepTime);
-    job->charsPerLine = GetCharsPerLine();
-    job->body = message->body();
-    job->subject = message->subject();
-    job->emailField = database->emailField();
-    job->separator = database->separator();
-    job->fieldList = doc.fieldList();
-    job->sending = doc.sendingFlag();
+    auto send = std::make_unique<RunningSend>();
+    send->doc = &doc;
+    if (!takeMailingFile(doc, *send))
+        return;
+    makeRecordTarget(*send, destinations->recordList(), doc.sendingFlag());
 
-    doc.sendingFlag()->store(1);
-    WriteProfileInt(profile::RetryCount, job->retryCount);
-    WriteProfileInt(profile::SleepTime, job->sleepTime);
+    CMainFrame* frame = AfxGetMainWnd();
+    const SendTargets targets{frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
+                              send->recordTarget->hwnd()};
+    MergeSettings merge{message->subject(),    message->body(), database->emailField(),
+                        database->separator(), doc.fieldList(), GetCharsPerLine()};
+    // Sets the sending flag; the job copies the texts and the field names.
+    std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
 
     const CBrevolinDoc* key = &doc;
-    RunningSend& send = runningSends()[key];
-    send.ended = std::make_unique<MessageTarget>([key](UINT msg, WPARAM, LPARAM) -> LRESULT {
-        if (msg == kSendJobEnded)
-            jobEnded(key);
-        return 0;
-    });
-    const HWND ended = send.ended->hwnd();
-    send.worker = std::thread([raw = job.release(), ended] {
-        SendThreadProc(raw);
-        PostMessage(ended, kSendJobEnded, 0, 0);
-    });
+    send->ended = std::make_unique<QObject>();
+    QObject* ended = send->ended.get();
+    runningSends()[key] = std::move(send);
+    StartSendWorker(std::move(job), [ended, key](const SendReport& report) {
+        QueueCall(ended, [key, end = report.end.load(), sent = report.sent.load()] {
+            jobEnded(key, end, sent);
+        });
+    }).detach();
     if (frame)
         frame->UpdateCommandUI();
 }
@@ -158,12 +241,12 @@ bool IsSendJobRunning(const CBrevolinDoc& doc) {
 bool CanCloseDuringSend(const CBrevolinDoc& doc, bool quitting) {
     if (!IsSendJobRunning(doc))
         return true;
-    const std::string title = CoreFromQt(doc.title());
-    ShowBox(quitting ? "The mailing \"" + title +
-                           "\" is still being sent. Brevolin can quit once the send has ended; "
+    const std::string name = mailingName(doc);
+    ShowBox(quitting ? "The mailing '" + name +
+                           "' is still being sent. Brevolin can quit once the send has ended; "
                            "choose Abort send to end it after the current record."
-                     : "The mailing \"" + title +
-                           "\" is still being sent. It can be closed once the send has ended; "
+                     : "The mailing '" + name +
+                           "' is still being sent. It can be closed once the send has ended; "
                            "choose Abort send to end it after the current record.",
             MB_ICONEXCLAMATION);
     return false;

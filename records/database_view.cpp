@@ -135,6 +135,8 @@ void CDatabaseView::RefreshFields() {
     if (document())
         document()->fieldList() = refresh.fieldList;
     UpdateData(true);
+    // The records' colouring follows the field names.
+    RepaintLists();
 }
 
 void CDatabaseView::FieldsChanged() {

@@ -22,13 +22,19 @@ namespace {
 
 CBrevolinApp* g_app = nullptr;
 
-// Part i of a document string "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\n...".
-QString docStringPart(int index) {
+} // namespace
+
+QString DocStringPart(int index) {
+    // "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\n..."
     const QStringList parts = QtFromCore(LoadString(IDR_BREVOLTYPE)).split('\n');
     return parts.value(index);
 }
 
-} // namespace
+QString MailingFileFilter() {
+    // "Brevolin Files (*.bvl)", matching the extension in either case as the shell type does.
+    return DocStringPart(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
+           QStringLiteral(";;All Files (*)");
+}
 
 void CCommandLineInfo::ParseCommandLine(const QStringList& args) {
     m_nShellCommand = FileNew;
@@ -185,11 +191,7 @@ void CBrevolinApp::OnAppAbout() {
 }
 
 void CBrevolinApp::OnFileOpen() {
-    // "Brevolin Files (*.bvl)", matching the extension in either case as the shell type does.
-    const QString filter =
-        docStringPart(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
-        QStringLiteral(";;All Files (*)");
-    QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"), QString(), filter);
+    QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"), QString(), MailingFileFilter());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const bool chosen =

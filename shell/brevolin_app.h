@@ -81,6 +81,12 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
+// Part index of the mailing document's string 129: 1 the name new mailings are titled from
+// ("Message"), 3 the file dialogs' filter text ("Brevolin Files (*.bvl)").
+QString DocStringPart(int index);
+// The filter of the Open and Save As dialogs.
+QString MailingFileFilter();
+
 // The running application object; nullptr when there is none.
 CBrevolinApp* AfxGetApp();
 // Its main frame; nullptr before InitInstance has made it and after the program has ended.

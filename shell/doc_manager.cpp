@@ -18,12 +18,6 @@
 
 namespace {
 
-// "Message" from the document string: new mailings are titled from it with a running number.
-QString documentName() {
-    const QStringList parts = QString::fromStdString(LoadString(IDR_BREVOLTYPE)).split('\n');
-    return parts.value(1);
-}
-
 // The same file, whichever way its name was written.
 QString comparablePath(const QString& path) {
     const QFileInfo info(path);
@@ -134,7 +128,7 @@ bool CDocManager::OnFileNew() {
     CBrevolinDoc* doc = CreateDocument();
     if (!doc)
         return false;
-    doc->SetTitle(documentName() + QString::number(++m_nUntitledCount));
+    doc->SetTitle(DocStringPart(1) + QString::number(++m_nUntitledCount));
     if (!doc->OnNewDocument()) {
         DiscardDocument(doc);
         return false;

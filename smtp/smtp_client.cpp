@@ -1,5 +1,6 @@
 #include "smtp/smtp_client.h"
 
+#include "gensock/socket_timeout.h"
 #include "platform/byte_text.h"
 #include "platform/string_table.h"
 #include "smtp/mail_settings.h"
@@ -9,12 +10,20 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace {
 
 constexpr const char* kRecipientDelimiters = " ,\n\t\r";
+
+// The most one reply may hold. Real replies have a few lines of at most 512 bytes each (a long
+// EHLO reply a few dozen lines).
+constexpr std::size_t kMaxReplyLines = 1000;
+constexpr std::size_t kMaxReplyBytes = 64 * 1024;
 
 // A header value must stay one header field whatever the merge put into it. A line break inside
 // it (a subject wrapped at its line width, a file inserted into it) is folded into a continuation
@@ -61,13 +70,18 @@ public:
     // The code of the next reply, or -1 when reading failed. A reply goes on while the fourth
     // byte of its line is '-'; its code is the number at the start of its last line (white space
     // skipped, 0 when there is none). Lines are taken a byte at a time and never stored, so a
-    // line of any length is read whole. When lines is given, it receives the text after the code
-    // and its separator of each line (cut to kKeptLineBytes; at most kKeptLines lines), line
-    // ends removed: an EHLO reply's extensions.
-    int ReadReply(std::vector<std::string>* lines = nullptr) {
-        if (lines)
-            lines->clear();
-        for (;;) {
+    // line of any length is read whole, up to the bounds of a whole reply: it must end within the
+    // socket time-out and within kMaxReplyLines lines and kMaxReplyBytes bytes, or it counts as
+    // failed. A peer that streams continuation lines or trickles bytes cannot hold the send (and
+    // the mail mutex) for longer than that. When keptLines is given, it receives the text after
+    // the code and its separator of each line (cut to kKeptLineBytes; at most kKeptLines lines),
+    // line ends removed: an EHLO reply's extensions.
+    int ReadReply(std::vector<std::string>* keptLines = nullptr) {
+        if (keptLines)
+            keptLines->clear();
+        const auto deadline = Clock::now() + std::chrono::milliseconds(SocketTimeoutMs());
+        std::size_t bytes = 0;
+        for (std::size_t lines = 0; lines < kMaxReplyLines; ++lines) {
             std::string kept;
             std::size_t index = 0;
             bool continued = false;
@@ -76,11 +90,12 @@ public:
             long number = 0;
             for (;;) {
                 char c = 0;
-                if (m_lib.getchar(m_socket, 0, &c) != 0)
+                if (!NextByte(deadline, bytes == 0, c) || ++bytes > kMaxReplyBytes)
                     return -1;
                 if (index == 3)
                     continued = c == '-';
-                if (lines && index >= 4 && kept.size() < kKeptLineBytes && c != '\r' && c != '\n')
+                if (keptLines && index >= 4 && kept.size() < kKeptLineBytes && c != '\r' &&
+                    c != '\n')
                     kept += c;
                 ++index;
                 if (!numberDone) {
@@ -96,11 +111,12 @@ public:
                 if (c == '\n')
                     break;
             }
-            if (lines && lines->size() < kKeptLines)
-                lines->push_back(std::move(kept));
+            if (keptLines && keptLines->size() < kKeptLines)
+                keptLines->push_back(std::move(kept));
             if (!continued)
                 return static_cast<int>(number);
         }
+        return -1;
     }
 
     // The message text, byte by byte into the library's send buffer, dots doubled at line
@@ -134,6 +150,31 @@ public:
 private:
     static constexpr std::size_t kKeptLineBytes = 512;
     static constexpr std::size_t kKeptLines = 64;
+
+    using Clock = std::chrono::steady_clock;
+
+    // The next byte of the reply, if it comes before the deadline. The first byte is waited for
+    // with the library's own wait, which the same time-out bounds. Later bytes normally arrive
+    // with the first; when they do not, short looks for them go on until the deadline.
+    bool NextByte(Clock::time_point deadline, bool first, char& c) {
+        if (first)
+            return m_lib.getchar(m_socket, 0, &c) == 0;
+        auto pause = std::chrono::microseconds(200);
+        for (;;) {
+            const int rc = m_lib.getchar(m_socket, 1, &c);
+            if (rc == 0)
+                return true;
+            // A library that does not know the look without waiting is waited on; the deadline
+            // then holds from one byte to the next.
+            if (rc != GENSOCK_ERR_NO_DATA)
+                return m_lib.getchar(m_socket, 0, &c) == 0 && Clock::now() < deadline;
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero())
+                return false;
+            std::this_thread::sleep_for(std::min<Clock::duration>(left, pause));
+            pause = std::min(pause * 2, std::chrono::microseconds(10000));
+        }
+    }
 
     bool Buffer(const char* bytes, unsigned long count) {
         return m_lib.put_data_buffered(m_socket, bytes, count) == 0;

@@ -104,8 +104,8 @@ public:
     const std::string& GetResult() const { return m_result; }
     void ClearResult() { m_result.clear(); }
 
-    const std::string& GetTemplate() const { return m_template; }
-    int GetLineWidth() const { return m_lineWidth; }
+    const std::string& templateText() const { return m_template; }
+    int lineWidth() const { return m_lineWidth; }
 
 private:
     // The value of a key of the field map; only called after IsField(name).

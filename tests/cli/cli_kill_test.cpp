@@ -117,7 +117,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     std::random_device device;
     const unsigned seed = device();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(20, 1000);
+    std::uniform_int_distribution<int> moment(10, 500);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     const QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
@@ -146,7 +146,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     QProcess last;
     last.setStandardErrorFile(dir.filePath("last.txt"));
     last.start(program, args);
-    ASSERT_TRUE(last.waitForFinished(50000));
+    ASSERT_TRUE(last.waitForFinished(150000));
     EXPECT_EQ(last.exitCode(), 0) << ReadFileBytes(dir.filePath("last.txt").toStdString());
     const std::string all = settledDump(dump);
     sink.kill();

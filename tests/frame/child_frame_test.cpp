@@ -4,6 +4,7 @@
 #include "message/message_view.h"
 #include "records/database_view.h"
 #include "records/destinations_view.h"
+#include "records/notify_edit.h"
 #include "records/record_list_box.h"
 #include "res/resource_ids.h"
 #include "tests/frame/mailing_window_fixture.h"
@@ -120,16 +121,21 @@ TEST_F(ChildFrameTest, EditCommandsFollowTheFocusedEdit) {
     QApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
     EXPECT_FALSE(enabled(ID_EDIT_PASTE));
 
-    // Any edit of the window counts, the in-place edit of a list as well.
-    auto* inPlace = new QLineEdit(QStringLiteral("Ann;ann@example.org"),
-                                  frame->destinationsView()->recordList().viewport());
-    inPlace->show();
-    FocusOn(inPlace);
+    // Any edit of the window counts, the in-place edit of a record as well.
+    CRecordListBox& records = frame->destinationsView()->recordList();
+    records.model().GetRecord(0).m_text = "Ann;ann@example.org";
+    records.SetCurSel(0);
+    FocusOn(&records);
+    records.BeginEdit();
+    QLineEdit* inPlace = records.edit();
+    ASSERT_NE(inPlace, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), inPlace);
     inPlace->setSelection(0, 3);
     EXPECT_TRUE(enabled(ID_EDIT_COPY));
+    EXPECT_TRUE(enabled(ID_EDIT_SELECT_ALL));
     EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_COPY));
     EXPECT_EQ(QApplication::clipboard()->text(), "Ann");
-    delete inPlace;
+    records.EndEdit();
 }
 
 TEST_F(ChildFrameTest, CommandsOfTheRecordsMenuReachTheFrame) {

@@ -112,6 +112,12 @@ TEST_F(FindReplaceTest, CaseFoldingCoversLettersBeyondAscii) {
     ASSERT_TRUE(r.match);
     EXPECT_EQ(*r.match, M(FindPart::Subject, 0, 1, 1));
     EXPECT_FALSE(next("\xfe", {}).match);
+    // Characters beyond ASCII that fold to an ASCII letter still match it.
+    subject = "\xe2\x84\xaa"
+              "elvin"; // KELVIN SIGN, then "elvin"
+    r = next("kelvin", {});
+    ASSERT_TRUE(r.match);
+    EXPECT_EQ(*r.match, M(FindPart::Subject, 0, 0, 8));
 }
 
 TEST_F(FindReplaceTest, ReplaceReplacesTheCurrentMatchThenFindsTheNext) {

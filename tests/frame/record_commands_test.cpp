@@ -64,7 +64,8 @@ protected:
         doc.SetFrame(frame);
         ASSERT_TRUE(frame->OnCreateClient());
         frame->InitialUpdateFrame();
-        previousChooser = SetTextFileChooser([this](QWidget*, bool save) {
+        previousChooser = SetTextFileChooser([this](QWidget*, bool save, FileKind kind) {
+            EXPECT_EQ(kind, FileKind::Text);
             lastDialogWasSave = save;
             return chosen;
         });
@@ -395,6 +396,21 @@ TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
     sheet->OnReplace();
     EXPECT_EQ(body(), "Dear Eve,\r\nciao");
     sheet->close();
+}
+
+TEST_F(RecordCommandsTest, RenamingTheEmailFieldKeepsItTheEmailField) {
+    Mailing({{"Ann;ann@x", 1, 0}}, {"name", "mail"}, ";", "mail");
+    OnReplace(*frame);
+    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    CFindReplacePage* page = sheet->currentPage();
+    page->setFindWhat("mail");
+    page->setScopeText("Data Fields");
+    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("address");
+    sheet->OnReplaceAll();
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "address"}));
+    EXPECT_EQ(database()->emailField(), "address");
+    EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "address"}));
 }
 
 } // namespace

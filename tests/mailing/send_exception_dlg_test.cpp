@@ -136,3 +136,16 @@ TEST(SendExceptionDlg, WorkerThreadAsksThroughTheDialogOnTheUiThread) {
     SetSendExceptionPrompt({});
     EXPECT_EQ(answer, IDCANCEL);
 }
+
+TEST(SendExceptionDlg, AnAddressIsShownAsPlainTextWhateverItHolds) {
+    ScopedConfigDir dir;
+    CSendExceptionDlg dlg;
+    dlg.m_address = "<s>ann</s>@x<br>";
+    whenShown(dlg, [&] {
+        EXPECT_EQ(dlg.messageLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dlg.messageLabel()->text(), "Error while sending to '<s>ann</s>@x<br>'.");
+        dlg.OnTimer(CSendExceptionDlg::kTimerId);
+        dlg.done(IDOK);
+    });
+    dlg.DoModal();
+}

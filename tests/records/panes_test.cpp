@@ -2,6 +2,7 @@
 // names, the separator, and the preview of a record.
 #include "frame/child_frame.h"
 #include "mailing/brevolin_doc.h"
+#include "message/message_font.h"
 #include "message/message_preview_dlg.h"
 #include "message/message_view.h"
 #include "platform/messages.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +96,7 @@ protected:
     struct Shown {
         bool opened = false;
         std::string subject, sender, recipient, body;
+        QFont bodyFont;
     };
     Shown previewRecord(int row);
 
@@ -134,9 +137,9 @@ PanesTest::Shown PanesTest::previewRecord(int row) {
         shown.subject = text(CMessagePreviewDlg::IDC_SUBJECT);
         shown.sender = text(CMessagePreviewDlg::IDC_SENDER);
         shown.recipient = text(CMessagePreviewDlg::IDC_RECIPIENT);
-        shown.body = dlg->findChild<QPlainTextEdit*>(QStringLiteral("IDC_1012"))
-                         ->toPlainText()
-                         .toStdString();
+        auto* body = dlg->findChild<QPlainTextEdit*>(QStringLiteral("IDC_1012"));
+        shown.body = body->toPlainText().toStdString();
+        shown.bodyFont = body->font();
         dlg->accept();
     });
     poll.start();
@@ -252,11 +255,17 @@ TEST_F(PanesTest, FieldPreviewWithoutAnEmailFieldSaysSoAndResetsTheMagnifier) {
 TEST_F(PanesTest, PreviewShowsTheMergedTextsAndTheRecipientWithoutBlanks) {
     ASSERT_EQ(WriteMailSettings("127.0.0.1", "me@example.org"), 0);
     Open({{"Ann;ann @ example.org", 1, 0}}, {"Name", "mail"}, "mail");
-    setMessage("Hello <%FIELD_Name%>", "Dear <%FIELD_Name%>,\r\nsee you.");
+    // The second line is wrapped by the merge with a lone LF; every break shows.
+    setMessage("Hello <%FIELD_Name%>",
+               "Dear <%FIELD_Name%>,\r\nsee you soon at the usual place by the river, where the "
+               "boats are.");
     const Shown shown = previewRecord(0);
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ(shown.subject, "Hello Ann");
-    EXPECT_EQ(shown.body, "Dear Ann,\nsee you.");
+    EXPECT_EQ(shown.body,
+              "Dear Ann,\nsee you soon at the usual place by the river, where the\nboats are.");
+    // The message font (the profile has none: Courier 10, as the message view shows it).
+    EXPECT_EQ(shown.bodyFont, ReadMessageFont());
     EXPECT_EQ(shown.recipient, "ann@example.org");
     EXPECT_EQ(shown.sender, "me@example.org");
     EXPECT_FALSE(doc.IsModified());
@@ -302,6 +311,45 @@ TEST_F(PanesTest, TheRecordListFillsItsPaneWithEqualMargins) {
     const QRect list = records().geometry();
     EXPECT_EQ(destinations().width() - list.right() - 1, list.left());
     EXPECT_EQ(destinations().height() - list.bottom() - 1, list.left());
+}
+
+// The two panes as a user sees them, with a few records and fields. Set BREVOLIN_SCREENSHOT_DIR
+// to keep the picture (panes.png) for a look.
+TEST_F(PanesTest, TheTwoPanesShowTheRecordsAndFields) {
+    Open({{"Ann Lee;ann@example.org;Rome", 1, 0},
+          {"Bob Stone;bob@example.org;Oslo", 0, 1},
+          {"Carla Diaz;carla@example.org;Lima", 1, 1},
+          {"Dan;dan@example.org", 1, 0}},
+         {"name", "mail", "city"}, "mail");
+    records().SetCurSel(2);
+    records().setPreviewIndex(1);
+    fields().SetCurSel(0);
+    QApplication::processEvents();
+
+    const QImage left = destinations().grab().toImage();
+    const QImage right = database().grab().toImage();
+    QImage both(left.width() + right.width(), std::max(left.height(), right.height()),
+                QImage::Format_RGB32);
+    both.fill(Qt::white);
+    {
+        QPainter p(&both);
+        p.drawImage(0, 0, left);
+        p.drawImage(left.width(), 0, right);
+    }
+    if (const char* dir = std::getenv("BREVOLIN_SCREENSHOT_DIR"))
+        both.save(QString::fromLocal8Bit(dir) + QStringLiteral("/panes.png"));
+
+    // Some blue in the record list (the addresses) and in the field list (mail).
+    auto hasBlue = [](const QImage& image, QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(image.pixel(x, y)) == QColor(0, 0, 255))
+                    return true;
+        return false;
+    };
+    const QRect listArea = records().geometry();
+    EXPECT_TRUE(hasBlue(left, QRect(listArea.left(), listArea.top(), listArea.width(), 16)));
+    EXPECT_TRUE(hasBlue(right, fields().geometry()));
 }
 
 } // namespace

@@ -109,4 +109,25 @@ TEST_F(ShellTest, MessageBoxesFromAWorkerShowOnScreenAndReturnTheAnswer) {
     SetMessageBoxHandler({});
 }
 
+TEST_F(ShellTest, AMessageBoxShowsTextFromDataAsPlainText) {
+    Start();
+    InstallMessageBoxes();
+    Qt::TextFormat format = Qt::RichText;
+    QString text;
+    OnNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            format = box->textFormat();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    std::atomic<int> answer{-1};
+    std::thread worker([&] { answer = MessageBox("Wrong field name (<s>ann</s>@x<br>).", MB_OK); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.load() != -1; }, 10000));
+    worker.join();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(text, "Wrong field name (<s>ann</s>@x<br>).");
+    SetMessageBoxHandler({});
+}
+
 } // namespace

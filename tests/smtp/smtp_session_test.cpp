@@ -2,7 +2,13 @@
 #include "tests/smtp/scripted_peer.h"
 #include "tests/smtp/smtp_fixture.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <regex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -434,3 +440,41 @@ TEST_F(Session, LibraryWithoutTlsSendsPlainButRefusesTls) {
 }
 
 } // namespace
+
+// A greeting that never ends, as continuation lines without pause or as single bytes trickled in
+// below the socket time-out: the reply as a whole is bounded, so the send fails instead of
+// waiting for as long as the peer likes.
+TEST_F(Session, AReplyThatNeverEndsFailsWithinTheTimeOut) {
+    using std::chrono::steady_clock;
+    ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+    struct Case {
+        const char* name;
+        std::string chunk;
+        int pauseMs;
+    };
+    for (const Case& c : {Case{"streamed continuation lines", "220-more of the greeting\r\n", 0},
+                          Case{"trickled bytes", "2", 200}}) {
+        SCOPED_TRACE(c.name);
+        CLoopbackListener listener;
+        std::atomic<bool> stop{false};
+        std::thread peer([&] {
+            const int fd = listener.Accept(5000);
+            if (fd < 0)
+                return;
+            const auto end = steady_clock::now() + std::chrono::seconds(8);
+            while (!stop && steady_clock::now() < end) {
+                if (::send(fd, c.chunk.data(), c.chunk.size(), MSG_NOSIGNAL) < 0 &&
+                    errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs ? c.pauseMs : 1));
+            }
+            ::close(fd);
+        });
+        UseServer(listener.address());
+        const auto start = steady_clock::now();
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b"), 0);
+        EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+        stop = true;
+        peer.join();
+    }
+}

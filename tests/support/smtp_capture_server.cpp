@@ -12,6 +12,10 @@
 #error "BREVOLIN_TEST_SUPPORT_DIR must name the folder of smtp_capture_server.py"
 #endif
 
+SmtpCaptureServer::SmtpCaptureServer(int dataDelayMs)
+    : SmtpCaptureServer(
+          QStringList{QStringLiteral("--delay"), QString::number(dataDelayMs / 1000.0)}) {}
+
 SmtpCaptureServer::SmtpCaptureServer(const QStringList& options) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"),

@@ -13,6 +13,8 @@ public:
     // options: what follows the folder on the server's command line (see smtp_capture_server.py:
     // --starttls CERT KEY, --tls CERT KEY, --auth USER:PASSWORD, --login-only, --no-ehlo, ...).
     explicit SmtpCaptureServer(const QStringList& options = {});
+    // dataDelayMs: how long the server waits before it accepts each message.
+    explicit SmtpCaptureServer(int dataDelayMs);
     ~SmtpCaptureServer();
 
     // False when the server could not be started (then address() is empty).

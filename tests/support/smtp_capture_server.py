@@ -12,7 +12,9 @@ Options after the folder:
                         or "MECHANISM USER refused"
   --auth-over-plain     offer AUTH on a plain connection too
   --login-only          offer AUTH LOGIN but not PLAIN
-  --no-ehlo             refuse EHLO with 502, as a server that speaks only HELO does"""
+  --no-ehlo             refuse EHLO with 502, as a server that speaks only HELO does
+  --delay SECONDS       pause before each message is accepted, for tests that act while a
+                        message is being delivered"""
 import asyncio
 import email
 import email.policy
@@ -25,11 +27,14 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Capture:
-    def __init__(self, folder):
+    def __init__(self, folder, delay):
         self.folder = folder
+        self.delay = delay
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if self.delay > 0:
+            await asyncio.sleep(self.delay)
         self.count += 1
         base = os.path.join(self.folder, "%05d" % self.count)
         with open(base + ".env", "w") as f:
@@ -86,6 +91,7 @@ async def main():
     options = {}
     implicit = None
     kind = SMTP
+    delay = 0.0
     while args:
         a = args.pop(0)
         if a == "--starttls":
@@ -100,19 +106,21 @@ async def main():
             options["auth_exclude_mechanism"] = ["PLAIN"]
         elif a == "--no-ehlo":
             kind = HeloOnly
+        elif a == "--delay":
+            delay = float(args.pop(0))
         else:
             sys.exit("unknown option " + a)
     if implicit is not None:
         # The server cannot tell that the connection is secure: it may offer AUTH all the same.
         options["auth_require_tls"] = False
-    handler = Capture(folder)
+    handler = Capture(folder, delay)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
         lambda: kind(handler, hostname="capture.test", **options),
         host="127.0.0.1", port=0, ssl=implicit)
     port = server.sockets[0].getsockname()[1]
     print(port, flush=True)
-    # Ends when the test closes our standard input (or dies).
+#Ends when the test closes our standard input(or dies).
     await loop.run_in_executor(None, sys.stdin.read)
     server.close()
 

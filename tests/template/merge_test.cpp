@@ -305,14 +305,14 @@ TEST_F(MergeTest, ResultIsWrappedAfterTheInserts) {
 
 TEST_F(MergeTest, ResultIsReplacedByEachMergeAndEmptiedByInitAndClear) {
     CMessageTemplate tpl;
-    EXPECT_EQ(tpl.GetLineWidth(), 80);
+    EXPECT_EQ(tpl.lineWidth(), 80);
     tpl.Init("Hi <%FIELD_Name%>", 60, &m_fields);
     SplitRecord(m_fields, m_list, "Ann", ";");
     tpl.Merge();
     SplitRecord(m_fields, m_list, "Bob", ";");
     tpl.Merge();
     EXPECT_EQ(tpl.GetResult(), "Hi Bob");
-    EXPECT_EQ(tpl.GetTemplate(), "Hi <%FIELD_Name%>");
+    EXPECT_EQ(tpl.templateText(), "Hi <%FIELD_Name%>");
     tpl.ClearResult();
     EXPECT_EQ(tpl.GetResult(), "");
     tpl.Merge();

@@ -105,7 +105,7 @@ TEST(Validate, ChangesNeitherTemplateNorResult) {
     tpl.Init(text, 60, &fields);
     tpl.Merge();
     EXPECT_FALSE(tpl.Validate().valid);
-    EXPECT_EQ(tpl.GetTemplate(), text);
+    EXPECT_EQ(tpl.templateText(), text);
     EXPECT_EQ(tpl.GetResult(), "Hi Ann <%PRE%>");
 }
 

@@ -1,0 +1,428 @@
+// Send, Abort send and Send Options from a mailing window of the running program, against real
+// SMTP servers on 127.0.0.1: what is delivered, how the records end, which boxes the run shows,
+// when the commands are enabled, and what closing or quitting during a send does.
+#include "frame/child_frame.h"
+#include "mailing/brevolin_doc.h"
+#include "mailing/bvl_file.h"
+#include "mailing/mailing_lock.h"
+#include "mailing/options_dlg.h"
+#include "mailing/send_commands.h"
+#include "mailing/send_exception_prompt.h"
+#include "mailing/send_journal.h"
+#include "platform/profile_table.h"
+#include "records/destinations_view.h"
+#include "records/notify_edit.h"
+#include "records/record_list_box.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "shell/brevolin_app.h"
+#include "shell/doc_manager.h"
+#include "shell/main_frame.h"
+#include "shell/status_bar.h"
+#include "smtp/mail_settings.h"
+#include "smtp/socket_library.h"
+#include "tests/shell/shell_test_support.h"
+#include "tests/support/smtp_capture_server.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on (free when the call returns).
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t size = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A send exception prompt that holds the worker until the test answers.
+class HeldPrompt {
+public:
+    HeldPrompt() {
+        SetSendExceptionPrompt([this](const std::string& address) {
+            std::unique_lock lock(m_lock);
+            m_asked.push_back(address);
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_answer != 0; });
+            const int answer = m_answer;
+            m_answer = 0;
+            return answer;
+        });
+    }
+    ~HeldPrompt() {
+        answer(IDCANCEL);
+        SetSendExceptionPrompt({});
+    }
+    // Waits (running the event loop) until the worker has asked count questions.
+    bool waitForQuestions(std::size_t count) {
+        return QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(m_lock);
+                return m_asked.size() >= count;
+            },
+            10000);
+    }
+    void answer(int answer) {
+        std::lock_guard lock(m_lock);
+        m_answer = answer;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_asked;
+    int m_answer = 0;
+};
+
+CRecordItem record(const char* text, int active = 1, int marked = 0) {
+    CRecordItem item;
+    item.m_text = text;
+    item.m_active = active;
+    item.m_marked = marked;
+    return item;
+}
+
+BvlMailing threeRecords() {
+    BvlMailing m;
+    m.subject = "News for <%FIELD_Name%>";
+    m.body = "Dear <%FIELD_Name%>,\r\nhere is the news.\r\n";
+    m.emailField = "mail";
+    m.separator = ";";
+    m.fields = {"Name", "mail"};
+    m.records = {record("Ann;ann@example.test"), record("Bob;bob@example.test", 0),
+                 record("Cy;cy@example.test")};
+    return m;
+}
+
+class SendCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        app = std::make_unique<CBrevolinApp>(QStringList{});
+        auto manager = std::make_unique<CDocManager>();
+        docs = manager.get();
+        app->SetDocManager(std::move(manager));
+        ASSERT_TRUE(app->InitInstance());
+        // The socket library is built beside the program, not beside the tests.
+        SetSocketLibraryDir(BuildDir());
+        WriteProfileInt(profile::RetryCount, 1);
+        WriteProfileInt(profile::SleepTime, 0);
+        WriteProfileInt(profile::ExceptionDialogDefault, 0);
+    }
+    void TearDown() override {
+        // Every job ends before the windows go.
+        for (CBrevolinDoc* doc : docs->documents()) {
+            doc->sendingFlag()->store(0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !IsSendJobRunning(*doc); }, 20000));
+        }
+        app->ExitInstance();
+        app.reset();
+        SetSocketLibraryDir({});
+    }
+
+    // Writes the mailing to a file of its own and opens it in a window.
+    CBrevolinDoc* open(const BvlMailing& mailing, const char* name = "list.bvl") {
+        const QString path = QDir(folder.path()).filePath(name);
+        EXPECT_TRUE(SaveBvlFile(path.toStdString(), mailing).ok);
+        EXPECT_TRUE(app->OpenDocumentFile(path));
+        return docs->activeDocument();
+    }
+    // Send in doc's window, as the menu does.
+    bool send(CBrevolinDoc* doc) {
+        AfxGetMainWnd()->MDIClient()->setActiveSubWindow(doc->frame());
+        return AfxGetMainWnd()->ExecuteCommand(ID_SEND);
+    }
+    bool waitForEnd(CBrevolinDoc* doc, int ms = 20000) {
+        return QTest::qWaitFor([&] { return !IsSendJobRunning(*doc); }, ms);
+    }
+    std::vector<CRecordItem> records(CBrevolinDoc* doc) {
+        return doc->destinationsView()->recordList().model().CopyRecords();
+    }
+    bool enabled(UINT id) { return AfxGetMainWnd()->QueryCommand(id).enabled; }
+    QString statusText() { return AfxGetMainWnd()->GetStatusBar()->GetPaneText(0); }
+
+    ScopedConfigDir config;
+    MessageBoxRecorder boxes;
+    QTemporaryDir folder;
+    std::unique_ptr<CBrevolinApp> app;
+    CDocManager* docs = nullptr;
+};
+
+TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_NE(doc, nullptr);
+
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"ann@example.test"}));
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>({"cy@example.test"}));
+    EXPECT_EQ(messages[0].mailFrom, "news@example.test");
+    EXPECT_NE(messages[0].data.find("Subject: News for Ann\r\n"), std::string::npos);
+    EXPECT_NE(messages[1].data.find("Dear Cy,\r\n"), std::string::npos);
+
+    const auto list = records(doc);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ((std::pair{list[0].m_active, list[0].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ((std::pair{list[1].m_active, list[1].m_marked}), (std::pair{0, 0}));
+    EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Message Sent!"}));
+    EXPECT_EQ(statusText(), "Sending to cy@example.test   2 msg. sent    0 msg. failed ");
+    EXPECT_EQ(doc->sendingFlag()->load(), 0);
+    EXPECT_TRUE(enabled(ID_SEND));
+    EXPECT_FALSE(enabled(ID_ABORT_SEND));
+
+    // The marks are in the file too, and the journal that kept them during the run is gone.
+    const std::string path = doc->pathName().toStdString();
+    const BvlReadResult saved = LoadBvlFile(path);
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.mailing.records.size(), 3u);
+    EXPECT_EQ(saved.mailing.records[0].m_marked, 1);
+    EXPECT_EQ(saved.mailing.records[2].m_marked, 1);
+    EXPECT_EQ(saved.mailing.records[2].m_active, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    CRecordListBox& list = doc->destinationsView()->recordList();
+    list.SetCurSel(2);
+    list.BeginEdit();
+    ASSERT_NE(list.edit(), nullptr);
+    ASSERT_TRUE(list.edit()->isVisible());
+    list.edit()->setText("Cyrus;cyrus@example.test");
+
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>({"cyrus@example.test"}));
+    EXPECT_NE(messages[1].data.find("Dear Cyrus,"), std::string::npos);
+    EXPECT_EQ(records(doc)[2].m_text, "Cyrus;cyrus@example.test");
+    EXPECT_EQ(records(doc)[2].m_marked, 1);
+}
+
+TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    MailingLock other;
+    ASSERT_EQ(MailingLock::Acquire(doc->pathName().toStdString(), other),
+              MailingLock::Result::Acquired);
+    ASSERT_TRUE(send(doc));
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("is being sent by another copy"), std::string::npos);
+    EXPECT_EQ(doc->sendingFlag()->load(), 0);
+    other.Release();
+    EXPECT_TRUE(server.Messages().empty());
+}
+
+TEST_F(SendCommandTest, ATemplateErrorSendsNothingAndLeavesNoJournal) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing mailing = threeRecords();
+    mailing.subject = "News for <%FIELD_Nobody%>";
+    CBrevolinDoc* doc = open(mailing);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_TRUE(server.Messages().empty());
+    // The validation's own box, and no final box.
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("Wrong field name"), std::string::npos);
+    EXPECT_FALSE(
+        QFile::exists(QString::fromStdString(SendJournalPath(doc->pathName().toStdString()))));
+    EXPECT_TRUE(OnUpdateSend(*doc));
+    EXPECT_EQ(records(doc)[0].m_active, 1);
+}
+
+TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMissing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    struct Case {
+        const char* name;
+        const char* typed; // what the user types as sender; nullptr: Cancel
+        bool sends;
+    };
+    const Case cases[] = {
+        {"cancel", nullptr, false},
+        {"ok with the sender empty", "", false},
+        {"ok with a sender", "typed@example.test", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteMailSettings(server.address(), "");
+        CBrevolinDoc* doc = open(threeRecords(), "options.bvl");
+        boxes.clear();
+        bool opened = false;
+        OnNextModal([&](QWidget* modal) {
+            auto* dlg = qobject_cast<COptionsDlg*>(modal);
+            opened = dlg != nullptr;
+            if (!dlg) {
+                if (modal)
+                    modal->close();
+                return;
+            }
+            if (c.typed) {
+                DlgControl<QLineEdit>(dlg, COptionsDlg::IDC_SENDER)->setText(c.typed);
+                DlgControl<QPushButton>(dlg, IDOK)->click();
+            } else {
+                DlgControl<QPushButton>(dlg, IDCANCEL)->click();
+            }
+        });
+        ASSERT_TRUE(send(doc));
+        EXPECT_TRUE(opened);
+        ASSERT_TRUE(waitForEnd(doc));
+        if (c.sends) {
+            EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Message Sent!"}));
+            const auto messages = server.WaitForMessages(2);
+            ASSERT_EQ(messages.size(), 2u);
+            EXPECT_EQ(messages.back().mailFrom, "typed@example.test");
+        } else {
+            EXPECT_EQ(boxes.texts(),
+                      std::vector<std::string>({"Please provide the required information!"}));
+            EXPECT_EQ(doc->sendingFlag()->load(), 0);
+            EXPECT_EQ(records(doc)[0].m_marked, 0);
+        }
+        doc->frame()->close();
+        QTest::qWait(0);
+    }
+    EXPECT_EQ(server.Messages().size(), 2u);
+}
+
+TEST_F(SendCommandTest, SendIsDisabledEverywhereWhileAJobWalksItsRecords) {
+    // Nothing listens on this port: every record fails and the worker waits in the question,
+    // holding the mail mutex.
+    WriteMailSettings("127.0.0.1:" + std::to_string(freePort()), "news@example.test");
+    HeldPrompt prompt;
+    CBrevolinDoc* second = open(threeRecords(), "second.bvl");
+    CBrevolinDoc* first = open(threeRecords(), "first.bvl");
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(OnUpdateSend(*first));
+    EXPECT_TRUE(OnUpdateSend(*second));
+
+    ASSERT_TRUE(send(first));
+    ASSERT_TRUE(prompt.waitForQuestions(1));
+    EXPECT_FALSE(OnUpdateSend(*first));
+    EXPECT_FALSE(OnUpdateSend(*second));
+    EXPECT_TRUE(OnUpdateAbortSend(*first));
+    EXPECT_FALSE(OnUpdateAbortSend(*second));
+    EXPECT_FALSE(enabled(ID_SEND)); // in the active (first) mailing's menu and tool bar
+
+    // No: the run stops, releases the mutex, and Send comes back in both.
+    prompt.answer(IDCANCEL);
+    ASSERT_TRUE(waitForEnd(first));
+    EXPECT_TRUE(OnUpdateSend(*first));
+    EXPECT_TRUE(OnUpdateSend(*second));
+    EXPECT_FALSE(OnUpdateAbortSend(*first));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Error while sending the message.."}));
+    // After No the record keeps its state.
+    EXPECT_EQ(records(first)[0].m_active, 1);
+}
+
+TEST_F(SendCommandTest, SendIsDisabledWhileAnotherProcessHoldsTheMailMutex) {
+    CBrevolinDoc* doc = open(threeRecords());
+    EXPECT_TRUE(OnUpdateSend(*doc));
+    QProcess holder;
+    holder.start(QString::fromStdString(BuildDir()) + "/tests/mutex_holder", {"MailMutex"});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+    EXPECT_FALSE(OnUpdateSend(*doc));
+    EXPECT_FALSE(enabled(ID_SEND));
+    holder.kill();
+    holder.waitForFinished(5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnUpdateSend(*doc); }, 5000));
+}
+
+TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
+    SmtpCaptureServer server(2000);
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith("Sending to ann"); }, 10000));
+    EXPECT_TRUE(enabled(ID_ABORT_SEND));
+    ASSERT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_ABORT_SEND));
+    EXPECT_FALSE(enabled(ID_ABORT_SEND));
+    // The mailing counts as idle, but its job still finishes the record it is on.
+    EXPECT_TRUE(IsSendJobRunning(*doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>({"Send aborted at user request", "Message Sent!"}));
+    const auto list = records(doc);
+    EXPECT_EQ((std::pair{list[0].m_active, list[0].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{1, 0}));
+}
+
+TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded) {
+    WriteMailSettings("127.0.0.1:" + std::to_string(freePort()), "news@example.test");
+    HeldPrompt prompt;
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(prompt.waitForQuestions(1));
+
+    // Closing the mailing's window, and quitting, both keep everything open with a message.
+    QPointer<CChildFrame> frame = doc->frame();
+    frame->close();
+    QTest::qWait(0);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("is still being sent"), std::string::npos);
+    boxes.clear();
+    EXPECT_FALSE(app->SaveAllModified());
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("is still being sent"), std::string::npos);
+
+    // Abort, and the window still stays until the record the job is on has been dealt with.
+    AfxGetMainWnd()->ExecuteCommand(ID_ABORT_SEND);
+    boxes.clear();
+    EXPECT_FALSE(CanCloseDuringSend(*doc, false));
+    prompt.answer(IDOK);
+    ASSERT_TRUE(waitForEnd(doc));
+    // The record the job was on is finished: failed and answered Yes, so inactive and unmarked.
+    EXPECT_EQ(records(doc)[0].m_active, 0);
+    EXPECT_EQ(records(doc)[2].m_active, 1);
+    boxes.clear();
+    EXPECT_TRUE(CanCloseDuringSend(*doc, true));
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+} // namespace
