@@ -1,5 +1,6 @@
 #include "frame/child_frame.h"
 
+#include "frame/csv_commands.h"
 #include "frame/record_commands.h"
 #include "frame/splitter_wnd.h"
 #include "mailing/brevolin_doc.h"
@@ -83,9 +84,11 @@ void CChildFrame::SetActiveView(CFormView* view) {
 }
 
 void CChildFrame::OnFocusChanged(QWidget* now) {
+    // The pane that holds the focus becomes the active view; focus elsewhere leaves it as it is.
+    if (!now || !isAncestorOf(now))
+        return;
     for (QWidget* w = now; w && w != this; w = w->parentWidget())
-        if (auto* view = qobject_cast<CFormView*>(w);
-            view && w->parentWidget() && view->window() == window() && isAncestorOf(view)) {
+        if (auto* view = qobject_cast<CFormView*>(w)) {
             m_activeView = view;
             return;
         }
@@ -136,6 +139,8 @@ void CChildFrame::RegisterCommands() {
     OnCommand(ID_IMPORT_RECORDS, [this] { OnImportRecords(*this); });
     OnCommand(ID_EXPORT_MESSAGE, [this] { OnExportMessage(*this); });
     OnCommand(ID_EXPORT_RECORDS, [this] { OnExportRecords(*this); });
+    OnCommand(ID_IMPORT_CSV, [this] { OnImportCsv(*this); });
+    OnCommand(ID_EXPORT_CSV, [this] { OnExportCsv(*this); });
 }
 
 namespace {

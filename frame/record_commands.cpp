@@ -73,6 +73,15 @@ void OnExportRecords(CChildFrame& frame) {
     options.includeHeader = dlg.m_includeHeader != 0;
     options.emailField = frame.databaseView()->emailField();
     options.fieldItems = fieldList(frame).CopyFields();
+    // Without the header, a first record that reads like a header line would be lost when the
+    // file is imported again: the header is offered, the choice stays the user's.
+    if (!options.includeHeader && ExportWithoutHeaderLosesRecords(recordList(frame).model())) {
+        const int answer =
+            ShowBoxById(IDS_EXPORT_OFFER_HEADER, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDCANCEL)
+            return;
+        options.includeHeader = answer == IDYES;
+    }
     const TextResult text = ExportRecordsText(recordList(frame).model(), options);
     if (!text.ok()) {
         refuse(text.errorId);

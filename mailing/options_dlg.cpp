@@ -28,36 +28,36 @@ constexpr unsigned kLabel = DlgStyle::Right | DlgStyle::NoWrap;
 
 // Labels stand right-aligned to the left of their fields.
 constexpr DlgItem kOptionsItems[] = {
-    {DlgKind::GroupBox, IDC_STATIC, "Server options", 7, 4, 247, 42},
-    {DlgKind::Static, IDC_STATIC, "&Mail Server (SMTP):", 13, 17, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_SERVER, nullptr, 89, 15, 158, 12},
-    {DlgKind::Static, IDC_STATIC, "Sender &address:", 13, 31, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_SENDER, nullptr, 89, 29, 158, 12},
+    {DlgKind::GroupBox, IDC_STATIC, "Server options", 7, 4, 247, 44},
+    {DlgKind::Static, IDC_STATIC, "&Mail Server (SMTP):", 13, 18, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SERVER, nullptr, 89, 16, 158, 12},
+    {DlgKind::Static, IDC_STATIC, "Sender &address:", 13, 32, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SENDER, nullptr, 89, 30, 158, 12},
 
-    {DlgKind::GroupBox, IDC_STATIC, "Send options", 7, 49, 120, 42},
-    {DlgKind::Static, IDC_STATIC, "&Retry count:", 13, 62, 60, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_RETRY_COUNT, nullptr, 77, 60, 42, 12},
-    {DlgKind::Static, IDC_STATIC, "Sleep &time (sec):", 13, 76, 60, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_SLEEP_TIME, nullptr, 77, 74, 42, 12},
+    {DlgKind::GroupBox, IDC_STATIC, "Send options", 7, 51, 120, 51},
+    {DlgKind::Static, IDC_STATIC, "&Retry count:", 13, 67, 60, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_RETRY_COUNT, nullptr, 77, 65, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "Sleep &time (sec):", 13, 84, 60, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SLEEP_TIME, nullptr, 77, 82, 42, 12},
 
-    {DlgKind::GroupBox, IDC_STATIC, "Formatting", 134, 49, 120, 22},
-    {DlgKind::Edit, COptionsDlg::IDC_CHARS_PER_LINE, nullptr, 140, 57, 30, 12},
-    {DlgKind::Static, IDC_STATIC, "chars per line", 174, 59, 74, 8, DlgStyle::NoWrap},
+    {DlgKind::GroupBox, IDC_STATIC, "Formatting", 134, 51, 120, 26},
+    {DlgKind::Edit, COptionsDlg::IDC_CHARS_PER_LINE, nullptr, 140, 62, 30, 12},
+    {DlgKind::Static, IDC_STATIC, "chars per line", 174, 64, 74, 8, DlgStyle::NoWrap},
 
-    {DlgKind::GroupBox, IDC_STATIC, "Custom", 134, 71, 120, 20},
-    {DlgKind::CheckBox, COptionsDlg::IDC_TOOLTIPS, "Enable tool tips", 140, 79, 108, 10},
+    {DlgKind::GroupBox, IDC_STATIC, "Custom", 134, 78, 120, 24},
+    {DlgKind::CheckBox, COptionsDlg::IDC_TOOLTIPS, "Enable tool tips", 140, 89, 108, 10},
 
-    {DlgKind::GroupBox, IDC_STATIC, "Exception dialog options", 7, 94, 247, 44},
-    {DlgKind::Static, IDC_STATIC, "Default:", 13, 107, 40, 8, kLabel},
-    {DlgKind::DropList, COptionsDlg::IDC_DEFAULT, nullptr, 57, 105, 70, 50},
-    {DlgKind::Static, IDC_STATIC, "Timeout (sec):", 134, 107, 55, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_TIMEOUT, nullptr, 193, 105, 42, 12},
-    {DlgKind::Static, IDC_STATIC, "Log file:", 13, 121, 40, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_LOGFILE, nullptr, 57, 119, 170, 12},
-    {DlgKind::PushButton, COptionsDlg::IDC_LOGFILE_BROWSE, "...", 231, 119, 16, 12},
+    {DlgKind::GroupBox, IDC_STATIC, "Exception dialog options", 7, 105, 247, 48},
+    {DlgKind::Static, IDC_STATIC, "Default:", 13, 120, 40, 8, kLabel},
+    {DlgKind::DropList, COptionsDlg::IDC_DEFAULT, nullptr, 57, 118, 70, 50},
+    {DlgKind::Static, IDC_STATIC, "Timeout (sec):", 134, 120, 55, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_TIMEOUT, nullptr, 193, 118, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "Log file:", 13, 136, 40, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_LOGFILE, nullptr, 57, 134, 170, 12},
+    {DlgKind::PushButton, COptionsDlg::IDC_LOGFILE_BROWSE, "...", 231, 134, 16, 12},
 
-    {DlgKind::DefPushButton, IDOK, "OK", 73, 159, 50, 14},
-    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 159, 50, 14},
+    {DlgKind::DefPushButton, IDOK, "OK", 73, 160, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 160, 50, 14},
 };
 
 constexpr const char* kMailSettingTooLong =

@@ -78,7 +78,8 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
         return;
     }
     send.journal->Finish();
-    doc->SetModifiedFlag(false);
+    // Saved under another name during the run, the mailing still has to go to that file.
+    doc->SetModifiedFlag(CoreFromQt(doc->pathName()) != send.path);
 }
 
 void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {

@@ -8,6 +8,12 @@
 // The worker reaches the mailing only through the window handles of its views and the
 // document's sending flag; the status bar shows its progress texts as they come.
 //
+// A mailing that has a file is sent as brevolin-cli sends it: under the mailing's lock (a mailing
+// that another copy of the program sends is refused), with every delivered record written to its
+// send journal before the next one starts, and, when the run has ended, the mailing written back
+// to its file with its marks and the journal removed. A mailing never saved keeps its marks in
+// the window and counts as modified.
+//
 // A mailing whose job still runs (also after Abort send, until the job has finished its current
 // record and shown its last box) cannot be closed, and the program cannot be quit:
 // CanCloseDuringSend says why and keeps the window open, so nothing the job uses goes away and

@@ -19,6 +19,19 @@ void sendStatus(HWND mainWindow, const std::string& text) {
     SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// A status text that nothing waits for: queued to the status bar's thread, in order with every
+// other call to that thread, so the texts appear as the worker made them without the worker
+// stopping for each. Texts that decide nothing (the record's first text, each retry) go this way.
+void postStatus(HWND mainWindow, std::string text) {
+    PostToTarget(mainWindow,
+                 [mainWindow, text = std::move(text)] { sendStatus(mainWindow, text); });
+}
+
+// The next active record's text into text; false when none is left (or the list is gone).
+bool nextRecord(HWND recordList, std::string& text) {
+    return SendMessage(recordList, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text)) != 0;
+}
+
 void pauseSeconds(int seconds) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -95,22 +108,21 @@ unsigned SendThreadProc(SendJob* rawJob) {
     int failed = 0;
     SendReport::End end = SendReport::End::Finished;
 
-    while (sending != 0) {
-        std::string recordText;
-        if (SendMessage(job->recordList, WM_NEXT_RECORD, 0,
-                        reinterpret_cast<LPARAM>(&recordText)) == 0)
-            break;
-
+    // A delivered record costs the worker one wait for the record list's thread: its last status
+    // text, its mark, its deactivation and the step to the next record travel as one call,
+    // handled there in that order, as separate messages would be.
+    std::string recordText;
+    bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    while (haveRecord) {
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
 
         int retry = 0;
         // "Sending to " and the address, then the counters and the retry index as they stand.
-        const auto showProgress = [&] {
-            sendStatus(job->mainWindow,
-                       "Sending to " + address + FormatProgress(sent, failed, retry));
+        const auto progressText = [&] {
+            return "Sending to " + address + FormatProgress(sent, failed, retry);
         };
-        showProgress();
+        postStatus(job->mainWindow, progressText());
         // A failure that every attempt would meet again (a refused login, a certificate that
         // fails verification) ends the run at once: repeated bad logins lock accounts.
         std::string endsRunText;
@@ -123,7 +135,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
             }
             pauseSeconds(job->sleepTime);
             ++retry;
-            showProgress();
+            postStatus(job->mainWindow, progressText());
         }
 
         // The report follows the counters at once, so a run stopped after a failure counts it.
@@ -136,9 +148,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
         if (!endsRunText.empty()) {
             ++failed;
             publishCounts();
-            showProgress();
+            sendStatus(job->mainWindow, progressText());
             ShowBox(endsRunText);
-            finalText = LoadString(32796);
+            finalText = LoadString(IDS_SEND_ERROR);
             end = SendReport::End::StoppedAfterFailure;
             SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
             break;
@@ -146,7 +158,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         if (retry == retryCount) {
             ++failed;
             publishCounts();
-            showProgress();
+            sendStatus(job->mainWindow, progressText());
             const int answer = AskSendException(address);
             ApplyToolTipSetting();
             if (answer != IDOK) {
@@ -156,13 +168,22 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 break;
             }
             finalText = LoadString(IDS_SENT_NOT_TO_ALL);
+            SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
+            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
         } else {
             ++sent;
             publishCounts();
-            showProgress();
-            SendMessage(job->recordList, WM_SET_RECORD_STATE, 1, 1);
+            const std::string text = progressText();
+            haveRecord = false;
+            const HWND list = job->recordList;
+            const HWND status = job->mainWindow;
+            CallOnTarget(list, [&] {
+                sendStatus(status, text);
+                SendMessage(list, WM_SET_RECORD_STATE, 1, 1);
+                SendMessage(list, WM_SET_RECORD_STATE, 0, 1);
+                haveRecord = sending != 0 && nextRecord(list, recordText);
+            });
         }
-        SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);

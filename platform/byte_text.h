@@ -1,12 +1,28 @@
 #pragma once
 // Small rules on core text (bytes in the system code page) that several subsystems share: what
-// counts as white space, and cutting a line into pieces at a separator.
+// counts as white space, comparing keywords without regard to case, and cutting a line into
+// pieces at a separator.
+#include <cstddef>
 #include <string_view>
 
 // White space as the C locale has it: blank, tab, line feed, vertical tab, form feed, carriage
 // return. Bytes above 127 never are.
 constexpr bool IsWhiteSpaceByte(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A and a alike, for ASCII letters only: the bytes of other characters are compared as they are.
+constexpr char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
 }
 
 // Cuts the first piece off text: piece becomes the part before the first occurrence of separator

@@ -20,6 +20,8 @@ inline constexpr UINT IDS_SENT_NOT_TO_ALL = 32794;        // a run that left out
 inline constexpr UINT IDS_SEND_ERROR = 32796;             // a run stopped after a failure
 inline constexpr UINT IDS_NONE = 32802;                   // "(none)", no e-mail field chosen
 inline constexpr UINT IDS_EXPORT_SEPARATOR_EMPTY = 32809; // the export's separator is empty
+// An export without header whose first record would be read back as a header line.
+inline constexpr UINT IDS_EXPORT_OFFER_HEADER = 32811;
 
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;

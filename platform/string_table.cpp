@@ -58,6 +58,9 @@ const std::map<UINT, std::string>& table() {
         {32808, "White space in token, at position %d (%s)."},
         {32809, "The Field Separator of the export must not be empty."},
         {32810, "Closing quote missing in a conditional insert, at position %d. %s"},
+        {32811, "The first record begins with \"Delimiter:\", \"Email:\" or \"Headings:\", so "
+                "importing the file again would take it for a header line and lose it.\n\n"
+                "Export with the header?"},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},

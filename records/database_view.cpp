@@ -1,7 +1,6 @@
 #include "records/database_view.h"
 
 #include "frame/field_preview_dlg.h"
-
 #include "mailing/brevolin_doc.h"
 #include "message/edit_tools_view.h"
 #include "platform/message_box.h"

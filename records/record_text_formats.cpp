@@ -13,20 +13,6 @@ constexpr std::string_view kEmailKey = "Email:";
 constexpr std::string_view kHeadingsKey = "Headings:";
 constexpr std::string_view kSubjectKey = "Subject:";
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // When text begins with key (ignoring case), removes it and returns true.
 bool TakeKeyword(std::string_view& text, std::string_view key) {
     if (text.size() < key.size() || !EqualsIgnoringCase(text.substr(0, key.size()), key))

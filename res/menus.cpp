@@ -84,10 +84,12 @@ constexpr MenuItemDef kRecords129[] = {
 constexpr MenuItemDef kImport129[] = {
     {ID_IMPORT_MESSAGE, "Import &Message"},
     {ID_IMPORT_RECORDS, "Import &Records"},
+    {ID_IMPORT_CSV, "Import &CSV..."},
 };
 constexpr MenuItemDef kExport129[] = {
     {ID_EXPORT_MESSAGE, "Export &Message"},
     {ID_EXPORT_RECORDS, "Export &Records"},
+    {ID_EXPORT_CSV, "Export &CSV..."},
 };
 constexpr MenuItemDef kView129[] = {
     {ID_VIEW_TOOLBAR, "&Toolbar"},

@@ -78,3 +78,5 @@ inline constexpr UINT ID_CLEAR_FIELDS = 32779;
 inline constexpr UINT ID_SORT_RECORDS = 32786;
 inline constexpr UINT ID_DISCARD_DEACTIVATED = 32789;
 inline constexpr UINT ID_DISCARD_BLANK = 32790;
+inline constexpr UINT ID_IMPORT_CSV = 32830;
+inline constexpr UINT ID_EXPORT_CSV = 32831;

@@ -1,6 +1,7 @@
 #include "shell/doc_manager.h"
 
 #include "frame/child_frame.h"
+#include "frame/split_lb.h"
 #include "mailing/brevolin_doc.h"
 #include "mailing/send_commands.h"
 #include "platform/message_box.h"
@@ -27,7 +28,10 @@ QString comparablePath(const QString& path) {
 
 } // namespace
 
-CDocManager::CDocManager() = default;
+CDocManager::CDocManager() {
+    // Dialog templates name the split list control by its class (the field preview).
+    RegisterSplitLBClass();
+}
 
 CDocManager::~CDocManager() {
     // The frames go with the main frame; they must no longer reach this manager.

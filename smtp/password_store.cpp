@@ -1,6 +1,7 @@
 #include "smtp/password_store.h"
 
 #include "platform/profile.h"
+#include "smtp/smtp_password.h"
 
 #include <QByteArray>
 
@@ -144,4 +145,14 @@ void InstallPasswordStore(std::unique_ptr<CPasswordStore> store) {
 
 std::string PasswordAccount(const std::string& userName, const std::string& server) {
     return userName + "@" + server;
+}
+
+void LoadStoredSmtpPassword() {
+    const MailSettings settings = GetMailSettings();
+    if (settings.userName.empty()) {
+        SetSmtpPassword({});
+        return;
+    }
+    SetSmtpPassword(
+        PasswordStore().read(PasswordAccount(settings.userName, settings.server)).value_or(""));
 }

@@ -49,3 +49,8 @@ void InstallPasswordStore(std::unique_ptr<CPasswordStore> store);
 
 // The account a password belongs to: user name and server, "ann@smtp.example.test:587".
 std::string PasswordAccount(const std::string& userName, const std::string& server);
+
+// Hands the password kept for the current mail settings' user and server to the SMTP client
+// (SetSmtpPassword), or an empty one when there is no user name or none is kept. Called on the
+// user-interface thread right before a send starts.
+void LoadStoredSmtpPassword();

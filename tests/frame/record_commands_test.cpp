@@ -19,20 +19,19 @@
 #include "records/record_list_box.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_units.h"
+#include "tests/frame/mailing_window_fixture.h"
 #include "tests/records/record_test_util.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,21 +39,7 @@ namespace {
 
 // Runs action on the next modal dialog once it shows; the dialog is null when none came.
 void OnNextModal(std::function<void(QDialog*)> action) {
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, started, poll] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            action(modal);
-            return;
-        }
-        if (started->elapsed() > 5000) {
-            action(nullptr);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    WhenModal([action = std::move(action)](QWidget* w) { action(qobject_cast<QDialog*>(w)); });
 }
 
 class RecordCommandsTest : public ::testing::Test {
@@ -214,6 +199,38 @@ TEST_F(RecordCommandsTest, ExportWithoutHeaderWritesTheRecordsOnly) {
     ExportRecords(";", true, "none.txt");
     EXPECT_EQ(ReadFileBytes(Path("none.txt")),
               "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;\r\na;b\r\nc;d");
+}
+
+TEST_F(RecordCommandsTest, ExportWithoutHeaderOffersItWhenTheFirstRecordReadsLikeAHeaderLine) {
+    Mailing({{"", 1, 0}, {"EMAIL:ann;a@x", 1, 0}, {"c;d", 1, 0}}, {"name", "mail"}, ";", "mail");
+    struct Case {
+        int answer;
+        const char* name;
+        std::string file; // empty: nothing written
+    };
+    const Case cases[] = {
+        {IDYES, "yes.txt",
+         "Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nEMAIL:ann;a@x\r\nc;d"},
+        {IDNO, "no.txt", "EMAIL:ann;a@x\r\nc;d"},
+        {IDCANCEL, "cancel.txt", ""},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        boxes.setAnswer(c.answer);
+        ExportRecords(";", false, c.name);
+        ASSERT_EQ(boxes.boxes().size(), 1u) << c.name;
+        EXPECT_NE(boxes.boxes()[0].text.find("Export with the header?"), std::string::npos);
+        EXPECT_EQ(boxes.boxes()[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+        if (c.file.empty())
+            EXPECT_FALSE(QFile::exists(File(c.name))) << c.name;
+        else
+            EXPECT_EQ(ReadFileBytes(Path(c.name)), c.file) << c.name;
+    }
+    // With the header asked for, or records that cannot be mistaken, nothing is asked.
+    boxes.clear();
+    boxes.setAnswer(IDOK);
+    ExportRecords(";", true, "header.txt");
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 TEST_F(RecordCommandsTest, EmptySeparatorsAreRefusedAndNothingIsWritten) {

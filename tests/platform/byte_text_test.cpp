@@ -56,4 +56,12 @@ TEST(ByteText, WhiteSpaceIsTheCLocalesSix) {
         EXPECT_FALSE(IsWhiteSpaceByte(c)) << int(c);
 }
 
+TEST(ByteText, KeywordsCompareWithoutCaseForAsciiLettersOnly) {
+    EXPECT_TRUE(EqualsIgnoringCase("Headings:", "HEADINGS:"));
+    EXPECT_TRUE(EqualsIgnoringCase("", ""));
+    EXPECT_FALSE(EqualsIgnoringCase("Email", "Email:"));
+    EXPECT_FALSE(EqualsIgnoringCase("\xC3\xA4", "\xC3\x84")); // "ä" and "Ä" are other bytes
+    EXPECT_FALSE(EqualsIgnoringCase("[", "{"));               // not letters
+}
+
 } // namespace

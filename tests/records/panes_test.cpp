@@ -2,6 +2,7 @@
 // names, the separator, and the preview of a record.
 #include "frame/child_frame.h"
 #include "mailing/brevolin_doc.h"
+#include "mailing/bvl_file.h"
 #include "message/message_font.h"
 #include "message/message_preview_dlg.h"
 #include "message/message_view.h"
@@ -45,7 +46,18 @@ protected:
         frame->show();
         frame->InitialUpdateFrame();
         QApplication::processEvents();
+    }
+    // A mailing window loaded from a stored mailing, as opening a file does.
+    void OpenStored(BvlMailing mailing) {
+        frame = new CChildFrame(&doc);
+        doc.SetFrame(frame);
+        ASSERT_TRUE(frame->OnCreateClient());
+        doc.Serialize(mailing, false);
         doc.SetModifiedFlag(false);
+        frame->resize(900, 600);
+        frame->show();
+        frame->InitialUpdateFrame();
+        QApplication::processEvents();
     }
     void TearDown() override {
         delete frame;
@@ -161,6 +173,33 @@ TEST_F(PanesTest, NewMailingHasOneEmptyFieldNoneChosenAndTheProfilesSeparator) {
     EXPECT_EQ(database().separatorEdit()->text(), QStringLiteral(";"));
     EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
+    WriteProfileString(profile::FieldSeparator, ";");
+    OpenStored({"Subject",
+                "Body",
+                "mail",
+                "/",
+                {{"Ann/ann.mailbox", 1, 0}, {"Bob/bob", 0, 1}},
+                {"name", "mail"}});
+    EXPECT_EQ(database().separatorEdit()->text(), QStringLiteral("/"));
+    EXPECT_EQ(database().separator(), "/");
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), "/");
+    EXPECT_EQ(emailBox().currentText(), QStringLiteral("mail"));
+    EXPECT_EQ(database().emailField(), "mail");
+    EXPECT_EQ(records().model().CopyRecords(),
+              (std::vector<CRecordItem>{{"Ann/ann.mailbox", 1, 0}, {"Bob/bob", 0, 1}}));
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(blueRuns(0), (Runs{{"Ann/", false}, {"ann.mailbox", true}}));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(PanesTest, AStoredEmailFieldThatIsNoDataFieldBecomesNone) {
+    OpenStored({"", "", "email", ";", {}, {"name", "mail"}});
+    EXPECT_EQ(emailBox().currentIndex(), 0);
+    EXPECT_EQ(database().emailField(), "(none)");
+    EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
 }
 
 TEST_F(PanesTest, TypingFieldNamesBuildsTheChoiceAndTheFieldList) {
@@ -283,6 +322,17 @@ TEST_F(PanesTest, PreviewWithoutFieldsOrOfAnEmptyRecordShowsTheTemplates) {
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ(shown.body, "Body");
     EXPECT_EQ(shown.recipient, "");
+}
+
+TEST_F(PanesTest, ARecordDeletedBeforeItsPreviewRequestArrivesShowsNothing) {
+    Open({{"a", 1, 0}, {"b", 1, 0}});
+    const int w = records().viewport()->width();
+    QTest::mouseClick(records().viewport(), Qt::LeftButton, {}, QPoint(w - 40, 8));
+    records().model().DeleteRecord(0);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(records().previewIndex(), -1);
+    EXPECT_EQ(Texts(records().model()), std::vector<std::string>{"b"});
 }
 
 TEST_F(PanesTest, ATemplateErrorOpensNoPreview) {

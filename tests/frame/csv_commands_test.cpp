@@ -1,0 +1,155 @@
+// Import CSV and Export CSV on a real mailing window, through the menu commands, with the file
+// dialogs answered by the test.
+#include "frame/export_csv_dlg.h"
+#include "frame/text_file_dialogs.h"
+#include "records/database_view.h"
+#include "records/destinations_view.h"
+#include "records/field_list_box.h"
+#include "records/record_list_box.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "shell/status_bar.h"
+#include "tests/frame/mailing_window_fixture.h"
+#include "tests/records/record_test_util.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class CsvCommandsTest : public MailingWindowTest {
+protected:
+    void SetUp() override {
+        MailingWindowTest::SetUp();
+        ASSERT_TRUE(Start());
+        frame = activeFrame();
+        ASSERT_NE(frame, nullptr);
+        previousChooser = SetTextFileChooser([this](QWidget*, bool save, FileKind kind) {
+            ++dialogs;
+            lastDialogWasSave = save;
+            EXPECT_EQ(kind, FileKind::Csv);
+            return chosen;
+        });
+    }
+    void TearDown() override {
+        SetTextFileChooser(std::move(previousChooser));
+        MailingWindowTest::TearDown();
+    }
+
+    void write(const QString& file, const std::string& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string read(const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll().toStdString();
+    }
+    CRecordList& records() { return frame->destinationsView()->recordList().model(); }
+    CDatabaseView* database() { return frame->databaseView(); }
+    std::vector<std::string> fieldItems() { return database()->fieldList().CopyFields(); }
+    QString statusText() { return mainFrame()->GetStatusBar()->GetPaneText(0); }
+
+    // Answers the Export CSV dialog: only the active records or all, then OK.
+    void answerExportDialog(bool activeOnly) {
+        WhenModal([activeOnly](QWidget* w) {
+            auto* dlg = qobject_cast<CExportCsvDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_ACTIVE)->setChecked(activeOnly);
+            DlgControl<QPushButton>(dlg, IDOK)->click();
+        });
+    }
+
+    CChildFrame* frame = nullptr;
+    QString chosen;
+    int dialogs = 0;
+    bool lastDialogWasSave = false;
+    TextFileChooser previousChooser;
+};
+
+TEST_F(CsvCommandsTest, ImportReplacesRecordsAndFieldsAndShowsTheChoicesAndTheCounts) {
+    chosen = path("list.csv");
+    write(chosen, "Name,Mail,Note\r\n\"M\xFCller, Jo\",jo@x.test,\"a\r\nb\"\r\nAnn,ann@x.test\r\n");
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_FALSE(lastDialogWasSave);
+
+    EXPECT_EQ(Texts(records()),
+              (std::vector<std::string>{"M\xC3\xBCller, Jo;jo@x.test;a b", "Ann;ann@x.test"}));
+    EXPECT_EQ(fieldItems(), (std::vector<std::string>{"Name", "Mail", "Note"}));
+    EXPECT_EQ(database()->separator(), ";");
+    EXPECT_EQ(database()->separatorEdit()->text(), ";");
+    EXPECT_EQ(database()->emailField(), "Mail");
+    EXPECT_EQ(database()->emailFieldBox()->currentText(), "Mail");
+    EXPECT_EQ(activeDoc()->fieldList(), (std::vector<std::string>{"Name", "Mail", "Note"}));
+    EXPECT_TRUE(activeDoc()->IsModified());
+    EXPECT_EQ(statusText(), "The file is not valid UTF-8; it was read as Windows-1252.");
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0],
+              "2 records imported from the CSV file.\n"
+              "Rows with fewer fields than the heading row, kept as they are: 1 (the first is "
+              "row 3).\n"
+              "Fields holding a line break, joined with a blank: 1 (the first is in row 2).");
+}
+
+TEST_F(CsvCommandsTest, ASeparatorTakenByTheDataIsReplacedByAFreeOne) {
+    chosen = path("list.csv");
+    write(chosen, "Name;E-Mail\n\"A;nn\";ann@x.test\n");
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_EQ(database()->separator(), "\t");
+    EXPECT_EQ(database()->emailField(), "E-Mail");
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"A;nn\tann@x.test"}));
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(CsvCommandsTest, AFileThatCannotBeReadOrIsCancelledChangesNothing) {
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV)); // cancelled: no file chosen
+    chosen = path("none.csv");
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    chosen = path("empty.csv");
+    write(chosen, "\xEF\xBB\xBF");
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"A file exception occured.",
+                                                       "The CSV file holds no heading row."}));
+    EXPECT_TRUE(IsOnlyPlaceholder(records()));
+    EXPECT_FALSE(activeDoc()->IsModified());
+}
+
+TEST_F(CsvCommandsTest, ExportWritesAllOrTheActiveRecordsAndReadsBackTheSame) {
+    chosen = path("list.csv");
+    write(chosen, "Name,Mail\r\n\"Smith, Ann\",ann@x.test\r\nBob,bob@x.test\r\n");
+    ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    records().GetRecord(1).m_active = 0;
+
+    chosen = path("out.csv");
+    answerExportDialog(true);
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EXPORT_CSV));
+    EXPECT_TRUE(lastDialogWasSave);
+    EXPECT_EQ(read(chosen), "Name,Mail\r\n\"Smith, Ann\",ann@x.test\r\n");
+
+    answerExportDialog(false);
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EXPORT_CSV));
+    const std::string all = read(chosen);
+    EXPECT_EQ(all, "Name,Mail\r\n\"Smith, Ann\",ann@x.test\r\nBob,bob@x.test\r\n");
+
+    ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_EQ(Texts(records()),
+              (std::vector<std::string>{"Smith, Ann;ann@x.test", "Bob;bob@x.test"}));
+    EXPECT_EQ(fieldItems(), (std::vector<std::string>{"Name", "Mail"}));
+
+    // Cancelling the dialog asks for no file.
+    const int before = dialogs;
+    WhenModal([](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        DlgControl<QPushButton>(w, IDCANCEL)->click();
+    });
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EXPORT_CSV));
+    EXPECT_EQ(dialogs, before);
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+} // namespace
