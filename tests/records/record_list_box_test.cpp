@@ -129,7 +129,7 @@ TEST_F(RecordListBoxTest, PreviewCellPostsOneRequestAndShowsTheMagnifierInverted
     click(previewPoint(1));
     QApplication::processEvents();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(reinterpret_cast<CRecordItem*>(requests[0]), list.model().GetRecordPtr(1));
+    EXPECT_EQ(list.model().RecordForTicket(requests[0]), list.model().GetRecordPtr(1));
     EXPECT_EQ(list.previewIndex(), 1);
     EXPECT_TRUE(list.selectedRows().empty());
 
@@ -258,6 +258,18 @@ TEST_F(RecordListBoxTest, MoveKeysTakeTheEditAlong) {
     EXPECT_EQ(Texts(list.model()), (std::vector<std::string>{"A", "b"}));
     EXPECT_EQ(list.currentRow(), 1);
     EXPECT_EQ(list.edit()->text(), QStringLiteral("b"));
+}
+
+TEST_F(RecordListBoxTest, HomeAndEndGoToTheFirstAndTheLastRecord) {
+    Load({{"a"}, {"b"}, {"c"}});
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.selectedRows(), std::vector<int>{2});
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(list.currentRow(), 0);
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.currentRow(), 0);
 }
 
 TEST_F(RecordListBoxTest, AnyOtherKeyMarksTheDocumentModified) {
