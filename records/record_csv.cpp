@@ -447,9 +447,9 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     RecordsImport& records = result.records;
     records.separatorRead = separator != currentSeparator;
     records.fieldItems = HeadingNames(rows.headings, report);
-    // Byte-order marks that follow empty lines or the file's own are no part of the first
-    // heading's name: kept,
-    // it would read as the file's mark once the heading row is written first.
+    // Byte-order marks after empty lines, or after the file's own, are no part of the first
+    // heading's name: kept, one would read as the file's mark once the heading row is written
+    // first.
     if (!records.fieldItems.empty() && records.fieldItems[0].starts_with(kByteOrderMark)) {
         while (records.fieldItems[0].starts_with(kByteOrderMark))
             records.fieldItems[0].erase(0, kByteOrderMark.size());
