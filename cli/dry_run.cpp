@@ -128,8 +128,8 @@ private:
 
 std::string DryRunMessageText(const std::string& sender, const std::string& to,
                               const std::string& subject, const std::string& body) {
-    return "X-Envelope-To: " + to + "\r\n" +
-           MessageTransferText(BuildHeader(sender, to, subject), body);
+    // The server is not asked: the body goes as a server that takes 8BITMIME gets it.
+    return "X-Envelope-To: " + to + "\r\n" + ComposeMessage(sender, to, subject, body, true).text;
 }
 
 void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,

@@ -1,7 +1,8 @@
 #pragma once
 // Where a dry run of brevolin-cli send puts its messages instead of a server: one file per message
 // in a folder, or all of them in one mbox file. Each message is the text the SMTP transfer would
-// carry (before dot doubling), with its recipients on an "X-Envelope-To:" first line.
+// carry (before dot doubling, the body as a server that takes 8BITMIME gets it), with its
+// recipients on an "X-Envelope-To:" first line.
 //
 //     DryRunOutput::OpenError why;
 //     auto out = DryRunOutput::OpenFolder(dir, sender, why);   // or OpenMbox(file, ...)
