@@ -382,8 +382,9 @@ void AddLine(std::string& text, UINT id, int64_t count, int64_t row) {
 constexpr std::string_view kQuotedInRecords = ",\"\r\n";
 constexpr std::string_view kQuotedInHeadings = ",\"\r\n;\t";
 
-void AppendCsvField(std::string& text, std::string_view field, std::string_view needsQuotes) {
-    if (field.find_first_of(needsQuotes) == std::string_view::npos) {
+void AppendCsvField(std::string& text, std::string_view field, std::string_view needsQuotes,
+                    bool quote = false) {
+    if (!quote && field.find_first_of(needsQuotes) == std::string_view::npos) {
         text += field;
         return;
     }
@@ -510,7 +511,9 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
             continue;
         if (!first)
             text += ',';
-        AppendCsvField(text, name, kQuotedInHeadings);
+        // A name that begins with a byte-order mark would lose it to the reader at the start of
+        // the file.
+        AppendCsvField(text, name, kQuotedInHeadings, first && name.starts_with(kByteOrderMark));
         first = false;
     }
     text += kCrLf;

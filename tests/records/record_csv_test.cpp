@@ -402,6 +402,11 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameRecordsAndFields) {
         {"::", {"one", "two"}, {"a::b", "a:b::c:"}},
         {"\xC2\xA7", {"k\xC3\xB6ln", "mail"}, {"a\xC2\xA7m@x.test"}},
         {";", {"only"}, {"x", "\"", ","}},
+        {";",
+         {"\xEF\xBB\xBF"
+          "bom",
+          "b"},
+         {"x;y"}},
     };
     for (const Case& c : cases) {
         CRecordList list;
