@@ -382,9 +382,8 @@ void AddLine(std::string& text, UINT id, int64_t count, int64_t row) {
 constexpr std::string_view kQuotedInRecords = ",\"\r\n";
 constexpr std::string_view kQuotedInHeadings = ",\"\r\n;\t";
 
-void AppendCsvField(std::string& text, std::string_view field, std::string_view needsQuotes,
-                    bool quote = false) {
-    if (!quote && field.find_first_of(needsQuotes) == std::string_view::npos) {
+void AppendCsvField(std::string& text, std::string_view field, std::string_view needsQuotes) {
+    if (field.find_first_of(needsQuotes) == std::string_view::npos) {
         text += field;
         return;
     }
@@ -448,6 +447,13 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     RecordsImport& records = result.records;
     records.separatorRead = separator != currentSeparator;
     records.fieldItems = HeadingNames(rows.headings, report);
+    // A byte-order mark that follows empty lines is no part of the first heading's name: kept,
+    // it would read as the file's mark once the heading row is written first.
+    if (!records.fieldItems.empty() && records.fieldItems[0].starts_with(kByteOrderMark)) {
+        records.fieldItems[0].erase(0, kByteOrderMark.size());
+        if (records.fieldItems[0].empty())
+            records.fieldItems[0] = "Field1";
+    }
     records.emailField = ChooseEmailField(rows.records, separator, records.fieldItems);
     records.records = std::move(rows.records);
     records.separator = std::move(separator);
@@ -511,9 +517,7 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
             continue;
         if (!first)
             text += ',';
-        // A name that begins with a byte-order mark would lose it to the reader at the start of
-        // the file.
-        AppendCsvField(text, name, kQuotedInHeadings, first && name.starts_with(kByteOrderMark));
+        AppendCsvField(text, name, kQuotedInHeadings);
         first = false;
     }
     text += kCrLf;
