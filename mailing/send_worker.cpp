@@ -123,9 +123,16 @@ unsigned SendThreadProc(SendJob* rawJob) {
             return "Sending to " + address + FormatProgress(sent, failed, retry);
         };
         postStatus(job->mainWindow, progressText());
+        // A failure that every attempt would meet again (a refused login, a certificate that
+        // fails verification) ends the run at once: repeated bad logins lock accounts.
+        std::string endsRunText;
         while (retry < retryCount) {
             if (deliver(address, message.subject, message.body) == 1)
                 break;
+            if (const SendFailure failure = LastSendFailure(); failure.endsRun) {
+                endsRunText = failure.text;
+                break;
+            }
             pauseSeconds(job->sleepTime);
             ++retry;
             postStatus(job->mainWindow, progressText());
@@ -138,6 +145,16 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 job->report->failed = failed;
             }
         };
+        if (!endsRunText.empty()) {
+            ++failed;
+            publishCounts();
+            sendStatus(job->mainWindow, progressText());
+            ShowBox(endsRunText);
+            finalText = LoadString(IDS_SEND_ERROR);
+            end = SendReport::End::StoppedAfterFailure;
+            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            break;
+        }
         if (retry == retryCount) {
             ++failed;
             publishCounts();

@@ -65,19 +65,23 @@ std::string SocketLibraryDir() {
 }
 
 std::string ProgramDir() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (n < 0)
-            return {};
-        if (static_cast<std::size_t>(n) < path.size()) {
-            path.resize(static_cast<std::size_t>(n));
-            break;
+    // The running program's file does not move while it runs: read once.
+    static const std::string dir = [] {
+        std::string path(256, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+            if (n < 0)
+                return std::string();
+            if (static_cast<std::size_t>(n) < path.size()) {
+                path.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            path.resize(path.size() * 2);
         }
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+        const auto slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }();
+    return dir;
 }
 
 std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
@@ -129,5 +133,9 @@ std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
     resolve(lib->put_data_flush, "gensock_put_data_flush");
     if (!complete)
         return nullptr;
+    lib->starttls = reinterpret_cast<gensock_starttls_fn>(::dlsym(handle, "gensock_starttls"));
+    lib->tls_error = reinterpret_cast<gensock_tls_error_fn>(::dlsym(handle, "gensock_tls_error"));
+    lib->local_name =
+        reinterpret_cast<gensock_local_name_fn>(::dlsym(handle, "gensock_local_name"));
     return lib;
 }

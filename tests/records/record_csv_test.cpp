@@ -436,6 +436,11 @@ TEST(CsvImport, AByteOrderMarkAfterEmptyLinesIsNoPartOfTheHeading) {
                            ",")
                   .records.fieldItems,
               (Strings{"3"}));
+    EXPECT_EQ(ParseCsvText("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                           "a,mail\n",
+                           ";")
+                  .records.fieldItems,
+              (Strings{"a", "mail"}));
 }
 
 TEST(TextEncoding, Utf8IsCheckedStrictly) {
