@@ -353,7 +353,7 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     // Without overrides the settings are written back unchanged; with them they are left alone.
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 2);
     WriteProfileInt(profile::RetryCount, 5);
-    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, nullptr, {7, 1});
+    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, nullptr, {7, 1, {}, {}});
     EXPECT_EQ(given->retryCount, 7);
     EXPECT_EQ(given->sleepTime, 1);
     EXPECT_EQ(*given->sending, 1);
