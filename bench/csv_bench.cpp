@@ -43,10 +43,7 @@ void BM_ImportRecordsFile(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_ImportCsv(benchmark::State& state) {
-    CRecordList source;
-    FillList(source, state.range(0));
-    const std::string file = ExportCsvText(source, kFields, ";", false).text;
+void RunCsvImports(benchmark::State& state, const std::string& file) {
     for (auto _ : state) {
         CRecordList list;
         CsvImport csv = ParseCsvText(file, ";");
@@ -57,20 +54,21 @@ void BM_ImportCsv(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+std::string CsvFile(int64_t n) {
+    CRecordList source;
+    FillList(source, n);
+    return ExportCsvText(source, kFields, ";", false).text;
+}
+
+void BM_ImportCsv(benchmark::State& state) {
+    RunCsvImports(state, CsvFile(state.range(0)));
+}
+
 // The worst case for the reader: not UTF-8, so the whole file is converted first.
 void BM_ImportCsvWindows1252(benchmark::State& state) {
-    CRecordList source;
-    FillList(source, state.range(0));
-    std::string file = ExportCsvText(source, kFields, ";", false).text;
+    std::string file = CsvFile(state.range(0));
     file.insert(file.find('\n') + 1, "M\xFCller,x@example.org,,\r\n");
-    for (auto _ : state) {
-        CRecordList list;
-        CsvImport csv = ParseCsvText(file, ";");
-        ApplyRecordsImport(list, csv.records);
-        benchmark::DoNotOptimize(list.GetCount());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
-    state.SetComplexityN(state.range(0));
+    RunCsvImports(state, file);
 }
 
 void BM_ExportRecordsFile(benchmark::State& state) {

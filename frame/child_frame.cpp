@@ -84,9 +84,11 @@ void CChildFrame::SetActiveView(CFormView* view) {
 }
 
 void CChildFrame::OnFocusChanged(QWidget* now) {
+    // The pane that holds the focus becomes the active view; focus elsewhere leaves it as it is.
+    if (!now || !isAncestorOf(now))
+        return;
     for (QWidget* w = now; w && w != this; w = w->parentWidget())
-        if (auto* view = qobject_cast<CFormView*>(w);
-            view && w->parentWidget() && view->window() == window() && isAncestorOf(view)) {
+        if (auto* view = qobject_cast<CFormView*>(w)) {
             m_activeView = view;
             return;
         }

@@ -6,6 +6,7 @@
 #include "frame/text_file_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "records/database_view.h"
@@ -21,8 +22,6 @@
 #include <QApplication>
 
 namespace {
-
-constexpr UINT kFileExceptionId = 10000; // "A file exception occured."
 
 // A million rows take a moment to read and to show.
 class WaitCursor {
@@ -64,15 +63,14 @@ void OnImportCsv(CChildFrame& frame) {
             if (csv.ok())
                 TakeRecordsImport(frame, csv.records);
         } else {
-            csv.errorId = kFileExceptionId;
+            csv.errorId = IDS_FILE_EXCEPTION;
         }
     }
     if (!csv.ok()) {
         ShowBoxById(csv.errorId);
         return;
     }
-    if (csv.report.readAsWindows1252)
-        ShowStatus(LoadString(IDS_CSV_READ_AS_1252));
+    ShowStatus(CsvImportStatus(csv));
     if (const std::string note = CsvImportMessage(csv.report); !note.empty())
         ShowBox(note, MB_OK | MB_ICONINFORMATION);
 }
@@ -106,5 +104,5 @@ void OnExportCsv(CChildFrame& frame) {
         return;
     }
     if (!WriteWholeFile(path, text.text))
-        ShowBoxById(kFileExceptionId);
+        ShowBoxById(IDS_FILE_EXCEPTION);
 }

@@ -250,7 +250,8 @@ JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mai
     }
     result.message = "A send of " + mailingPath + " was interrupted after it had delivered " +
                      count(result.applied, "record", "records") +
-                     ": they are marked as delivered and made inactive now.";
+                     (result.applied == 1 ? ": it is" : ": they are") +
+                     " marked as delivered and made inactive now.";
     if (result.unmatched != 0)
         result.message += " " +
                           count(result.unmatched, "delivered record is", "delivered records are") +

@@ -12,13 +12,16 @@
 #include "shell/main_frame.h"
 #include "shell/modal_dialog.h"
 
+#include <QDropEvent>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QUrl>
 
 namespace {
 
@@ -68,6 +71,10 @@ CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, 
 
     OnCommand(ID_SELECT_FONT, [this] { OnSelectFont(); });
 
+    // Files dropped on the body open as mailings, as anywhere else on the main window, instead
+    // of putting their addresses into the template.
+    m_bodyEdit->viewport()->installEventFilter(this);
+
     m_target = std::make_unique<MessageTarget>(
         [this](UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); });
 }
@@ -110,18 +117,20 @@ void CMessageView::InsertText(const QString& text) {
     const qsizetype start = cursor.selectionStart();
     const qsizetype end = cursor.selectionEnd();
     UpdateData(true);
+    // Positions are the edit's; the body is taken as the edit shows it, since it changes now.
     const QString shown = m_bodyEdit->toPlainText();
-    const std::size_t from = std::min(CorePositionFromEditor(shown, start), m_message.size());
-    const std::size_t to =
-        std::max(from, std::min(CorePositionFromEditor(shown, end), m_message.size()));
-    m_message = m_message.substr(0, from) + CoreFromEditor(text) + m_message.substr(to);
+    const std::string body = CoreFromEditor(shown);
+    const std::size_t from = CorePositionFromEditor(shown, start);
+    const std::size_t to = std::max(from, CorePositionFromEditor(shown, end));
+    const std::string inserted = CoreFromEditor(text);
+    m_message = body.substr(0, from) + inserted + body.substr(to);
     if (document())
         document()->SetModifiedFlag();
-    UpdateData(false);
+    // The edit takes the same change through its cursor, so that Undo takes it back; it then
+    // shows exactly the new member.
+    cursor.insertText(EditorFromCore(inserted));
+    m_shownBody = m_bodyEdit->toPlainText();
     m_bodyEdit->setFocus(Qt::OtherFocusReason);
-    const qsizetype caret = EditorPositionFromCore(m_message, from + CoreFromEditor(text).size());
-    cursor = m_bodyEdit->textCursor();
-    cursor.setPosition(static_cast<int>(caret));
     m_bodyEdit->setTextCursor(cursor);
     m_bodyEdit->ensureCursorVisible();
 }
@@ -161,6 +170,27 @@ void CMessageView::OnSelectFont() {
     WriteMessageFont(chosen);
     // The saved settings, as every other mailing will read them when its views are made.
     ApplyMessageFont(ReadMessageFont());
+}
+
+bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_bodyEdit->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QStringList files;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                files.append(url.toLocalFile());
+        if (files.isEmpty())
+            return CFormView::eventFilter(watched, event);
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            if (CBrevolinApp* app = AfxGetApp())
+                for (const QString& file : files)
+                    app->OpenDocumentFile(file);
+        return true;
+    }
+    return CFormView::eventFilter(watched, event);
 }
 
 void CMessageView::resizeEvent(QResizeEvent* event) {

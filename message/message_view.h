@@ -48,6 +48,7 @@ public:
 protected:
     bool DoDataExchange(bool saveAndValidate) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);

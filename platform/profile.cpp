@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include "platform/profile_format.h"
 #include "platform/profile_table.h"
 
 #include <QDir>
@@ -46,13 +47,13 @@ namespace {
 // The entry's stored value; invalid when the entry is missing.
 QVariant readValue(const std::string& section, const std::string& entry) {
     std::lock_guard guard(profileLock());
-    QSettings settings(QString::fromStdString(ProfilePath()), QSettings::IniFormat);
+    QSettings settings(QString::fromStdString(ProfilePath()), ProfileFormat());
     return settings.value(key(section, entry));
 }
 
 bool writeValue(const std::string& section, const std::string& entry, const QVariant& value) {
     std::lock_guard guard(profileLock());
-    QSettings settings(QString::fromStdString(ProfilePath()), QSettings::IniFormat);
+    QSettings settings(QString::fromStdString(ProfilePath()), ProfileFormat());
     settings.setValue(key(section, entry), value);
     settings.sync();
     return settings.status() == QSettings::NoError;

@@ -11,7 +11,7 @@ bool WriteProfileInt(const std::string& section, const std::string& entry, int v
 bool WriteProfileString(const std::string& section, const std::string& entry,
                         const std::string& value);
 
-// The folder that holds the profile, the registry store and the mail mutex's lock file.
+// The folder that holds the profile and the registry store.
 std::string ConfigDir();
 // Full path of the profile file.
 std::string ProfilePath();

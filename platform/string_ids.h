@@ -23,6 +23,21 @@ inline constexpr UINT IDS_EXPORT_SEPARATOR_EMPTY = 32809; // the export's separa
 // An export without header whose first record would be read back as a header line.
 inline constexpr UINT IDS_EXPORT_OFFER_HEADER = 32811;
 
+// CSV import: the refusals (nothing is changed), the lines of the message after an import
+// (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
+inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
+inline constexpr UINT IDS_CSV_UTF16 = 32833;
+inline constexpr UINT IDS_CSV_NO_SEPARATOR = 32834;
+inline constexpr UINT IDS_CSV_IMPORTED = 32835;
+inline constexpr UINT IDS_CSV_SHORT_ROWS = 32836;
+inline constexpr UINT IDS_CSV_LONG_ROWS = 32837;
+inline constexpr UINT IDS_CSV_JOINED_BREAKS = 32838;
+inline constexpr UINT IDS_CSV_UNCLOSED_QUOTE = 32839;
+inline constexpr UINT IDS_CSV_EMPTY_LINES = 32840;
+inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first name ("%s")
+inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
+inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
+
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
 inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;

@@ -67,7 +67,7 @@ const std::map<UINT, std::string>& table() {
         {32832, "The CSV file holds no heading row."},
         {32833, "The CSV file is in UTF-16. Save it as UTF-8 or Windows-1252 and import it again."},
         {32834, "Every character that could separate the fields occurs in the CSV file."},
-        {32835, "%lld records imported from the CSV file."},
+        {32835, "Records imported from the CSV file: %lld."},
         {32836, "Rows with fewer fields than the heading row, kept as they are: %lld (the first is "
                 "row %lld)."},
         {32837, "Rows with more fields than the heading row, kept as they are: %lld (the first is "
@@ -79,6 +79,7 @@ const std::map<UINT, std::string>& table() {
         {32840, "Empty lines left out: %lld (the first is row %lld)."},
         {32841, "Empty headings named after their column: %lld (the first is %s)."},
         {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
+        {32843, "Records imported from the CSV file: %lld; separator %s, e-mail field %s."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

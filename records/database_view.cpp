@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/profile_table.h"
 #include "platform/qt_text.h"
+#include "platform/string_ids.h"
 #include "platform/string_table.h"
 #include "records/destinations_view.h"
 #include "records/field_list_box.h"
@@ -44,13 +45,6 @@ void registerFieldListClass() {
     }();
     (void)registered;
 }
-
-constexpr UINT IDS_NONE = 32802;
-constexpr UINT IDS_NO_EMAIL_FIELD = 32777;
-constexpr UINT IDS_EMPTY_DELIMITER = 32779;
-constexpr UINT kSeparatorTip = 10010;
-constexpr UINT kEmailFieldTip = 10014;
-constexpr UINT kFieldsListTip = 10017;
 
 } // namespace
 
@@ -208,9 +202,9 @@ void CDatabaseView::OnInitialUpdate() {
     m_fieldList->SetCurSel(0);
     m_separator = GetProfileString(profile::FieldSeparator);
     WriteProfileString(profile::FieldSeparator, m_separator);
-    AddViewToolTips({{m_fieldList, kFieldsListTip},
-                     {m_emailBox, kEmailFieldTip},
-                     {m_separatorEdit, kSeparatorTip}});
+    AddViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
+                     {m_emailBox, IDS_TIP_EMAIL_FIELD},
+                     {m_separatorEdit, IDS_TIP_FIELDS_SEPARATOR}});
     MakeLabelsBold(this,
                    {DlgItemWidget(this, IDC_FIELDS_GROUP), DlgItemWidget(this, IDC_EMAIL_LABEL),
                     DlgItemWidget(this, IDC_SEPARATOR_LABEL)});
@@ -234,7 +228,7 @@ LRESULT CDatabaseView::OnPreviewField(WPARAM, LPARAM lParam) {
 
     const int index = static_cast<int>(lParam);
     if (m_separator.empty()) {
-        ShowBoxById(IDS_EMPTY_DELIMITER);
+        ShowBoxById(IDS_FIELD_DELIMITER_EMPTY);
     } else if (!document() || document()->fieldList().empty()) {
         // Nothing to preview.
     } else if (!IsEmailFieldChosen()) {

@@ -7,6 +7,7 @@
 #include "message/message_preview_dlg.h"
 #include "message/message_view.h"
 #include "platform/messages.h"
+#include "platform/string_ids.h"
 #include "platform/tooltips.h"
 #include "records/database_view.h"
 #include "records/record_list_box.h"
@@ -39,8 +40,6 @@ void registerRecordListClass() {
     }();
     (void)registered;
 }
-
-constexpr UINT kRecordsListTip = 10009;
 
 } // namespace
 
@@ -102,7 +101,7 @@ void CDestinationsView::OnInitialUpdate() {
     if (m_pDatabaseView && document())
         m_recordList->SetReferences(&m_pDatabaseView->separator(), &m_pDatabaseView->emailField(),
                                     &document()->fieldList());
-    AddViewToolTips({{m_recordList, kRecordsListTip}});
+    AddViewToolTips({{m_recordList, IDS_TIP_RECORDS_LIST}});
     MakeLabelsBold(this, {m_label});
     UpdateData(false);
 }
@@ -134,12 +133,12 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
     UpdateData(true);
 
     // The message was posted: the record may have been deleted since. Look it up again.
-    const int row = list.model().IndexOf(reinterpret_cast<const CRecordItem*>(lParam));
-    if (row >= 0 && m_pMessageView && m_pDatabaseView && document()) {
+    const CRecordItem* record = list.model().RecordForTicket(lParam);
+    if (record && m_pMessageView && m_pDatabaseView && document()) {
         CMessagePreviewDlg dlg(this);
         ReadMailSettings();
         const int charsPerLine = GetCharsPerLine();
-        const std::string text = list.model().GetRecord(row).m_text;
+        const std::string text = record->m_text;
 
         MergeSettings settings{m_pMessageView->subject(),     m_pMessageView->body(),
                                m_pDatabaseView->emailField(), m_pDatabaseView->separator(),

@@ -1,6 +1,7 @@
 #include "records/field_list_box.h"
 
 #include "platform/messages.h"
+#include "platform/qt_text.h"
 #include "platform/window_message.h"
 #include "records/notify_edit.h"
 #include "res/list_bitmaps.h"
@@ -17,7 +18,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
             return QVariant();
-        return QString::fromStdString(m_names[static_cast<size_t>(index.row())]);
+        return QtFromCore(m_names[static_cast<size_t>(index.row())]);
     }
 
     const std::string& name(int row) const { return m_names[static_cast<size_t>(row)]; }

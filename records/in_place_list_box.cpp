@@ -1,9 +1,11 @@
 #include "records/in_place_list_box.h"
 
+#include "platform/qt_text.h"
 #include "records/notify_edit.h"
 #include "res/list_bitmaps.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,10 +16,6 @@
 namespace {
 
 const QColor kRowGrey(192, 192, 192);
-
-QString fromCore(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 // Every row is painted by its list; the delegate only hands the row over.
 class RowDelegate : public QStyledItemDelegate {
@@ -83,16 +81,26 @@ bool isModifierKey(int key) {
 } // namespace
 
 CInPlaceListBox::CInPlaceListBox(int stateCells, QWidget* parent)
-    : QListView(parent), m_stateCells(stateCells) {
+    : QTableView(parent), m_stateCells(stateCells) {
     setItemDelegate(new RowDelegate(this));
-    setUniformItemSizes(true);
-    setSelectionRectVisible(false);
+    // One column as wide as the client area, rows of a fixed height: the view finds a row by
+    // arithmetic, so a million rows cost no more than ten.
+    setShowGrid(false);
+    setWordWrap(false);
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setSpacing(0);
     setFocusPolicy(Qt::StrongFocus);
     // The area below the last row is white.
     QPalette pal = palette();
@@ -141,7 +149,7 @@ void CInPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row
                 break;
             if (run.text.empty())
                 continue;
-            const QString text = fromCore(run.text);
+            const QString text = QtFromCore(run.text);
             painter->setPen(run.colour);
             const QRect runRect(left, textRect.top(), textRect.right() - left + 1,
                                 textRect.height());
@@ -199,7 +207,7 @@ void CInPlaceListBox::BeginEdit() {
 
     m_pEdit = new CNotifyEdit(viewport());
     m_pEdit->setGeometry(rect);
-    m_pEdit->setText(fromCore(itemText(row)));
+    m_pEdit->setText(QtFromCore(itemText(row)));
     m_pEdit->setFont(font());
     m_pEdit->installEventFilter(this);
     connect(m_pEdit, &CNotifyEdit::editLostFocus, this, [this, edit = QPointer(m_pEdit)] {
@@ -222,7 +230,7 @@ int CInPlaceListBox::EndEdit() {
     const int row = currentRow();
     int result = 0;
     if (row >= 0 && row < itemCount()) {
-        const std::string text = edit->text().toStdString();
+        const std::string text = CoreFromQt(edit->text());
         setItemText(row, text);
         if (text.empty() && itemCount() > 1) {
             deleteItem(row);
@@ -270,7 +278,7 @@ void CInPlaceListBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     m_pressConsumed = false;
-    QListView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void CInPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -280,7 +288,7 @@ void CInPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void CInPlaceListBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -289,7 +297,7 @@ void CInPlaceListBox::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
 }
 
 void CInPlaceListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -297,7 +305,7 @@ void CInPlaceListBox::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QListView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
 }
 
 bool CInPlaceListBox::handleKey(QKeyEvent* event) {
@@ -336,7 +344,7 @@ void CInPlaceListBox::standardKey(QKeyEvent* event) {
     const int key = event->key();
     if (isMoveKey(key) || key == Qt::Key_Return || key == Qt::Key_Enter)
         EndEdit();
-    QListView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void CInPlaceListBox::keyPressEvent(QKeyEvent* event) {
@@ -345,6 +353,24 @@ void CInPlaceListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     standardKey(event);
+}
+
+QModelIndex CInPlaceListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int count = model() ? model()->rowCount() : 0;
+    switch (action) {
+    case MoveHome:
+    case MoveEnd:
+        if (count == 0)
+            return QModelIndex();
+        return model()->index(action == MoveHome ? 0 : count - 1, 0);
+    case MoveLeft:
+    case MoveRight:
+    case MoveNext:
+    case MovePrevious:
+        return currentIndex();
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
 }
 
 bool CInPlaceListBox::eventFilter(QObject* watched, QEvent* event) {
@@ -363,7 +389,7 @@ bool CInPlaceListBox::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QListView::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
 void CInPlaceListBox::move(QKeyEvent* event) {
@@ -406,7 +432,7 @@ void CInPlaceListBox::split() {
 
     const int caret = currentRow();
     const int at = left.isEmpty() ? caret : caret + 1;
-    insertItem(at, left.isEmpty() ? std::string() : right.toStdString());
+    insertItem(at, left.isEmpty() ? std::string() : CoreFromQt(right));
     setCurrentRow(at);
     scrollTo(model()->index(at, 0));
     itemSplit();
@@ -414,7 +440,7 @@ void CInPlaceListBox::split() {
 }
 
 void CInPlaceListBox::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
+    QTableView::resizeEvent(event);
     if (m_pEdit)
         m_pEdit->resize(viewport()->width() - stateWidth(), m_pEdit->height());
     viewport()->update();

@@ -13,17 +13,20 @@
 //   Up, Down, Page Up, Page Down        -> EndEdit(), move, and reopen the edit if one was open
 //   any other key                       -> marks the document modified, then the usual handling
 //
+// The rows are the rows of a one-column table view with fixed row heights, which finds any row by
+// arithmetic and so keeps inserting and deleting cheap in a very long list.
+//
 // The two lists differ in the width of the state column, in what a row shows, in how the current
 // row is found, and in what follows an edit; the subclasses say so through the hooks below.
 #include <QColor>
-#include <QListView>
+#include <QTableView>
 
 #include <string>
 #include <vector>
 
 class CNotifyEdit;
 
-class CInPlaceListBox : public QListView {
+class CInPlaceListBox : public QTableView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 16;
@@ -52,7 +55,7 @@ public:
     void paintRow(class QPainter* painter, const QRect& rect, int row, bool selected,
                   bool focus) const;
 
-    // The list view's own search by typed letters is off: the rows have no strings to search.
+    // The view's own search by typed letters is off: the rows have no strings to search.
     void keyboardSearch(const QString&) override {}
 
 signals:
@@ -102,6 +105,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Home and End go to the first and the last row; there are no columns to move between.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -104,6 +105,38 @@ bool FieldTakesSeparator(std::string_view field, std::string_view separator, boo
     std::string window(field.substr(field.size() - tail));
     window += separator;
     return window.find(separator) != tail;
+}
+
+// Spreadsheets may name the delimiter on a first line of its own, "sep=;", which they do not show
+// as a row. Taken (and removed from text) for the three delimiters this reader knows.
+std::optional<CsvDialect> TakeDelimiterLine(std::string_view& text) {
+    constexpr std::string_view key = "sep=";
+    if (text.size() < key.size() + 1 || !EqualsIgnoringCase(text.substr(0, key.size()), key))
+        return std::nullopt;
+    const size_t end = key.size() + 1;
+    if (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        return std::nullopt;
+    std::optional<CsvDialect> dialect;
+    switch (text[key.size()]) {
+    case ',':
+        dialect = CsvDialect::Comma;
+        break;
+    case ';':
+        dialect = CsvDialect::Semicolon;
+        break;
+    case '\t':
+        dialect = CsvDialect::Tab;
+        break;
+    default:
+        return std::nullopt;
+    }
+    size_t next = end;
+    if (next < text.size() && text[next] == '\r')
+        ++next;
+    if (next < text.size() && text[next] == '\n')
+        ++next;
+    text.remove_prefix(next);
+    return dialect;
 }
 
 // Cuts the text into rows and fields, joining each record's fields with separator and counting
@@ -205,7 +238,7 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
             const bool last = !(i < n && text[i] == delimiter);
             if (isHeading)
                 rows.headings.push_back(out);
-            else if (!rows.separatorTaken)
+            else if (!oneByte && !rows.separatorTaken)
                 rows.separatorTaken =
                     FieldTakesSeparator(std::string_view(out).substr(fieldStart), separator, last);
             if (!last) {
@@ -383,7 +416,10 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
         report.readAsWindows1252 = true;
     }
 
-    report.dialect = DetectDialect(bytes);
+    if (const std::optional<CsvDialect> named = TakeDelimiterLine(bytes))
+        report.dialect = *named;
+    else
+        report.dialect = DetectDialect(bytes);
     const char delimiter = DelimiterOf(report.dialect);
     // The rows are joined with the current separator while they are read; only a file that
     // takes it is read a second time, with a separator it leaves free.
@@ -416,6 +452,17 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     records.separator = std::move(separator);
     report.recordCount = static_cast<int64_t>(records.records.size());
     return result;
+}
+
+std::string CsvImportStatus(const CsvImport& csv) {
+    const std::string& separator = csv.records.separator;
+    std::string text = FormatString(LoadString(IDS_CSV_STATUS).c_str(),
+                                    static_cast<long long>(csv.report.recordCount),
+                                    separator == "\t" ? "TAB" : ("\"" + separator + "\"").c_str(),
+                                    csv.records.emailField.c_str());
+    if (csv.report.readAsWindows1252)
+        text += " " + LoadString(IDS_CSV_READ_AS_1252);
+    return text;
 }
 
 std::string CsvImportMessage(const CsvImportReport& report) {

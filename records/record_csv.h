@@ -10,11 +10,14 @@
 //     a field becomes one blank, since a record is one line;
 //   - rows ending in CR LF, LF or a lone CR; a final line end adds no row, and empty lines are
 //     left out;
+//   - a first line "sep=;" (or "sep=," or "sep=" TAB) naming the delimiter, as spreadsheets write
+//   it;
 //   - UTF-8 with or without a byte-order mark; a file that is not valid UTF-8 is read as
 //     Windows-1252.
 // A row with more or fewer fields than the heading row is kept as it stands; such rows are
 // counted, like the joined line breaks, and CsvImportMessage words the counts for the user.
-// Rows are numbered as a spreadsheet shows them: the heading row is row 1, empty lines count.
+// Rows are numbered as a spreadsheet shows them: from the top of the file, empty lines included,
+// a line break inside quotes not.
 //
 // Export: the heading row with the non-empty field names, then every non-empty record (or only
 // the active ones), cut at the mailing's separator; commas between fields, quotes only around
@@ -29,6 +32,7 @@
 //
 // Cost: linear in the file's size; the fields are held once, in one buffer, until the records
 // are built.
+#include "platform/string_ids.h"
 #include "platform/win_types.h"
 #include "records/record_list.h"
 #include "records/record_text_formats.h"
@@ -37,19 +41,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The refusals of the import (nothing is changed) and the texts of its report.
-inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
-inline constexpr UINT IDS_CSV_UTF16 = 32833;
-inline constexpr UINT IDS_CSV_NO_SEPARATOR = 32834;
-inline constexpr UINT IDS_CSV_IMPORTED = 32835;
-inline constexpr UINT IDS_CSV_SHORT_ROWS = 32836;
-inline constexpr UINT IDS_CSV_LONG_ROWS = 32837;
-inline constexpr UINT IDS_CSV_JOINED_BREAKS = 32838;
-inline constexpr UINT IDS_CSV_UNCLOSED_QUOTE = 32839;
-inline constexpr UINT IDS_CSV_EMPTY_LINES = 32840;
-inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841;
-inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
 
 enum class CsvDialect { Comma, Semicolon, Tab };
 
@@ -95,6 +86,10 @@ struct CsvImport {
 // headings are named "Field" and their column number, since every field needs a name to keep
 // the columns after it in place.
 CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator);
+
+// The status bar's text after an import: the number of records and the separator and e-mail
+// field chosen, and that the file was read as Windows-1252 when it was.
+std::string CsvImportStatus(const CsvImport& csv);
 
 // The message after an import: the number of records and one line for each kind of row counted.
 // Empty when there was nothing out of the ordinary (no short, long, joined, empty or unclosed

@@ -128,9 +128,9 @@ void CRecordListBox::cellClicked(int row, int cell) {
         markModified();
         break;
     default:
-        // The view looks the record up again before it uses it: the list may change before
-        // the posted message arrives.
-        PostMessage(m_previewTarget, WM_PREVIEW_RECORD, 0, reinterpret_cast<LPARAM>(&record));
+        // The record travels as a ticket that the view redeems: the list may change before the
+        // posted message arrives.
+        PostMessage(m_previewTarget, WM_PREVIEW_RECORD, 0, m_list.TicketFor(&record));
         setPreviewIndex(row);
         break;
     }

@@ -1,5 +1,7 @@
 #include "records/record_list_model.h"
 
+#include "platform/qt_text.h"
+
 CRecordListModel::CRecordListModel(CRecordList& list, QObject* parent)
     : QAbstractListModel(parent), m_list(list) {
     m_list.SetObserver(this);
@@ -16,7 +18,7 @@ int CRecordListModel::rowCount(const QModelIndex& parent) const {
 QVariant CRecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_list.GetCount() || role != Qt::DisplayRole)
         return QVariant();
-    return QString::fromStdString(m_list.GetRecord(index.row()).m_text);
+    return QtFromCore(m_list.GetRecord(index.row()).m_text);
 }
 
 void CRecordListModel::BeginInsertRecords(int first, int last) {

@@ -38,6 +38,7 @@ BOOL CStatusBar::SetIndicators(std::span<const UINT> ids) {
     m_panes.clear();
     for (UINT id : ids) {
         auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText); // status texts carry addresses and file names
         if (id == ID_SEPARATOR) {
             label->setIndent(2);
             addWidget(label, 1);

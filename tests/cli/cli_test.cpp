@@ -65,6 +65,17 @@ protected:
                extra;
     }
 
+    static void write(const QString& path, const std::string& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    static std::string read(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll().toStdString();
+    }
+
     BvlMailing load() {
         BvlReadResult r = LoadBvlFile(mailingPath);
         EXPECT_TRUE(r.ok) << r.error;
@@ -340,16 +351,6 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     const QString mailing = QString::fromStdString(mailingPath);
     const QString records = dir.filePath("records.txt");
     const QString exported = dir.filePath("out.txt");
-    auto write = [](const QString& path, const std::string& text) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.data(), static_cast<qint64>(text.size()));
-    };
-    auto read = [](const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll().toStdString();
-    };
 
     write(records, "Delimiter:|\r\nEmail:MAIL\r\nHeadings:Name|mail|\r\nCy|cy@x\r\nAnn|ann@x\r\n"
                    "Bob|cy@x\r\n\r\n");
@@ -407,16 +408,6 @@ TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
     const QString mailing = QString::fromStdString(mailingPath);
     const QString csv = dir.filePath("list.csv");
     const QString exported = dir.filePath("out.csv");
-    auto write = [](const QString& path, const std::string& text) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.data(), static_cast<qint64>(text.size()));
-    };
-    auto read = [](const QString& path) {
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll().toStdString();
-    };
 
     write(csv, "Name,E-Mail,Note\r\n\"M\xFCller; Jo\",jo@x.test,\"a\r\nb\"\r\nAnn,ann@x.test\r\n");
     const CliRun imported = cli({"import-csv", mailing, csv});

@@ -87,10 +87,11 @@ TEST_F(CsvCommandsTest, ImportReplacesRecordsAndFieldsAndShowsTheChoicesAndTheCo
     EXPECT_EQ(database()->emailFieldBox()->currentText(), "Mail");
     EXPECT_EQ(activeDoc()->fieldList(), (std::vector<std::string>{"Name", "Mail", "Note"}));
     EXPECT_TRUE(activeDoc()->IsModified());
-    EXPECT_EQ(statusText(), "The file is not valid UTF-8; it was read as Windows-1252.");
+    EXPECT_EQ(statusText(), "Records imported from the CSV file: 2; separator \";\", e-mail field "
+                            "Mail. The file is not valid UTF-8; it was read as Windows-1252.");
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
-              "2 records imported from the CSV file.\n"
+              "Records imported from the CSV file: 2.\n"
               "Rows with fewer fields than the heading row, kept as they are: 1 (the first is "
               "row 3).\n"
               "Fields holding a line break, joined with a blank: 1 (the first is in row 2).");

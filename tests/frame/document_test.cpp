@@ -207,6 +207,21 @@ TEST_F(DocumentTest, DroppedFilesOpen) {
     QApplication::sendEvent(mainFrame(), &drop);
     EXPECT_EQ(activeDoc()->title(), "dropped.bvl");
     EXPECT_EQ(docs->documents().size(), 2u);
+
+    // Dropped on a body, a file opens too and leaves the template alone.
+    const QString other = writeSample("other.bvl");
+    QPlainTextEdit* body = activeFrame()->messageView()->bodyEdit();
+    const QString before = body->toPlainText();
+    QMimeData onBody;
+    onBody.setUrls({QUrl::fromLocalFile(other)});
+    QDragEnterEvent bodyEnter(QPoint(5, 5), Qt::CopyAction, &onBody, Qt::LeftButton,
+                              Qt::NoModifier);
+    QApplication::sendEvent(body->viewport(), &bodyEnter);
+    EXPECT_TRUE(bodyEnter.isAccepted());
+    QDropEvent bodyDrop(QPointF(5, 5), Qt::CopyAction, &onBody, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body->viewport(), &bodyDrop);
+    EXPECT_EQ(body->toPlainText(), before);
+    EXPECT_EQ(activeDoc()->title(), "other.bvl");
 }
 
 } // namespace

@@ -409,7 +409,14 @@ TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded
     boxes.clear();
     EXPECT_FALSE(app->SaveAllModified());
     ASSERT_EQ(boxes.texts().size(), 1u);
-    EXPECT_NE(boxes.texts()[0].find("is still being sent"), std::string::npos);
+    EXPECT_NE(boxes.texts()[0].find("Brevolin can quit once the send has ended"),
+              std::string::npos);
+    // Closing the main window is quitting.
+    boxes.clear();
+    EXPECT_FALSE(AfxGetMainWnd()->close());
+    EXPECT_TRUE(AfxGetMainWnd()->isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    ASSERT_FALSE(frame.isNull());
 
     // Abort, and the window still stays until the record the job is on has been dealt with.
     AfxGetMainWnd()->ExecuteCommand(ID_ABORT_SEND);

@@ -120,6 +120,11 @@ TEST_F(MessageViewTest, InsertTextReplacesTheBodySelectionAndLeavesTheCaretAfter
     EXPECT_FALSE(view->bodyEdit()->textCursor().hasSelection());
     EXPECT_EQ(QApplication::focusWidget(), view->bodyEdit());
     EXPECT_TRUE(activeDoc()->IsModified());
+
+    // Undo takes the insertion back.
+    view->bodyEdit()->undo();
+    view->UpdateData(true);
+    EXPECT_EQ(view->body(), "Dear XX,\r\nbye");
 }
 
 TEST_F(MessageViewTest, FontComesFromTheProfileWithCourierTenByDefault) {

@@ -80,10 +80,45 @@ TEST(Profile, WritesLandInBrevolinIniUnderTheirSectionAndEntry) {
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), "::");
     EXPECT_EQ(ProfilePath(), dir.path() + "/Brevolin.ini");
 
+    // The names as they are, blanks included.
     const std::string ini = ReadFileBytes(ProfilePath());
-    EXPECT_NE(ini.find("[Send%20Options]"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("Retry%20Count=7"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("[CSV]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Send Options]\nRetry Count=7\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Log File]\nFile Name=x y.log\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[CSV]\nFieldSeparator=::\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find('%'), std::string::npos) << ini;
+}
+
+// A profile written with "%20" in its names, or edited by hand, reads as it was meant, and the
+// next write gives the plain form.
+TEST(Profile, ReadsEscapedAndHandEditedNamesAndRewritesThemPlain) {
+    ScopedConfigDir dir;
+    ASSERT_TRUE(WriteFileBytes(ProfilePath(), "[Send%20Options]\nRetry%20Count=5\n"
+                                              "Sleep%20Time=\"2\"\n\n"
+                                              "; a comment\n"
+                                              "[Log File]\r\n"
+                                              "  File Name = my log.txt  \r\n"
+                                              "[CSV]\nFieldSeparator=\", \"\n"));
+    EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
+    EXPECT_EQ(GetProfileInt(profile::SleepTime), 2);
+    EXPECT_EQ(GetProfileString(profile::LogFileName), "my log.txt");
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ", ");
+
+    ASSERT_TRUE(WriteProfileInt(profile::RetryCount, 6));
+    const std::string ini = ReadFileBytes(ProfilePath());
+    EXPECT_NE(ini.find("[Send Options]\nRetry Count=6\nSleep Time=2\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[CSV]\nFieldSeparator=\", \"\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("%20"), std::string::npos) << ini;
+}
+
+TEST(Profile, TextsRoundTripWhateverTheyHold) {
+    ScopedConfigDir dir;
+    for (const std::string& value :
+         {std::string(" "), std::string("12,40;x"), std::string("@home"), std::string("a\\b"),
+          std::string("\"quoted\""), std::string("line\r\nbreak\t"), std::string("Zürich"),
+          std::string("=; #[x]"), std::string()}) {
+        ASSERT_TRUE(WriteProfileString("Some Section", "Some Entry", value));
+        EXPECT_EQ(GetProfileString("Some Section", "Some Entry", "-"), value);
+    }
 }
 
 TEST(Profile, NonNumericIntegerReadsAsLeadingNumber) {

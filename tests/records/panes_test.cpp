@@ -324,6 +324,17 @@ TEST_F(PanesTest, PreviewWithoutFieldsOrOfAnEmptyRecordShowsTheTemplates) {
     EXPECT_EQ(shown.recipient, "");
 }
 
+TEST_F(PanesTest, ARecordDeletedBeforeItsPreviewRequestArrivesShowsNothing) {
+    Open({{"a", 1, 0}, {"b", 1, 0}});
+    const int w = records().viewport()->width();
+    QTest::mouseClick(records().viewport(), Qt::LeftButton, {}, QPoint(w - 40, 8));
+    records().model().DeleteRecord(0);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(records().previewIndex(), -1);
+    EXPECT_EQ(Texts(records().model()), std::vector<std::string>{"b"});
+}
+
 TEST_F(PanesTest, ATemplateErrorOpensNoPreview) {
     Open({{"Ann;ann.mailbox", 1, 0}}, {"Name", "mail"}, "mail");
     setMessage("Subject", "Dear <%FIELD_Nobody%>");

@@ -239,6 +239,21 @@ const CsvCase kCsvCases[] = {
      ";",
      "(none)",
      {"x\"y;z"}},
+    {"ADelimiterLineNamesTheDialect",
+     "sep=;\r\nName,Mail;x\r\nA,a@x.test;y\r\n",
+     "|",
+     {"Name,Mail", "x"},
+     "|",
+     "(none)",
+     {"A,a@x.test|y"},
+     CsvDialect::Semicolon},
+    {"ADelimiterLineOfAnotherCharacterIsAHeading",
+     "sep=|\nx\n",
+     ";",
+     {"sep=|"},
+     ";",
+     "(none)",
+     {"x"}},
     {"CommaInTheHeadingRowOutweighsOneSemicolon",
      "a;b,c,d\n1;2,3,4\n",
      ";",
@@ -304,7 +319,7 @@ TEST(CsvImport, TheMessageNamesEachCountAndItsFirstRow) {
     const CsvImport odd = ParseCsvText("a,,c\n1,2,3\n1,2\n\n1,\"x\ny\",3,4\n1\n", ";");
     ASSERT_TRUE(odd.ok());
     EXPECT_EQ(CsvImportMessage(odd.report),
-              "4 records imported from the CSV file.\n"
+              "Records imported from the CSV file: 4.\n"
               "Rows with fewer fields than the heading row, kept as they are: 2 (the first is "
               "row 3).\n"
               "Rows with more fields than the heading row, kept as they are: 1 (the first is row "
@@ -312,6 +327,14 @@ TEST(CsvImport, TheMessageNamesEachCountAndItsFirstRow) {
               "Fields holding a line break, joined with a blank: 1 (the first is in row 5).\n"
               "Empty lines left out: 1 (the first is row 4).\n"
               "Empty headings named after their column: 1 (the first is Field2).");
+}
+
+TEST(CsvImport, TheStatusNamesTheChoicesAndTheCodePage) {
+    EXPECT_EQ(CsvImportStatus(ParseCsvText("Name;E-Mail\n\"A;nn\";ann@x.test\n", ";")),
+              "Records imported from the CSV file: 1; separator TAB, e-mail field E-Mail.");
+    EXPECT_EQ(CsvImportStatus(ParseCsvText("N\xE4me,City\nA,B\n", ";")),
+              "Records imported from the CSV file: 1; separator \";\", e-mail field (none). The "
+              "file is not valid UTF-8; it was read as Windows-1252.");
 }
 
 TEST(CsvImport, AppliedLikeImportRecords) {

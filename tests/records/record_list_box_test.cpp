@@ -4,6 +4,7 @@
 #include "platform/window_message.h"
 #include "records/notify_edit.h"
 #include "records/record_list_box.h"
+#include "res/list_bitmaps.h"
 #include "tests/records/record_test_util.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -125,7 +129,7 @@ TEST_F(RecordListBoxTest, PreviewCellPostsOneRequestAndShowsTheMagnifierInverted
     click(previewPoint(1));
     QApplication::processEvents();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(reinterpret_cast<CRecordItem*>(requests[0]), list.model().GetRecordPtr(1));
+    EXPECT_EQ(list.model().RecordForTicket(requests[0]), list.model().GetRecordPtr(1));
     EXPECT_EQ(list.previewIndex(), 1);
     EXPECT_TRUE(list.selectedRows().empty());
 
@@ -256,6 +260,18 @@ TEST_F(RecordListBoxTest, MoveKeysTakeTheEditAlong) {
     EXPECT_EQ(list.edit()->text(), QStringLiteral("b"));
 }
 
+TEST_F(RecordListBoxTest, HomeAndEndGoToTheFirstAndTheLastRecord) {
+    Load({{"a"}, {"b"}, {"c"}});
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.currentRow(), 2);
+    EXPECT_EQ(list.selectedRows(), std::vector<int>{2});
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(list.currentRow(), 0);
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.currentRow(), 0);
+}
+
 TEST_F(RecordListBoxTest, AnyOtherKeyMarksTheDocumentModified) {
     Load({{"a"}});
     list.setFocus();
@@ -315,6 +331,31 @@ TEST_F(RecordListBoxTest, AnswersTheSendCursorOnItsHandle) {
     EXPECT_EQ(SendMessage(list.hwnd(), WM_NEXT_RECORD, 0, 0), 0);
 }
 
+// The send worker walks the list from its own thread; its state changes show in the rows.
+TEST_F(RecordListBoxTest, AWorkerThreadWalksTheListThroughItsHandle) {
+    Load({{"a"}, {"b"}, {"c", 0}});
+    const HWND hwnd = list.hwnd();
+    std::vector<std::string> sent;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        std::string text;
+        while (SendMessage(hwnd, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text)) != 0) {
+            sent.push_back(text);
+            SendMessage(hwnd, WM_SET_RECORD_STATE, 1, 1);
+            SendMessage(hwnd, WM_SET_RECORD_STATE, 0, 1);
+        }
+        SendMessage(hwnd, WM_NEXT_RECORD, 1, 0);
+        done = true;
+    });
+    while (!done)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(sent, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(list.model().CopyRecords(),
+              (std::vector<CRecordItem>{{"a", 0, 1}, {"b", 0, 1}, {"c", 0, 0}}));
+    EXPECT_EQ(list.model().GetSendCursor(), -1);
+}
+
 TEST_F(RecordListBoxTest, PaintsTheRowAsItsCellsSay) {
     Load({{"a", 1, 1}});
     const QImage image = list.viewport()->grab().toImage();
@@ -329,6 +370,38 @@ TEST_F(RecordListBoxTest, PaintsTheRowAsItsCellsSay) {
     EXPECT_EQ(QColor(image.pixel(activeLeft, top)), QColor(128, 128, 128));
     const int markedLeft = (R - 16 + R - 12) / 2;
     EXPECT_EQ(QColor(image.pixel(markedLeft + 5, top + 5)), QColor(0, 0, 0)); // the cross
+}
+
+} // namespace
+
+namespace {
+
+// The five state bitmaps: a sunken 12 x 12 square, dark grey top and left, white bottom and
+// right, a light grey inner edge on 141, 142 and 146, and their insides.
+TEST(ListBitmaps, AreSunkenSquaresWithTheirInsides) {
+    struct Case {
+        UINT id;
+        bool innerEdge;
+        QColor inside; // at (9, 9), clear of the cross and the magnifier
+    };
+    const Case cases[] = {
+        {IDB_MARKED, true, QColor(255, 255, 255)},  {IDB_UNMARKED, true, QColor(255, 255, 255)},
+        {IDB_PREVIEW, true, QColor(192, 192, 192)}, {IDB_INACTIVE, false, QColor(255, 0, 0)},
+        {IDB_ACTIVE, false, QColor(0, 255, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QImage& image = ListBitmap(c.id);
+        ASSERT_EQ(image.size(), QSize(12, 12));
+        EXPECT_EQ(QColor(image.pixel(5, 0)), QColor(128, 128, 128));
+        EXPECT_EQ(QColor(image.pixel(0, 5)), QColor(128, 128, 128));
+        EXPECT_EQ(QColor(image.pixel(5, 11)), QColor(255, 255, 255));
+        EXPECT_EQ(QColor(image.pixel(11, 5)), QColor(255, 255, 255));
+        EXPECT_EQ(QColor(image.pixel(5, 10)) == QColor(192, 192, 192), c.innerEdge);
+        EXPECT_EQ(QColor(image.pixel(9, 9)), c.inside);
+    }
+    EXPECT_EQ(QColor(ListBitmap(IDB_MARKED).pixel(5, 5)), QColor(0, 0, 0));
+    EXPECT_TRUE(ListBitmap(999).isNull());
 }
 
 } // namespace
