@@ -6,6 +6,8 @@
 #include "records/record_list.h"
 #include "records/record_text_formats.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(second.separator == first.separator);
     FUZZ_CHECK(NonEmpty(second.records) == records);
     FUZZ_CHECK(NonEmpty(second.fieldItems) == NonEmpty(fieldItems));
-    FUZZ_CHECK(second.emailField == first.emailField);
+    // The e-mail line holds one word, and "(none)" for no e-mail field: a field of that name, or
+    // an e-mail field with a blank, cannot come back from the format.
+    const bool emailCanComeBack =
+        first.emailField.find_first_of(" \t\v\f") == std::string::npos &&
+        std::none_of(fieldItems.begin(), fieldItems.end(), [](const std::string& name) {
+            std::string lower = name;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return lower == "(none)";
+        });
+    if (emailCanComeBack)
+        FUZZ_CHECK(second.emailField == first.emailField);
     return 0;
 }

@@ -22,18 +22,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// The code of the reply that starts at from: the first line whose fourth byte is not '-'.
-std::string FinalReplyCode(std::string_view script, std::size_t from) {
+// The number of the reply that starts at from: the digits after the leading white space of the
+// first line whose fourth byte is not '-' (-1 when none), which is how replies are read.
+long FinalReplyNumber(std::string_view script, std::size_t from) {
     while (from < script.size()) {
         std::size_t end = script.find('\n', from);
         if (end == std::string_view::npos)
             end = script.size();
         const std::string_view line = script.substr(from, end - from);
-        if (line.size() < 4 || line[3] != '-')
-            return std::string(line.substr(0, 3));
+        if (line.size() < 4 || line[3] != '-') {
+            std::size_t i = line.find_first_not_of(" \t\r\v\f");
+            long number = -1;
+            for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && number < 1000000; ++i)
+                number = (number < 0 ? 0 : number * 10) + (line[i] - '0');
+            return number;
+        }
         from = end + 1;
     }
-    return {};
+    return -1;
 }
 
 } // namespace
@@ -48,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!session.wroteAfterQuit);
     if (sent == 1) {
         FUZZ_CHECK(session.readAtDataEnd != std::string::npos);
-        FUZZ_CHECK(FinalReplyCode(session.script, session.readAtDataEnd) == "250");
+        FUZZ_CHECK(FinalReplyNumber(session.script, session.readAtDataEnd) == 250);
         FUZZ_CHECK(session.quitSent);
     }
     return 0;

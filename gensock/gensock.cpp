@@ -136,9 +136,14 @@ int Flush(gensock_connection* c) {
     return rc;
 }
 
-// Refills the receive buffer; waits when wait is set.
+// Refills the receive buffer; waits when wait is set. A caller that waits has just sent a command
+// and its reply is seldom there yet: the wait comes first, sparing a read that finds nothing.
 int Fill(gensock_connection* c, bool wait) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
+    if (wait) {
+        if (const int waited = WaitFor(c->fd, POLLIN, deadline); waited != GENSOCK_OK)
+            return waited;
+    }
     for (;;) {
         const ssize_t n = ::recv(c->fd, c->in, sizeof c->in, 0);
         if (n > 0) {

@@ -6,23 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-MailingLock& MailingLock::operator=(MailingLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-void MailingLock::Release() {
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
 MailingLock::Result MailingLock::Acquire(const std::string& path, MailingLock& lock) {
     lock.Release();
     // A save replaces the file with a new one; a lock taken on the old one would guard nothing.
@@ -44,7 +27,7 @@ MailingLock::Result MailingLock::Acquire(const std::string& path, MailingLock& l
         struct stat current {};
         if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &current) == 0 &&
             locked.st_dev == current.st_dev && locked.st_ino == current.st_ino) {
-            lock.m_fd = fd;
+            lock.m_lock = FileLock(fd);
             return Result::Acquired;
         }
         ::close(fd);

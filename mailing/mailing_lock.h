@@ -18,29 +18,24 @@
 // access, works between threads and processes alike (each MailingLock has a descriptor of its
 // own), and is freed by the system when its holder dies, even by SIGKILL. It is advisory: it binds
 // every copy of this program, not other programs.
+#include "platform/file_lock.h"
+
 #include <string>
 
 class MailingLock {
 public:
     enum class Result { Acquired, Busy, Failed };
 
-    MailingLock() = default;
-    MailingLock(MailingLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    MailingLock& operator=(MailingLock&& other) noexcept;
-    MailingLock(const MailingLock&) = delete;
-    MailingLock& operator=(const MailingLock&) = delete;
-    ~MailingLock() { Release(); }
-
     // Takes the lock on the file at path without waiting. On Acquired, lock holds it (a lock it
     // held before is released first). The lock always belongs to the file that path names when
     // the call returns, even if that file was replaced while it was being taken.
     static Result Acquire(const std::string& path, MailingLock& lock);
 
-    bool IsHeld() const { return m_fd >= 0; }
-    void Release();
+    bool IsHeld() const { return m_lock.IsHeld(); }
+    void Release() { m_lock.Release(); }
 
 private:
-    int m_fd = -1;
+    FileLock m_lock;
 };
 
 // True when another holder, in this process or another one, has the lock on the file at path.

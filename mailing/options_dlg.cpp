@@ -140,6 +140,8 @@ QLineEdit* COptionsDlg::edit(int id) const {
 void COptionsDlg::OnInitDialog() {
     UpdateData(false);
     SetDialogIcon(this);
+    // The first field takes the focus, as in a dialog whose initialisation keeps the default.
+    edit(IDC_SERVER)->setFocus();
 }
 
 int COptionsDlg::DoModal() {

@@ -55,23 +55,6 @@ std::string NamedMutexFolder() {
     return (home == "/" ? std::string() : home) + "/.local/state/brevolin";
 }
 
-MutexLock& MutexLock::operator=(MutexLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-void MutexLock::Release() {
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
 std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name) {
     if (!validName(name))
         return nullptr;
@@ -97,7 +80,7 @@ NamedMutex::WaitResult NamedMutex::Wait(int timeoutMs, MutexLock& lock) const {
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            lock.m_fd = fd;
+            lock = MutexLock(fd);
             return WaitResult::Acquired;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {

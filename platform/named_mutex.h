@@ -4,26 +4,13 @@
 // successful wait takes the lock on a descriptor of its own, held by a MutexLock, so two threads
 // of one process exclude each other just as two processes do, and the system frees the lock when
 // the holding process dies.
+#include "platform/file_lock.h"
+
 #include <memory>
 #include <string>
 
 // Ownership of a named mutex: released by Release() or when destroyed.
-class MutexLock {
-public:
-    MutexLock() = default;
-    MutexLock(MutexLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    MutexLock& operator=(MutexLock&& other) noexcept;
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
-    ~MutexLock() { Release(); }
-
-    bool IsHeld() const { return m_fd >= 0; }
-    void Release();
-
-private:
-    friend class NamedMutex;
-    int m_fd = -1;
-};
+using MutexLock = FileLock;
 
 class NamedMutex {
 public:

@@ -25,16 +25,32 @@ QString key(const std::string& section, const std::string& entry) {
 
 } // namespace
 
+namespace {
+
+// The folder is made once per place: every profile and mail-setting access asks for it, a send
+// several times per message. QSettings makes the folder again itself should it vanish later.
+void makeFolderOnce(const QString& dir) {
+    static std::mutex lock;
+    static QString made;
+    std::lock_guard guard(lock);
+    if (dir == made)
+        return;
+    if (QDir().mkpath(dir))
+        made = dir;
+}
+
+} // namespace
+
 std::string ConfigDir() {
     if (const char* dir = std::getenv("BREVOLIN_CONFIG_DIR"); dir && *dir) {
-        QDir().mkpath(QString::fromLocal8Bit(dir));
+        makeFolderOnce(QString::fromLocal8Bit(dir));
         return dir;
     }
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
     const QString dir = base + QStringLiteral("/Brevolin");
-    QDir().mkpath(dir);
+    makeFolderOnce(dir);
     return dir.toStdString();
 }
 

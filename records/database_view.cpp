@@ -99,15 +99,17 @@ bool CDatabaseView::DoDataExchange(bool saveAndValidate) {
         m_separator = CoreFromQt(m_separatorEdit->text());
         return true;
     }
-    // The first entry that begins with the name, ignoring case; the choice stays where it was
-    // when none does.
+    // The entry with exactly that name; otherwise the first entry that begins with it, ignoring
+    // case. Exact first, so that "mail" is not taken for a field "mailbox" listed before it. The
+    // choice stays where it was when no entry fits.
     const QString name = QtFromCore(m_emailField);
-    for (int i = 0; i < m_emailBox->count(); ++i) {
-        if (m_emailBox->itemText(i).startsWith(name, Qt::CaseInsensitive)) {
-            m_emailBox->setCurrentIndex(i);
-            break;
-        }
+    int entry = m_emailBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    for (int i = 0; entry < 0 && i < m_emailBox->count(); ++i) {
+        if (m_emailBox->itemText(i).startsWith(name, Qt::CaseInsensitive))
+            entry = i;
     }
+    if (entry >= 0)
+        m_emailBox->setCurrentIndex(entry);
     const QString separator = QtFromCore(m_separator);
     if (m_separatorEdit->text() != separator)
         m_separatorEdit->setText(separator);

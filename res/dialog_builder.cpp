@@ -211,8 +211,18 @@ void BuildDialog(QWidget* host, const DlgTemplate& t) {
 
     QButtonGroup* radios = nullptr;
     QPushButton* defaultButton = nullptr;
+    // A static with a mnemonic hands it to the next control, as a dialog's static passes the
+    // focus to the control after it in tab order.
+    QLabel* mnemonicLabel = nullptr;
     for (const DlgItem& item : t.items) {
         QWidget* control = makeControl(host, item);
+        if (mnemonicLabel && item.kind != DlgKind::Static && item.kind != DlgKind::GroupBox) {
+            mnemonicLabel->setBuddy(control);
+            mnemonicLabel = nullptr;
+        }
+        if (item.kind == DlgKind::Static && item.text &&
+            QString::fromUtf8(item.text).remove(QStringLiteral("&&")).contains(QLatin1Char('&')))
+            mnemonicLabel = static_cast<QLabel*>(control);
         control->setObjectName(
             QString::fromStdString(item.name ? std::string(item.name) : DlgDefaultName(item.id)));
         control->setProperty(kIdProperty, item.id);

@@ -114,17 +114,20 @@ public:
         return -1;
     }
 
-    // The message text, byte by byte into the library's send buffer, dots doubled at line
-    // starts, then the end of data and a flush. Stops at the first failing call.
+    // The message text into the library's send buffer, dots doubled at line starts, then the end
+    // of data and a flush. Stops at the first failing call. The bytes go in runs that end before
+    // each dot to double, so the wire carries exactly what a byte-per-call transfer gives.
     void SendText(const std::string& text) {
-        char last = 0;
-        for (const char c : text) {
-            if (c == '.' && last == '\n' && !Buffer(".", 1))
-                return;
-            if (!Buffer(&c, 1))
-                return;
-            last = c;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '.' && i > 0 && text[i - 1] == '\n') {
+                if (!Buffer(text.data() + start, i - start) || !Buffer(".", 1))
+                    return;
+                start = i;
+            }
         }
+        if (!Buffer(text.data() + start, text.size() - start))
+            return;
         const bool endsWithLineEnd = !text.empty() && text.back() == '\n';
         if (endsWithLineEnd ? !Buffer(".\r\n", 3) : !Buffer("\r\n.\r\n", 5))
             return;
@@ -158,7 +161,7 @@ private:
     }
 
     bool Buffer(const char* bytes, unsigned long count) {
-        return m_lib.put_data_buffered(m_socket, bytes, count) == 0;
+        return count == 0 || m_lib.put_data_buffered(m_socket, bytes, count) == 0;
     }
 
     CSocketLibrary& m_lib;

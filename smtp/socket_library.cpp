@@ -65,19 +65,23 @@ std::string SocketLibraryDir() {
 }
 
 std::string ProgramDir() {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (n < 0)
-            return {};
-        if (static_cast<std::size_t>(n) < path.size()) {
-            path.resize(static_cast<std::size_t>(n));
-            break;
+    // The running program's file does not move while it runs: read once.
+    static const std::string dir = [] {
+        std::string path(256, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+            if (n < 0)
+                return std::string();
+            if (static_cast<std::size_t>(n) < path.size()) {
+                path.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            path.resize(path.size() * 2);
         }
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+        const auto slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }();
+    return dir;
 }
 
 std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {

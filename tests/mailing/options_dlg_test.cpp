@@ -130,6 +130,13 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
                   shown[1007] = DlgControl<QComboBox>(dlg, 1007)->currentText();
                   shown[1022] = DlgControl<QCheckBox>(dlg, 1022)->isChecked() ? "1" : "0";
                   EXPECT_FALSE(dlg->windowIcon().isNull());
+                  EXPECT_EQ(dlg->focusWidget(), edit(dlg, 1014));
+                  // Each label's mnemonic reaches its field.
+                  for (auto* label : dlg->findChildren<QLabel*>()) {
+                      if (label->text().contains('&')) {
+                          EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+                      }
+                  }
                   pressCancel(dlg);
               }),
               IDCANCEL);

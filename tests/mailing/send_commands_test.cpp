@@ -100,14 +100,6 @@ private:
     int m_answer = 0;
 };
 
-CRecordItem record(const char* text, int active = 1, int marked = 0) {
-    CRecordItem item;
-    item.m_text = text;
-    item.m_active = active;
-    item.m_marked = marked;
-    return item;
-}
-
 BvlMailing threeRecords() {
     BvlMailing m;
     m.subject = "News for <%FIELD_Name%>";
@@ -115,8 +107,9 @@ BvlMailing threeRecords() {
     m.emailField = "mail";
     m.separator = ";";
     m.fields = {"Name", "mail"};
-    m.records = {record("Ann;ann@example.test"), record("Bob;bob@example.test", 0),
-                 record("Cy;cy@example.test")};
+    m.records = {CRecordItem("Ann;ann@example.test", 1, 0),
+                 CRecordItem("Bob;bob@example.test", 0, 0),
+                 CRecordItem("Cy;cy@example.test", 1, 0)};
     return m;
 }
 

@@ -195,6 +195,13 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
     EXPECT_FALSE(doc.IsModified());
 }
 
+TEST_F(PanesTest, AStoredEmailFieldIsNotTakenForALongerNameBeforeIt) {
+    OpenStored({"", "", "mail", ";", {{"a;b;c", 1, 0}}, {"mailbox", "mail"}});
+    EXPECT_EQ(emailBox().currentText(), QStringLiteral("mail"));
+    database().UpdateData(true);
+    EXPECT_EQ(database().emailField(), "mail");
+}
+
 TEST_F(PanesTest, AStoredEmailFieldThatIsNoDataFieldBecomesNone) {
     OpenStored({"", "", "email", ";", {}, {"name", "mail"}});
     EXPECT_EQ(emailBox().currentIndex(), 0);
@@ -352,6 +359,24 @@ TEST_F(PanesTest, ActivatingAnotherPaneCommitsTheRecordBeingEdited) {
     QApplication::processEvents();
     EXPECT_EQ(records().edit(), nullptr);
     EXPECT_EQ(records().model().GetRecord(0).m_text, "new");
+}
+
+TEST_F(PanesTest, WholeListOperationsMarkTheMailingModified) {
+    Open({{"Ann;a@x", 1, 1}, {"Bob;a@x", 1, 0}, {"Cid;c@x", 0, 0}}, {"name", "mail"}, "mail");
+    destinations().DeactivateDuplicates();
+    EXPECT_EQ(records().model().CopyRecords(),
+              (std::vector<CRecordItem>{{"Ann;a@x", 1, 0}, {"Bob;a@x", 0, 0}, {"Cid;c@x", 0, 0}}));
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.SetModifiedFlag(false);
+    destinations().InvertAll();
+    EXPECT_EQ(records().model().GetRecord(0).m_active, 0);
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.SetModifiedFlag(false);
+    destinations().ClearRecords();
+    EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(PanesTest, TheRecordListFillsItsPaneWithEqualMargins) {

@@ -418,6 +418,18 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameRecordsAndFields) {
     }
 }
 
+// Found by fuzzing: a byte-order mark after an empty first line stayed in the first heading, and
+// the export, which begins with that heading, read back as a file with a mark.
+TEST(CsvImport, AByteOrderMarkAfterEmptyLinesIsNoPartOfTheHeading) {
+    const CsvImport csv = ParseCsvText("\r\xEF\xBB\xBF"
+                                       "f[,mail\r\nx,y@z.test\r\n",
+                                       ";");
+    ASSERT_TRUE(csv.ok());
+    EXPECT_EQ(csv.records.fieldItems, (Strings{"f[", "mail"}));
+    EXPECT_EQ(ParseCsvText("\n\xEF\xBB\xBF,mail\n", ";").records.fieldItems,
+              (Strings{"Field1", "mail"}));
+}
+
 TEST(TextEncoding, Utf8IsCheckedStrictly) {
     struct Case {
         std::string text;

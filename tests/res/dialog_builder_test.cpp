@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -182,6 +183,29 @@ TEST(DialogBuilder, AFormKeepsItsSizeOpenAndHasNoCaption) {
     EXPECT_EQ(host.size(), du.size(100, 50));
     EXPECT_NE(host.minimumSize(), host.maximumSize());
     EXPECT_TRUE(host.windowTitle().isEmpty());
+}
+
+// A static with a mnemonic gives it to the next control that takes the focus, as in a dialog.
+TEST(DialogBuilder, AStaticsMnemonicGoesToTheNextControl) {
+    static constexpr DlgItem items[] = {
+        {DlgKind::Static, IDC_STATIC, "&Server:", 7, 7, 40, 8},
+        {DlgKind::Edit, 1001, nullptr, 50, 7, 60, 12},
+        {DlgKind::Static, IDC_STATIC, "Fish && chips", 7, 22, 40, 8},
+        {DlgKind::Edit, 1002, nullptr, 50, 22, 60, 12},
+        {DlgKind::Static, IDC_STATIC, "&Default:", 7, 37, 40, 8},
+        {DlgKind::GroupBox, IDC_STATIC, "Group", 7, 50, 100, 30},
+        {DlgKind::DropList, 1003, nullptr, 50, 37, 60, 40},
+    };
+    static constexpr DlgTemplate t{501, "Mnemonics", 120, 90, items};
+    QDialog dlg;
+    BuildDialog(&dlg, t);
+    std::vector<QWidget*> buddies;
+    for (auto* label : dlg.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        buddies.push_back(label->buddy());
+    ASSERT_EQ(buddies.size(), 3u);
+    EXPECT_EQ(buddies[0], DlgItemWidget(&dlg, 1001));
+    EXPECT_EQ(buddies[1], nullptr);
+    EXPECT_EQ(buddies[2], DlgItemWidget(&dlg, 1003));
 }
 
 // Every control of the program's own templates lies inside its dialog, and no two share an id.

@@ -58,6 +58,9 @@ TEST_F(MailSettingsTest, AStoreChangedFromOutsideIsReadAgain) {
     const size_t at = text.find("aaaa");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 4, "bbbb");
+    // A later modification time than the write above on any file system, so that no reader of
+    // the store (ours or the settings library's own cache) can take the file for unchanged.
+    ::usleep(50000);
     ASSERT_TRUE(WriteFileBytes(RegistryPath(), text));
     EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
     ExpectBuffers("bbbb.example.test", "me@example.test");
