@@ -2,19 +2,23 @@
 
 #include "tests/support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #ifndef BREVOLIN_TEST_SUPPORT_DIR
 #error "BREVOLIN_TEST_SUPPORT_DIR must name the folder of smtp_capture_server.py"
 #endif
 
-SmtpCaptureServer::SmtpCaptureServer(int dataDelayMs) {
+SmtpCaptureServer::SmtpCaptureServer(int dataDelayMs, const std::vector<std::string>& refused) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"),
-                     m_dir.path(), QString::number(dataDelayMs / 1000.0)});
+    QStringList arguments{QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"),
+                          m_dir.path(), QString::number(dataDelayMs / 1000.0)};
+    for (const std::string& address : refused)
+        arguments << QStringLiteral("--refuse") << QString::fromStdString(address);
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!m_process.waitForStarted(10000))
         return;
     QElapsedTimer clock;
@@ -45,6 +49,7 @@ std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {
         Message m;
         const QString base = dir.filePath(name.chopped(4));
         m.data = ReadFileBytes((base + ".eml").toStdString());
+        m.arrivedMs = QFileInfo(base + ".eml").lastModified().toMSecsSinceEpoch();
         const QList<QByteArray> envelope =
             QByteArray::fromStdString(ReadFileBytes((base + ".env").toStdString())).split('\n');
         for (int i = 0; i < envelope.size(); ++i) {
