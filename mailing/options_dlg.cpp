@@ -56,8 +56,13 @@ constexpr DlgItem kOptionsItems[] = {
     {DlgKind::Edit, COptionsDlg::IDC_LOGFILE, nullptr, 57, 134, 170, 12},
     {DlgKind::PushButton, COptionsDlg::IDC_LOGFILE_BROWSE, "...", 231, 134, 16, 12},
 
-    {DlgKind::DefPushButton, IDOK, "OK", 73, 160, 50, 14},
-    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 160, 50, 14},
+    {DlgKind::GroupBox, IDC_STATIC, "Pace limit", 7, 156, 247, 26},
+    {DlgKind::Static, IDC_STATIC, "Messages &per minute:", 13, 169, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_MESSAGES_PER_MINUTE, nullptr, 89, 167, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "(0 = no limit)", 135, 169, 100, 8, DlgStyle::NoWrap},
+
+    {DlgKind::DefPushButton, IDOK, "OK", 73, 189, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 189, 50, 14},
 };
 
 constexpr const char* kMailSettingTooLong =
@@ -109,7 +114,7 @@ std::optional<unsigned> ParseUnsignedField(const std::string& text) {
     return static_cast<unsigned>(*value);
 }
 
-const DlgTemplate kOptionsDlg{132, "Options", 261, 180, kOptionsItems};
+const DlgTemplate kOptionsDlg{132, "Options", 261, 209, kOptionsItems};
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kOptionsDlg);
@@ -161,6 +166,7 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
         edit(IDC_TIMEOUT)->setText(QString::number(m_exceptionTimeout));
         edit(IDC_LOGFILE)->setText(QtFromCore(m_logFile));
         edit(IDC_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
+        edit(IDC_MESSAGES_PER_MINUTE)->setText(QString::number(m_messagesPerMinute));
         toolTips->setChecked(m_toolTips != 0);
         return true;
     }
@@ -201,6 +207,10 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     if (!chars)
         return refuse(IDC_CHARS_PER_LINE, "Please enter a positive integer.");
     m_charsPerLine = *chars;
+    const std::optional<unsigned> rate = ParseUnsignedField(number(IDC_MESSAGES_PER_MINUTE));
+    if (!rate)
+        return refuse(IDC_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
+    m_messagesPerMinute = *rate;
     m_toolTips = toolTips->isChecked() ? 1 : 0;
     return true;
 }
@@ -242,6 +252,7 @@ int RunOptionsDialog() {
     dlg.m_logFile = GetProfileString(profile::LogFileName);
     dlg.m_charsPerLine = static_cast<unsigned>(GetCharsPerLine());
     dlg.m_toolTips = GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0;
+    dlg.m_messagesPerMinute = static_cast<unsigned>(GetProfileInt(profile::MessagesPerMinute));
 
     // Unchanged, so that every entry exists once the dialog has been opened (GetCharsPerLine has
     // written its own).
@@ -251,6 +262,7 @@ int RunOptionsDialog() {
     WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
     WriteProfileString(profile::LogFileName, dlg.m_logFile);
     WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+    WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
 
     const int result = dlg.DoModal();
     if (result == IDOK) {
@@ -263,6 +275,7 @@ int RunOptionsDialog() {
         WriteProfileString(profile::LogFileName, dlg.m_logFile);
         WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.m_charsPerLine));
         WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+        WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
     }
     ApplyToolTipSetting();
     return result;

@@ -1,8 +1,9 @@
 #pragma once
 // The Options dialog (template 132): every setting of the send path in one place. The mail server
 // and the sender live in the registry store (smtp/mail_settings.h); the retry count, the pause,
-// the send exception dialog's default answer and time-out, the log file name, the line width and
-// the tool-tip switch live in the profile (platform/profile_table.h).
+// the send exception dialog's default answer and time-out, the log file name, the line width,
+// the tool-tip switch and the pace limit (messages per minute) live in the profile
+// (platform/profile_table.h).
 //
 // The dialog only exchanges its members with its controls; RunOptionsDialog reads the settings
 // into the members before it runs the dialog and stores them after OK:
@@ -44,6 +45,7 @@ public:
         IDC_LOGFILE = 1019,
         IDC_TOOLTIPS = 1022,
         IDC_CHARS_PER_LINE = 1024,
+        IDC_MESSAGES_PER_MINUTE = 1025,
     };
 
     explicit COptionsDlg(QWidget* parent = nullptr);
@@ -72,6 +74,8 @@ public:
     std::string m_logFile;
     unsigned m_charsPerLine = 0;
     int m_toolTips = 0;
+    // "Send Options", "Messages per minute": the pace limit of the send worker, 0 for none.
+    unsigned m_messagesPerMinute = 0;
 
     void accept() override; // OK: validates and keeps the values, or stays open
 
