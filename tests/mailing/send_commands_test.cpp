@@ -210,6 +210,22 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// Each delivered record is in the journal beside the mailing before the next one goes out, so a
+// run cut short loses no mark; the journal goes once the marks are in the file.
+TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
+    SmtpCaptureServer server(1500);
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    const std::string journal = SendJournalPath(doc->pathName().toStdString());
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith("Sending to cy"); }, 10000));
+    EXPECT_NE(ReadFileBytes(journal).find("Ann;ann@example.test"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(journal).find("Cy;"), std::string::npos);
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+}
+
 TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
