@@ -50,6 +50,18 @@ be saved (a folder that cannot be written) unless --no-save is given.
 
   --server HOST[:PORT]  SMTP server (default: the mail settings)
   --sender ADDRESS      sender address (default: the mail settings)
+  --security none|starttls|tls
+                        how the connection is secured: none, STARTTLS after
+                        the greeting (required: a server that does not offer
+                        it gets nothing), or TLS from the first byte (port
+                        465) (default: the mail settings)
+  --user NAME           log in as NAME with AUTH PLAIN or LOGIN, over TLS only
+                        (default: the mail settings; "" for no login)
+  --ca-file FILE        also trust the certificate authorities in this PEM
+                        file (default: the mail settings)
+  --password-file FILE  read the password from FILE (readable only by you);
+                        else BREVOLIN_SMTP_PASSWORD, else the password kept
+                        by Send Options. Never give it as an argument.
   --retries N           attempts per record (default: "Retry Count", 3)
   --pause SECONDS       pause after a failed attempt (default: "Sleep Time", 10)
   --rate N              deliver at most N messages a minute, evenly spaced
@@ -129,6 +141,31 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!value(v))
                     return parse;
                 o.sender = v;
+            } else if (send && a == "--security") {
+                if (!value(v))
+                    return parse;
+                if (v != "none" && v != "starttls" && v != "tls") {
+                    parse.error = "--security takes none, starttls or tls, not '" + v + "'";
+                    return parse;
+                }
+                o.security = v;
+            } else if (send && a == "--user") {
+                if (!value(v))
+                    return parse;
+                o.user = v;
+            } else if (send && a == "--ca-file") {
+                if (!value(v))
+                    return parse;
+                o.caFile = v;
+            } else if (send && a == "--password-file") {
+                if (!value(v))
+                    return parse;
+                o.passwordFile = v;
+            } else if (send && (a == "--password" || a.rfind("--password=", 0) == 0)) {
+                // Arguments show in the process list and the shell's history.
+                parse.error = "the password is never taken from the command line: set "
+                              "BREVOLIN_SMTP_PASSWORD or give --password-file FILE";
+                return parse;
             } else if (send && (a == "--retries" || a == "--pause")) {
                 if (!value(v))
                     return parse;

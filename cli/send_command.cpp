@@ -2,6 +2,7 @@
 #include "cli/console_host.h"
 #include "cli/console_progress.h"
 #include "cli/mailing_setup.h"
+#include "cli/smtp_login.h"
 #include "mailing/mailing_lock.h"
 #include "mailing/send_exception_prompt.h"
 #include "mailing/send_journal.h"
@@ -63,8 +64,9 @@ DeliverFunction dryRunDelivery(const std::string& dir, const std::string& sender
         std::snprintf(name, sizeof name, "/%05d.eml", ++*counter);
         const std::string path = dir + name;
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        const std::string text = "X-Envelope-To: " + to + "\r\n" +
-                                 MessageTransferText(BuildHeader(sender, to, subject), body);
+        // The server is not asked: the body goes as a server that takes 8BITMIME gets it.
+        const std::string text =
+            "X-Envelope-To: " + to + "\r\n" + ComposeMessage(sender, to, subject, body, true).text;
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();
         if (!file) {
@@ -89,6 +91,22 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
 }
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
+
+// SendMail, with why an attempt failed on a line of its own where the client can tell. A failure
+// that ends the run is left to the worker, which shows it in its box.
+DeliverFunction reportingDelivery(std::FILE* out) {
+    return [out](const std::string& to, const std::string& subject, const std::string& body) {
+        const int sent = SendMail(to, subject, body);
+        if (sent != 1) {
+            const SendFailure failure = LastSendFailure();
+            if (!failure.text.empty() && !failure.endsRun) {
+                std::fprintf(out, "brevolin-cli: %s\n", failure.text.c_str());
+                std::fflush(out);
+            }
+        }
+        return sent;
+    };
+}
 
 } // namespace
 
@@ -144,7 +162,10 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         settings.server = *options.server;
     if (options.sender)
         settings.sender = *options.sender;
-    if (options.server || options.sender)
+    const bool loginOptions = options.security || options.user || options.caFile;
+    if (!dryRun && !ApplyLoginOptions(options, settings, out))
+        return kExitSettings;
+    if (options.server || options.sender || loginOptions)
         SetMailSettings(settings);
     if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
@@ -202,6 +223,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunDelivery(*options.dryRunDir, settings.sender, out);
+    else
+        job->deliver = reportingDelivery(out);
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;

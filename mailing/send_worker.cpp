@@ -190,6 +190,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
             return "Sending to " + address + FormatProgress(sent, failed, retry);
         };
         postStatus(job->mainWindow, progressText());
+        // A failure that every attempt would meet again (a refused login, a certificate that
+        // fails verification) ends the run at once: repeated bad logins lock accounts.
+        std::string endsRunText;
         while (retry < retryCount) {
             if (retry > 0)
                 pace.WaitForTurn();
@@ -197,6 +200,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
             log.attempt(address, retry + 1, retryCount, delivered);
             if (delivered)
                 break;
+            if (const SendFailure failure = LastSendFailure(); failure.endsRun) {
+                endsRunText = failure.text;
+                break;
+            }
             pauseSeconds(job->sleepTime);
             ++retry;
             postStatus(job->mainWindow, progressText());
@@ -210,6 +217,16 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
             }
         };
+        if (!endsRunText.empty()) {
+            ++failed;
+            publishCounts();
+            sendStatus(job->mainWindow, progressText());
+            ShowBox(endsRunText);
+            finalText = LoadString(IDS_SEND_ERROR);
+            end = SendReport::End::StoppedAfterFailure;
+            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            break;
+        }
         if (retry == retryCount) {
             ++failed;
             publishCounts();

@@ -4,6 +4,7 @@
 #include "mailing/mailing_lock.h"
 #include "tests/gensock/loopback.h"
 #include "tests/support/smtp_capture_server.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -354,6 +357,61 @@ TEST_F(CliTest, SendWithoutServerOrSenderExplainsWhatIsMissing) {
     EXPECT_NE(run.err.find("--server"), std::string::npos) << run.err;
 }
 
+TEST_F(CliTest, LoginOverStartTlsAndAWrongPasswordEndsTheRunAfterOneAttempt) {
+    const TestCertificates& certs = TestCertificates::Shared();
+    ASSERT_TRUE(certs.ok()) << certs.error().toStdString();
+    const QStringList serverOptions = {"--starttls", certs.serverCert(), certs.serverKey(),
+                                       "--auth", "ann:open sesame"};
+    auto args = [&](const SmtpCaptureServer& server, const QStringList& extra = {}) {
+        const std::string port = server.address().substr(server.address().rfind(':'));
+        return sendArgs("localhost" + port,
+                        QStringList{"--security", "starttls", "--user", "ann", "--ca-file",
+                                    certs.caFile(), "--retries", "3", "--pause", "0", "--no-save"} +
+                            extra);
+    };
+    {
+        SmtpCaptureServer server(serverOptions);
+        ASSERT_TRUE(server.started());
+        ::setenv("BREVOLIN_SMTP_PASSWORD", "wrong", 1);
+        const CliRun run = cli(args(server));
+        ::unsetenv("BREVOLIN_SMTP_PASSWORD");
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find("refused the login for the user ann (535)"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("wrong"), std::string::npos) << run.err;
+        // One attempt, not three for each of the two records.
+        EXPECT_EQ(server.AuthAttempts(), std::vector<std::string>{"PLAIN ann refused"});
+        EXPECT_TRUE(server.Messages().empty());
+    }
+    {
+        SmtpCaptureServer server(serverOptions);
+        ASSERT_TRUE(server.started());
+        const std::string passwordFile = dir.filePath("password").toStdString();
+        ASSERT_TRUE(WriteFileBytes(passwordFile, "open sesame\n"));
+        ASSERT_EQ(::chmod(passwordFile.c_str(), 0644), 0);
+        const QStringList fromFile = {"--password-file", QString::fromStdString(passwordFile)};
+        const CliRun open = cli(args(server, fromFile));
+        EXPECT_EQ(open.exitCode, 4);
+        EXPECT_NE(open.err.find("readable only by you"), std::string::npos) << open.err;
+
+        ASSERT_EQ(::chmod(passwordFile.c_str(), 0600), 0);
+        const CliRun run = cli(args(server, fromFile));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const auto messages = server.WaitForMessages(2);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].parsed.at("login"), "ann");
+        EXPECT_EQ(messages[0].parsed.at("tls"), "true");
+        EXPECT_EQ(server.AuthAttempts(),
+                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok"}));
+    }
+    const CliRun argument = cli(sendArgs("127.0.0.1:1", {"--password", "secret"}));
+    EXPECT_EQ(argument.exitCode, 2);
+    EXPECT_NE(argument.err.find("never taken from the command line"), std::string::npos);
+    const CliRun security = cli(sendArgs("127.0.0.1:1", {"--security", "ssl"}));
+    EXPECT_EQ(security.exitCode, 2);
+    EXPECT_NE(security.err.find("--security takes none, starttls or tls"), std::string::npos);
+}
+
 // The record and message commands change the mailing file as the window's commands change the
 // mailing, and write it back.
 TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
@@ -454,7 +512,7 @@ TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
 }
 
 TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnlyWarns) {
-    SmtpCaptureServer server(0, {"cy@x.test"});
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
     ASSERT_TRUE(server.started());
     const std::string log = dir.filePath("send.log").toStdString();
     CliRun run =

@@ -394,7 +394,7 @@ std::vector<std::string> logEvents(const std::string& path) {
 } // namespace
 
 TEST_F(SendWorkerTest, TheLogHoldsTheRunEveryAttemptWithTheServersReplyAndTheEnd) {
-    SmtpCaptureServer server(0, {"bob@x.test"});
+    SmtpCaptureServer server(QStringList{"--refuse", "bob@x.test"});
     ASSERT_TRUE(server.started());
     useServer(server.address());
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
