@@ -1,5 +1,6 @@
 #include "cli/smtp_login.h"
 
+#include "smtp/desktop_password_store.h"
 #include "smtp/password_store.h"
 #include "smtp/smtp_password.h"
 
@@ -62,6 +63,8 @@ bool ApplyLoginOptions(const CliOptions& options, MailSettings& settings, std::F
     } else if (const char* env = std::getenv("BREVOLIN_SMTP_PASSWORD"); env && *env) {
         password = std::string(env);
     } else {
+        // Where Send Options keeps it: the desktop's key store, or the file beside the settings.
+        InstallPasswordStore(MakeDesktopPasswordStore());
         password = PasswordStore().read(PasswordAccount(settings.userName, settings.server));
     }
     if (!password || password->empty()) {

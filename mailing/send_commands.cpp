@@ -22,6 +22,7 @@
 #include "shell/brevolin_app.h"
 #include "shell/main_frame.h"
 #include "smtp/mail_settings.h"
+#include "smtp/password_store.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -213,6 +214,8 @@ void OnSend(CBrevolinDoc& doc) {
                               send->recordTarget->hwnd()};
     MergeSettings merge{message->subject(),    message->body(), database->emailField(),
                         database->separator(), doc.fieldList(), GetCharsPerLine()};
+    // The worker never waits for the key store: the password is fetched here, on this thread.
+    LoadStoredSmtpPassword();
     // Sets the sending flag; the job copies the texts and the field names.
     std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;

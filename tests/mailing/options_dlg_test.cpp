@@ -8,7 +8,9 @@
 #include "res/dialog_builder.h"
 #include "shell/main_frame.h"
 #include "smtp/mail_settings.h"
+#include "smtp/password_store.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,8 +59,8 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     EXPECT_EQ(dlg.windowTitle(), "Options");
     EXPECT_EQ(kOptionsDlg.id, 132);
     EXPECT_EQ(kOptionsDlg.cx, 261);
-    // The rows of template 132, and below them the pace limit.
-    EXPECT_EQ(kOptionsDlg.cy, 209);
+    // The spec's 180 units and, below them, the security and login group and the pace limit.
+    EXPECT_EQ(kOptionsDlg.cy, 313);
     for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
     auto* list = DlgControl<QComboBox>(&dlg, 1007);
@@ -77,15 +79,35 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     QStringList groups;
     for (auto* group : dlg.findChildren<QGroupBox*>())
         groups << group->title();
-    EXPECT_EQ(groups, QStringList({"Server options", "Send options", "Formatting", "Custom",
-                                   "Exception dialog options", "Pace limit"}));
+    EXPECT_EQ(groups,
+              QStringList({"Server options", "Send options", "Formatting", "Custom",
+                           "Exception dialog options", "Security and login", "Pace limit"}));
     QStringList labels;
     for (auto* label : dlg.findChildren<QLabel*>())
         labels << label->text();
-    for (const char* text : {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:",
-                             "Sleep &time (sec):", "Default:", "Timeout (sec):", "Log file:",
-                             "chars per line", "Messages &per minute:", "(0 = no limit)"})
+    for (const char* text :
+         {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
+          "Default:", "Timeout (sec):", "Log file:", "chars per line", "S&ecurity:", "&User name:",
+          "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)"})
         EXPECT_TRUE(labels.contains(text)) << text;
+}
+
+TEST(OptionsDlg, SecurityAndLoginControls) {
+    COptionsDlg dlg;
+    auto* security = DlgControl<QComboBox>(&dlg, COptionsDlg::IDC_SECURITY);
+    ASSERT_NE(security, nullptr);
+    EXPECT_FALSE(security->isEditable());
+    ASSERT_EQ(security->count(), 3);
+    EXPECT_EQ(security->itemText(0), "None");
+    EXPECT_EQ(security->itemText(1), "STARTTLS (submission port 587)");
+    EXPECT_EQ(security->itemText(2), "TLS from the first byte (port 465)");
+    for (int id : {COptionsDlg::IDC_USER_NAME, COptionsDlg::IDC_PASSWORD, COptionsDlg::IDC_CA_FILE})
+        EXPECT_NE(edit(&dlg, id), nullptr) << id;
+    EXPECT_EQ(edit(&dlg, COptionsDlg::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, COptionsDlg::IDC_CA_FILE_BROWSE)->text(), "...");
+    auto* place = DlgControl<QLabel>(&dlg, COptionsDlg::IDC_PASSWORD_PLACE);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->textFormat(), Qt::PlainText);
 }
 
 TEST(OptionsDlg, NumberFieldsTakeBlanksAndASignButNothingElse) {
@@ -304,3 +326,55 @@ TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
 }
 
 } // namespace
+
+TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsStore) {
+    Start();
+    WriteMailSettings("smtp.example.test:587", "me@example.test");
+    const std::string ann = PasswordAccount("ann", "smtp.example.test:587");
+    const std::string bob = PasswordAccount("bob", "smtp.example.test:587");
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  const QString note =
+                      DlgControl<QLabel>(dlg, COptionsDlg::IDC_PASSWORD_PLACE)->text();
+                  // No key store in the tests: the dialog says where the password goes instead.
+                  EXPECT_TRUE(note.contains("only you can read")) << note.toStdString();
+                  EXPECT_TRUE(note.contains(QString::fromStdString(CFilePasswordStore::path())));
+                  EXPECT_EQ(edit(dlg, COptionsDlg::IDC_PASSWORD)->placeholderText(), "");
+                  DlgControl<QComboBox>(dlg, COptionsDlg::IDC_SECURITY)->setCurrentIndex(1);
+                  edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("ann");
+                  edit(dlg, COptionsDlg::IDC_PASSWORD)->setText("s3cret");
+                  edit(dlg, COptionsDlg::IDC_CA_FILE)->setText("/etc/company/ca.pem");
+                  pressOk(dlg);
+              }),
+              IDOK);
+    ReadMailSettings();
+    EXPECT_EQ(GetMailSettings().security, MailSecurity::StartTls);
+    EXPECT_EQ(GetMailSettings().userName, "ann");
+    EXPECT_EQ(GetMailSettings().caFile, "/etc/company/ca.pem");
+    EXPECT_EQ(PasswordStore().read(ann), "s3cret");
+    EXPECT_EQ(ReadFileBytes(RegistryPath()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(ProfilePath()).find("s3cret"), std::string::npos);
+
+    // The kept password is never shown; it follows a new user name.
+    EXPECT_EQ(
+        runOptions([&](COptionsDlg* dlg) {
+            EXPECT_EQ(DlgControl<QComboBox>(dlg, COptionsDlg::IDC_SECURITY)->currentIndex(), 1);
+            EXPECT_EQ(edit(dlg, COptionsDlg::IDC_PASSWORD)->text(), "");
+            EXPECT_TRUE(edit(dlg, COptionsDlg::IDC_PASSWORD)->placeholderText().contains("kept"));
+            edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("bob");
+            pressOk(dlg);
+        }),
+        IDOK);
+    EXPECT_EQ(PasswordStore().read(bob), "s3cret");
+    EXPECT_FALSE(PasswordStore().read(ann));
+
+    // No user name: no login, and no password kept for one.
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("");
+                  pressOk(dlg);
+              }),
+              IDOK);
+    EXPECT_FALSE(PasswordStore().read(bob));
+    ReadMailSettings();
+    EXPECT_EQ(GetMailSettings().userName, "");
+    EXPECT_TRUE(boxes.texts().empty());
+}
