@@ -447,10 +447,12 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     RecordsImport& records = result.records;
     records.separatorRead = separator != currentSeparator;
     records.fieldItems = HeadingNames(rows.headings, report);
-    // A byte-order mark that follows empty lines is no part of the first heading's name: kept,
-    // it would read as the file's mark once the heading row is written first.
+    // Byte-order marks after empty lines, or after the file's own, are no part of the first
+    // heading's name: kept, one would read as the file's mark once the heading row is written
+    // first.
     if (!records.fieldItems.empty() && records.fieldItems[0].starts_with(kByteOrderMark)) {
-        records.fieldItems[0].erase(0, kByteOrderMark.size());
+        while (records.fieldItems[0].starts_with(kByteOrderMark))
+            records.fieldItems[0].erase(0, kByteOrderMark.size());
         if (records.fieldItems[0].empty())
             records.fieldItems[0] = "Field1";
     }

@@ -428,6 +428,11 @@ TEST(CsvImport, AByteOrderMarkAfterEmptyLinesIsNoPartOfTheHeading) {
     EXPECT_EQ(csv.records.fieldItems, (Strings{"f[", "mail"}));
     EXPECT_EQ(ParseCsvText("\n\xEF\xBB\xBF,mail\n", ";").records.fieldItems,
               (Strings{"Field1", "mail"}));
+    EXPECT_EQ(ParseCsvText("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                           "a,mail\n",
+                           ";")
+                  .records.fieldItems,
+              (Strings{"a", "mail"}));
 }
 
 TEST(TextEncoding, Utf8IsCheckedStrictly) {
