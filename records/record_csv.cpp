@@ -451,8 +451,18 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     // heading's name: kept, one would read as the file's mark once the heading row is written
     // first.
     if (!records.fieldItems.empty() && records.fieldItems[0].starts_with(kByteOrderMark)) {
-        while (records.fieldItems[0].starts_with(kByteOrderMark))
-            records.fieldItems[0].erase(0, kByteOrderMark.size());
+        // Blanks around the marks go with them, as blanks around every heading do.
+        std::string& name = records.fieldItems[0];
+        size_t cut = 0;
+        while (cut < name.size()) {
+            if (name.compare(cut, kByteOrderMark.size(), kByteOrderMark) == 0)
+                cut += kByteOrderMark.size();
+            else if (IsBlank(name[cut]))
+                ++cut;
+            else
+                break;
+        }
+        name.erase(0, cut);
         if (records.fieldItems[0].empty())
             records.fieldItems[0] = "Field1";
     }
