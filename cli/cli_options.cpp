@@ -35,7 +35,10 @@ std::string UsageText() {
 
 send: merges and delivers one message per active record of the mailing, as the
 Send command of the mailing window does. Progress goes to standard error, one
-line per status text, with the texts of the message boxes. Ctrl-C, SIGTERM
+line per status text, with the texts of the message boxes; on a terminal a
+last line shows the records done of the active ones and the time left. Every
+run appends to the send log: a line when it starts, one per attempt with the
+server's last reply, and one when it ends. Ctrl-C, SIGTERM
 and SIGHUP stop the run after the current record, like Abort send. Afterwards
 the mailing is written back with its delivered records marked and every record
 dealt with deactivated, so that a second run sends only to the records that
@@ -61,6 +64,12 @@ be saved (a folder that cannot be written) unless --no-save is given.
                         by Send Options. Never give it as an argument.
   --retries N           attempts per record (default: "Retry Count", 3)
   --pause SECONDS       pause after a failed attempt (default: "Sleep Time", 10)
+  --rate N              deliver at most N messages a minute, evenly spaced
+                        (default: "Messages per minute"; 0 sets no limit)
+  --log FILE            append the run to the send log FILE (default: the
+                        "Log File" setting, Brevolin.log in the settings
+                        folder; a dry run writes a log only with --log; an
+                        empty FILE writes none)
   --on-failure continue|stop
                         answer after a record has failed (default: the
                         "Exception Dialog Default" setting)
@@ -166,6 +175,20 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     return parse;
                 }
                 (a == "--retries" ? o.retries : o.pause) = *n;
+            } else if (send && a == "--rate") {
+                if (!value(v))
+                    return parse;
+                const auto n = parseInt(v);
+                if (!n || *n < 0) {
+                    parse.error =
+                        "--rate needs a number of messages a minute from 0 on, not '" + v + "'";
+                    return parse;
+                }
+                o.rate = *n;
+            } else if (send && a == "--log") {
+                if (!value(v))
+                    return parse;
+                o.logFile = v;
             } else if (send && a == "--on-failure") {
                 if (!value(v))
                     return parse;

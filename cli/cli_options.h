@@ -18,6 +18,8 @@ struct CliOptions {
     std::optional<std::string> passwordFile;
     std::optional<int> retries;
     std::optional<int> pause;
+    std::optional<int> rate;            // messages per minute, 0: no limit
+    std::optional<std::string> logFile; // the send log for this run; empty: none
     std::optional<bool> continueOnFailure;
     std::optional<std::string> dryRunDir;
     bool noSave = false;

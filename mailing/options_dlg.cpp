@@ -71,8 +71,13 @@ constexpr DlgItem kOptionsItems[] = {
     {DlgKind::PushButton, COptionsDlg::IDC_CA_FILE_BROWSE, "...", 231, 217, 16, 12},
     {DlgKind::Static, COptionsDlg::IDC_PASSWORD_PLACE, nullptr, 13, 234, 234, 18},
 
-    {DlgKind::DefPushButton, IDOK, "OK", 73, 263, 50, 14},
-    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 263, 50, 14},
+    {DlgKind::GroupBox, IDC_STATIC, "Pace limit", 7, 259, 247, 26},
+    {DlgKind::Static, IDC_STATIC, "Messages &per minute:", 13, 272, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_MESSAGES_PER_MINUTE, nullptr, 89, 270, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "(0 = no limit)", 135, 272, 100, 8, DlgStyle::NoWrap},
+
+    {DlgKind::DefPushButton, IDOK, "OK", 73, 292, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 292, 50, 14},
 };
 
 // The security list's items, in the order of kSecurityValues.
@@ -130,7 +135,7 @@ std::optional<unsigned> ParseUnsignedField(const std::string& text) {
     return static_cast<unsigned>(*value);
 }
 
-const DlgTemplate kOptionsDlg{132, "Options", 261, 284, kOptionsItems};
+const DlgTemplate kOptionsDlg{132, "Options", 261, 313, kOptionsItems};
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kOptionsDlg);
@@ -194,6 +199,7 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
         edit(IDC_TIMEOUT)->setText(QString::number(m_exceptionTimeout));
         edit(IDC_LOGFILE)->setText(QtFromCore(m_logFile));
         edit(IDC_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
+        edit(IDC_MESSAGES_PER_MINUTE)->setText(QString::number(m_messagesPerMinute));
         toolTips->setChecked(m_toolTips != 0);
         DlgControl<QComboBox>(this, IDC_SECURITY)->setCurrentIndex(m_security);
         edit(IDC_USER_NAME)->setText(QtFromCore(m_userName));
@@ -250,6 +256,10 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     if (!chars)
         return refuse(IDC_CHARS_PER_LINE, "Please enter a positive integer.");
     m_charsPerLine = *chars;
+    const std::optional<unsigned> rate = ParseUnsignedField(number(IDC_MESSAGES_PER_MINUTE));
+    if (!rate)
+        return refuse(IDC_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
+    m_messagesPerMinute = *rate;
     m_toolTips = toolTips->isChecked() ? 1 : 0;
     m_security = DlgControl<QComboBox>(this, IDC_SECURITY)->currentIndex();
     m_userName = CoreFromQt(edit(IDC_USER_NAME)->text());
@@ -351,6 +361,7 @@ int RunOptionsDialog() {
     dlg.m_logFile = GetProfileString(profile::LogFileName);
     dlg.m_charsPerLine = static_cast<unsigned>(GetCharsPerLine());
     dlg.m_toolTips = GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0;
+    dlg.m_messagesPerMinute = static_cast<unsigned>(GetProfileInt(profile::MessagesPerMinute));
 
     // Unchanged, so that every entry exists once the dialog has been opened (GetCharsPerLine has
     // written its own).
@@ -360,6 +371,7 @@ int RunOptionsDialog() {
     WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
     WriteProfileString(profile::LogFileName, dlg.m_logFile);
     WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+    WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
 
     const int result = dlg.DoModal();
     if (result == IDOK) {
@@ -380,6 +392,7 @@ int RunOptionsDialog() {
         WriteProfileString(profile::LogFileName, dlg.m_logFile);
         WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.m_charsPerLine));
         WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+        WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
     }
     ApplyToolTipSetting();
     return result;

@@ -4,7 +4,8 @@
 // (smtp/mail_settings.h), the password in the password store (smtp/password_store.h: the
 // desktop's key store, or a file only the user can read, which the dialog says); the retry count,
 // the pause, the send exception dialog's default answer and time-out, the log file name, the line
-// width and the tool-tip switch live in the profile (platform/profile_table.h).
+// width, the tool-tip switch and the pace limit (messages per minute) live in the profile
+// (platform/profile_table.h).
 //
 // The dialog only exchanges its members with its controls; RunOptionsDialog reads the settings
 // into the members before it runs the dialog and stores them after OK:
@@ -46,6 +47,7 @@ public:
         IDC_LOGFILE = 1019,
         IDC_TOOLTIPS = 1022,
         IDC_CHARS_PER_LINE = 1024,
+        IDC_MESSAGES_PER_MINUTE = 1025,
         IDC_SECURITY = 1030,
         IDC_USER_NAME = 1031,
         IDC_PASSWORD = 1032,
@@ -82,6 +84,8 @@ public:
     std::string m_logFile;
     unsigned m_charsPerLine = 0;
     int m_toolTips = 0;
+    // "Send Options", "Messages per minute": the pace limit of the send worker, 0 for none.
+    unsigned m_messagesPerMinute = 0;
     int m_security = 0; // index of the security list: none, STARTTLS, TLS
     std::string m_userName;
     std::string m_caFile;

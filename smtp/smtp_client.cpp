@@ -25,6 +25,10 @@ constexpr const char* kRecipientDelimiters = " ,\n\t\r";
 constexpr std::size_t kMaxReplyLines = 1000;
 constexpr std::size_t kMaxReplyBytes = 64 * 1024;
 
+// The last line of the latest reply this thread read, for the send log. Kept to a line's worth.
+constexpr std::size_t kKeptReplyLineBytes = 512;
+thread_local std::string t_lastReplyLine;
+
 // A header value must stay one header field whatever the merge put into it. A line break inside
 // it (a subject wrapped at its line width, a file inserted into it) is folded into a continuation
 // line, so it can neither start a header field of its own nor end the header early. Trailing line
@@ -81,7 +85,9 @@ public:
             keptLines->clear();
         const auto deadline = Clock::now() + std::chrono::milliseconds(SocketTimeoutMs());
         std::size_t bytes = 0;
+        t_lastReplyLine.clear(); // a reply that does not come whole leaves none
         for (std::size_t lines = 0; lines < kMaxReplyLines; ++lines) {
+            std::string line;
             std::string kept;
             std::size_t index = 0;
             bool continued = false;
@@ -94,6 +100,8 @@ public:
                     return -1;
                 if (index == 3)
                     continued = c == '-';
+                if (c != '\r' && c != '\n' && line.size() < kKeptReplyLineBytes)
+                    line += c;
                 if (keptLines && index >= 4 && kept.size() < kKeptLineBytes && c != '\r' &&
                     c != '\n')
                     kept += c;
@@ -113,8 +121,10 @@ public:
             }
             if (keptLines && keptLines->size() < kKeptLines)
                 keptLines->push_back(std::move(kept));
-            if (!continued)
+            if (!continued) {
+                t_lastReplyLine = std::move(line);
                 return static_cast<int>(number);
+            }
         }
         return -1;
     }
@@ -359,11 +369,16 @@ std::vector<std::string> SplitRecipients(const std::string& recipients) {
     return out;
 }
 
+std::string LastReplyLine() {
+    return t_lastReplyLine;
+}
+
 SendFailure LastSendFailure() {
     return t_failure;
 }
 
 int SendMail(const std::string& recipients, const std::string& subject, const std::string& body) {
+    t_lastReplyLine.clear();
     t_failure = {};
     // The header carries the sender as the run began with it; the connection uses the settings
     // as they are read now.

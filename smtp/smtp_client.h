@@ -42,6 +42,12 @@
 
 int SendMail(const std::string& recipients, const std::string& subject, const std::string& body);
 
+// The last line of the last whole reply that the calling thread's latest SendMail read, without
+// its line end and cut to 512 bytes: "250 2.0.0 Ok: queued", or the refusal that ended the
+// attempt ("550 5.1.1 <x@y>: Recipient address rejected"). Empty when no reply came whole (no
+// connection, a dropped line, a time-out). For the send log; SendMail's result is unchanged.
+std::string LastReplyLine();
+
 // Why the last SendMail of the calling thread returned 0, where it can say more than "not sent":
 // a certificate that failed verification, STARTTLS required but not offered, a refused login...
 // endsRun is set for a failure that every further attempt and record would meet again (the

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +105,10 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
               std::string::npos)
         << first.err;
     EXPECT_NE(first.err.find("Message Sent!\n"), std::string::npos);
+    // The send log named in the settings, beside them; off a terminal no progress line.
+    EXPECT_NE(ReadFileBytes(config.path() + "/Brevolin.log").find("\tstart\tmailing="),
+              std::string::npos);
+    EXPECT_EQ(first.err.find("\033[K"), std::string::npos);
 
     const auto messages = server.WaitForMessages(2);
     ASSERT_EQ(messages.size(), 2u);
@@ -336,6 +343,8 @@ TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
     }
     EXPECT_EQ(cli({"send"}).exitCode, 2);
     EXPECT_EQ(cli({"send", "a.bvl", "--retries", "x"}).exitCode, 2);
+    EXPECT_EQ(cli({"send", "a.bvl", "--rate", "-1"}).exitCode, 2);
+    EXPECT_EQ(cli({"send", "a.bvl", "--log"}).exitCode, 2);
     EXPECT_EQ(cli({"frobnicate", "a.bvl"}).exitCode, 2);
     CliRun help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -500,4 +509,94 @@ TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
     EXPECT_NE(cli({"import-csv", mailing, dir.filePath("none.csv")}).exitCode, 0);
     EXPECT_EQ(read(mailing), before);
     EXPECT_EQ(cli({"export-csv", mailing, exported, "--header"}).exitCode, 2);
+}
+
+TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnlyWarns) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
+    ASSERT_TRUE(server.started());
+    const std::string log = dir.filePath("send.log").toStdString();
+    CliRun run =
+        cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--on-failure",
+                                        "continue", "--log", QString::fromStdString(log)}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::vector<std::string> events;
+    const std::string text = ReadFileBytes(log);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lf = text.find('\n', at);
+        const std::string line = text.substr(at, lf - at);
+        events.push_back(line.substr(line.find('\t') + 1));
+        at = lf + 1;
+    }
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  "start\tmailing=" + mailingPath + "\tactive=2\tserver=" + server.address(),
+                  "attempt\tto=ann@x.test\ttry=1/1\tresult=sent\treply=250 Message "
+                  "accepted for delivery",
+                  "attempt\tto=cy@x.test\ttry=1/1\tresult=failed\treply=550 5.1.1 "
+                  "<cy@x.test>: Recipient address rejected",
+                  "end\tsent=1\tfailed=1\tended=finished",
+              }));
+
+    BvlMailing again = load();
+    again.records = {{"Dee;dee@x.test", 1, 0}, {"Eve;eve@x.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, again).ok);
+    const QString nowhere = dir.filePath("no/such/folder/send.log");
+    CliRun warned = cli(sendArgs(server.address(), {"--log", nowhere, "--pause", "0"}));
+    EXPECT_EQ(warned.exitCode, 0) << warned.err;
+    const std::string warning = "brevolin-cli: The send log " + nowhere.toStdString() +
+                                " cannot be written; the send goes on without it.\n";
+    const std::size_t first = warned.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << warned.err;
+    EXPECT_EQ(warned.err.find(warning, first + 1), std::string::npos) << "warned twice";
+    EXPECT_EQ(server.WaitForMessages(3).size(), 3u);
+}
+
+TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    BvlMailing m = load();
+    m.records = {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess p;
+    // Standard error is the terminal; the spacing lets the progress line be drawn between
+    // deliveries.
+    p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    start(p, sendArgs(server.address(), {"--rate", "240", "--log", ""}));
+    ::close(slave);
+    std::string screen;
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 200) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // the program has closed the terminal
+            screen.append(buffer, static_cast<std::size_t>(n));
+        } else if (p.state() == QProcess::NotRunning) {
+            break;
+        }
+    }
+    ::close(master);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    // The terminal may turn each line end into CR LF.
+    for (std::size_t at; (at = screen.find("\r\n")) != std::string::npos;)
+        screen.erase(at, 1);
+    EXPECT_EQ(p.exitCode(), 0) << screen;
+    // Drawn in place: back to the line's start and erased before each new figure.
+    EXPECT_NE(screen.find("1 of 3, 0:0"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" left\r\033[K"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\r\033[K"), std::string::npos) << screen;
+    // Every status line still comes whole, and the progress line is gone at the end.
+    EXPECT_NE(screen.find("Sending to c@x.test   3 msg. sent    0 msg. failed \n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Message Sent!\n"), std::string::npos) << screen;
+    const std::string lastLine = screen.substr(screen.rfind('\n') + 1);
+    const std::size_t erased = lastLine.rfind("\r\033[K");
+    EXPECT_TRUE(erased != std::string::npos && erased + 4 == lastLine.size()) << screen;
 }

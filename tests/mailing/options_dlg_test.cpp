@@ -59,9 +59,9 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     EXPECT_EQ(dlg.windowTitle(), "Options");
     EXPECT_EQ(kOptionsDlg.id, 132);
     EXPECT_EQ(kOptionsDlg.cx, 261);
-    // The spec's 180 units and, below them, the security and login group.
-    EXPECT_EQ(kOptionsDlg.cy, 284);
-    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024})
+    // The spec's 180 units and, below them, the security and login group and the pace limit.
+    EXPECT_EQ(kOptionsDlg.cy, 313);
+    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
     auto* list = DlgControl<QComboBox>(&dlg, 1007);
     ASSERT_NE(list, nullptr);
@@ -79,15 +79,16 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     QStringList groups;
     for (auto* group : dlg.findChildren<QGroupBox*>())
         groups << group->title();
-    EXPECT_EQ(groups, QStringList({"Server options", "Send options", "Formatting", "Custom",
-                                   "Exception dialog options", "Security and login"}));
+    EXPECT_EQ(groups,
+              QStringList({"Server options", "Send options", "Formatting", "Custom",
+                           "Exception dialog options", "Security and login", "Pace limit"}));
     QStringList labels;
     for (auto* label : dlg.findChildren<QLabel*>())
         labels << label->text();
     for (const char* text :
          {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
-          "Default:", "Timeout (sec):", "Log file:", "chars per line",
-          "S&ecurity:", "&User name:", "&Password:", "&CA file:"})
+          "Default:", "Timeout (sec):", "Log file:", "chars per line", "S&ecurity:", "&User name:",
+          "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)"})
         EXPECT_TRUE(labels.contains(text)) << text;
 }
 
@@ -147,7 +148,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
     QFile::remove(QString::fromStdString(ProfilePath()));
     std::map<int, QString> shown;
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024})
+                  for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
                       shown[id] = edit(dlg, id)->text();
                   shown[1007] = DlgControl<QComboBox>(dlg, 1007)->currentText();
                   shown[1022] = DlgControl<QCheckBox>(dlg, 1022)->isChecked() ? "1" : "0";
@@ -167,7 +168,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
         {1016, "3"},  {1017, "10"},
         {1018, "10"}, {1019, "Brevolin.log"},
         {1024, "60"}, {1007, "Yes (continue)"},
-        {1022, "1"},
+        {1022, "1"},  {1025, "0"},
     };
     EXPECT_EQ(shown, expectedShown);
     struct Entry {
@@ -183,6 +184,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
         {"Log File", "File Name", "Brevolin.log"},
         {"Formatting", "CharsPerLine", "60"},
         {"Custom", "IsToolTipsActive", "1"},
+        {"Send Options", "Messages per minute", "0"},
     };
     for (const Entry& e : expected)
         EXPECT_EQ(profileEntry(e.section, e.entry), e.value) << e.section << "/" << e.entry;
@@ -205,6 +207,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   edit(dlg, 1019)->setText("/tmp/sends.log");
                   edit(dlg, 1024)->setText("72");
                   DlgControl<QCheckBox>(dlg, 1022)->setChecked(false);
+                  edit(dlg, 1025)->setText("120");
                   pressOk(dlg);
               }),
               IDOK);
@@ -218,6 +221,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
     EXPECT_EQ(GetProfileString(profile::LogFileName), "/tmp/sends.log");
     EXPECT_EQ(GetProfileInt(profile::CharsPerLine), 72);
     EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 0);
+    EXPECT_EQ(GetProfileInt(profile::MessagesPerMinute), 120);
     // The tool tips follow at once.
     EXPECT_EQ(AfxGetMainWnd()->m_bToolTipsActive, 0);
 }
@@ -235,6 +239,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
         {1017, "10s", "Please enter an integer."},
         {1018, "1 0", "Please enter a positive integer."},
         {1024, "sixty", "Please enter a positive integer."},
+        {1025, "fast", "Please enter a positive integer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

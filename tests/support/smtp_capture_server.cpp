@@ -2,8 +2,10 @@
 
 #include "tests/support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -52,6 +54,7 @@ std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {
         Message m;
         const QString base = dir.filePath(name.chopped(4));
         m.data = ReadFileBytes((base + ".eml").toStdString());
+        m.arrivedMs = QFileInfo(base + ".eml").lastModified().toMSecsSinceEpoch();
         const QList<QByteArray> envelope =
             QByteArray::fromStdString(ReadFileBytes((base + ".env").toStdString())).split('\n');
         for (int i = 0; i < envelope.size(); ++i) {

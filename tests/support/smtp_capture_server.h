@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 class SmtpCaptureServer {
 public:
     // options: what follows the folder on the server's command line (see smtp_capture_server.py:
-    // --starttls CERT KEY, --tls CERT KEY, --auth USER:PASSWORD, --login-only, --no-ehlo, ...).
+    // --starttls CERT KEY, --tls CERT KEY, --auth USER:PASSWORD, --login-only, --no-ehlo,
+    // --refuse ADDRESS, ...).
     explicit SmtpCaptureServer(const QStringList& options = {});
     // dataDelayMs: how long the server waits before it accepts each message.
     explicit SmtpCaptureServer(int dataDelayMs);
@@ -30,6 +32,7 @@ public:
         // (decoded), "message_id", "transfer_encoding", "mail_options", "tls", "extended" (EHLO
         // was used), "login", "greeting_name"; booleans as "true" or "false".
         std::map<std::string, std::string> parsed;
+        std::int64_t arrivedMs = 0; // when the server stored it, ms since the epoch
     };
     // Waits up to timeoutMs for at least count messages, then returns all received so far.
     std::vector<Message> WaitForMessages(std::size_t count, int timeoutMs = 10000) const;

@@ -14,7 +14,9 @@ Options after the folder:
   --login-only          offer AUTH LOGIN but not PLAIN
   --no-ehlo             refuse EHLO with 502, as a server that speaks only HELO does
   --delay SECONDS       pause before each message is accepted, for tests that act while a
-                        message is being delivered"""
+                        message is being delivered
+  --refuse ADDRESS      refuse this recipient with "550 5.1.1 <ADDRESS>: Recipient address
+                        rejected", as a real server does for an unknown mailbox (repeatable)"""
 import asyncio
 import email
 import email.policy
@@ -27,10 +29,17 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Capture:
-    def __init__(self, folder, delay):
+    def __init__(self, folder, delay, refused):
         self.folder = folder
         self.delay = delay
+        self.refused = refused
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refused:
+            return "550 5.1.1 <%s>: Recipient address rejected" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         if self.delay > 0:
@@ -42,15 +51,16 @@ class Capture:
         message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
         body = message.get_body(("plain",))
         parsed = {
-            "subject": str(message.get("Subject", "")),
-            "body": body.get_content() if body is not None else "",
-            "message_id": str(message.get("Message-ID", "")),
-            "transfer_encoding": str(message.get("Content-Transfer-Encoding", "")),
-            "mail_options": " ".join(envelope.mail_options),
-            "tls": server.transport.get_extra_info("ssl_object") is not None,
-            "extended": bool(session.extended_smtp),
-            "login": getattr(session, "accepted_login", ""),
-            "greeting_name": session.host_name or "",
+    "subject" : str(message.get("Subject", "")),
+                "body" : body.get_content() if body is not None else "",
+                "message_id" : str(message.get("Message-ID", "")),
+                               "transfer_encoding"
+        : str(message.get("Content-Transfer-Encoding", "")),
+          "mail_options" : " ".join(envelope.mail_options),
+          "tls" : server.transport.get_extra_info("ssl_object") is not None,
+          "extended" : bool(session.extended_smtp),
+                       "login" : getattr(session, "accepted_login", ""),
+                                 "greeting_name" : session.host_name or "",
         }
         with open(base + ".json", "w", encoding="utf-8") as f:
             json.dump(parsed, f, ensure_ascii=False)
@@ -92,6 +102,7 @@ async def main():
     implicit = None
     kind = SMTP
     delay = 0.0
+    refused = set()
     while args:
         a = args.pop(0)
         if a == "--starttls":
@@ -108,12 +119,14 @@ async def main():
             kind = HeloOnly
         elif a == "--delay":
             delay = float(args.pop(0))
+        elif a == "--refuse":
+            refused.add(args.pop(0))
         else:
             sys.exit("unknown option " + a)
     if implicit is not None:
-        # The server cannot tell that the connection is secure: it may offer AUTH all the same.
+#The server cannot tell that the connection is secure : it may offer AUTH all the same.
         options["auth_require_tls"] = False
-    handler = Capture(folder, delay)
+    handler = Capture(folder, delay, refused)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
         lambda: kind(handler, hostname="capture.test", **options),
