@@ -234,9 +234,9 @@ TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
     CRecordListBox& list = doc->destinationsView()->recordList();
     list.SetCurSel(2);
     list.BeginEdit();
-    ASSERT_NE(list.edit(), nullptr);
-    ASSERT_TRUE(list.edit()->isVisible());
-    list.edit()->setText("Cyrus;cyrus@example.test");
+    ASSERT_NE(list.inPlaceEdit(), nullptr);
+    ASSERT_TRUE(list.inPlaceEdit()->isVisible());
+    list.inPlaceEdit()->setText("Cyrus;cyrus@example.test");
 
     ASSERT_TRUE(send(doc));
     ASSERT_TRUE(waitForEnd(doc));
