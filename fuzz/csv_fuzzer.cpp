@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    static const char* const kSeparators[] = {";", ",", "|", "\t", "", "::"};
-    const std::string separator = kSeparators[data[0] % 6];
+    static const char* const kSeparators[] = {";", ",", "|", "\t", "", "::", "\"", " "};
+    const std::string separator = kSeparators[data[0] % 8];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     CsvImport first = ParseCsvText(bytes, separator);

@@ -58,6 +58,8 @@ void CScriptedPeer::Run() {
         const std::string* reply = nullptr;
         if (verb == "EHLO")
             reply = &m_script.ehlo;
+        else if (verb == "STAR")
+            reply = &m_script.starttls;
         else if (verb == "HELO")
             reply = &m_script.helo;
         else if (verb == "MAIL")

@@ -415,6 +415,42 @@ TEST_F(Session, ExtensionsAndSettingsShapeTheDialogue) {
     }
 }
 
+TEST_F(Session, StartTlsRefusedOrAnsweredWithMoreThanItsReply) {
+    const std::string offers = "250-peer.test\r\n250 STARTTLS\r\n";
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> verbs;
+        std::string failure;
+    };
+    const Case cases[] = {
+        // A reply forged into the plain part would be read as if it came over TLS.
+        {"bytes after the 220 are refused",
+         "220 go ahead\r\n250 forged\r\n",
+         {"EHLO", "STAR"},
+         "the server sent data ahead of the TLS handshake"},
+        {"STARTTLS refused: QUIT, nothing in the clear",
+         "454 TLS not available\r\n",
+         {"EHLO", "STAR", "QUIT"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.ehlo = offers;
+        script.starttls = c.reply;
+        CScriptedPeer peer(script);
+        UseSettings(peer.address(), MailSecurity::StartTls);
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+        peer.Finish();
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        EXPECT_TRUE(peer.data().empty());
+        EXPECT_NE(LastSendFailure().text.find(c.failure), std::string::npos)
+            << LastSendFailure().text;
+        EXPECT_FALSE(LastSendFailure().endsRun);
+    }
+}
+
 TEST_F(Session, LibraryWithoutTlsSendsPlainButRefusesTls) {
     // The stand-in library offers the seven functions only.
     UseStandIn("");
