@@ -1,6 +1,7 @@
 // CSV import and export of a million records, side by side with Import and Export Records on the
 // same records: the CSV reader does more per byte (quotes, dialect, a free separator, the e-mail
 // column), but must stay linear and close to the records file's import.
+#include "bench/bench_records.h"
 #include "records/record_csv.h"
 #include "records/record_list.h"
 #include "records/record_text_formats.h"
@@ -20,17 +21,9 @@ std::string RecordText(int64_t i) {
            "@example.org;City " + std::to_string(i % 97) + (i % 4 == 0 ? ";late, by post" : ";");
 }
 
-void FillList(CRecordList& list, int64_t n) {
-    std::vector<std::unique_ptr<CRecordItem>> records;
-    records.reserve(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i)
-        records.push_back(std::make_unique<CRecordItem>(RecordText(i), 1, 0));
-    list.ReplaceAllRecords(std::move(records));
-}
-
 void BM_ImportRecordsFile(benchmark::State& state) {
     CRecordList source;
-    FillList(source, state.range(0));
+    FillRecords(source, state.range(0), RecordText);
     RecordsExportOptions options{";", ";", true, "email", kFields};
     const std::string file = ExportRecordsText(source, options).text;
     for (auto _ : state) {
@@ -56,7 +49,7 @@ void RunCsvImports(benchmark::State& state, const std::string& file) {
 
 std::string CsvFile(int64_t n) {
     CRecordList source;
-    FillList(source, n);
+    FillRecords(source, n, RecordText);
     return ExportCsvText(source, kFields, ";", false).text;
 }
 
@@ -73,7 +66,7 @@ void BM_ImportCsvWindows1252(benchmark::State& state) {
 
 void BM_ExportRecordsFile(benchmark::State& state) {
     CRecordList list;
-    FillList(list, state.range(0));
+    FillRecords(list, state.range(0), RecordText);
     RecordsExportOptions options{";", ",", true, "email", kFields};
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportRecordsText(list, options).text.size());
@@ -82,24 +75,17 @@ void BM_ExportRecordsFile(benchmark::State& state) {
 
 void BM_ExportCsv(benchmark::State& state) {
     CRecordList list;
-    FillList(list, state.range(0));
+    FillRecords(list, state.range(0), RecordText);
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportCsvText(list, kFields, ";", false).text.size());
     state.SetComplexityN(state.range(0));
 }
 
-#define CSV_BENCH(fn)                                                                              \
-    BENCHMARK(fn)                                                                                  \
-        ->RangeMultiplier(8)                                                                       \
-        ->Range(1 << 11, 1 << 20)                                                                  \
-        ->Unit(benchmark::kMillisecond)                                                            \
-        ->Complexity()
-
-CSV_BENCH(BM_ImportRecordsFile);
-CSV_BENCH(BM_ImportCsv);
-CSV_BENCH(BM_ImportCsvWindows1252);
-CSV_BENCH(BM_ExportRecordsFile);
-CSV_BENCH(BM_ExportCsv);
+BREVOLIN_LIST_BENCH(BM_ImportRecordsFile);
+BREVOLIN_LIST_BENCH(BM_ImportCsv);
+BREVOLIN_LIST_BENCH(BM_ImportCsvWindows1252);
+BREVOLIN_LIST_BENCH(BM_ExportRecordsFile);
+BREVOLIN_LIST_BENCH(BM_ExportCsv);
 
 } // namespace
 

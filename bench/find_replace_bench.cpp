@@ -1,5 +1,6 @@
 // How find and replace scale over a mailing's records: a search that finds nothing walks every
 // record once, with and without Match Case; Replace All rewrites every record that matches.
+#include "bench/bench_records.h"
 #include "frame/find_replace_engine.h"
 
 #include <benchmark/benchmark.h>
@@ -9,19 +10,13 @@
 
 namespace {
 
-void FillList(CRecordList& list, int64_t n) {
-    std::vector<std::unique_ptr<CRecordItem>> records;
-    records.reserve(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i)
-        records.push_back(std::make_unique<CRecordItem>("Person " + std::to_string(i) + ";person" +
-                                                            std::to_string(i) + "@example.org;Köln",
-                                                        1, 0));
-    list.ReplaceAllRecords(std::move(records));
+std::string RecordText(int64_t i) {
+    return "Person " + std::to_string(i) + ";person" + std::to_string(i) + "@example.org;Köln";
 }
 
 void FindNothing(benchmark::State& state, bool matchCase) {
     CRecordList list;
-    FillList(list, state.range(0));
+    FillRecords(list, state.range(0), RecordText);
     std::string subject = "Hello";
     std::string body = "Dear all";
     std::vector<std::string> fields = {"name", "mail", "city"};
@@ -43,7 +38,7 @@ void BM_ReplaceAllIgnoringCase(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<CRecordList>();
-        FillList(*list, state.range(0));
+        FillRecords(*list, state.range(0), RecordText);
         const FindTexts texts{nullptr, nullptr, list.get(), nullptr};
         state.ResumeTiming();
         benchmark::DoNotOptimize(

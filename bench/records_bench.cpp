@@ -1,5 +1,6 @@
 // How the records core scales: every whole-list operation on up to a million records must stay
 // linear or n log n.
+#include "bench/bench_records.h"
 #include "mailing/bvl_file.h"
 #include "records/record_list.h"
 #include "records/record_operations.h"
@@ -21,12 +22,9 @@ std::string RecordText(int64_t i) {
            "@example.org;City " + std::to_string(i % 97);
 }
 
-void FillList(CRecordList& list, int64_t n) {
-    std::vector<std::unique_ptr<CRecordItem>> records;
-    records.reserve(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i)
-        records.push_back(std::make_unique<CRecordItem>(RecordText(i), i % 5 != 0, 0));
-    list.ReplaceAllRecords(std::move(records));
+// Every fifth record is inactive.
+bool IsActive(int64_t i) {
+    return i % 5 != 0;
 }
 
 // Runs op on a freshly filled list per iteration, timing only op: building the list and
@@ -35,7 +33,7 @@ template <class Op> void TimeOnFreshList(benchmark::State& state, Op op) {
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<CRecordList>();
-        FillList(*list, state.range(0));
+        FillRecords(*list, state.range(0), RecordText, IsActive);
         state.ResumeTiming();
         op(*list);
         state.PauseTiming();
@@ -47,7 +45,7 @@ template <class Op> void TimeOnFreshList(benchmark::State& state, Op op) {
 
 std::string RecordsFile(int64_t n) {
     CRecordList list;
-    FillList(list, n);
+    FillRecords(list, n, RecordText, IsActive);
     RecordsExportOptions options{";", ";", true, "mail", kFields};
     return ExportRecordsText(list, options).text;
 }
@@ -65,7 +63,7 @@ void BM_ImportRecords(benchmark::State& state) {
 
 void BM_ExportRecords(benchmark::State& state) {
     CRecordList list;
-    FillList(list, state.range(0));
+    FillRecords(list, state.range(0), RecordText, IsActive);
     RecordsExportOptions options{";", ",", true, "mail", kFields};
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportRecordsText(list, options).text.size());
@@ -74,7 +72,7 @@ void BM_ExportRecords(benchmark::State& state) {
 
 void BM_SaveBvl(benchmark::State& state) {
     CRecordList list;
-    FillList(list, state.range(0));
+    FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state) {
         BvlMailing mailing = NewBvlMailing(";");
         mailing.records = list.CopyRecords();
@@ -86,7 +84,7 @@ void BM_SaveBvl(benchmark::State& state) {
 
 void BM_LoadBvl(benchmark::State& state) {
     CRecordList source;
-    FillList(source, state.range(0));
+    FillRecords(source, state.range(0), RecordText, IsActive);
     BvlMailing mailing = NewBvlMailing(";");
     mailing.records = source.CopyRecords();
     const std::string bytes = WriteBvl(mailing).bytes;
@@ -107,7 +105,7 @@ void BM_Sort(benchmark::State& state) {
 
 void BM_DeactivateDuplicates(benchmark::State& state) {
     CRecordList list;
-    FillList(list, state.range(0));
+    FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state)
         DeactivateDuplicates(list, ";", kFields, "mail", true);
     state.SetComplexityN(state.range(0));
@@ -131,7 +129,7 @@ void BM_DeleteEveryOtherSelected(benchmark::State& state) {
 
 void BM_SendWalk(benchmark::State& state) {
     CRecordList list;
-    FillList(list, state.range(0));
+    FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state) {
         while (list.NextRecord() != nullptr)
             list.SetRecordState(1, 1);
@@ -139,22 +137,15 @@ void BM_SendWalk(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-#define RECORDS_BENCH(fn)                                                                          \
-    BENCHMARK(fn)                                                                                  \
-        ->RangeMultiplier(8)                                                                       \
-        ->Range(1 << 11, 1 << 20)                                                                  \
-        ->Unit(benchmark::kMillisecond)                                                            \
-        ->Complexity()
-
-RECORDS_BENCH(BM_ImportRecords);
-RECORDS_BENCH(BM_ExportRecords);
-RECORDS_BENCH(BM_SaveBvl);
-RECORDS_BENCH(BM_LoadBvl);
-RECORDS_BENCH(BM_Sort);
-RECORDS_BENCH(BM_DeactivateDuplicates);
-RECORDS_BENCH(BM_DiscardDeactivated);
-RECORDS_BENCH(BM_DeleteEveryOtherSelected);
-RECORDS_BENCH(BM_SendWalk);
+BREVOLIN_LIST_BENCH(BM_ImportRecords);
+BREVOLIN_LIST_BENCH(BM_ExportRecords);
+BREVOLIN_LIST_BENCH(BM_SaveBvl);
+BREVOLIN_LIST_BENCH(BM_LoadBvl);
+BREVOLIN_LIST_BENCH(BM_Sort);
+BREVOLIN_LIST_BENCH(BM_DeactivateDuplicates);
+BREVOLIN_LIST_BENCH(BM_DiscardDeactivated);
+BREVOLIN_LIST_BENCH(BM_DeleteEveryOtherSelected);
+BREVOLIN_LIST_BENCH(BM_SendWalk);
 
 } // namespace
 

@@ -54,13 +54,8 @@ void BM_MergeWithFileInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeWithFileInsert)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
-void BM_MergeManyFieldTokens(benchmark::State& state) {
-    FieldMap fields;
-    ResetFieldMap({"Name", "City"}, fields);
-    SplitRecord(fields, {"Name", "City"}, "Ann;Paris", ";");
-    std::string text;
-    for (int64_t i = 0; i < state.range(0); ++i)
-        text += "Hello <%FIELD_Name%> from <%FIELD_City%>, <%BR%>\r\n";
+// Merges text with fields at a line width of 60, counting the template's bytes as processed.
+void TimeMerge(benchmark::State& state, const std::string& text, const FieldMap& fields) {
     CMessageTemplate body;
     body.Init(text, 60, &fields);
     for (auto _ : state) {
@@ -69,6 +64,16 @@ void BM_MergeManyFieldTokens(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
+}
+
+void BM_MergeManyFieldTokens(benchmark::State& state) {
+    FieldMap fields;
+    ResetFieldMap({"Name", "City"}, fields);
+    SplitRecord(fields, {"Name", "City"}, "Ann;Paris", ";");
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "Hello <%FIELD_Name%> from <%FIELD_City%>, <%BR%>\r\n";
+    TimeMerge(state, text, fields);
 }
 BENCHMARK(BM_MergeManyFieldTokens)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -80,14 +85,7 @@ void BM_MergeUnclosedConditionals(benchmark::State& state) {
     std::string text;
     for (int64_t i = 0; i < state.range(0); ++i)
         text += "<%IF Name = 'a ";
-    CMessageTemplate body;
-    body.Init(text, 60, &fields);
-    for (auto _ : state) {
-        body.Merge();
-        benchmark::DoNotOptimize(body.GetResult().data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.size()));
+    TimeMerge(state, text, fields);
 }
 BENCHMARK(BM_MergeUnclosedConditionals)->Arg(400000)->Unit(benchmark::kMillisecond);
 

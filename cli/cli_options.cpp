@@ -35,7 +35,10 @@ std::string UsageText() {
 
 send: merges and delivers one message per active record of the mailing, as the
 Send command of the mailing window does. Progress goes to standard error, one
-line per status text, with the texts of the message boxes. Ctrl-C, SIGTERM
+line per status text, with the texts of the message boxes; on a terminal a
+last line shows the records done of the active ones and the time left. Every
+run appends to the send log: a line when it starts, one per attempt with the
+server's last reply, and one when it ends. Ctrl-C, SIGTERM
 and SIGHUP stop the run after the current record, like Abort send. Afterwards
 the mailing is written back with its delivered records marked and every record
 dealt with deactivated, so that a second run sends only to the records that
@@ -47,8 +50,26 @@ be saved (a folder that cannot be written) unless --no-save is given.
 
   --server HOST[:PORT]  SMTP server (default: the mail settings)
   --sender ADDRESS      sender address (default: the mail settings)
+  --security none|starttls|tls
+                        how the connection is secured: none, STARTTLS after
+                        the greeting (required: a server that does not offer
+                        it gets nothing), or TLS from the first byte (port
+                        465) (default: the mail settings)
+  --user NAME           log in as NAME with AUTH PLAIN or LOGIN, over TLS only
+                        (default: the mail settings; "" for no login)
+  --ca-file FILE        also trust the certificate authorities in this PEM
+                        file (default: the mail settings)
+  --password-file FILE  read the password from FILE (readable only by you);
+                        else BREVOLIN_SMTP_PASSWORD, else the password kept
+                        by Send Options. Never give it as an argument.
   --retries N           attempts per record (default: "Retry Count", 3)
   --pause SECONDS       pause after a failed attempt (default: "Sleep Time", 10)
+  --rate N              deliver at most N messages a minute, evenly spaced
+                        (default: "Messages per minute"; 0 sets no limit)
+  --log FILE            append the run to the send log FILE (default: the
+                        "Log File" setting, Brevolin.log in the settings
+                        folder; a dry run writes a log only with --log; an
+                        empty FILE writes none)
   --on-failure continue|stop
                         answer after a record has failed (default: the
                         "Exception Dialog Default" setting)
@@ -120,6 +141,31 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!value(v))
                     return parse;
                 o.sender = v;
+            } else if (send && a == "--security") {
+                if (!value(v))
+                    return parse;
+                if (v != "none" && v != "starttls" && v != "tls") {
+                    parse.error = "--security takes none, starttls or tls, not '" + v + "'";
+                    return parse;
+                }
+                o.security = v;
+            } else if (send && a == "--user") {
+                if (!value(v))
+                    return parse;
+                o.user = v;
+            } else if (send && a == "--ca-file") {
+                if (!value(v))
+                    return parse;
+                o.caFile = v;
+            } else if (send && a == "--password-file") {
+                if (!value(v))
+                    return parse;
+                o.passwordFile = v;
+            } else if (send && (a == "--password" || a.rfind("--password=", 0) == 0)) {
+                // Arguments show in the process list and the shell's history.
+                parse.error = "the password is never taken from the command line: set "
+                              "BREVOLIN_SMTP_PASSWORD or give --password-file FILE";
+                return parse;
             } else if (send && (a == "--retries" || a == "--pause")) {
                 if (!value(v))
                     return parse;
@@ -129,6 +175,20 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     return parse;
                 }
                 (a == "--retries" ? o.retries : o.pause) = *n;
+            } else if (send && a == "--rate") {
+                if (!value(v))
+                    return parse;
+                const auto n = parseInt(v);
+                if (!n || *n < 0) {
+                    parse.error =
+                        "--rate needs a number of messages a minute from 0 on, not '" + v + "'";
+                    return parse;
+                }
+                o.rate = *n;
+            } else if (send && a == "--log") {
+                if (!value(v))
+                    return parse;
+                o.logFile = v;
             } else if (send && a == "--on-failure") {
                 if (!value(v))
                     return parse;

@@ -12,8 +12,14 @@ struct CliOptions {
     // send
     std::optional<std::string> server;
     std::optional<std::string> sender;
+    std::optional<std::string> security; // "none", "starttls" or "tls"
+    std::optional<std::string> user;
+    std::optional<std::string> caFile;
+    std::optional<std::string> passwordFile;
     std::optional<int> retries;
     std::optional<int> pause;
+    std::optional<int> rate;            // messages per minute, 0: no limit
+    std::optional<std::string> logFile; // the send log for this run; empty: none
     std::optional<bool> continueOnFailure;
     std::optional<std::string> dryRunDir;
     bool noSave = false;

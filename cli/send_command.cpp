@@ -1,9 +1,13 @@
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
+#include "cli/console_progress.h"
 #include "cli/mailing_setup.h"
+#include "cli/smtp_login.h"
 #include "mailing/mailing_lock.h"
 #include "mailing/send_exception_prompt.h"
 #include "mailing/send_journal.h"
+#include "mailing/send_log.h"
+#include "mailing/send_progress.h"
 #include "mailing/send_worker.h"
 #include "platform/message_box.h"
 #include "platform/profile_table.h"
@@ -12,10 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -57,8 +64,9 @@ DeliverFunction dryRunDelivery(const std::string& dir, const std::string& sender
         std::snprintf(name, sizeof name, "/%05d.eml", ++*counter);
         const std::string path = dir + name;
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        const std::string text = "X-Envelope-To: " + to + "\r\n" +
-                                 MessageTransferText(BuildHeader(sender, to, subject), body);
+        // The server is not asked: the body goes as a server that takes 8BITMIME gets it.
+        const std::string text =
+            "X-Envelope-To: " + to + "\r\n" + ComposeMessage(sender, to, subject, body, true).text;
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();
         if (!file) {
@@ -69,9 +77,50 @@ DeliverFunction dryRunDelivery(const std::string& dir, const std::string& sender
     };
 }
 
+// The send log of this run: --log FILE (a relative name from the current folder, as a command
+// line names files; empty: none), else for a real send the one the settings name.
+std::optional<std::string> logPathOverride(const CliOptions& options) {
+    if (options.logFile)
+        return options.logFile->empty() ? std::string()
+                                        : QFileInfo(QString::fromStdString(*options.logFile))
+                                              .absoluteFilePath()
+                                              .toStdString();
+    if (options.dryRunDir)
+        return std::string(); // a dry run changes nothing, the log included
+    return std::nullopt;
+}
+
+int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
+
+// SendMail, with why an attempt failed on a line of its own where the client can tell. A failure
+// that ends the run is left to the worker, which shows it in its box.
+DeliverFunction reportingDelivery(std::FILE* out) {
+    return [out](const std::string& to, const std::string& subject, const std::string& body) {
+        const int sent = SendMail(to, subject, body);
+        if (sent != 1) {
+            const SendFailure failure = LastSendFailure();
+            if (!failure.text.empty() && !failure.endsRun) {
+                std::fprintf(out, "brevolin-cli: %s\n", failure.text.c_str());
+                std::fflush(out);
+            }
+        }
+        return sent;
+    };
+}
+
 } // namespace
 
-int RunSendCommand(const CliOptions& options, std::FILE* out) {
+int RunSendCommand(const CliOptions& options, std::FILE* console) {
+    ConsoleProgress progress(console, ::isatty(::fileno(console)) == 1);
+    const int status = runSend(options, progress.stream(), progress);
+    // Boxes shown from now on go to the console itself, not through the progress line.
+    InstallConsoleMessageBoxes(console);
+    return status;
+}
+
+namespace {
+
+int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress) {
     const bool dryRun = options.dryRunDir.has_value();
     const bool keepMarks = !dryRun && !options.noSave;
     const std::string& path = options.mailing;
@@ -113,7 +162,10 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         settings.server = *options.server;
     if (options.sender)
         settings.sender = *options.sender;
-    if (options.server || options.sender)
+    const bool loginOptions = options.security || options.user || options.caFile;
+    if (!dryRun && !ApplyLoginOptions(options, settings, out))
+        return kExitSettings;
+    if (options.server || options.sender || loginOptions)
         SetMailSettings(settings);
     if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
@@ -162,11 +214,17 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         return failureAnswer;
     });
 
+    SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job =
         BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
-                     MergeSettingsOf(*mailing), nullptr, {options.retries, options.pause});
+                     MergeSettingsOf(*mailing), nullptr, overrides);
+    job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    job->activeRecords = CountSendableRecords(host.records());
+    const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunDelivery(*options.dryRunDir, settings.sender, out);
+    else
+        job->deliver = reportingDelivery(out);
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
@@ -178,8 +236,22 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
             std::fflush(out);
             sending->store(0);
         });
+    // The progress line and the log's warning, from the report the worker fills in.
+    bool logWarned = false;
+    const auto showProgress = [&] {
+        if (report->logFailed && !logWarned) {
+            logWarned = true;
+            std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(logPath).c_str());
+            std::fflush(out);
+        }
+        const SendProgress now = ProgressOf(*report, std::chrono::steady_clock::now());
+        progress.Show(now.walking ? FormatSendProgress(now) : std::string());
+    };
     {
         InterruptGuard interrupt(sending.get());
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, showProgress);
+        ticker.start(200);
         std::thread worker = StartSendWorker(std::move(job), [](const SendReport&) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                       Qt::QueuedConnection);
@@ -187,6 +259,7 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
         QCoreApplication::exec();
         worker.join();
     }
+    showProgress();
     SetSendExceptionPrompt({});
 
     host.setJournal(nullptr, {});
@@ -211,3 +284,5 @@ int RunSendCommand(const CliOptions& options, std::FILE* out) {
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }
+
+} // namespace

@@ -1,7 +1,11 @@
-// A CSV file that imports exports to a CSV file that imports to the same records and fields.
+// A CSV file that is imported, exported and imported again gives the same records, data field
+// names, separator and e-mail field; the reader never refuses its own export.
+//
+// Input: one byte choosing the mailing's separator, then the file's bytes.
 #include "fuzz/fuzz_support.h"
 #include "records/record_csv.h"
 #include "records/record_list.h"
+#include "records/text_encoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,22 +31,37 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& items) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    CsvImport first = ParseCsvText(bytes, ";");
+    if (size == 0)
+        return 0;
+    static const char* const kSeparators[] = {";", ",", "|", "\t", "", "::"};
+    const std::string separator = kSeparators[data[0] % 6];
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    CsvImport first = ParseCsvText(bytes, separator);
     if (!first.ok())
         return 0;
-    const std::vector<std::string> records = NonEmpty(first.records.records);
-    const std::vector<std::string> fields = first.records.fieldItems;
-    const std::string separator = first.records.separator;
+    const RecordsImport& r = first.records;
+    FUZZ_CHECK(!r.separator.empty());
+    FUZZ_CHECK(!r.fieldItems.empty());
+    for (const std::string& name : r.fieldItems)
+        FUZZ_CHECK(!name.empty() && IsValidUtf8(name));
+    for (const std::string& record : r.records)
+        FUZZ_CHECK(IsValidUtf8(record) && record.find_first_of("\r\n") == std::string::npos);
+    const std::vector<std::string> records = NonEmpty(r.records);
+    const std::vector<std::string> fieldItems = r.fieldItems;
+    const std::string chosen = r.separator;
+    const std::string emailField = r.emailField;
     CRecordList list;
     ApplyRecordsImport(list, first.records);
 
-    const TextResult exported = ExportCsvText(list, fields, separator, false);
+    const TextResult exported = ExportCsvText(list, fieldItems, chosen, false);
     FUZZ_CHECK(exported.ok());
-    const CsvImport second = ParseCsvText(exported.text, separator);
+    const CsvImport second = ParseCsvText(exported.text, chosen);
     FUZZ_CHECK(second.ok());
-    FUZZ_CHECK(second.records.separator == separator);
-    FUZZ_CHECK(NonEmpty(second.records.fieldItems) == NonEmpty(fields));
+    FUZZ_CHECK(!second.report.readAsWindows1252);
+    FUZZ_CHECK(second.records.separator == chosen);
+    FUZZ_CHECK(second.records.fieldItems == fieldItems);
     FUZZ_CHECK(NonEmpty(second.records.records) == records);
+    FUZZ_CHECK(second.records.emailField == emailField);
     return 0;
 }

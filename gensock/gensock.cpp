@@ -1,7 +1,7 @@
 // The socket library over POSIX sockets. Sockets are non-blocking; every wait goes through poll()
 // with the connection's time-out, so a silent or stalled peer ends in GENSOCK_ERR_TIMEOUT instead
 // of a hang.
-#include "gensock/gensock.h"
+#include "gensock/connection.h"
 #include "gensock/host_port.h"
 #include "gensock/socket_timeout.h"
 
@@ -20,29 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-struct gensock_connection {
-    int fd = -1;
-    int timeoutMs = 60000;
-    // Received bytes not yet handed out: in[inPos, inLen).
-    char in[8192];
-    std::size_t inPos = 0;
-    std::size_t inLen = 0;
-    // Bytes taken by gensock_put_data_buffered and not yet sent.
-    std::string out;
-};
+namespace gensock_detail {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A full send buffer goes out on the way; the message text arrives one byte per call.
-constexpr std::size_t kSendBufferLimit = 64 * 1024;
-
-int TimeoutMs() {
-    return SocketTimeoutMs();
-}
-
-// Waits until fd is ready for events or the deadline has passed. 0 when ready.
 int WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         const auto left =
@@ -58,6 +37,27 @@ int WaitFor(int fd, short events, Clock::time_point deadline) {
         if (errno != EINTR)
             return GENSOCK_ERR_READ;
     }
+}
+
+int CopyOut(const std::string& text, char* name, int size) {
+    if (name == nullptr || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size))
+        return GENSOCK_ERR_ARGUMENT;
+    std::memcpy(name, text.c_str(), text.size() + 1);
+    return GENSOCK_OK;
+}
+
+} // namespace gensock_detail
+
+namespace {
+
+using gensock_detail::Clock;
+using gensock_detail::WaitFor;
+
+// A full send buffer goes out on the way; the message text arrives one byte per call.
+constexpr std::size_t kSendBufferLimit = 64 * 1024;
+
+int TimeoutMs() {
+    return SocketTimeoutMs();
 }
 
 int ConnectOne(const addrinfo* ai, int timeoutMs, int* fdOut) {
@@ -106,6 +106,8 @@ int ResolveService(const char* service, std::string* port) {
 
 // Sends all of [data, data + length), waiting for room with the time-out.
 int SendAll(gensock_connection* c, const char* data, std::size_t length) {
+    if (c->tls != nullptr)
+        return gensock_detail::TlsSendAll(c, data, length);
     while (length > 0) {
         const ssize_t n = ::send(c->fd, data, length, MSG_NOSIGNAL);
         if (n > 0) {
@@ -139,6 +141,8 @@ int Flush(gensock_connection* c) {
 // Refills the receive buffer; waits when wait is set. A caller that waits has just sent a command
 // and its reply is seldom there yet: the wait comes first, sparing a read that finds nothing.
 int Fill(gensock_connection* c, bool wait) {
+    if (c->tls != nullptr)
+        return gensock_detail::TlsFill(c, wait);
     const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
     if (wait) {
         if (const int waited = WaitFor(c->fd, POLLIN, deadline); waited != GENSOCK_OK)
@@ -278,6 +282,7 @@ int gensock_gethostname(char* name, int size) {
 int gensock_close(gensock_socket s) {
     if (s == nullptr)
         return GENSOCK_ERR_ARGUMENT;
+    gensock_detail::TlsClose(s);
     // close() releases the descriptor even when it reports EINTR; it is never retried.
     ::close(s->fd);
     delete s;

@@ -1,8 +1,11 @@
 #pragma once
-// The Options dialog (template 132): every setting of the send path in one place. The mail server
-// and the sender live in the registry store (smtp/mail_settings.h); the retry count, the pause,
-// the send exception dialog's default answer and time-out, the log file name, the line width and
-// the tool-tip switch live in the profile (platform/profile_table.h).
+// The Options dialog (template 132): every setting of the send path in one place. The mail server,
+// the sender, the security, the user name and the CA file live in the registry store
+// (smtp/mail_settings.h), the password in the password store (smtp/password_store.h: the
+// desktop's key store, or a file only the user can read, which the dialog says); the retry count,
+// the pause, the send exception dialog's default answer and time-out, the log file name, the line
+// width, the tool-tip switch and the pace limit (messages per minute) live in the profile
+// (platform/profile_table.h).
 //
 // The dialog only exchanges its members with its controls; RunOptionsDialog reads the settings
 // into the members before it runs the dialog and stores them after OK:
@@ -44,6 +47,13 @@ public:
         IDC_LOGFILE = 1019,
         IDC_TOOLTIPS = 1022,
         IDC_CHARS_PER_LINE = 1024,
+        IDC_MESSAGES_PER_MINUTE = 1025,
+        IDC_SECURITY = 1030,
+        IDC_USER_NAME = 1031,
+        IDC_PASSWORD = 1032,
+        IDC_CA_FILE = 1033,
+        IDC_CA_FILE_BROWSE = 1034,
+        IDC_PASSWORD_PLACE = 1035,
     };
 
     explicit COptionsDlg(QWidget* parent = nullptr);
@@ -59,6 +69,8 @@ public:
 
     // Button 1008 "...": asks for the log file to write.
     void OnLogFileBrowse();
+    // Button 1034 "...": asks for the CA file to trust.
+    void OnCaFileBrowse();
 
     // The control built for an id of the template.
     QWidget* control(int id) const;
@@ -72,6 +84,17 @@ public:
     std::string m_logFile;
     unsigned m_charsPerLine = 0;
     int m_toolTips = 0;
+    // "Send Options", "Messages per minute": the pace limit of the send worker, 0 for none.
+    unsigned m_messagesPerMinute = 0;
+    int m_security = 0; // index of the security list: none, STARTTLS, TLS
+    std::string m_userName;
+    std::string m_caFile;
+    // A new password typed into the dialog; empty keeps the one already kept. The field is never
+    // filled with a kept password: it only says that one is kept.
+    std::string m_password;
+    bool m_passwordKept = false;
+    // Where a password goes: the desktop's key store (true) or the file (false).
+    bool m_keyStoreRuns = false;
 
     void accept() override; // OK: validates and keeps the values, or stays open
 
@@ -83,8 +106,10 @@ private:
 };
 
 // Send Options: reads every setting into the dialog and writes each one back at once, so that the
-// profile holds all of them after the first use; runs the dialog; on OK stores the server and
-// the sender in the registry store and the rest in the profile. Re-applies the tool-tip setting
+// profile holds all of them after the first use; runs the dialog; on OK stores the server, the
+// sender, the security, the user name and the CA file in the registry store, a new password in
+// the password store (a kept one moves with a changed user or server, and goes with an emptied
+// user name) and the rest in the profile. Re-applies the tool-tip setting
 // on OK and Cancel alike. IDOK or IDCANCEL.
 int RunOptionsDialog();
 

@@ -5,6 +5,8 @@
 #include "mailing/mailing_lock.h"
 #include "mailing/options_dlg.h"
 #include "mailing/send_journal.h"
+#include "mailing/send_progress.h"
+#include "mailing/send_progress_view.h"
 #include "mailing/send_setup.h"
 #include "mailing/send_worker.h"
 #include "message/edit_tools_view.h"
@@ -20,6 +22,7 @@
 #include "shell/brevolin_app.h"
 #include "shell/main_frame.h"
 #include "smtp/mail_settings.h"
+#include "smtp/password_store.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -41,6 +44,8 @@ struct RunningSend {
     // Stands in for the record list towards the worker: passes every message on to the list and
     // journals each record the list marks delivered before the worker goes on.
     std::unique_ptr<MessageTarget> recordTarget;
+    // The progress bar and the count in the title while the run goes.
+    std::unique_ptr<CSendProgressView> progress;
     std::unique_ptr<QObject> ended;
 };
 
@@ -89,6 +94,8 @@ void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
         return;
     std::unique_ptr<RunningSend> send = std::move(it->second);
     sends.erase(it);
+    if (send->progress)
+        send->progress->Finish();
     keepMarks(*send, end, sent);
     send->lock.Release();
     if (CMainFrame* frame = AfxGetMainWnd())
@@ -207,8 +214,13 @@ void OnSend(CBrevolinDoc& doc) {
                               send->recordTarget->hwnd()};
     MergeSettings merge{message->subject(),    message->body(), database->emailField(),
                         database->separator(), doc.fieldList(), GetCharsPerLine()};
+    // The worker never waits for the key store: the password is fetched here, on this thread.
+    LoadStoredSmtpPassword();
     // Sets the sending flag; the job copies the texts and the field names.
     std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
+    job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
+    job->activeRecords = CountSendableRecords(destinations->recordList().model());
+    send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);
 
     const CBrevolinDoc* key = &doc;
     send->ended = std::make_unique<QObject>();

@@ -4,6 +4,7 @@
 #include "platform/win_types.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,16 @@ struct SendReport {
     std::atomic<End> end{End::Running};
     std::atomic<int> sent{0};
     std::atomic<int> failed{0};
+    // For the progress (mailing/send_progress.h): the active records counted when the run
+    // started; on the steady clock, in nanoseconds, when the worker began to walk the records (0
+    // before, so a run still waiting for the mail mutex shows no progress) and when it last
+    // counted a record; the spacing of the pace limit in milliseconds (0: none).
+    std::atomic<int> total{0};
+    std::atomic<std::int64_t> walkStarted{0};
+    std::atomic<std::int64_t> lastCounted{0};
+    std::atomic<int> paceSpacingMs{0};
+    // Set once the send log could not be written (the run goes on without it).
+    std::atomic<bool> logFailed{false};
 };
 
 // Delivers one message: recipients (the To text, "," separated), subject, body; 1 sent, 0 failed.
@@ -42,4 +53,12 @@ struct SendJob {
     std::shared_ptr<SendReport> report;
     // How a message is delivered; empty means SendMail with the current mail settings.
     DeliverFunction deliver;
+    // "Messages per minute": deliveries are spaced to it; 0 sets no limit.
+    int messagesPerMinute = 0;
+    // The send log's file (SendLogPath already applied); empty writes no log.
+    std::string logPath;
+    // For the log's first line: the mailing file (or the window's title for a mailing that has
+    // none yet) and the active records counted when the run started.
+    std::string mailingName;
+    int activeRecords = 0;
 };

@@ -41,6 +41,10 @@ std::string SendLogPath(const std::string& name) {
     return ConfigDir() + "/" + name;
 }
 
+std::string SendLogWarning(const std::string& path) {
+    return "The send log " + path + " cannot be written; the send goes on without it.";
+}
+
 CSendLog::CSendLog(std::string path) : m_path(std::move(path)) {}
 
 CSendLog::~CSendLog() {
@@ -70,7 +74,7 @@ std::string CSendLog::TakeWarning() {
     if (!m_failed || m_warned)
         return {};
     m_warned = true;
-    return "The send log " + m_path + " cannot be written; the send goes on without it.";
+    return SendLogWarning(m_path);
 }
 
 void CSendLog::writeLine(std::string_view event, std::string fields) {

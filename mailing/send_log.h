@@ -22,6 +22,9 @@
 // The file a log name stands for: an absolute name as it is, any other beside the profile.
 std::string SendLogPath(const std::string& name);
 
+// What the user is told, once, when the log at path cannot be written.
+std::string SendLogWarning(const std::string& path);
+
 class CSendLog {
 public:
     // An empty path logs nothing and warns nothing.
@@ -41,6 +44,8 @@ public:
     // Once, after the first line that could not be written: what to tell the user. Empty
     // before that and after it was taken.
     std::string TakeWarning();
+    // True once a line could not be written.
+    bool failed() const { return m_failed; }
     const std::string& path() const { return m_path; }
 
 private:

@@ -1,5 +1,6 @@
 #include "mailing/send_setup.h"
 
+#include "mailing/send_log.h"
 #include "mailing/send_worker.h"
 #include "platform/profile_table.h"
 #include "records/record_fields.h"
@@ -14,6 +15,14 @@ int settingForRun(const IntSetting& setting, const std::optional<int>& given) {
     return value;
 }
 
+std::string logPathForRun(const std::optional<std::string>& given) {
+    if (given)
+        return *given;
+    const std::string name = GetProfileString(profile::LogFileName);
+    WriteProfileString(profile::LogFileName, name);
+    return SendLogPath(name);
+}
+
 } // namespace
 
 std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings merge,
@@ -25,6 +34,8 @@ std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings 
     job->recordList = targets.recordList;
     job->retryCount = settingForRun(profile::RetryCount, overrides.retryCount);
     job->sleepTime = settingForRun(profile::SleepTime, overrides.sleepTime);
+    job->messagesPerMinute = settingForRun(profile::MessagesPerMinute, overrides.messagesPerMinute);
+    job->logPath = logPathForRun(overrides.logPath);
     job->charsPerLine = merge.charsPerLine;
     job->body = std::move(merge.body);
     job->subject = std::move(merge.subject);

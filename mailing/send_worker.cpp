@@ -2,6 +2,9 @@
 
 #include "mailing/record_merge.h"
 #include "mailing/send_exception_prompt.h"
+#include "mailing/send_log.h"
+#include "mailing/send_pace.h"
+#include "mailing/send_progress.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/profile_table.h"
@@ -9,6 +12,7 @@
 #include "platform/string_table.h"
 #include "platform/tooltips.h"
 #include "platform/window_message.h"
+#include "smtp/mail_settings.h"
 #include "smtp/smtp_client.h"
 
 #include <chrono>
@@ -41,6 +45,52 @@ void setEnd(const SendJob& job, SendReport::End end) {
     if (job.report)
         job.report->end = end;
 }
+
+// How a run ended, as the log's last line says it.
+const char* endName(SendReport::End end) {
+    switch (end) {
+    case SendReport::End::TemplateError:
+        return "template-error";
+    case SendReport::End::NoMutex:
+        return "no-mutex";
+    case SendReport::End::StoppedAfterFailure:
+        return "stopped";
+    case SendReport::End::Aborted:
+        return "aborted";
+    case SendReport::End::Finished:
+    case SendReport::End::Running:
+        break;
+    }
+    return "finished";
+}
+
+// The send log of one run; a line that cannot be written is told to whoever shows the report.
+class RunLog {
+public:
+    explicit RunLog(const SendJob& job) : m_log(job.logPath), m_report(job.report.get()) {}
+
+    void started(const SendJob& job) {
+        m_log.RunStarted(job.mailingName, job.activeRecords, GetMailSettings().server);
+        check();
+    }
+    void attempt(const std::string& to, int attempt, int attempts, bool sent) {
+        m_log.Attempt(to, attempt, attempts, sent, LastReplyLine());
+        check();
+    }
+    void ended(int sent, int failed, SendReport::End end) {
+        m_log.RunEnded(sent, failed, endName(end));
+        check();
+    }
+
+private:
+    void check() {
+        if (m_report && m_log.failed())
+            m_report->logFailed = true;
+    }
+
+    CSendLog m_log;
+    SendReport* m_report;
+};
 
 } // namespace
 
@@ -77,6 +127,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
     std::unique_ptr<SendJob> job(rawJob);
     std::atomic<int>& sending = *job->sending;
     std::string finalText = LoadString(IDS_MESSAGE_SENT);
+    if (job->report)
+        job->report->total = job->activeRecords;
+    RunLog log(*job);
+    log.started(*job);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
                           job->charsPerLine});
@@ -85,6 +139,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         if (fault.failed) {
             SendMessage(job->messageView, WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
                         static_cast<LPARAM>(fault.position));
+            log.ended(0, 0, SendReport::End::TemplateError);
             setEnd(*job, SendReport::End::TemplateError);
             sending = 0;
             return 0;
@@ -93,6 +148,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     MutexLock mailMutex;
     if (!WaitForMailMutex(mailMutex)) {
+        log.ended(0, 0, SendReport::End::NoMutex);
         ShowBox(LoadString(IDS_SEND_NO_MUTEX));
         setEnd(*job, SendReport::End::NoMutex);
         sending = 0;
@@ -107,6 +163,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
     int sent = 0;
     int failed = 0;
     SendReport::End end = SendReport::End::Finished;
+    CSendPace pace(job->messagesPerMinute);
+    if (job->report) {
+        job->report->paceSpacingMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(pace.spacing()).count());
+        job->report->walkStarted = ReportTime(std::chrono::steady_clock::now());
+    }
 
     // A delivered record costs the worker one wait for the record list's thread: its last status
     // text, its mark, its deactivation and the step to the next record travel as one call,
@@ -117,15 +179,31 @@ unsigned SendThreadProc(SendJob* rawJob) {
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
 
+        // The pace limit may hold the record before its first attempt; an abort meanwhile ends
+        // the run with the record untouched, as it ends it between records.
+        if (retryCount > 0 && !pace.WaitForTurn(&sending))
+            break;
+
         int retry = 0;
         // "Sending to " and the address, then the counters and the retry index as they stand.
         const auto progressText = [&] {
             return "Sending to " + address + FormatProgress(sent, failed, retry);
         };
         postStatus(job->mainWindow, progressText());
+        // A failure that every attempt would meet again (a refused login, a certificate that
+        // fails verification) ends the run at once: repeated bad logins lock accounts.
+        std::string endsRunText;
         while (retry < retryCount) {
-            if (deliver(address, message.subject, message.body) == 1)
+            if (retry > 0)
+                pace.WaitForTurn();
+            const bool delivered = deliver(address, message.subject, message.body) == 1;
+            log.attempt(address, retry + 1, retryCount, delivered);
+            if (delivered)
                 break;
+            if (const SendFailure failure = LastSendFailure(); failure.endsRun) {
+                endsRunText = failure.text;
+                break;
+            }
             pauseSeconds(job->sleepTime);
             ++retry;
             postStatus(job->mainWindow, progressText());
@@ -136,8 +214,19 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (job->report) {
                 job->report->sent = sent;
                 job->report->failed = failed;
+                job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
             }
         };
+        if (!endsRunText.empty()) {
+            ++failed;
+            publishCounts();
+            sendStatus(job->mainWindow, progressText());
+            ShowBox(endsRunText);
+            finalText = LoadString(IDS_SEND_ERROR);
+            end = SendReport::End::StoppedAfterFailure;
+            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            break;
+        }
         if (retry == retryCount) {
             ++failed;
             publishCounts();
@@ -170,10 +259,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-    if (sending == 0) {
+    const bool aborted = sending == 0;
+    if (aborted)
         end = SendReport::End::Aborted;
+    // The log is complete before any box waits for the user.
+    log.ended(sent, failed, end);
+    if (aborted)
         ShowBox(LoadString(IDS_SEND_ABORTED));
-    }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);

@@ -27,6 +27,8 @@ inline constexpr IntSetting ExceptionDialogDefault{"Send Options", "Exception Di
 inline constexpr IntSetting ExceptionDialogTimeout{"Send Options", "Exception Dialog Timeout", 10};
 inline constexpr IntSetting ExceptionDialogTimeoutForDialog{"Send Options",
                                                             "Exception Dialog Timeout", 0};
+// Deliveries a minute the send worker keeps to; 0 sets no limit.
+inline constexpr IntSetting MessagesPerMinute{"Send Options", "Messages per minute", 0};
 inline constexpr StringSetting LogFileName{"Log File", "File Name", "Brevolin.log"};
 inline constexpr IntSetting CharsPerLine{"Formatting", "CharsPerLine", 60};
 inline constexpr IntSetting IsToolTipsActive{"Custom", "IsToolTipsActive", 1};

@@ -177,7 +177,7 @@ void CFieldListBox::cellClicked(int row, int) {
 }
 
 void CFieldListBox::editAlreadyOpen() {
-    edit()->setNotify(1);
+    inPlaceEdit()->setNotify(1);
 }
 
 CInPlaceListBox::RowLook CFieldListBox::rowLook(int row) const {

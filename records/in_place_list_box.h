@@ -42,7 +42,8 @@ public:
     // else 0 (also when no edit was open).
     int EndEdit();
 
-    CNotifyEdit* edit() const { return m_pEdit; }
+    // The open in-place edit; nullptr when none is open.
+    CNotifyEdit* inPlaceEdit() const { return m_pEdit; }
     int stateWidth() const { return m_stateCells * kCellWidth; }
     // The row the edit and the keys act on; -1 when none.
     virtual int currentRow() const = 0;

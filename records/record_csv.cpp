@@ -300,13 +300,20 @@ bool HeadingsTakeSeparator(const std::vector<std::string>& headings, std::string
 }
 
 // The headings as field names: blanks around them dropped, an empty one named after its column.
+// Byte-order marks at the start of the first heading (after empty lines, or after the file's own
+// mark) are dropped too: kept, one would read as the file's mark once the heading row is written
+// first.
 std::vector<std::string> HeadingNames(const std::vector<std::string>& headings,
                                       CsvImportReport& report) {
     std::vector<std::string> names;
     const size_t count = headings.size();
     names.reserve(count);
-    for (const std::string& heading : headings)
-        names.emplace_back(Trimmed(heading));
+    for (const std::string& heading : headings) {
+        std::string_view name = Trimmed(heading);
+        while (names.empty() && name.starts_with(kByteOrderMark))
+            name = Trimmed(name.substr(kByteOrderMark.size()));
+        names.emplace_back(name);
+    }
     for (size_t f = 0; f < count; ++f) {
         if (!names[f].empty())
             continue;
@@ -447,13 +454,6 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     RecordsImport& records = result.records;
     records.separatorRead = separator != currentSeparator;
     records.fieldItems = HeadingNames(rows.headings, report);
-    // A byte-order mark that follows empty lines is no part of the first heading's name: kept,
-    // it would read as the file's mark once the heading row is written first.
-    if (!records.fieldItems.empty() && records.fieldItems[0].starts_with(kByteOrderMark)) {
-        records.fieldItems[0].erase(0, kByteOrderMark.size());
-        if (records.fieldItems[0].empty())
-            records.fieldItems[0] = "Field1";
-    }
     records.emailField = ChooseEmailField(rows.records, separator, records.fieldItems);
     records.records = std::move(rows.records);
     records.separator = std::move(separator);

@@ -68,8 +68,8 @@ struct RecordsImport {
     std::vector<std::string> records;
 };
 
-// Reads a records file. separator is the mailing's current (non-empty) separator, previousEmail
-// the current e-mail field name. Nothing from an earlier import is remembered.
+// Reads a records file. separator is the mailing's current (non-empty) separator,
+// previousEmailField the current e-mail field name. Nothing from an earlier import is remembered.
 RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
                                std::string_view previousEmailField);
 

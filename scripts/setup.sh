@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core
     clang-format
     clang libclang-rt-14-dev
+    libssl-dev openssl qtkeychain-qt6-dev
 )
 
 missing=()

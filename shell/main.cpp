@@ -3,6 +3,7 @@
 #include "shell/brevolin_app.h"
 #include "shell/doc_manager.h"
 #include "shell/message_boxes.h"
+#include "smtp/desktop_password_store.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     InstallMessageBoxes();
     // A send that has failed for a record asks on screen whether to go on.
     InstallSendExceptionDialog();
+    // Login passwords go to the desktop's key store, or to a file only the user can read.
+    InstallPasswordStore(MakeDesktopPasswordStore());
 
     CBrevolinApp app;
     app.SetDocManager(std::make_unique<CDocManager>());

@@ -447,10 +447,16 @@ bool CMainFrame::event(QEvent* event) {
         // Menu and tool-bar prompts go to the message pane; when the pointer leaves them the
         // idle text comes back.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        if (tip.isEmpty())
-            SetIdleMessage();
-        else if (m_wndStatusBar)
+        if (!m_wndStatusBar)
+            return true;
+        if (!tip.isEmpty()) {
             m_wndStatusBar->SetPaneText(0, tip, FALSE);
+            m_shownTip = tip;
+        } else if (m_wndStatusBar->GetPaneText(0) == m_shownTip) {
+            SetIdleMessage();
+        }
+        // Else a text came in over the prompt (a send's progress): it stays. A box that opens
+        // under the pointer ends the prompt this way while the send asks its question.
         return true;
     }
     return QMainWindow::event(event);

@@ -126,6 +126,8 @@ private:
     std::vector<QAction*> m_windowListActions;
     UINT m_currentMenu = 0;
     QTimer m_idleTimer;
+    // The menu or tool-bar prompt the message pane was given last.
+    QString m_shownTip;
     // The active mailing window's title and state, which the frame title follows.
     QMetaObject::Connection m_childTitleChanged;
     QMetaObject::Connection m_childStateChanged;

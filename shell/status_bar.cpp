@@ -7,9 +7,25 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
 
 CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(true);
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("SendLogWarning"));
+    m_warning->setTextFormat(Qt::PlainText);
+    m_warning->hide();
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("SendProgress"));
+    m_progress->setTextVisible(true);
+    // Wide enough for "12345 of 12345, 10:00:00 left" in the bar's own font.
+    m_progress->setFixedWidth(
+        QFontMetrics(m_progress->font())
+            .horizontalAdvance(QStringLiteral("12345 of 12345, 10:00:00 left")) +
+        24);
+    m_progress->hide();
 }
 
 BOOL CStatusBar::SetIndicators(std::span<const UINT> ids) {
@@ -17,6 +33,8 @@ BOOL CStatusBar::SetIndicators(std::span<const UINT> ids) {
         removeWidget(pane.label);
         delete pane.label;
     }
+    removeWidget(m_warning);
+    removeWidget(m_progress);
     m_panes.clear();
     for (UINT id : ids) {
         auto* label = new QLabel(this);
@@ -24,6 +42,9 @@ BOOL CStatusBar::SetIndicators(std::span<const UINT> ids) {
         if (id == ID_SEPARATOR) {
             label->setIndent(2);
             addWidget(label, 1);
+            // The send's progress stands right beside the worker's text.
+            addWidget(m_warning);
+            addWidget(m_progress);
         } else {
             const QString text = QtFromCore(LoadString(id));
             if (text.isEmpty())
@@ -89,4 +110,23 @@ bool CStatusBar::IndicatorShown(int index) const {
     if (index < 0 || index >= GetCount())
         return false;
     return !m_panes[index].label->text().isEmpty();
+}
+
+void CStatusBar::ShowSendProgress(int done, int total, const QString& text) {
+    m_progress->setRange(0, total > 0 ? total : 1);
+    m_progress->setValue(std::min(done, m_progress->maximum()));
+    m_progress->setFormat(text);
+    m_progress->show();
+}
+
+void CStatusBar::ShowSendWarning(const QString& warning) {
+    m_warning->setText(warning);
+    m_warning->setToolTip(warning);
+    m_warning->setVisible(!warning.isEmpty());
+}
+
+void CStatusBar::HideSendProgress() {
+    m_progress->hide();
+    m_warning->hide();
+    m_warning->clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The main frame's status bar: the message pane (0) and the key indicators CAP, NUM and SCRL.
+// The main frame's status bar: the message pane (0) and the key indicators CAP, NUM and SCRL;
+// while a mailing sends, a progress bar beside the message pane (records done of the active
+// records, and the time left) and, when the send log cannot be written, a warning beside it.
 #include "platform/win_types.h"
 
 #include <QStatusBar>
@@ -9,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 struct LockKeyState;
 
 class CStatusBar : public QStatusBar {
@@ -31,10 +34,22 @@ public:
     void UpdateIndicators(const LockKeyState& keys);
     bool IndicatorShown(int index) const;
 
+    // Shows the progress bar at done of total with text on it ("3 of 10, 0:42 left").
+    void ShowSendProgress(int done, int total, const QString& text);
+    // Shows warning beside the progress bar (plain text); empty takes it away.
+    void ShowSendWarning(const QString& warning);
+    // Takes the progress bar and the warning away.
+    void HideSendProgress();
+    // The progress bar (hidden while no send runs) and the warning label, for tests.
+    QProgressBar* sendProgressBar() const { return m_progress; }
+    QLabel* sendWarningLabel() const { return m_warning; }
+
 private:
     struct Pane {
         UINT id;
         QLabel* label;
     };
     std::vector<Pane> m_panes;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_warning = nullptr;
 };

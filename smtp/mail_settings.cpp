@@ -51,6 +51,10 @@ struct StoreRead {
     StoreStamp stamp;
     std::optional<std::string> server;
     std::optional<std::string> sender;
+    // Read whenever the key opens; a missing value reads as its default.
+    MailSecurity security = MailSecurity::None;
+    std::string userName;
+    std::string caFile;
     int result = kMailSettingsCannotRead;
 };
 
@@ -60,6 +64,11 @@ StoreRead ReadStore(StoreStamp stamp) {
     const auto key = RegistryKey::Open(kMailSettingsKey);
     if (!key)
         return read;
+    std::string security;
+    key->QueryString(kSecurityValueName, security, kMailSettingBufferSize);
+    read.security = MailSecurityFromName(security).value_or(MailSecurity::None);
+    key->QueryString(kUserNameValueName, read.userName, kMailSettingBufferSize);
+    key->QueryString(kCaFileValueName, read.caFile, kMailSettingPathBufferSize);
     std::string server;
     if (!key->QueryString(kServerValueName, server, kMailSettingBufferSize))
         return read;
@@ -105,6 +114,9 @@ int ReadMailSettings() {
             shared.buffers.server = *read->server;
         if (read->sender)
             shared.buffers.sender = *read->sender;
+        shared.buffers.security = read->security;
+        shared.buffers.userName = read->userName;
+        shared.buffers.caFile = read->caFile;
     }
     return read->result;
 }
@@ -124,6 +136,39 @@ int WriteMailSettings(const std::string& server, const std::string& sender) {
     if (!key->SetString(kSenderValueName, sender))
         return kMailSettingsCannotSetValue;
     return kMailSettingsOk;
+}
+
+int WriteMailSettings(const MailSettings& settings) {
+    const int rc = WriteMailSettings(settings.server, settings.sender);
+    if (rc != kMailSettingsOk)
+        return rc;
+    auto key = RegistryKey::Create(kMailSettingsKey);
+    if (!key)
+        return kMailSettingsCannotCreateKey;
+    if (!key->SetString(kSecurityValueName, MailSecurityName(settings.security)) ||
+        !key->SetString(kUserNameValueName, settings.userName) ||
+        !key->SetString(kCaFileValueName, settings.caFile))
+        return kMailSettingsCannotSetValue;
+    return kMailSettingsOk;
+}
+
+const char* MailSecurityName(MailSecurity security) {
+    switch (security) {
+    case MailSecurity::StartTls:
+        return "starttls";
+    case MailSecurity::Tls:
+        return "tls";
+    case MailSecurity::None:
+        break;
+    }
+    return "none";
+}
+
+std::optional<MailSecurity> MailSecurityFromName(const std::string& name) {
+    for (const MailSecurity s : {MailSecurity::None, MailSecurity::StartTls, MailSecurity::Tls})
+        if (name == MailSecurityName(s))
+            return s;
+    return std::nullopt;
 }
 
 MailSettings GetMailSettings() {

@@ -4,11 +4,16 @@
 #include "platform/byte_text.h"
 #include "platform/string_table.h"
 #include "smtp/mail_settings.h"
+#include "smtp/mime_text.h"
+#include "smtp/smtp_password.h"
 #include "smtp/socket_library.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace {
@@ -19,6 +24,10 @@ constexpr const char* kRecipientDelimiters = " ,\n\t\r";
 // EHLO reply a few dozen lines).
 constexpr std::size_t kMaxReplyLines = 1000;
 constexpr std::size_t kMaxReplyBytes = 64 * 1024;
+
+// The last line of the latest reply this thread read, for the send log. Kept to a line's worth.
+constexpr std::size_t kKeptReplyLineBytes = 512;
+thread_local std::string t_lastReplyLine;
 
 // A header value must stay one header field whatever the merge put into it. A line break inside
 // it (a subject wrapped at its line width, a file inserted into it) is folded into a continuation
@@ -68,11 +77,18 @@ public:
     // line of any length is read whole, up to the bounds of a whole reply: it must end within the
     // socket time-out and within kMaxReplyLines lines and kMaxReplyBytes bytes, or it counts as
     // failed. A peer that streams continuation lines or trickles bytes cannot hold the send (and
-    // the mail mutex) for longer than that.
-    int ReadReply() {
+    // the mail mutex) for longer than that. When keptLines is given, it receives the text after
+    // the code and its separator of each line (cut to kKeptLineBytes; at most kKeptLines lines),
+    // line ends removed: an EHLO reply's extensions.
+    int ReadReply(std::vector<std::string>* keptLines = nullptr) {
+        if (keptLines)
+            keptLines->clear();
         const auto deadline = Clock::now() + std::chrono::milliseconds(SocketTimeoutMs());
         std::size_t bytes = 0;
+        t_lastReplyLine.clear(); // a reply that does not come whole leaves none
         for (std::size_t lines = 0; lines < kMaxReplyLines; ++lines) {
+            std::string line;
+            std::string kept;
             std::size_t index = 0;
             bool continued = false;
             bool inNumber = false;
@@ -84,6 +100,11 @@ public:
                     return -1;
                 if (index == 3)
                     continued = c == '-';
+                if (c != '\r' && c != '\n' && line.size() < kKeptReplyLineBytes)
+                    line += c;
+                if (keptLines && index >= 4 && kept.size() < kKeptLineBytes && c != '\r' &&
+                    c != '\n')
+                    kept += c;
                 ++index;
                 if (!numberDone) {
                     if (c >= '0' && c <= '9') {
@@ -98,8 +119,12 @@ public:
                 if (c == '\n')
                     break;
             }
-            if (!continued)
+            if (keptLines && keptLines->size() < kKeptLines)
+                keptLines->push_back(std::move(kept));
+            if (!continued) {
+                t_lastReplyLine = std::move(line);
                 return static_cast<int>(number);
+            }
         }
         return -1;
     }
@@ -124,7 +149,21 @@ public:
         m_lib.put_data_flush(m_socket);
     }
 
+    // Starts TLS on the connection; on failure, why.
+    int StartTls(const std::string& host, const std::string& caFile, std::string* error) {
+        const int rc = m_lib.starttls(m_socket, host.c_str(), caFile.c_str());
+        if (rc != 0) {
+            char text[512] = {};
+            m_lib.tls_error(m_socket, text, sizeof text);
+            *error = text;
+        }
+        return rc;
+    }
+
 private:
+    static constexpr std::size_t kKeptLineBytes = 512;
+    static constexpr std::size_t kKeptLines = 64;
+
     using Clock = std::chrono::steady_clock;
 
     // The next byte of the reply, if it comes before the deadline. The first byte is waited for
@@ -162,6 +201,67 @@ const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat
 const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Why the last SendMail of this thread failed.
+thread_local SendFailure t_failure;
+
+int Failed(std::string text, bool endsRun) {
+    t_failure = {std::move(text), endsRun};
+    return 0;
+}
+
+// The extensions of an EHLO reply: keyword in upper case to its parameters. The first line
+// names the server.
+using Extensions = std::map<std::string, std::string>;
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+Extensions ParseExtensions(const std::vector<std::string>& lines) {
+    Extensions out;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        // "AUTH=PLAIN LOGIN" is the form some older servers give beside "AUTH PLAIN LOGIN".
+        const auto cut = line.find_first_of(" =");
+        out[Upper(line.substr(0, cut))] = cut == std::string::npos ? "" : line.substr(cut + 1);
+    }
+    return out;
+}
+
+bool OffersMechanism(const Extensions& extensions, const std::string& mechanism) {
+    const auto it = extensions.find("AUTH");
+    if (it == extensions.end())
+        return false;
+    const std::string list = " " + Upper(it->second) + " ";
+    return list.find(" " + mechanism + " ") != std::string::npos;
+}
+
+std::string Base64(const std::string& bytes) {
+    return QByteArray::fromStdString(bytes).toBase64().toStdString();
+}
+
+// The Subject value: a plain ASCII subject as it stands; any other as encoded words of the text a
+// reader would see, its folded line breaks unfolded and soft line breaks removed first.
+std::string SubjectValue(const std::string& subject) {
+    const std::string value = HeaderValue(subject);
+    if (IsAscii(value))
+        return value;
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value.compare(i, 3, "\r\r\n") == 0) {
+            i += 2;
+        } else if (value.compare(i, 2, "\r\n") == 0) {
+            ++i;
+        } else {
+            text += value[i];
+        }
+    }
+    return EncodedWords(text);
+}
+
 } // namespace
 
 std::string FormatZone(int offsetMinutes) {
@@ -192,17 +292,27 @@ std::string DateHeaderLine(std::time_t when) {
 }
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
-                        const std::string& subject) {
+                        const std::string& subject, TransferEncoding encoding) {
     const std::string from = HeaderValue(sender);
     std::string header = DateHeaderLine(std::time(nullptr));
     header += "From: " + from + "\r\n";
     header += "Sender: " + from + "\r\n";
     if (!subject.empty())
-        header += "Subject: " + HeaderValue(subject) + "\r\n";
+        header += "Subject: " + SubjectValue(subject) + "\r\n";
     header += "To: " + HeaderValue(recipients) + "\r\n";
     header += "X-Mailer: <Brevolin, version 1.0>\r\n";
+    header += MimeHeaderLines(MessageId(sender), encoding);
     header += "\r\n";
     return header;
+}
+
+ComposedMessage ComposeMessage(const std::string& sender, const std::string& recipients,
+                               const std::string& subject, const std::string& body,
+                               bool eightBitMime) {
+    const TransferEncoding encoding = ChooseTransferEncoding(body, eightBitMime);
+    return {MessageTransferText(BuildHeader(sender, recipients, subject, encoding),
+                                EncodeBody(body, encoding)),
+            encoding};
 }
 
 std::string MessageTransferText(const std::string& header, const std::string& body) {
@@ -259,9 +369,20 @@ std::vector<std::string> SplitRecipients(const std::string& recipients) {
     return out;
 }
 
+std::string LastReplyLine() {
+    return t_lastReplyLine;
+}
+
+SendFailure LastSendFailure() {
+    return t_failure;
+}
+
 int SendMail(const std::string& recipients, const std::string& subject, const std::string& body) {
-    const std::string text =
-        MessageTransferText(BuildHeader(GetMailSettings().sender, recipients, subject), body);
+    t_lastReplyLine.clear();
+    t_failure = {};
+    // The header carries the sender as the run began with it; the connection uses the settings
+    // as they are read now.
+    const std::string headerSender = GetMailSettings().sender;
 
     // Opening: settings, library, connection, local host name. Nothing is sent when one fails.
     ReadMailSettings();
@@ -269,6 +390,10 @@ int SendMail(const std::string& recipients, const std::string& subject, const st
     auto lib = LoadSocketLibrary();
     if (!lib)
         return 0;
+    if (settings.security != MailSecurity::None && !lib->offersTls())
+        return Failed("The socket library '" + lib->path() +
+                          "' offers no TLS, which the security setting needs. Nothing was sent.",
+                      true);
     gensock_socket socket = nullptr;
     int rc = lib->connect(settings.server.c_str(), "smtp", &socket);
     if (rc == GENSOCK_ERR_SERVICE)
@@ -289,19 +414,136 @@ int SendMail(const std::string& recipients, const std::string& subject, const st
     }
     hostName.back() = '\0';
     hostName.resize(hostName.find('\0'));
+    // The greeting names this machine by its fully-qualified name where the library can tell it.
+    std::string greetingName = hostName;
+    if (lib->local_name) {
+        std::string name(1024, '\0');
+        if (lib->local_name(socket, name.data(), static_cast<int>(name.size())) == 0) {
+            name.back() = '\0';
+            name.resize(name.find('\0'));
+            if (!name.empty())
+                greetingName = name;
+        }
+    }
 
     CSmtpConnection smtp(*lib, socket);
+    auto tlsFailed = [&](int code, const std::string& error) {
+        // A connection whose handshake failed carries nothing more, not even QUIT.
+        close();
+        if (code == GENSOCK_ERR_TLS_VERIFY)
+            return Failed("The certificate of the mail server " + settings.server +
+                              " failed verification (" + error +
+                              "). Nothing was sent. Check the server name, or name the CA file "
+                              "that signed the certificate in Send Options.",
+                          true);
+        if (code == GENSOCK_ERR_CA_FILE)
+            return Failed("The CA file '" + settings.caFile + "' cannot be read. Nothing was sent.",
+                          true);
+        return Failed("No TLS connection to the mail server " + settings.server +
+                          " could be set up" + (error.empty() ? std::string() : ": " + error) +
+                          ". Nothing was sent.",
+                      false);
+    };
+    if (settings.security == MailSecurity::Tls) {
+        std::string error;
+        if (const int code = smtp.StartTls(settings.server, settings.caFile, &error); code != 0)
+            return tlsFailed(code, error);
+    }
+
     auto fail = [&] {
         smtp.Send("QUIT\r\n");
         close();
         return 0;
     };
+    auto failWith = [&](std::string text, bool endsRun) {
+        Failed(std::move(text), endsRun);
+        return fail();
+    };
     if (smtp.ReadReply() != 220)
         return fail();
-    smtp.Send("HELO " + hostName + "\r\n");
-    if (smtp.ReadReply() != 250)
+
+    // EHLO, and HELO when the server refuses EHLO for good.
+    Extensions extensions;
+    auto greet = [&] {
+        extensions.clear();
+        std::vector<std::string> lines;
+        smtp.Send("EHLO " + greetingName + "\r\n");
+        const int code = smtp.ReadReply(&lines);
+        if (code == 250) {
+            extensions = ParseExtensions(lines);
+            return true;
+        }
+        if (code < 500 || code > 599)
+            return false;
+        smtp.Send("HELO " + greetingName + "\r\n");
+        return smtp.ReadReply() == 250;
+    };
+    if (!greet())
         return fail();
-    smtp.Send("MAIL From:<" + settings.sender + ">\r\n");
+
+    bool overTls = settings.security == MailSecurity::Tls;
+    if (settings.security == MailSecurity::StartTls) {
+        if (extensions.count("STARTTLS") == 0)
+            return failWith("The mail server " + settings.server +
+                                " does not offer STARTTLS, which the security setting requires. "
+                                "Nothing was sent.",
+                            true);
+        smtp.Send("STARTTLS\r\n");
+        if (smtp.ReadReply() != 220)
+            return fail();
+        std::string error;
+        if (const int code = smtp.StartTls(settings.server, settings.caFile, &error); code != 0)
+            return tlsFailed(code, error);
+        overTls = true;
+        if (!greet())
+            return fail();
+    }
+
+    if (!settings.userName.empty()) {
+        if (!overTls)
+            return failWith("A login is sent only over TLS: choose STARTTLS or TLS as the "
+                            "security for the mail server " +
+                                settings.server + ", or leave the user name empty.",
+                            true);
+        const std::string password = SmtpPassword();
+        if (password.empty())
+            return failWith("No password is set for the user " + settings.userName + ".", true);
+        int code = 0;
+        if (OffersMechanism(extensions, "PLAIN")) {
+            smtp.Send("AUTH PLAIN " +
+                      Base64(std::string(1, '\0') + settings.userName + '\0' + password) + "\r\n");
+            code = smtp.ReadReply();
+        } else if (OffersMechanism(extensions, "LOGIN")) {
+            smtp.Send("AUTH LOGIN\r\n");
+            code = smtp.ReadReply();
+            if (code == 334) {
+                smtp.Send(Base64(settings.userName) + "\r\n");
+                code = smtp.ReadReply();
+            }
+            if (code == 334) {
+                smtp.Send(Base64(password) + "\r\n");
+                code = smtp.ReadReply();
+            }
+        } else {
+            return failWith("The mail server " + settings.server +
+                                " offers no login this program knows (PLAIN or LOGIN).",
+                            true);
+        }
+        // Every record would try the same login again, and repeated bad logins lock accounts.
+        if (code >= 500 && code <= 599)
+            return failWith(FormatString("The mail server %s refused the login for the user %s "
+                                         "(%d). Sending stops here; check the user name and "
+                                         "password in Send Options.",
+                                         settings.server.c_str(), settings.userName.c_str(), code),
+                            true);
+        if (code != 235)
+            return fail();
+    }
+
+    const ComposedMessage message =
+        ComposeMessage(headerSender, recipients, subject, body, extensions.count("8BITMIME") > 0);
+    const bool eightBit = message.encoding == TransferEncoding::EightBit;
+    smtp.Send("MAIL From:<" + settings.sender + ">" + (eightBit ? " BODY=8BITMIME" : "") + "\r\n");
     if (smtp.ReadReply() != 250)
         return fail();
     for (const std::string& address : SplitRecipients(recipients)) {
@@ -312,7 +554,7 @@ int SendMail(const std::string& recipients, const std::string& subject, const st
     smtp.Send("DATA\r\n");
     if (smtp.ReadReply() != 354)
         return fail();
-    smtp.SendText(text);
+    smtp.SendText(message.text);
     if (smtp.ReadReply() != 250)
         return fail();
     const bool quitSent = smtp.Send("QUIT\r\n");

@@ -133,5 +133,9 @@ std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
     resolve(lib->put_data_flush, "gensock_put_data_flush");
     if (!complete)
         return nullptr;
+    lib->starttls = reinterpret_cast<gensock_starttls_fn>(::dlsym(handle, "gensock_starttls"));
+    lib->tls_error = reinterpret_cast<gensock_tls_error_fn>(::dlsym(handle, "gensock_tls_error"));
+    lib->local_name =
+        reinterpret_cast<gensock_local_name_fn>(::dlsym(handle, "gensock_local_name"));
     return lib;
 }

@@ -17,8 +17,9 @@
 
 inline constexpr const char* kSocketLibraryNames[2] = {"libgwinsock.so", "libgensock.so"};
 
-// The loaded library and its seven entry points. Destroying it unloads the library unless
-// KeepLoaded was called.
+// The loaded library, its seven entry points and, when it offers them, its TLS and greeting-name
+// entry points (null when it does not: then it offers no TLS). Destroying it unloads the library
+// unless KeepLoaded was called.
 class CSocketLibrary {
 public:
     ~CSocketLibrary();
@@ -38,6 +39,11 @@ public:
     gensock_gethostname_fn gethostname = nullptr;
     gensock_put_data_buffered_fn put_data_buffered = nullptr;
     gensock_put_data_flush_fn put_data_flush = nullptr;
+    gensock_starttls_fn starttls = nullptr;
+    gensock_tls_error_fn tls_error = nullptr;
+    gensock_local_name_fn local_name = nullptr;
+
+    bool offersTls() const { return starttls != nullptr && tls_error != nullptr; }
 
 private:
     friend std::unique_ptr<CSocketLibrary> LoadSocketLibrary();
@@ -48,9 +54,11 @@ private:
 
 // Loads the library and resolves gensock_connect, gensock_getchar, gensock_put_data,
 // gensock_close, gensock_gethostname, gensock_put_data_buffered and gensock_put_data_flush, in
-// that order. When no file loads, shows "Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'..."
-// and returns null; at the first missing entry point, shows "couldn't getprocaddress for " and its
-// name, unloads the file and returns null. After either box the tool-tip setting is re-applied.
+// that order, then looks for gensock_starttls, gensock_tls_error and gensock_local_name, which may
+// be missing without a message. When no file loads, shows "Couldn't load either 'GWINSOCK.DLL' or
+// 'GENSOCK.DLL'..." and returns null; at the first missing entry point, shows "couldn't
+// getprocaddress for " and its name, unloads the file and returns null. After either box the
+// tool-tip setting is re-applied.
 std::unique_ptr<CSocketLibrary> LoadSocketLibrary();
 
 // Sets the one folder to search (empty: back to the usual places, or BREVOLIN_GENSOCK_DIR).

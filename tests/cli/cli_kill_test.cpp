@@ -1,7 +1,7 @@
 // brevolin-cli killed with SIGKILL at random moments while it sends 2,000 records to Postfix's
-// smtp-sink, and started again each time: every record arrives, and no record that was journalled
-// as delivered arrives again. The sink's dump file tells which recipient got how many messages,
-// and in which run.
+// smtp-sink, and started again each time: every record arrives, no record that was journalled
+// as delivered arrives again, and the send log holds only whole lines. The sink's dump file tells
+// which recipient got how many messages, and in which run.
 #include "mailing/bvl_file.h"
 #include "mailing/send_journal.h"
 #include "tests/support/test_env.h"
@@ -121,10 +121,31 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     const QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
+    const std::string log = dir.filePath("send.log").toStdString();
     const QStringList args{"send",     QString::fromStdString(mailingPath),
                            "--server", QString("127.0.0.1:%1").arg(port),
                            "--sender", "me@x.test",
-                           "--pause",  "0"};
+                           "--pause",  "0",
+                           "--log",    QString::fromStdString(log)};
+    // Each line of the log as written: whole, with its time, event and fields.
+    const auto expectWholeLines = [&](int run) {
+        const std::string text = ReadFileBytes(log);
+        if (text.empty())
+            return; // killed before the run began
+        EXPECT_EQ(text.back(), '\n') << "run " << run << " left a cut line";
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t lf = text.find('\n', at);
+            const std::string line = text.substr(at, lf - at);
+            const bool known = line.find("\tstart\tmailing=") != std::string::npos ||
+                               (line.find("\tattempt\tto=") != std::string::npos &&
+                                line.find("\treply=") != std::string::npos) ||
+                               line.find("\tend\tsent=") != std::string::npos;
+            EXPECT_TRUE(known) << "run " << run << ": " << line;
+            if (lf == std::string::npos)
+                break;
+            at = lf + 1;
+        }
+    };
     // After each kill: what was recorded as delivered, and how much of the dump was there then.
     std::vector<std::pair<std::set<std::string>, std::size_t>> kills;
     for (int k = 0; k < kKills; ++k) {
@@ -141,6 +162,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
         ASSERT_TRUE(cli.waitForFinished(10000));
         const std::string sofar = settledDump(dump);
         kills.emplace_back(recordedAsDelivered(mailingPath), sofar.size());
+        expectWholeLines(k);
     }
 
     QProcess last;
@@ -148,6 +170,9 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     last.start(program, args);
     ASSERT_TRUE(last.waitForFinished(150000));
     EXPECT_EQ(last.exitCode(), 0) << ReadFileBytes(dir.filePath("last.txt").toStdString());
+    ASSERT_FALSE(ReadFileBytes(log).empty());
+    expectWholeLines(kKills);
+    EXPECT_NE(ReadFileBytes(log).rfind("\tend\tsent="), std::string::npos);
     const std::string all = settledDump(dump);
     sink.kill();
     sink.waitForFinished(5000);

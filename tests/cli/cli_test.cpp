@@ -4,6 +4,7 @@
 #include "mailing/mailing_lock.h"
 #include "tests/gensock/loopback.h"
 #include "tests/support/smtp_capture_server.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -13,8 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,6 +105,10 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
               std::string::npos)
         << first.err;
     EXPECT_NE(first.err.find("Message Sent!\n"), std::string::npos);
+    // The send log named in the settings, beside them; off a terminal no progress line.
+    EXPECT_NE(ReadFileBytes(config.path() + "/Brevolin.log").find("\tstart\tmailing="),
+              std::string::npos);
+    EXPECT_EQ(first.err.find("\033[K"), std::string::npos);
 
     const auto messages = server.WaitForMessages(2);
     ASSERT_EQ(messages.size(), 2u);
@@ -333,6 +343,8 @@ TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
     }
     EXPECT_EQ(cli({"send"}).exitCode, 2);
     EXPECT_EQ(cli({"send", "a.bvl", "--retries", "x"}).exitCode, 2);
+    EXPECT_EQ(cli({"send", "a.bvl", "--rate", "-1"}).exitCode, 2);
+    EXPECT_EQ(cli({"send", "a.bvl", "--log"}).exitCode, 2);
     EXPECT_EQ(cli({"frobnicate", "a.bvl"}).exitCode, 2);
     CliRun help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -343,6 +355,61 @@ TEST_F(CliTest, SendWithoutServerOrSenderExplainsWhatIsMissing) {
     CliRun run = cli({"send", QString::fromStdString(mailingPath)});
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_NE(run.err.find("--server"), std::string::npos) << run.err;
+}
+
+TEST_F(CliTest, LoginOverStartTlsAndAWrongPasswordEndsTheRunAfterOneAttempt) {
+    const TestCertificates& certs = TestCertificates::Shared();
+    ASSERT_TRUE(certs.ok()) << certs.error().toStdString();
+    const QStringList serverOptions = {"--starttls", certs.serverCert(), certs.serverKey(),
+                                       "--auth", "ann:open sesame"};
+    auto args = [&](const SmtpCaptureServer& server, const QStringList& extra = {}) {
+        const std::string port = server.address().substr(server.address().rfind(':'));
+        return sendArgs("localhost" + port,
+                        QStringList{"--security", "starttls", "--user", "ann", "--ca-file",
+                                    certs.caFile(), "--retries", "3", "--pause", "0", "--no-save"} +
+                            extra);
+    };
+    {
+        SmtpCaptureServer server(serverOptions);
+        ASSERT_TRUE(server.started());
+        ::setenv("BREVOLIN_SMTP_PASSWORD", "wrong", 1);
+        const CliRun run = cli(args(server));
+        ::unsetenv("BREVOLIN_SMTP_PASSWORD");
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find("refused the login for the user ann (535)"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("wrong"), std::string::npos) << run.err;
+        // One attempt, not three for each of the two records.
+        EXPECT_EQ(server.AuthAttempts(), std::vector<std::string>{"PLAIN ann refused"});
+        EXPECT_TRUE(server.Messages().empty());
+    }
+    {
+        SmtpCaptureServer server(serverOptions);
+        ASSERT_TRUE(server.started());
+        const std::string passwordFile = dir.filePath("password").toStdString();
+        ASSERT_TRUE(WriteFileBytes(passwordFile, "open sesame\n"));
+        ASSERT_EQ(::chmod(passwordFile.c_str(), 0644), 0);
+        const QStringList fromFile = {"--password-file", QString::fromStdString(passwordFile)};
+        const CliRun open = cli(args(server, fromFile));
+        EXPECT_EQ(open.exitCode, 4);
+        EXPECT_NE(open.err.find("readable only by you"), std::string::npos) << open.err;
+
+        ASSERT_EQ(::chmod(passwordFile.c_str(), 0600), 0);
+        const CliRun run = cli(args(server, fromFile));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const auto messages = server.WaitForMessages(2);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].parsed.at("login"), "ann");
+        EXPECT_EQ(messages[0].parsed.at("tls"), "true");
+        EXPECT_EQ(server.AuthAttempts(),
+                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok"}));
+    }
+    const CliRun argument = cli(sendArgs("127.0.0.1:1", {"--password", "secret"}));
+    EXPECT_EQ(argument.exitCode, 2);
+    EXPECT_NE(argument.err.find("never taken from the command line"), std::string::npos);
+    const CliRun security = cli(sendArgs("127.0.0.1:1", {"--security", "ssl"}));
+    EXPECT_EQ(security.exitCode, 2);
+    EXPECT_NE(security.err.find("--security takes none, starttls or tls"), std::string::npos);
 }
 
 // The record and message commands change the mailing file as the window's commands change the
@@ -442,4 +509,94 @@ TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
     EXPECT_NE(cli({"import-csv", mailing, dir.filePath("none.csv")}).exitCode, 0);
     EXPECT_EQ(read(mailing), before);
     EXPECT_EQ(cli({"export-csv", mailing, exported, "--header"}).exitCode, 2);
+}
+
+TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnlyWarns) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
+    ASSERT_TRUE(server.started());
+    const std::string log = dir.filePath("send.log").toStdString();
+    CliRun run =
+        cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--on-failure",
+                                        "continue", "--log", QString::fromStdString(log)}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::vector<std::string> events;
+    const std::string text = ReadFileBytes(log);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lf = text.find('\n', at);
+        const std::string line = text.substr(at, lf - at);
+        events.push_back(line.substr(line.find('\t') + 1));
+        at = lf + 1;
+    }
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  "start\tmailing=" + mailingPath + "\tactive=2\tserver=" + server.address(),
+                  "attempt\tto=ann@x.test\ttry=1/1\tresult=sent\treply=250 Message "
+                  "accepted for delivery",
+                  "attempt\tto=cy@x.test\ttry=1/1\tresult=failed\treply=550 5.1.1 "
+                  "<cy@x.test>: Recipient address rejected",
+                  "end\tsent=1\tfailed=1\tended=finished",
+              }));
+
+    BvlMailing again = load();
+    again.records = {{"Dee;dee@x.test", 1, 0}, {"Eve;eve@x.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, again).ok);
+    const QString nowhere = dir.filePath("no/such/folder/send.log");
+    CliRun warned = cli(sendArgs(server.address(), {"--log", nowhere, "--pause", "0"}));
+    EXPECT_EQ(warned.exitCode, 0) << warned.err;
+    const std::string warning = "brevolin-cli: The send log " + nowhere.toStdString() +
+                                " cannot be written; the send goes on without it.\n";
+    const std::size_t first = warned.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << warned.err;
+    EXPECT_EQ(warned.err.find(warning, first + 1), std::string::npos) << "warned twice";
+    EXPECT_EQ(server.WaitForMessages(3).size(), 3u);
+}
+
+TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    BvlMailing m = load();
+    m.records = {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess p;
+    // Standard error is the terminal; the spacing lets the progress line be drawn between
+    // deliveries.
+    p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    start(p, sendArgs(server.address(), {"--rate", "240", "--log", ""}));
+    ::close(slave);
+    std::string screen;
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 200) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break; // the program has closed the terminal
+            screen.append(buffer, static_cast<std::size_t>(n));
+        } else if (p.state() == QProcess::NotRunning) {
+            break;
+        }
+    }
+    ::close(master);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    // The terminal may turn each line end into CR LF.
+    for (std::size_t at; (at = screen.find("\r\n")) != std::string::npos;)
+        screen.erase(at, 1);
+    EXPECT_EQ(p.exitCode(), 0) << screen;
+    // Drawn in place: back to the line's start and erased before each new figure.
+    EXPECT_NE(screen.find("1 of 3, 0:0"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" left\r\033[K"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\r\033[K"), std::string::npos) << screen;
+    // Every status line still comes whole, and the progress line is gone at the end.
+    EXPECT_NE(screen.find("Sending to c@x.test   3 msg. sent    0 msg. failed \n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("Message Sent!\n"), std::string::npos) << screen;
+    const std::string lastLine = screen.substr(screen.rfind('\n') + 1);
+    const std::size_t erased = lastLine.rfind("\r\033[K");
+    EXPECT_TRUE(erased != std::string::npos && erased + 4 == lastLine.size()) << screen;
 }

@@ -161,7 +161,7 @@ TEST_F(ChildFrameTest, EditCommandsFollowTheFocusedEdit) {
     records.SetCurSel(0);
     FocusOn(&records);
     records.BeginEdit();
-    QLineEdit* inPlace = records.edit();
+    QLineEdit* inPlace = records.inPlaceEdit();
     ASSERT_NE(inPlace, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), inPlace);
     inPlace->setSelection(0, 3);

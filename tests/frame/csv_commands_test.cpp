@@ -57,7 +57,7 @@ protected:
 
     // Answers the Export CSV dialog: only the active records or all, then OK.
     void answerExportDialog(bool activeOnly) {
-        WhenModal([activeOnly](QWidget* w) {
+        OnNextModal([activeOnly](QWidget* w) {
             auto* dlg = qobject_cast<CExportCsvDlg*>(w);
             ASSERT_NE(dlg, nullptr);
             DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_ACTIVE)->setChecked(activeOnly);
@@ -144,7 +144,7 @@ TEST_F(CsvCommandsTest, ExportWritesAllOrTheActiveRecordsAndReadsBackTheSame) {
 
     // Cancelling the dialog asks for no file.
     const int before = dialogs;
-    WhenModal([](QWidget* w) {
+    OnNextModal([](QWidget* w) {
         ASSERT_NE(w, nullptr);
         DlgControl<QPushButton>(w, IDCANCEL)->click();
     });

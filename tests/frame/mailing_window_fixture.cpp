@@ -1,10 +1,8 @@
 #include "tests/frame/mailing_window_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QTest>
-#include <QTimer>
 
 void MailingWindowTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
@@ -41,28 +39,6 @@ CChildFrame* MailingWindowTest::activeFrame() const {
 CBrevolinDoc* MailingWindowTest::activeDoc() const {
     CChildFrame* frame = activeFrame();
     return frame ? frame->document() : nullptr;
-}
-
-namespace {
-
-void poll(std::function<void(QWidget*)> action, QElapsedTimer started) {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-        action(modal);
-        return;
-    }
-    if (started.elapsed() > 5000) {
-        action(nullptr);
-        return;
-    }
-    QTimer::singleShot(10, [action = std::move(action), started] { poll(action, started); });
-}
-
-} // namespace
-
-void WhenModal(std::function<void(QWidget*)> action) {
-    QElapsedTimer started;
-    started.start();
-    QTimer::singleShot(0, [action = std::move(action), started] { poll(action, started); });
 }
 
 void FocusOn(QWidget* widget) {

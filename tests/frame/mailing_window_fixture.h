@@ -7,12 +7,12 @@
 #include "shell/brevolin_app.h"
 #include "shell/doc_manager.h"
 #include "shell/main_frame.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/test_env.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -40,9 +40,6 @@ protected:
 private:
     QTemporaryDir m_dir;
 };
-
-// Runs action on the next modal dialog once it shows (up to five seconds; nullptr if none did).
-void WhenModal(std::function<void(QWidget*)> action);
 
 // Gives a widget the keyboard focus in its active window, as a click would.
 void FocusOn(QWidget* widget);

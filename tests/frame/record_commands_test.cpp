@@ -38,8 +38,8 @@
 namespace {
 
 // Runs action on the next modal dialog once it shows; the dialog is null when none came.
-void OnNextModal(std::function<void(QDialog*)> action) {
-    WhenModal([action = std::move(action)](QWidget* w) { action(qobject_cast<QDialog*>(w)); });
+void OnNextDialog(std::function<void(QDialog*)> action) {
+    OnNextModal([action = std::move(action)](QWidget* w) { action(qobject_cast<QDialog*>(w)); });
 }
 
 class RecordCommandsTest : public ::testing::Test {
@@ -103,7 +103,7 @@ protected:
     void ExportRecords(const QString& separator, bool header, const char* name) {
         chosen = File(name);
         bool seen = false;
-        OnNextModal([&](QDialog* dlg) {
+        OnNextDialog([&](QDialog* dlg) {
             seen = qobject_cast<CExportRecordsDlg*>(dlg) != nullptr;
             if (!dlg)
                 return;
@@ -121,7 +121,7 @@ protected:
     }
     void Sort(const QString& field, bool descending, bool ok = true) {
         bool seen = false;
-        OnNextModal([&](QDialog* dlg) {
+        OnNextDialog([&](QDialog* dlg) {
             seen = qobject_cast<CSortRecordsDlg*>(dlg) != nullptr;
             if (!dlg)
                 return;
@@ -176,7 +176,7 @@ TEST_F(RecordCommandsTest, TheMagnifierOfAFieldOpensItsPreview) {
     Mailing({{"a;b", 1, 0}, {"c;d", 0, 0}, {"", 1, 0}}, {"name", "mail"}, ";", "mail");
     std::vector<PreviewItem> rows;
     QString label;
-    OnNextModal([&](QDialog* dlg) {
+    OnNextDialog([&](QDialog* dlg) {
         if (auto* preview = qobject_cast<CFieldPreviewDlg*>(dlg)) {
             rows = preview->list()->items();
             label = DlgControl<QLabel>(preview, IDC_PREVIEW_LABEL)->text();

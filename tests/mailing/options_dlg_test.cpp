@@ -8,7 +8,9 @@
 #include "res/dialog_builder.h"
 #include "shell/main_frame.h"
 #include "smtp/mail_settings.h"
+#include "smtp/password_store.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,8 +59,9 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     EXPECT_EQ(dlg.windowTitle(), "Options");
     EXPECT_EQ(kOptionsDlg.id, 132);
     EXPECT_EQ(kOptionsDlg.cx, 261);
-    EXPECT_EQ(kOptionsDlg.cy, 180);
-    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024})
+    // The spec's 180 units and, below them, the security and login group and the pace limit.
+    EXPECT_EQ(kOptionsDlg.cy, 313);
+    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
     auto* list = DlgControl<QComboBox>(&dlg, 1007);
     ASSERT_NE(list, nullptr);
@@ -76,15 +79,35 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     QStringList groups;
     for (auto* group : dlg.findChildren<QGroupBox*>())
         groups << group->title();
-    EXPECT_EQ(groups, QStringList({"Server options", "Send options", "Formatting", "Custom",
-                                   "Exception dialog options"}));
+    EXPECT_EQ(groups,
+              QStringList({"Server options", "Send options", "Formatting", "Custom",
+                           "Exception dialog options", "Security and login", "Pace limit"}));
     QStringList labels;
     for (auto* label : dlg.findChildren<QLabel*>())
         labels << label->text();
     for (const char* text :
          {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
-          "Default:", "Timeout (sec):", "Log file:", "chars per line"})
+          "Default:", "Timeout (sec):", "Log file:", "chars per line", "S&ecurity:", "&User name:",
+          "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)"})
         EXPECT_TRUE(labels.contains(text)) << text;
+}
+
+TEST(OptionsDlg, SecurityAndLoginControls) {
+    COptionsDlg dlg;
+    auto* security = DlgControl<QComboBox>(&dlg, COptionsDlg::IDC_SECURITY);
+    ASSERT_NE(security, nullptr);
+    EXPECT_FALSE(security->isEditable());
+    ASSERT_EQ(security->count(), 3);
+    EXPECT_EQ(security->itemText(0), "None");
+    EXPECT_EQ(security->itemText(1), "STARTTLS (submission port 587)");
+    EXPECT_EQ(security->itemText(2), "TLS from the first byte (port 465)");
+    for (int id : {COptionsDlg::IDC_USER_NAME, COptionsDlg::IDC_PASSWORD, COptionsDlg::IDC_CA_FILE})
+        EXPECT_NE(edit(&dlg, id), nullptr) << id;
+    EXPECT_EQ(edit(&dlg, COptionsDlg::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, COptionsDlg::IDC_CA_FILE_BROWSE)->text(), "...");
+    auto* place = DlgControl<QLabel>(&dlg, COptionsDlg::IDC_PASSWORD_PLACE);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->textFormat(), Qt::PlainText);
 }
 
 TEST(OptionsDlg, NumberFieldsTakeBlanksAndASignButNothingElse) {
@@ -125,7 +148,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
     QFile::remove(QString::fromStdString(ProfilePath()));
     std::map<int, QString> shown;
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024})
+                  for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
                       shown[id] = edit(dlg, id)->text();
                   shown[1007] = DlgControl<QComboBox>(dlg, 1007)->currentText();
                   shown[1022] = DlgControl<QCheckBox>(dlg, 1022)->isChecked() ? "1" : "0";
@@ -145,7 +168,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
         {1016, "3"},  {1017, "10"},
         {1018, "10"}, {1019, "Brevolin.log"},
         {1024, "60"}, {1007, "Yes (continue)"},
-        {1022, "1"},
+        {1022, "1"},  {1025, "0"},
     };
     EXPECT_EQ(shown, expectedShown);
     struct Entry {
@@ -161,6 +184,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
         {"Log File", "File Name", "Brevolin.log"},
         {"Formatting", "CharsPerLine", "60"},
         {"Custom", "IsToolTipsActive", "1"},
+        {"Send Options", "Messages per minute", "0"},
     };
     for (const Entry& e : expected)
         EXPECT_EQ(profileEntry(e.section, e.entry), e.value) << e.section << "/" << e.entry;
@@ -183,6 +207,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   edit(dlg, 1019)->setText("/tmp/sends.log");
                   edit(dlg, 1024)->setText("72");
                   DlgControl<QCheckBox>(dlg, 1022)->setChecked(false);
+                  edit(dlg, 1025)->setText("120");
                   pressOk(dlg);
               }),
               IDOK);
@@ -196,6 +221,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
     EXPECT_EQ(GetProfileString(profile::LogFileName), "/tmp/sends.log");
     EXPECT_EQ(GetProfileInt(profile::CharsPerLine), 72);
     EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 0);
+    EXPECT_EQ(GetProfileInt(profile::MessagesPerMinute), 120);
     // The tool tips follow at once.
     EXPECT_EQ(AfxGetMainWnd()->m_bToolTipsActive, 0);
 }
@@ -213,6 +239,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
         {1017, "10s", "Please enter an integer."},
         {1018, "1 0", "Please enter a positive integer."},
         {1024, "sixty", "Please enter a positive integer."},
+        {1025, "fast", "Please enter a positive integer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -299,3 +326,55 @@ TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
 }
 
 } // namespace
+
+TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsStore) {
+    Start();
+    WriteMailSettings("smtp.example.test:587", "me@example.test");
+    const std::string ann = PasswordAccount("ann", "smtp.example.test:587");
+    const std::string bob = PasswordAccount("bob", "smtp.example.test:587");
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  const QString note =
+                      DlgControl<QLabel>(dlg, COptionsDlg::IDC_PASSWORD_PLACE)->text();
+                  // No key store in the tests: the dialog says where the password goes instead.
+                  EXPECT_TRUE(note.contains("only you can read")) << note.toStdString();
+                  EXPECT_TRUE(note.contains(QString::fromStdString(CFilePasswordStore::path())));
+                  EXPECT_EQ(edit(dlg, COptionsDlg::IDC_PASSWORD)->placeholderText(), "");
+                  DlgControl<QComboBox>(dlg, COptionsDlg::IDC_SECURITY)->setCurrentIndex(1);
+                  edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("ann");
+                  edit(dlg, COptionsDlg::IDC_PASSWORD)->setText("s3cret");
+                  edit(dlg, COptionsDlg::IDC_CA_FILE)->setText("/etc/company/ca.pem");
+                  pressOk(dlg);
+              }),
+              IDOK);
+    ReadMailSettings();
+    EXPECT_EQ(GetMailSettings().security, MailSecurity::StartTls);
+    EXPECT_EQ(GetMailSettings().userName, "ann");
+    EXPECT_EQ(GetMailSettings().caFile, "/etc/company/ca.pem");
+    EXPECT_EQ(PasswordStore().read(ann), "s3cret");
+    EXPECT_EQ(ReadFileBytes(RegistryPath()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(ProfilePath()).find("s3cret"), std::string::npos);
+
+    // The kept password is never shown; it follows a new user name.
+    EXPECT_EQ(
+        runOptions([&](COptionsDlg* dlg) {
+            EXPECT_EQ(DlgControl<QComboBox>(dlg, COptionsDlg::IDC_SECURITY)->currentIndex(), 1);
+            EXPECT_EQ(edit(dlg, COptionsDlg::IDC_PASSWORD)->text(), "");
+            EXPECT_TRUE(edit(dlg, COptionsDlg::IDC_PASSWORD)->placeholderText().contains("kept"));
+            edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("bob");
+            pressOk(dlg);
+        }),
+        IDOK);
+    EXPECT_EQ(PasswordStore().read(bob), "s3cret");
+    EXPECT_FALSE(PasswordStore().read(ann));
+
+    // No user name: no login, and no password kept for one.
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("");
+                  pressOk(dlg);
+              }),
+              IDOK);
+    EXPECT_FALSE(PasswordStore().read(bob));
+    ReadMailSettings();
+    EXPECT_EQ(GetMailSettings().userName, "");
+    EXPECT_TRUE(boxes.texts().empty());
+}

@@ -28,9 +28,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +42,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -207,6 +210,22 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// Each delivered record is in the journal beside the mailing before the next one goes out, so a
+// run cut short loses no mark; the journal goes once the marks are in the file.
+TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
+    SmtpCaptureServer server(1500);
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    const std::string journal = SendJournalPath(doc->pathName().toStdString());
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith("Sending to cy"); }, 10000));
+    EXPECT_NE(ReadFileBytes(journal).find("Ann;ann@example.test"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(journal).find("Cy;"), std::string::npos);
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+}
+
 TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
@@ -215,9 +234,9 @@ TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
     CRecordListBox& list = doc->destinationsView()->recordList();
     list.SetCurSel(2);
     list.BeginEdit();
-    ASSERT_NE(list.edit(), nullptr);
-    ASSERT_TRUE(list.edit()->isVisible());
-    list.edit()->setText("Cyrus;cyrus@example.test");
+    ASSERT_NE(list.inPlaceEdit(), nullptr);
+    ASSERT_TRUE(list.inPlaceEdit()->isVisible());
+    list.inPlaceEdit()->setText("Cyrus;cyrus@example.test");
 
     ASSERT_TRUE(send(doc));
     ASSERT_TRUE(waitForEnd(doc));
@@ -426,3 +445,92 @@ TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded
 }
 
 } // namespace
+
+namespace {
+
+BvlMailing fourRecords() {
+    BvlMailing m = threeRecords();
+    m.records = {CRecordItem("Ann;ann@example.test", 1, 0),
+                 CRecordItem("Bob;bob@example.test", 1, 0), CRecordItem("Cy;cy@example.test", 1, 0),
+                 CRecordItem("Dee;dee@example.test", 1, 0)};
+    return m;
+}
+
+} // namespace
+
+TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCount) {
+    SmtpCaptureServer server(300); // each message takes a moment
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(fourRecords());
+    CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
+    QProgressBar* progress = bar->sendProgressBar();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+
+    ASSERT_TRUE(send(doc));
+    // What the bar and the title show while the run goes, each change once.
+    std::vector<int> values;
+    std::vector<QString> texts;
+    std::vector<QString> titles;
+    int maximum = 0;
+    while (IsSendJobRunning(*doc)) {
+        QTest::qWait(20);
+        if (!progress->isVisible())
+            continue;
+        maximum = progress->maximum();
+        if (values.empty() || values.back() != progress->value())
+            values.push_back(progress->value());
+        if (texts.empty() || texts.back() != progress->format())
+            texts.push_back(progress->format());
+        const QString title = doc->frame()->windowTitle();
+        if (titles.empty() || titles.back() != title)
+            titles.push_back(title);
+    }
+    EXPECT_EQ(maximum, 4);
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    for (int done : {1, 2, 3})
+        EXPECT_NE(std::find(values.begin(), values.end(), done), values.end()) << done;
+    // Before the first record is done the time left is not known; after it, it is.
+    EXPECT_TRUE(texts.front() == "0 of 4" || texts.front().startsWith("1 of 4, 0:0"))
+        << texts.front().toStdString();
+    bool timeLeftShown = false;
+    for (const QString& text : texts)
+        timeLeftShown = timeLeftShown || (text.startsWith("2 of 4, 0:0") && text.endsWith(" left"));
+    EXPECT_TRUE(timeLeftShown);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "list.bvl (2 of 4)"), titles.end());
+
+    // The run has ended: the bar is gone, the title is the mailing's again.
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(doc->frame()->windowTitle(), "list.bvl");
+    EXPECT_EQ(server.Messages().size(), 4u);
+    // The window's runs go into the send log named in Send Options.
+    const std::string log = ReadFileBytes(config.path() + "/Brevolin.log");
+    EXPECT_NE(log.find("\tstart\tmailing=" + doc->pathName().toStdString() + "\tactive=4\t"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\tend\tsent=4\tfailed=0\tended=finished\n"), std::string::npos) << log;
+}
+
+TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoesOn) {
+    SmtpCaptureServer server(300);
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    const std::string nowhere = folder.filePath("no/such/folder/send.log").toStdString();
+    WriteProfileString(profile::LogFileName, nowhere);
+    CBrevolinDoc* doc = open(threeRecords());
+    CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
+    ASSERT_TRUE(send(doc));
+    const QString warning = QString::fromStdString(
+        "The send log " + nowhere + " cannot be written; the send goes on without it.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->sendWarningLabel()->isVisible(); }, 10000));
+    EXPECT_EQ(bar->sendWarningLabel()->text(), warning);
+    EXPECT_EQ(bar->sendWarningLabel()->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Message Sent!"}));
+    // Once the bar has gone, the message pane keeps the warning.
+    EXPECT_FALSE(bar->sendWarningLabel()->isVisible());
+    EXPECT_EQ(statusText(), warning);
+}

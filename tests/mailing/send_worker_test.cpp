@@ -323,6 +323,12 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     EXPECT_EQ(job->sending, flag);
     EXPECT_EQ(*flag, 1);
     ASSERT_NE(job->report, nullptr);
+    // No pace limit and the log beside the profile unless the settings say otherwise; both
+    // entries exist afterwards.
+    EXPECT_EQ(job->messagesPerMinute, 0);
+    EXPECT_EQ(job->logPath, config.path() + "/Brevolin.log");
+    EXPECT_EQ(GetProfileInt("Send Options", "Messages per minute", -1), 0);
+    EXPECT_EQ(GetProfileString("Log File", "File Name", ""), "Brevolin.log");
 
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
     std::vector<std::string> delivered;
@@ -353,10 +359,156 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     // Without overrides the settings are written back unchanged; with them they are left alone.
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 2);
     WriteProfileInt(profile::RetryCount, 5);
-    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, nullptr, {7, 1});
+    WriteProfileInt(profile::MessagesPerMinute, 60);
+    WriteProfileString(profile::LogFileName, "/var/log/brevolin.log");
+    std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge);
+    EXPECT_EQ(fromProfile->messagesPerMinute, 60);
+    EXPECT_EQ(fromProfile->logPath, "/var/log/brevolin.log");
+    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, nullptr, {7, 1, 30, ""});
     EXPECT_EQ(given->retryCount, 7);
     EXPECT_EQ(given->sleepTime, 1);
+    EXPECT_EQ(given->messagesPerMinute, 30);
+    EXPECT_EQ(given->logPath, "");
     EXPECT_EQ(*given->sending, 1);
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
     EXPECT_EQ(GetProfileInt(profile::SleepTime), 0);
+}
+
+namespace {
+
+std::vector<std::string> logEvents(const std::string& path) {
+    std::vector<std::string> out;
+    const std::string text = ReadFileBytes(path);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lf = text.find('\n', at);
+        const std::string line = text.substr(at, lf - at);
+        // Without the time stamp before the first tab.
+        out.push_back(line.substr(line.find('\t') + 1));
+        if (lf == std::string::npos)
+            break;
+        at = lf + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SendWorkerTest, TheLogHoldsTheRunEveryAttemptWithTheServersReplyAndTheEnd) {
+    SmtpCaptureServer server(QStringList{"--refuse", "bob@x.test"});
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+    answer = IDOK;
+    auto job = makeJob();
+    job->retryCount = 2;
+    job->logPath = config.path() + "/send.log";
+    job->mailingName = "/home/ann/list.bvl";
+    job->activeRecords = 3;
+    run(std::move(job));
+
+    const std::string start =
+        "start\tmailing=/home/ann/list.bvl\tactive=3\tserver=" + server.address();
+    EXPECT_EQ(logEvents(config.path() + "/send.log"),
+              (std::vector<std::string>{
+                  start,
+                  "attempt\tto=ann@x.test\ttry=1/2\tresult=sent\treply=250 Message accepted for "
+                  "delivery",
+                  "attempt\tto=bob@x.test\ttry=1/2\tresult=failed\treply=550 5.1.1 <bob@x.test>: "
+                  "Recipient address rejected",
+                  "attempt\tto=bob@x.test\ttry=2/2\tresult=failed\treply=550 5.1.1 <bob@x.test>: "
+                  "Recipient address rejected",
+                  "attempt\tto=cy@x.test\ttry=1/2\tresult=sent\treply=250 Message accepted for "
+                  "delivery",
+                  "end\tsent=2\tfailed=1\tended=finished",
+              }));
+    EXPECT_FALSE(report->logFailed);
+    EXPECT_EQ(report->total, 3);
+    // Nothing of the message goes into the log.
+    EXPECT_EQ(ReadFileBytes(config.path() + "/send.log").find("Dear"), std::string::npos);
+}
+
+TEST_F(SendWorkerTest, EachWayARunEndsIsLogged) {
+    CLoopbackListener closed(false);
+    useServer(closed.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}});
+    const std::string path = config.path() + "/ends.log";
+
+    answer = IDCANCEL; // No after the failure
+    auto stopped = makeJob();
+    stopped->retryCount = 1;
+    stopped->logPath = path;
+    run(std::move(stopped));
+
+    auto broken = makeJob();
+    broken->subject = "Hello <%FIELD_Nobody%>";
+    broken->logPath = path;
+    run(std::move(broken));
+
+    const std::vector<std::string> events = logEvents(path);
+    ASSERT_EQ(events.size(), 5u);
+    // No connection: no reply to log.
+    EXPECT_EQ(events[1], "attempt\tto=ann@x.test\ttry=1/1\tresult=failed\treply=");
+    EXPECT_EQ(events[2], "end\tsent=0\tfailed=1\tended=stopped");
+    EXPECT_EQ(events[4], "end\tsent=0\tfailed=0\tended=template-error");
+}
+
+TEST_F(SendWorkerTest, ALogThatCannotBeWrittenIsReportedAndTheRunStillDelivers) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+    auto job = makeJob();
+    job->logPath = config.path() + "/no/such/folder/send.log";
+    run(std::move(job));
+    EXPECT_TRUE(report->logFailed);
+    EXPECT_EQ(report->end, SendReport::End::Finished);
+    EXPECT_EQ(report->sent, 2);
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
+    EXPECT_EQ(itemState(1), "inactive marked");
+}
+
+TEST_F(SendWorkerTest, APaceOf120AMinuteSpacesDeliveriesByHalfASecond) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords(
+        {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}, {"D;d@x.test", 1, 0}});
+    auto job = makeJob();
+    job->messagesPerMinute = 120;
+    run(std::move(job));
+    EXPECT_EQ(report->paceSpacingMs, 500);
+    const auto messages = server.WaitForMessages(4);
+    ASSERT_EQ(messages.size(), 4u);
+    // The worker spaces the starts of its deliveries; each conversation then takes its own few
+    // milliseconds until the server has stored the message, so single gaps vary a little.
+    for (std::size_t i = 1; i < messages.size(); ++i) {
+        const std::int64_t gap = messages[i].arrivedMs - messages[i - 1].arrivedMs;
+        EXPECT_GE(gap, 400) << "between messages " << i - 1 << " and " << i;
+        EXPECT_LE(gap, 1500) << "between messages " << i - 1 << " and " << i;
+    }
+    const std::int64_t spread = messages.back().arrivedMs - messages.front().arrivedMs;
+    EXPECT_GE(spread, 3 * 450);
+}
+
+TEST_F(SendWorkerTest, AbortWhileThePaceHoldsTheNextRecordLeavesItUntouched) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    auto job = makeJob();
+    job->messagesPerMinute = 1; // Bob would wait a minute
+    // Abort send once Ann's message is in and the worker waits for Bob's turn.
+    std::thread user([&] {
+        server.WaitForMessages(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *sending = 0;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    run(std::move(job));
+    user.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "active");
+    EXPECT_EQ(report->end, SendReport::End::Aborted);
+    EXPECT_EQ(server.WaitForMessages(1).size(), 1u);
 }

@@ -42,7 +42,7 @@ protected:
     // Clicks a tool button, lets fill() work on its dialog, then presses OK (1) or Cancel (2).
     void runDialog(int buttonId, std::function<void(QDialog*)> fill, int press) {
         bool seen = false;
-        WhenModal([&](QWidget* modal) {
+        OnNextModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             seen = true;
@@ -178,10 +178,10 @@ TEST_F(EditToolsTest, BrowseFillsThePath) {
     const QString file = path("insert.txt");
     ASSERT_TRUE(WriteFileBytes(file.toStdString(), "x"));
     bool browsed = false;
-    WhenModal([&](QWidget* modal) {
+    OnNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        WhenModal([&, dialog](QWidget* picker) {
+        OnNextModal([&, dialog](QWidget* picker) {
             ASSERT_NE(picker, nullptr);
             ASSERT_NE(picker, dialog);
             EXPECT_EQ(picker->windowTitle(), "Input File");

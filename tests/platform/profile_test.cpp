@@ -20,6 +20,7 @@ TEST(Profile, EverySettingHasItsSectionEntryAndDefault) {
         {profile::ExceptionDialogDefault, "Send Options", "Exception Dialog Default", 0},
         {profile::ExceptionDialogTimeout, "Send Options", "Exception Dialog Timeout", 10},
         {profile::ExceptionDialogTimeoutForDialog, "Send Options", "Exception Dialog Timeout", 0},
+        {profile::MessagesPerMinute, "Send Options", "Messages per minute", 0},
         {profile::CharsPerLine, "Formatting", "CharsPerLine", 60},
         {profile::IsToolTipsActive, "Custom", "IsToolTipsActive", 1},
         {profile::MailMutexTimeout, "MailMutex", "Timeout", 30000},

@@ -88,9 +88,9 @@ protected:
         QApplication::processEvents();
     }
     void typeField(const QString& text, Qt::Key end) {
-        ASSERT_NE(fields().edit(), nullptr);
-        QTest::keyClicks(fields().edit(), text);
-        QTest::keyClick(fields().edit(), end);
+        ASSERT_NE(fields().inPlaceEdit(), nullptr);
+        QTest::keyClicks(fields().inPlaceEdit(), text);
+        QTest::keyClick(fields().inPlaceEdit(), end);
         QApplication::processEvents();
     }
     // The colours of a record row's text runs (empty runs left out).
@@ -215,7 +215,7 @@ TEST_F(PanesTest, TypingFieldNamesBuildsTheChoiceAndTheFieldList) {
     typeField(QStringLiteral("name"), Qt::Key_Return);
     typeField(QStringLiteral("mail"), Qt::Key_Return);
     typeField(QStringLiteral("city"), Qt::Key_Return);
-    QTest::keyClick(fields().edit(), Qt::Key_Escape); // the empty name opened last goes
+    QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Escape); // the empty name opened last goes
     QApplication::processEvents();
 
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail", "city"}));
@@ -256,11 +256,11 @@ TEST_F(PanesTest, RenamingTheChosenEmailFieldTurnsTheChoiceToNone) {
 TEST_F(PanesTest, ClickingFromANameIntoTheSeparatorCommitsTheName) {
     Open();
     clickField(fieldText(0));
-    QTest::keyClicks(fields().edit(), QStringLiteral("name"));
+    QTest::keyClicks(fields().inPlaceEdit(), QStringLiteral("name"));
     database().separatorEdit()->setFocus();
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_EQ(fields().edit(), nullptr);
+    EXPECT_EQ(fields().inPlaceEdit(), nullptr);
     EXPECT_EQ(comboEntries(), (std::vector<std::string>{"(none)", "name"}));
 }
 
@@ -353,11 +353,11 @@ TEST_F(PanesTest, ATemplateErrorOpensNoPreview) {
 TEST_F(PanesTest, ActivatingAnotherPaneCommitsTheRecordBeingEdited) {
     Open({{"old", 1, 0}});
     QTest::mouseClick(records().viewport(), Qt::LeftButton, {}, QPoint(10, 8));
-    ASSERT_NE(records().edit(), nullptr);
-    records().edit()->setText(QStringLiteral("new"));
+    ASSERT_NE(records().inPlaceEdit(), nullptr);
+    records().inPlaceEdit()->setText(QStringLiteral("new"));
     frame->messageView()->subjectEdit()->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(records().edit(), nullptr);
+    EXPECT_EQ(records().inPlaceEdit(), nullptr);
     EXPECT_EQ(records().model().GetRecord(0).m_text, "new");
 }
 

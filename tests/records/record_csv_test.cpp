@@ -428,6 +428,19 @@ TEST(CsvImport, AByteOrderMarkAfterEmptyLinesIsNoPartOfTheHeading) {
     EXPECT_EQ(csv.records.fieldItems, (Strings{"f[", "mail"}));
     EXPECT_EQ(ParseCsvText("\n\xEF\xBB\xBF,mail\n", ";").records.fieldItems,
               (Strings{"Field1", "mail"}));
+    EXPECT_EQ(ParseCsvText("\r\xEF\xBB\xBF\xEF\xBB\xBF", ",").records.fieldItems,
+              (Strings{"Field1"}));
+    EXPECT_EQ(ParseCsvText("\r\xEF\xBB\xBF p,q\n", ",").records.fieldItems, (Strings{"p", "q"}));
+    EXPECT_EQ(ParseCsvText("\" \xEF\xBB\xBF"
+                           "3",
+                           ",")
+                  .records.fieldItems,
+              (Strings{"3"}));
+    EXPECT_EQ(ParseCsvText("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                           "a,mail\n",
+                           ";")
+                  .records.fieldItems,
+              (Strings{"a", "mail"}));
 }
 
 TEST(TextEncoding, Utf8IsCheckedStrictly) {

@@ -70,16 +70,16 @@ protected:
     }
     // The widget that gets the keys: the open edit, else the list.
     void key(Qt::Key k) {
-        QWidget* target = list.edit() ? static_cast<QWidget*>(list.edit()) : &list;
+        QWidget* target = list.inPlaceEdit() ? static_cast<QWidget*>(list.inPlaceEdit()) : &list;
         QTest::keyClick(target, k);
         QApplication::processEvents();
     }
     // Opens the edit on a row: the first click makes it the caret row, the second edits it.
     void openEdit(int row) {
         click(textPoint(row));
-        if (!list.edit())
+        if (!list.inPlaceEdit())
             click(textPoint(row));
-        ASSERT_NE(list.edit(), nullptr);
+        ASSERT_NE(list.inPlaceEdit(), nullptr);
     }
 
     TestRecordList list;
@@ -102,7 +102,7 @@ TEST_F(RecordListBoxTest, ClickOnALightOrABoxTogglesItAndKeepsTheSelection) {
 
     EXPECT_EQ(list.selectedRows(), std::vector<int>{1});
     EXPECT_EQ(list.currentRow(), 1);
-    EXPECT_EQ(list.edit(), nullptr);
+    EXPECT_EQ(list.inPlaceEdit(), nullptr);
 }
 
 TEST_F(RecordListBoxTest, DoubleClickOnALightLeavesItAsItWas) {
@@ -146,16 +146,16 @@ TEST_F(RecordListBoxTest, PreviewCellPostsOneRequestAndShowsTheMagnifierInverted
 TEST_F(RecordListBoxTest, ClickOnTheCaretRowEditsItAndEscapeKeepsTheTypedText) {
     Load({{"first"}, {"second"}});
     click(textPoint(1));
-    EXPECT_EQ(list.edit(), nullptr);
+    EXPECT_EQ(list.inPlaceEdit(), nullptr);
     click(textPoint(1));
-    ASSERT_NE(list.edit(), nullptr);
-    EXPECT_EQ(list.edit()->selectedText(), QStringLiteral("second"));
-    EXPECT_EQ(list.edit()->geometry().right() + 1, width() - 48);
+    ASSERT_NE(list.inPlaceEdit(), nullptr);
+    EXPECT_EQ(list.inPlaceEdit()->selectedText(), QStringLiteral("second"));
+    EXPECT_EQ(list.inPlaceEdit()->geometry().right() + 1, width() - 48);
 
-    QTest::keyClicks(list.edit(), QStringLiteral("typed"));
+    QTest::keyClicks(list.inPlaceEdit(), QStringLiteral("typed"));
     EXPECT_EQ(list.model().GetRecord(1).m_text, "second"); // only EndEdit writes the record
     key(Qt::Key_Escape);
-    EXPECT_EQ(list.edit(), nullptr);
+    EXPECT_EQ(list.inPlaceEdit(), nullptr);
     EXPECT_EQ(Texts(list.model()), (std::vector<std::string>{"first", "typed"}));
 }
 
@@ -176,11 +176,11 @@ TEST_F(RecordListBoxTest, EnterSplitsTheTextAtTheCaret) {
         list.model().DeleteAllRecords();
         Load({{"abcdef"}});
         openEdit(0);
-        list.edit()->setCursorPosition(c.caret);
+        list.inPlaceEdit()->setCursorPosition(c.caret);
         key(Qt::Key_Return);
-        ASSERT_NE(list.edit(), nullptr);
+        ASSERT_NE(list.inPlaceEdit(), nullptr);
         EXPECT_EQ(list.currentRow(), c.editedRow);
-        EXPECT_EQ(list.edit()->text(), c.editText);
+        EXPECT_EQ(list.inPlaceEdit()->text(), c.editText);
         EXPECT_EQ(Texts(list.model()), c.records);
         key(Qt::Key_Escape);
     }
@@ -189,24 +189,24 @@ TEST_F(RecordListBoxTest, EnterSplitsTheTextAtTheCaret) {
 TEST_F(RecordListBoxTest, EnterDropsASelectedRangeAndDoesNothingOnAnEmptyEdit) {
     Load({{"abcdef"}});
     openEdit(0);
-    list.edit()->setSelection(2, 2); // "cd"
+    list.inPlaceEdit()->setSelection(2, 2); // "cd"
     key(Qt::Key_Return);
     EXPECT_EQ(Texts(list.model()), (std::vector<std::string>{"ab", "ef"}));
-    list.edit()->clear();
+    list.inPlaceEdit()->clear();
     key(Qt::Key_Return);
-    ASSERT_NE(list.edit(), nullptr);
+    ASSERT_NE(list.inPlaceEdit(), nullptr);
     EXPECT_EQ(list.model().GetCount(), 2);
 }
 
 TEST_F(RecordListBoxTest, EmptyingARecordDeletesItExceptTheLastOne) {
     Load({{"a"}, {"b"}});
     openEdit(0);
-    list.edit()->clear();
+    list.inPlaceEdit()->clear();
     key(Qt::Key_Escape);
     EXPECT_EQ(Texts(list.model()), std::vector<std::string>{"b"});
 
     openEdit(0);
-    list.edit()->clear();
+    list.inPlaceEdit()->clear();
     key(Qt::Key_Escape);
     EXPECT_TRUE(IsOnlyPlaceholder(list.model()));
 }
@@ -223,10 +223,10 @@ TEST_F(RecordListBoxTest, DeleteRemovesTheSelectedRowsOrACharacterOfTheOpenEdit)
     EXPECT_GT(modified, 0);
 
     openEdit(1);
-    list.edit()->setCursorPosition(0);
+    list.inPlaceEdit()->setCursorPosition(0);
     key(Qt::Key_Delete);
-    ASSERT_NE(list.edit(), nullptr);
-    EXPECT_EQ(list.edit()->text(), QString());
+    ASSERT_NE(list.inPlaceEdit(), nullptr);
+    EXPECT_EQ(list.inPlaceEdit()->text(), QString());
     EXPECT_EQ(list.model().GetCount(), 2);
 }
 
@@ -243,21 +243,21 @@ TEST_F(RecordListBoxTest, ShiftExtendsTheSelectionAndDeletingAllLeavesThePlaceho
 TEST_F(RecordListBoxTest, MoveKeysTakeTheEditAlong) {
     Load({{"a"}, {"b"}, {"c"}});
     openEdit(0);
-    list.edit()->setText(QStringLiteral("A"));
+    list.inPlaceEdit()->setText(QStringLiteral("A"));
     key(Qt::Key_Down);
-    ASSERT_NE(list.edit(), nullptr);
+    ASSERT_NE(list.inPlaceEdit(), nullptr);
     EXPECT_EQ(list.currentRow(), 1);
-    EXPECT_EQ(list.edit()->text(), QStringLiteral("b"));
+    EXPECT_EQ(list.inPlaceEdit()->text(), QStringLiteral("b"));
     EXPECT_EQ(list.model().GetRecord(0).m_text, "A");
 
     // An emptied last record goes with Up; the edit lands on the new last record.
     key(Qt::Key_Down);
-    list.edit()->clear();
+    list.inPlaceEdit()->clear();
     key(Qt::Key_Up);
-    ASSERT_NE(list.edit(), nullptr);
+    ASSERT_NE(list.inPlaceEdit(), nullptr);
     EXPECT_EQ(Texts(list.model()), (std::vector<std::string>{"A", "b"}));
     EXPECT_EQ(list.currentRow(), 1);
-    EXPECT_EQ(list.edit()->text(), QStringLiteral("b"));
+    EXPECT_EQ(list.inPlaceEdit()->text(), QStringLiteral("b"));
 }
 
 TEST_F(RecordListBoxTest, HomeAndEndGoToTheFirstAndTheLastRecord) {
@@ -286,8 +286,8 @@ TEST_F(RecordListBoxTest, ResizingKeepsTheEditOverTheTextArea) {
     openEdit(0);
     list.resize(500, 200);
     QApplication::processEvents();
-    EXPECT_EQ(list.edit()->width(), list.viewport()->width() - 48);
-    EXPECT_EQ(list.edit()->y(), 0);
+    EXPECT_EQ(list.inPlaceEdit()->width(), list.viewport()->width() - 48);
+    EXPECT_EQ(list.inPlaceEdit()->y(), 0);
 }
 
 TEST_F(RecordListBoxTest, TheEmailFieldIsBlueInItsThreeCases) {

@@ -316,6 +316,21 @@ TEST_F(ShellTest, StatusBarShowsPromptsThenTheIdleText) {
     EXPECT_EQ(bar->GetPaneText(0), "For Help, press F1");
 }
 
+// A send's progress that arrives while a prompt shows stays when the prompt ends (a box opening
+// under the pointer ends it), so the counts remain visible while the send asks its question.
+TEST_F(ShellTest, AProgressTextOverAPromptStaysWhenThePromptEnds) {
+    CMainFrame* frame = Start();
+    CStatusBar* bar = frame->GetStatusBar();
+    QStatusTipEvent prompt(frame->CommandAction(ID_SEND)->statusTip());
+    QApplication::sendEvent(frame->GetToolBar(), &prompt);
+    const std::string progress = "Sending to ann@example.test   0 msg. sent    1 msg. failed ";
+    SendMessage(frame->GetSafeHwnd(), WM_SEND_STATUS, 0,
+                reinterpret_cast<LPARAM>(progress.c_str()));
+    QStatusTipEvent gone{QString()};
+    QApplication::sendEvent(frame->GetToolBar(), &gone);
+    EXPECT_EQ(bar->GetPaneText(0).toStdString(), progress);
+}
+
 TEST_F(ShellTest, LockIndicatorsShowTheKeysOrDimWhenUnknown) {
     CMainFrame* frame = Start();
     CStatusBar* bar = frame->GetStatusBar();

@@ -1,9 +1,6 @@
 #include "tests/shell/shell_test_support.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QWidget>
 
 void ShellTest::Make(QStringList args) {
     // Tests close the main window; the test run goes on.
@@ -26,26 +23,4 @@ void ShellTest::Stop() {
         app.reset();
         docs = nullptr;
     }
-}
-
-namespace {
-
-void poll(std::function<void(QWidget*)> action, QElapsedTimer started) {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        action(modal);
-        return;
-    }
-    if (started.elapsed() > 5000) {
-        action(nullptr);
-        return;
-    }
-    QTimer::singleShot(10, [action = std::move(action), started] { poll(action, started); });
-}
-
-} // namespace
-
-void OnNextModal(std::function<void(QWidget*)> action) {
-    QElapsedTimer started;
-    started.start();
-    QTimer::singleShot(0, [action = std::move(action), started] { poll(action, started); });
 }

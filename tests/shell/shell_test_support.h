@@ -3,15 +3,13 @@
 // document manager that records what it is asked, and help for modal dialogs.
 #include "shell/brevolin_app.h"
 #include "shell/main_frame.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/test_env.h"
 
 #include <QStringList>
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-class QWidget;
 
 struct FakeDocs : IDocumentManager {
     int newCount = 0;
@@ -47,8 +45,3 @@ protected:
     std::unique_ptr<CBrevolinApp> app;
     FakeDocs* docs = nullptr;
 };
-
-// Runs action on the next modal dialog once it is showing (waiting up to five seconds), so
-// that a test can look at a dialog that a command opens and close it. The dialog is passed in;
-// nullptr when none appeared in time.
-void OnNextModal(std::function<void(QWidget*)> action);

@@ -4,9 +4,17 @@
 
 #include "tests/support/smtp_capture_server.h"
 
+#include <regex>
+
 namespace {
 
 using Delivery = SmtpTest;
+
+// The text with its Message-ID, which is new for every message, written as <id>.
+std::string WithoutMessageId(const std::string& text) {
+    static const std::regex id("\r\nMessage-ID: <[^>\r\n]+>\r\n");
+    return std::regex_replace(text, id, "\r\nMessage-ID: <id>\r\n");
+}
 
 TEST_F(Delivery, ServerReceivesEachMessageByteForByte) {
     SmtpCaptureServer server;
@@ -39,10 +47,10 @@ TEST_F(Delivery, ServerReceivesEachMessageByteForByte) {
         ASSERT_NE(end, std::string::npos) << text;
         EXPECT_EQ(text.substr(end + 4), messages[i].received);
 
-        // The header arrived as built, Date line aside.
-        const std::string header = text.substr(0, end + 4);
-        const std::string built = MessageTransferText(
-            BuildHeader(kTestSender, messages[i].recipients, messages[i].subject), "");
+        // The header arrived as built, Date line and Message-ID aside.
+        const std::string header = WithoutMessageId(text.substr(0, end + 4));
+        const std::string built = WithoutMessageId(MessageTransferText(
+            BuildHeader(kTestSender, messages[i].recipients, messages[i].subject), ""));
         EXPECT_EQ(header.substr(header.find("\r\n")), built.substr(built.find("\r\n")));
         EXPECT_EQ(received[i].mailFrom, kTestSender);
     }

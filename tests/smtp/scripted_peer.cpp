@@ -56,7 +56,11 @@ void CScriptedPeer::Run() {
         m_commands.push_back(line);
         const std::string verb = line.substr(0, 4);
         const std::string* reply = nullptr;
-        if (verb == "HELO")
+        if (verb == "EHLO")
+            reply = &m_script.ehlo;
+        else if (verb == "STAR")
+            reply = &m_script.starttls;
+        else if (verb == "HELO")
             reply = &m_script.helo;
         else if (verb == "MAIL")
             reply = &m_script.mail;

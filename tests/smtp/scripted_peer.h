@@ -11,6 +11,11 @@
 struct PeerScript {
     // The reply to each kind of command; an empty reply drops the connection instead.
     std::string greeting = "220 peer.test ready\r\n";
+    // A peer that knows no extensions refuses EHLO, and the client falls back to HELO.
+    std::string ehlo = "502 command not implemented\r\n";
+    // The peer speaks no TLS: a reply of 220 here is only good for seeing what the client does
+    // with the bytes that come with it.
+    std::string starttls = "454 TLS not available\r\n";
     std::string helo = "250 peer.test\r\n";
     std::string mail = "250 sender ok\r\n";
     std::string rcpt = "250 recipient ok\r\n";

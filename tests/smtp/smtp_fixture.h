@@ -3,6 +3,7 @@
 // library as the one to load, and folders that offer chosen files under the library's two names.
 #include "smtp/mail_settings.h"
 #include "smtp/smtp_client.h"
+#include "smtp/smtp_password.h"
 #include "smtp/socket_library.h"
 #include "tests/support/test_env.h"
 
@@ -29,6 +30,7 @@ protected:
     void TearDown() override {
         SetSocketLibraryDir("");
         ClearMailSettingsOverride();
+        SetSmtpPassword({});
         ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
         ::unsetenv("BREVOLIN_STANDIN_FLAGS");
         ::unsetenv("BREVOLIN_STANDIN_LOG");
@@ -43,6 +45,19 @@ protected:
     void UseServer(const std::string& server, const std::string& sender = kTestSender) {
         ASSERT_EQ(WriteMailSettings(server, sender), 0);
         ASSERT_EQ(ReadMailSettings(), 0);
+    }
+
+    // Stores every mail setting and the password for the run, and reads them into the buffers.
+    void UseSettings(const std::string& server, MailSecurity security,
+                     const std::string& userName = {}, const std::string& password = {},
+                     const std::string& caFile = {}) {
+        MailSettings settings(server, kTestSender);
+        settings.security = security;
+        settings.userName = userName;
+        settings.caFile = caFile;
+        ASSERT_EQ(WriteMailSettings(settings), 0);
+        ASSERT_EQ(ReadMailSettings(), 0);
+        SetSmtpPassword(password);
     }
 
     // A folder in which each name links to a file, made the one folder searched for the library.

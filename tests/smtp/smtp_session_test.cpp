@@ -20,6 +20,15 @@ std::vector<std::string> Verbs(const std::vector<std::string>& commands) {
     return out;
 }
 
+// The name a greeting command gives, after checking that it is a fully-qualified name or an
+// address literal of the loopback connection.
+std::string GreetingNameOf(const std::string& command) {
+    const std::string name = command.size() > 7 ? command.substr(5, command.size() - 7) : "";
+    const std::regex form("[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+|\\[127\\.0\\.0\\.1\\]");
+    EXPECT_TRUE(std::regex_match(name, form)) << command;
+    return name;
+}
+
 // What the data block holds after the header's empty line.
 std::string AfterHeader(const std::string& data) {
     const auto end = data.find("\r\n\r\n");
@@ -34,9 +43,14 @@ TEST_F(Session, DeliversOneMessage) {
     EXPECT_EQ(SendMail("ann@example.test", "Hello Ann", "Dear Ann,\r\nsee you.\r\n"), 1);
     peer.Finish();
 
-    const std::vector<std::string> expected = {
-        "HELO " + HostName() + "\r\n", "MAIL From:<sender@example.test>\r\n",
-        "RCPT To: <ann@example.test>\r\n", "DATA\r\n", "QUIT\r\n"};
+    ASSERT_FALSE(peer.commands().empty());
+    const std::string name = GreetingNameOf(peer.commands()[0]);
+    const std::vector<std::string> expected = {"EHLO " + name + "\r\n",
+                                               "HELO " + name + "\r\n",
+                                               "MAIL From:<sender@example.test>\r\n",
+                                               "RCPT To: <ann@example.test>\r\n",
+                                               "DATA\r\n",
+                                               "QUIT\r\n"};
     EXPECT_EQ(peer.commands(), expected);
     EXPECT_TRUE(peer.clientClosed());
 
@@ -48,6 +62,10 @@ TEST_F(Session, DeliversOneMessage) {
                             "Subject: Hello Ann\r\n"
                             "To: ann@example\\.test\r\n"
                             "X-Mailer: <Brevolin, version 1\\.0>\r\n"
+                            "Message-ID: <[0-9A-F]{32}\\.\\d+@example\\.test>\r\n"
+                            "MIME-Version: 1\\.0\r\n"
+                            "Content-Type: text/plain; charset=UTF-8\r\n"
+                            "Content-Transfer-Encoding: 7bit\r\n"
                             "\r\n"
                             "Dear Ann,\r\nsee you\\.\r\n\\.\r\n");
     EXPECT_TRUE(std::regex_match(peer.data(), header)) << peer.data();
@@ -87,9 +105,10 @@ TEST_F(Session, ReplyCodeIsTakenFromTheLastLine) {
         peer.Finish();
         EXPECT_TRUE(peer.clientClosed());
         const auto verbs = Verbs(peer.commands());
-        ASSERT_GE(verbs.size(), 2u);
-        EXPECT_EQ(verbs[0], "HELO");
-        EXPECT_EQ(verbs[1], c.sent ? "MAIL" : "QUIT");
+        ASSERT_GE(verbs.size(), 3u);
+        EXPECT_EQ(verbs[0], "EHLO");
+        EXPECT_EQ(verbs[1], "HELO");
+        EXPECT_EQ(verbs[2], c.sent ? "MAIL" : "QUIT");
     }
 }
 
@@ -102,17 +121,21 @@ TEST_F(Session, RefusedStepEndsWithQuitAndClose) {
     };
     const Case cases[] = {
         {"greeting 421", &PeerScript::greeting, "421 peer.test closing\r\n", {"QUIT"}},
-        {"HELO", &PeerScript::helo, "501 who are you\r\n", {"HELO", "QUIT"}},
-        {"MAIL", &PeerScript::mail, "550 sender refused\r\n", {"HELO", "MAIL", "QUIT"}},
-        {"RCPT", &PeerScript::rcpt, "550 no such user\r\n", {"HELO", "MAIL", "RCPT", "QUIT"}},
+        {"EHLO not refused for good: no HELO", &PeerScript::ehlo, "421 busy\r\n", {"EHLO", "QUIT"}},
+        {"HELO", &PeerScript::helo, "501 who are you\r\n", {"EHLO", "HELO", "QUIT"}},
+        {"MAIL", &PeerScript::mail, "550 sender refused\r\n", {"EHLO", "HELO", "MAIL", "QUIT"}},
+        {"RCPT",
+         &PeerScript::rcpt,
+         "550 no such user\r\n",
+         {"EHLO", "HELO", "MAIL", "RCPT", "QUIT"}},
         {"DATA",
          &PeerScript::data,
          "554 no valid recipients\r\n",
-         {"HELO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}},
+         {"EHLO", "HELO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}},
         {"end of data",
          &PeerScript::dataEnd,
          "552 too big\r\n",
-         {"HELO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}},
+         {"EHLO", "HELO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,10 +159,10 @@ TEST_F(Session, DroppedConnectionFailsTheSend) {
     };
     const Case cases[] = {
         {"before the greeting", &PeerScript::greeting, {}},
-        {"after HELO", &PeerScript::helo, {"HELO"}},
-        {"after RCPT", &PeerScript::rcpt, {"HELO", "MAIL", "RCPT"}},
-        {"after DATA", &PeerScript::data, {"HELO", "MAIL", "RCPT", "DATA"}},
-        {"after the message", &PeerScript::dataEnd, {"HELO", "MAIL", "RCPT", "DATA"}},
+        {"after HELO", &PeerScript::helo, {"EHLO", "HELO"}},
+        {"after RCPT", &PeerScript::rcpt, {"EHLO", "HELO", "MAIL", "RCPT"}},
+        {"after DATA", &PeerScript::data, {"EHLO", "HELO", "MAIL", "RCPT", "DATA"}},
+        {"after the message", &PeerScript::dataEnd, {"EHLO", "HELO", "MAIL", "RCPT", "DATA"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +247,8 @@ TEST_F(Session, LongValuesAreSentWhole) {
     EXPECT_EQ(SendMail(local + "@example.test", subject, std::string(100000, 'b')), 1);
     peer.Finish();
     EXPECT_EQ(peer.recipients(), std::vector<std::string>{local + "@example.test"});
-    ASSERT_GE(peer.commands().size(), 2u);
-    EXPECT_EQ(peer.commands()[1], "MAIL From:<" + sender + ">\r\n");
+    ASSERT_GE(peer.commands().size(), 3u);
+    EXPECT_EQ(peer.commands()[2], "MAIL From:<" + sender + ">\r\n");
     EXPECT_NE(peer.data().find("\r\nSubject: " + subject + "\r\n"), std::string::npos);
     EXPECT_EQ(AfterHeader(peer.data()), std::string(100000, 'b') + "\r\n.\r\n");
 }
@@ -236,8 +259,8 @@ TEST_F(Session, OverrideSettingsAreUsedWhateverTheRegistryHolds) {
     SetMailSettings({peer.address(), "override@example.test"});
     EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 1);
     peer.Finish();
-    ASSERT_GE(peer.commands().size(), 2u);
-    EXPECT_EQ(peer.commands()[1], "MAIL From:<override@example.test>\r\n");
+    ASSERT_GE(peer.commands().size(), 3u);
+    EXPECT_EQ(peer.commands()[2], "MAIL From:<override@example.test>\r\n");
     EXPECT_NE(peer.data().find("\r\nFrom: override@example.test\r\n"), std::string::npos);
 }
 
@@ -247,7 +270,8 @@ TEST_F(Session, AcceptedMessageCountsAsNotSentWhenQuitCannotBeSent) {
     UseServer(peer.address());
     EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
     peer.Finish();
-    EXPECT_EQ(Verbs(peer.commands()), (std::vector<std::string>{"HELO", "MAIL", "RCPT", "DATA"}));
+    EXPECT_EQ(Verbs(peer.commands()),
+              (std::vector<std::string>{"EHLO", "HELO", "MAIL", "RCPT", "DATA"}));
     EXPECT_FALSE(peer.data().empty());
     EXPECT_TRUE(peer.clientClosed());
     EXPECT_EQ(StandInLog(), "connect smtp 0\ngethostname 0\nclose 0\n");
@@ -263,7 +287,7 @@ TEST_F(Session, OpeningTheConnection) {
         std::string log;
         std::vector<std::string> verbs;
     };
-    const std::vector<std::string> all = {"HELO", "MAIL", "RCPT", "DATA", "QUIT"};
+    const std::vector<std::string> all = {"EHLO", "HELO", "MAIL", "RCPT", "DATA", "QUIT"};
     const Case cases[] = {
         {"4014 is answered by a retry with 25", "refuse-service-names", false, 1,
          "connect smtp 4014\nconnect 25 0\ngethostname 0\nclose 0\n", all},
@@ -296,6 +320,157 @@ TEST_F(Session, OpeningTheConnection) {
         if (peer.connected()) {
             EXPECT_TRUE(peer.clientClosed());
         }
+    }
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+TEST_F(Session, ExtensionsAndSettingsShapeTheDialogue) {
+    struct Case {
+        const char* name;
+        std::string ehlo;
+        MailSecurity security;
+        std::string user;
+        std::string body;
+        int sent;
+        std::vector<std::string> verbs;
+        std::string mail;     // the MAIL command, when one is sent
+        std::string encoding; // the body's Content-Transfer-Encoding, when data is sent
+        bool endsRun;
+    };
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F"
+                             "e\r\n";
+    const std::string offers =
+        "250-peer.test\r\n250-8BITMIME\r\n250-AUTH PLAIN LOGIN\r\n250 HELP\r\n";
+    const std::vector<std::string> plain = {"EHLO", "MAIL", "RCPT", "DATA", "QUIT"};
+    const Case cases[] = {
+        {"EHLO accepted: no HELO", "250 peer.test\r\n", MailSecurity::None, "", "b\r\n", 1, plain,
+         "MAIL From:<sender@example.test>\r\n", "7bit", false},
+        {"8BITMIME offered: 8bit body", offers, MailSecurity::None, "", utf8, 1, plain,
+         "MAIL From:<sender@example.test> BODY=8BITMIME\r\n", "8bit", false},
+        {"8BITMIME not offered: quoted-printable", "250 peer.test\r\n", MailSecurity::None, "",
+         utf8, 1, plain, "MAIL From:<sender@example.test>\r\n", "quoted-printable", false},
+        {"EHLO refused: HELO and quoted-printable",
+         "502 no\r\n",
+         MailSecurity::None,
+         "",
+         utf8,
+         1,
+         {"EHLO", "HELO", "MAIL", "RCPT", "DATA", "QUIT"},
+         "MAIL From:<sender@example.test>\r\n",
+         "quoted-printable",
+         false},
+        {"STARTTLS required, not offered",
+         offers,
+         MailSecurity::StartTls,
+         "",
+         "b\r\n",
+         0,
+         {"EHLO", "QUIT"},
+         "",
+         "",
+         true},
+        {"STARTTLS required, EHLO refused",
+         "502 no\r\n",
+         MailSecurity::StartTls,
+         "",
+         "b\r\n",
+         0,
+         {"EHLO", "HELO", "QUIT"},
+         "",
+         "",
+         true},
+        {"no AUTH over a plain connection",
+         offers,
+         MailSecurity::None,
+         "ann",
+         "b\r\n",
+         0,
+         {"EHLO", "QUIT"},
+         "",
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.ehlo = c.ehlo;
+        CScriptedPeer peer(script);
+        UseSettings(peer.address(), c.security, c.user, "secret");
+        EXPECT_EQ(SendMail("ann@example.test", "s", c.body), c.sent);
+        peer.Finish();
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        EXPECT_TRUE(peer.clientClosed());
+        EXPECT_EQ(LastSendFailure().endsRun, c.endsRun) << LastSendFailure().text;
+        for (const std::string& command : peer.commands()) {
+            if (command.rfind("MAIL", 0) == 0) {
+                EXPECT_EQ(command, c.mail);
+            }
+            EXPECT_EQ(command.find("secret"), std::string::npos);
+        }
+        if (!c.encoding.empty()) {
+            EXPECT_NE(peer.data().find("\r\nContent-Transfer-Encoding: " + c.encoding + "\r\n\r\n"),
+                      std::string::npos)
+                << peer.data();
+        }
+    }
+}
+
+TEST_F(Session, StartTlsRefusedOrAnsweredWithMoreThanItsReply) {
+    const std::string offers = "250-peer.test\r\n250 STARTTLS\r\n";
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> verbs;
+        std::string failure;
+    };
+    const Case cases[] = {
+        // A reply forged into the plain part would be read as if it came over TLS.
+        {"bytes after the 220 are refused",
+         "220 go ahead\r\n250 forged\r\n",
+         {"EHLO", "STAR"},
+         "the server sent data ahead of the TLS handshake"},
+        {"STARTTLS refused: QUIT, nothing in the clear",
+         "454 TLS not available\r\n",
+         {"EHLO", "STAR", "QUIT"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.ehlo = offers;
+        script.starttls = c.reply;
+        CScriptedPeer peer(script);
+        UseSettings(peer.address(), MailSecurity::StartTls);
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+        peer.Finish();
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        EXPECT_TRUE(peer.data().empty());
+        EXPECT_NE(LastSendFailure().text.find(c.failure), std::string::npos)
+            << LastSendFailure().text;
+        EXPECT_FALSE(LastSendFailure().endsRun);
+    }
+}
+
+TEST_F(Session, LibraryWithoutTlsSendsPlainButRefusesTls) {
+    // The stand-in library offers the seven functions only.
+    UseStandIn("");
+    {
+        CScriptedPeer peer;
+        UseSettings(peer.address(), MailSecurity::None);
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 1);
+        peer.Finish();
+        // Without the library's greeting name the host name is given.
+        ASSERT_FALSE(peer.commands().empty());
+        EXPECT_EQ(peer.commands()[0], "EHLO " + HostName() + "\r\n");
+    }
+    for (const MailSecurity security : {MailSecurity::StartTls, MailSecurity::Tls}) {
+        CScriptedPeer peer;
+        UseSettings(peer.address(), security);
+        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+        peer.Finish();
+        EXPECT_FALSE(peer.connected());
+        EXPECT_TRUE(LastSendFailure().endsRun);
+        EXPECT_NE(LastSendFailure().text.find("offers no TLS"), std::string::npos);
     }
     EXPECT_TRUE(m_boxes.texts().empty());
 }

@@ -1,6 +1,7 @@
 // The message header, the text that DATA carries, and the Date line with its zone.
 #include "smtp/smtp_client.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,12 +43,30 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// The header lines as they go out, the Date line left out.
+// The MIME lines after X-Mailer for a 7bit body, the Message-ID replaced by "<id>".
+const std::vector<std::string> kMimeLines = {"Message-ID: <id>", "MIME-Version: 1.0",
+                                             "Content-Type: text/plain; charset=UTF-8",
+                                             "Content-Transfer-Encoding: 7bit"};
+
+// The header lines as they go out, the Date line left out and the Message-ID, once its form has
+// been checked, replaced by "<id>".
 std::vector<std::string> SentHeaderLines(const std::string& sender, const std::string& recipients,
                                          const std::string& subject) {
     auto lines = Lines(MessageTransferText(BuildHeader(sender, recipients, subject), ""));
     if (!lines.empty())
         lines.erase(lines.begin());
+    const std::regex id("Message-ID: <[0-9A-F]{32}\\.\\d+@[A-Za-z0-9.-]+>");
+    for (auto& line : lines)
+        if (line.rfind("Message-ID: ", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(line, id)) << line;
+            line = "Message-ID: <id>";
+        }
+    return lines;
+}
+
+// The expected lines with the MIME lines put in before the header's empty line.
+std::vector<std::string> WithMimeLines(std::vector<std::string> lines) {
+    lines.insert(lines.end() - 1, kMimeLines.begin(), kMimeLines.end());
     return lines;
 }
 
@@ -58,12 +77,17 @@ TEST(MailHeader, LinesInOrder) {
                           "\\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\r\n");
     const auto firstEnd = header.find("\r\n") + 2;
     EXPECT_TRUE(std::regex_match(header.substr(0, firstEnd), date)) << header;
-    EXPECT_EQ(header.substr(firstEnd), "From: me@x.test\r\n"
-                                       "Sender: me@x.test\r\n"
-                                       "Subject: Hi there\r\n"
-                                       "To: a@x.test, b@x.test\r\n"
-                                       "X-Mailer: <Brevolin, version 1.0>\r\n"
-                                       "\r\n");
+    const std::regex rest("From: me@x\\.test\r\n"
+                          "Sender: me@x\\.test\r\n"
+                          "Subject: Hi there\r\n"
+                          "To: a@x\\.test, b@x\\.test\r\n"
+                          "X-Mailer: <Brevolin, version 1\\.0>\r\n"
+                          "Message-ID: <[0-9A-F]{32}\\.\\d+@x\\.test>\r\n"
+                          "MIME-Version: 1\\.0\r\n"
+                          "Content-Type: text/plain; charset=UTF-8\r\n"
+                          "Content-Transfer-Encoding: 7bit\r\n"
+                          "\r\n");
+    EXPECT_TRUE(std::regex_match(header.substr(firstEnd), rest)) << header;
 }
 
 TEST(MailHeader, SubjectAndLineBreaksInValues) {
@@ -108,7 +132,7 @@ TEST(MailHeader, SubjectAndLineBreaksInValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SentHeaderLines("me@x.test", c.recipients, c.subject), c.lines);
+        EXPECT_EQ(SentHeaderLines("me@x.test", c.recipients, c.subject), WithMimeLines(c.lines));
     }
 }
 
@@ -177,6 +201,122 @@ TEST(MailDate, HeaderUsesTheCurrentZone) {
     const std::string first = header.substr(0, header.find("\r\n"));
     const bool daylight = LocalZoneOffsetMinutes(std::time(nullptr)) == -150;
     EXPECT_EQ(first.substr(first.size() - 5), daylight ? "-0230" : "-0330");
+}
+
+TEST(MimeText, TransferEncodingFitsTheBody) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool eightBitMime;
+        TransferEncoding encoding;
+    };
+    const Case cases[] = {
+        {"ASCII goes as 7bit", "plain text\r\n", false, TransferEncoding::SevenBit},
+        {"ASCII stays 7bit where 8bit is offered", "plain\r\n", true, TransferEncoding::SevenBit},
+        {"UTF-8 as 8bit where offered",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\r\n",
+         true, TransferEncoding::EightBit},
+        {"UTF-8 quoted-printable otherwise",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\r\n",
+         false, TransferEncoding::QuotedPrintable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseTransferEncoding(c.body, c.eightBitMime), c.encoding);
+    }
+}
+
+TEST(MimeText, QuotedPrintableBody) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string encoded;
+    };
+    const std::string longLine(80, 'a');
+    const Case cases[] = {
+        {"non-ASCII bytes and the equals sign",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e = 1\r\n",
+         "Gr=C3=BC=C3=9Fe =3D 1\r\n"},
+        {"blank at a line end", "end \r\ntab\t\r\n\xC3\xA9", "end=20\r\ntab=09\r\n=C3=A9"},
+        {"line ends made CR LF first", "a\nb\r\r\nc\xC3\xA9\n", "a\r\nb\r\nc=C3=A9\r\n"},
+        {"long lines get soft breaks", longLine + "\xC3\xA9\r\n",
+         std::string(75, 'a') + "=\r\n" + std::string(5, 'a') + "=C3=A9\r\n"},
+        {"a lone CR is encoded", "a\rb\xC3\xA9", "a=0Db=C3=A9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string encoded = EncodeBody(c.body, TransferEncoding::QuotedPrintable);
+        EXPECT_EQ(encoded, c.encoded);
+        for (const std::string& line : Lines(encoded))
+            EXPECT_LE(line.size(), 76u) << line;
+    }
+    EXPECT_EQ(EncodeBody("Gr\xC3\xBC\xC3\x9F"
+                         "e\n",
+                         TransferEncoding::EightBit),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\n");
+}
+
+// The text of a Subject value made of encoded words, decoded again.
+std::string DecodeWords(const std::string& value) {
+    std::string text;
+    const std::regex word("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?=");
+    for (auto it = std::sregex_iterator(value.begin(), value.end(), word);
+         it != std::sregex_iterator(); ++it)
+        text += QByteArray::fromBase64(QByteArray::fromStdString((*it)[1].str())).toStdString();
+    return text;
+}
+
+TEST(MimeText, NonAsciiSubjectGoesAsFoldedEncodedWords) {
+    struct Case {
+        const char* name;
+        std::string subject;
+        std::string reads; // what a reader sees
+    };
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x93\xA7 "; // a with umlaut, euro sign, envelope
+    const Case cases[] = {
+        {"short", "Gr\xC3\xBC\xC3\x9F Gott", "Gr\xC3\xBC\xC3\x9F Gott"},
+        {"long, with characters of two to four bytes", longText, longText},
+        {"line breaks fold as in any value", "Hallo\nW\xC3\xB6rld\r\r\n!", "Hallo W\xC3\xB6rld!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string header =
+            MessageTransferText(BuildHeader("me@x.test", "a@x.test", c.subject), "");
+        const auto start = header.find("\r\nSubject: ") + 2;
+        const auto end = header.find("\r\nTo: ");
+        const std::string lines = header.substr(start, end + 2 - start);
+        std::string value;
+        for (const std::string& line : Lines(lines)) {
+            EXPECT_LE(line.size(), 78u) << line;
+            EXPECT_TRUE(IsAscii(line)) << line;
+            value += line;
+        }
+        EXPECT_EQ(DecodeWords(value), c.reads);
+    }
+    // A plain ASCII subject stays as it is, however long.
+    const std::string ascii(300, 's');
+    EXPECT_NE(BuildHeader("me@x.test", "a@x.test", ascii).find("\r\nSubject: " + ascii + "\r\n"),
+              std::string::npos);
+}
+
+TEST(MimeText, MessageIdIsUniqueAndCarriesTheSendersDomain) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ann@example.test", "@example.test>"},
+        {"Ann <ann@mail.example.test>", "@mail.example.test>"},
+        {"no-domain", "@localhost>"},
+        {"odd@", "@localhost>"},
+    };
+    for (const auto& [sender, ending] : cases) {
+        const std::string id = MessageId(sender);
+        EXPECT_EQ(id.substr(id.size() - std::string(ending).size()), ending) << sender;
+    }
+    EXPECT_NE(MessageId("a@x.test"), MessageId("a@x.test"));
 }
 
 } // namespace

@@ -2,19 +2,28 @@
 
 #include "tests/support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #ifndef BREVOLIN_TEST_SUPPORT_DIR
 #error "BREVOLIN_TEST_SUPPORT_DIR must name the folder of smtp_capture_server.py"
 #endif
 
-SmtpCaptureServer::SmtpCaptureServer(int dataDelayMs) {
+SmtpCaptureServer::SmtpCaptureServer(int dataDelayMs)
+    : SmtpCaptureServer(
+          QStringList{QStringLiteral("--delay"), QString::number(dataDelayMs / 1000.0)}) {}
+
+SmtpCaptureServer::SmtpCaptureServer(const QStringList& options) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"),
-                     m_dir.path(), QString::number(dataDelayMs / 1000.0)});
+                    QStringList{QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"),
+                                m_dir.path()} +
+                        options);
     if (!m_process.waitForStarted(10000))
         return;
     QElapsedTimer clock;
@@ -45,6 +54,7 @@ std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {
         Message m;
         const QString base = dir.filePath(name.chopped(4));
         m.data = ReadFileBytes((base + ".eml").toStdString());
+        m.arrivedMs = QFileInfo(base + ".eml").lastModified().toMSecsSinceEpoch();
         const QList<QByteArray> envelope =
             QByteArray::fromStdString(ReadFileBytes((base + ".env").toStdString())).split('\n');
         for (int i = 0; i < envelope.size(); ++i) {
@@ -55,8 +65,26 @@ std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {
             else
                 m.recipients.push_back(envelope[i].toStdString());
         }
+        const QJsonObject parsed =
+            QJsonDocument::fromJson(
+                QByteArray::fromStdString(ReadFileBytes((base + ".json").toStdString())))
+                .object();
+        for (auto it = parsed.begin(); it != parsed.end(); ++it)
+            m.parsed[it.key().toStdString()] = it.value().isBool()
+                                                   ? (it.value().toBool() ? "true" : "false")
+                                                   : it.value().toString().toStdString();
         out.push_back(std::move(m));
     }
+    return out;
+}
+
+std::vector<std::string> SmtpCaptureServer::AuthAttempts() const {
+    std::vector<std::string> out;
+    const QByteArray text = QByteArray::fromStdString(
+        ReadFileBytes(QDir(m_dir.path()).filePath(QStringLiteral("auth.log")).toStdString()));
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.isEmpty())
+            out.push_back(line.toStdString());
     return out;
 }
 

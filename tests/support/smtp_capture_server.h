@@ -4,13 +4,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 class SmtpCaptureServer {
 public:
+    // options: what follows the folder on the server's command line (see smtp_capture_server.py:
+    // --starttls CERT KEY, --tls CERT KEY, --auth USER:PASSWORD, --login-only, --no-ehlo,
+    // --refuse ADDRESS, ...).
+    explicit SmtpCaptureServer(const QStringList& options = {});
     // dataDelayMs: how long the server waits before it accepts each message.
-    explicit SmtpCaptureServer(int dataDelayMs = 0);
+    explicit SmtpCaptureServer(int dataDelayMs);
     ~SmtpCaptureServer();
 
     // False when the server could not be started (then address() is empty).
@@ -22,11 +28,18 @@ public:
         std::string mailFrom;
         std::vector<std::string> recipients;
         std::string data; // as received, dots undoubled, CR LF line ends
+        // How Python's email parser read the message and how the session went: "subject", "body"
+        // (decoded), "message_id", "transfer_encoding", "mail_options", "tls", "extended" (EHLO
+        // was used), "login", "greeting_name"; booleans as "true" or "false".
+        std::map<std::string, std::string> parsed;
+        std::int64_t arrivedMs = 0; // when the server stored it, ms since the epoch
     };
     // Waits up to timeoutMs for at least count messages, then returns all received so far.
     std::vector<Message> WaitForMessages(std::size_t count, int timeoutMs = 10000) const;
     // The messages received so far.
     std::vector<Message> Messages() const;
+    // The login attempts so far, one "MECHANISM USER ok|refused" line each.
+    std::vector<std::string> AuthAttempts() const;
 
 private:
     QTemporaryDir m_dir;

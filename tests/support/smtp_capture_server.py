@@ -1,21 +1,45 @@
 """A real SMTP server on 127.0.0.1 for the tests: accepts every message and stores each one in
 the folder given as first argument, as NNNNN.eml (the data as received, dots undoubled) beside
-NNNNN.env (the MAIL FROM address, then one RCPT TO address a line). An optional second argument
-is a pause in seconds before each message is accepted, for tests that act while a message is being
-delivered. Prints the port it listens on, then serves until it is killed or its standard input
-closes."""
+NNNNN.env (the MAIL FROM address, then one RCPT TO address a line) and NNNNN.json (the message as
+Python's email parser reads it, and how the session went). Prints the port it listens on, then
+serves until it is killed or its standard input closes.
+
+Options after the folder:
+  --starttls CERT KEY   offer STARTTLS with this certificate chain and key
+  --tls CERT KEY        speak TLS from the first byte
+  --auth USER:PASSWORD  offer AUTH (over TLS only, as real submission servers do) and accept this
+                        login alone; every attempt is appended to auth.log as "MECHANISM USER ok"
+                        or "MECHANISM USER refused"
+  --auth-over-plain     offer AUTH on a plain connection too
+  --login-only          offer AUTH LOGIN but not PLAIN
+  --no-ehlo             refuse EHLO with 502, as a server that speaks only HELO does
+  --delay SECONDS       pause before each message is accepted, for tests that act while a
+                        message is being delivered
+  --refuse ADDRESS      refuse this recipient with "550 5.1.1 <ADDRESS>: Recipient address
+                        rejected", as a real server does for an unknown mailbox (repeatable)"""
 import asyncio
+import email
+import email.policy
+import json
 import os
+import ssl
 import sys
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Capture:
-    def __init__(self, folder, delay):
+    def __init__(self, folder, delay, refused):
         self.folder = folder
         self.delay = delay
+        self.refused = refused
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refused:
+            return "550 5.1.1 <%s>: Recipient address rejected" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         if self.delay > 0:
@@ -24,17 +48,89 @@ class Capture:
         base = os.path.join(self.folder, "%05d" % self.count)
         with open(base + ".env", "w") as f:
             f.write("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)) + "\n")
+        message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
+        body = message.get_body(("plain",))
+        parsed = {
+    "subject" : str(message.get("Subject", "")),
+                "body" : body.get_content() if body is not None else "",
+                "message_id" : str(message.get("Message-ID", "")),
+                               "transfer_encoding"
+        : str(message.get("Content-Transfer-Encoding", "")),
+          "mail_options" : " ".join(envelope.mail_options),
+          "tls" : server.transport.get_extra_info("ssl_object") is not None,
+          "extended" : bool(session.extended_smtp),
+                       "login" : getattr(session, "accepted_login", ""),
+                                 "greeting_name" : session.host_name or "",
+        }
+        with open(base + ".json", "w", encoding="utf-8") as f:
+            json.dump(parsed, f, ensure_ascii=False)
         with open(base + ".tmp", "wb") as f:
             f.write(envelope.original_content)
         os.rename(base + ".tmp", base + ".eml")
         return "250 Message accepted for delivery"
 
 
+class HeloOnly(SMTP):
+    async def smtp_EHLO(self, hostname):
+        await self.push("502 5.5.1 EHLO not implemented")
+
+
+def make_authenticator(folder, login):
+    user, _, password = login.partition(":")
+
+    def authenticate(server, session, envelope, mechanism, data):
+        ok = data.login.decode() == user and data.password.decode() == password
+        if ok:
+            session.accepted_login = user
+        with open(os.path.join(folder, "auth.log"), "a") as f:
+            f.write("%s %s %s\n" % (mechanism, data.login.decode(), "ok" if ok else "refused"))
+        return AuthResult(success=ok, handled=False, auth_data=data if ok else None)
+
+    return authenticate
+
+
+def tls_context(cert, key):
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+    return context
+
+
 async def main():
-    handler = Capture(sys.argv[1], float(sys.argv[2]) if len(sys.argv) > 2 else 0.0)
+    folder = sys.argv[1]
+    args = sys.argv[2:]
+    options = {}
+    implicit = None
+    kind = SMTP
+    delay = 0.0
+    refused = set()
+    while args:
+        a = args.pop(0)
+        if a == "--starttls":
+            options["tls_context"] = tls_context(args.pop(0), args.pop(0))
+        elif a == "--tls":
+            implicit = tls_context(args.pop(0), args.pop(0))
+        elif a == "--auth":
+            options["authenticator"] = make_authenticator(folder, args.pop(0))
+        elif a == "--auth-over-plain":
+            options["auth_require_tls"] = False
+        elif a == "--login-only":
+            options["auth_exclude_mechanism"] = ["PLAIN"]
+        elif a == "--no-ehlo":
+            kind = HeloOnly
+        elif a == "--delay":
+            delay = float(args.pop(0))
+        elif a == "--refuse":
+            refused.add(args.pop(0))
+        else:
+            sys.exit("unknown option " + a)
+    if implicit is not None:
+#The server cannot tell that the connection is secure : it may offer AUTH all the same.
+        options["auth_require_tls"] = False
+    handler = Capture(folder, delay, refused)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
-        lambda: SMTP(handler, hostname="capture.test"), host="127.0.0.1", port=0)
+        lambda: kind(handler, hostname="capture.test", **options),
+        host="127.0.0.1", port=0, ssl=implicit)
     port = server.sockets[0].getsockname()[1]
     print(port, flush=True)
 #Ends when the test closes our standard input(or dies).

@@ -1,0 +1,44 @@
+#pragma once
+// The console sender's progress line: on a terminal, the last line of the output shows the
+// records done of the active ones and the time left ("3 of 10, 0:42 left"), redrawn in place.
+// Every line the send prints goes through stream(), from any thread: the progress line is
+// cleared before a line and drawn again below it, so it never mixes with the lines. Off a
+// terminal (a pipe, a file), stream() is the output itself and Show prints nothing, so logs
+// and scripts see the plain lines they always saw.
+//
+//     ConsoleProgress progress(stderr, isatty(STDERR_FILENO));
+//     std::FILE* out = progress.stream();
+//     std::fprintf(out, "Sending to ...\n");   // above the progress line
+//     progress.Show("3 of 10, 0:42 left");
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+
+class ConsoleProgress {
+public:
+    ConsoleProgress(std::FILE* out, bool terminal);
+    // Flushes the lines and takes the progress line away.
+    ~ConsoleProgress();
+    ConsoleProgress(const ConsoleProgress&) = delete;
+    ConsoleProgress& operator=(const ConsoleProgress&) = delete;
+
+    std::FILE* stream() const { return m_stream; }
+    bool terminal() const { return m_stream != m_out; }
+
+    // Draws text as the progress line (empty: no line); nothing off a terminal.
+    void Show(const std::string& text);
+
+private:
+    static ssize_t writeCookie(void* cookie, const char* bytes, size_t size);
+    void writeLines(const char* bytes, size_t size);
+    void clearLine();
+    void drawLine();
+
+    std::mutex m_lock;
+    std::FILE* m_out;
+    std::FILE* m_stream;
+    std::string m_progress;
+    bool m_drawn = false;      // the progress line is on the screen
+    bool m_atLineStart = true; // the last line printed through stream() is complete
+};

@@ -1,0 +1,79 @@
+#include "cli/smtp_login.h"
+
+#include "smtp/desktop_password_store.h"
+#include "smtp/password_store.h"
+#include "smtp/smtp_password.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::optional<std::string> ReadPasswordFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the password file '" + path + "': " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || (info.st_mode & 077) != 0) {
+        ::close(fd);
+        error = "the password file '" + path +
+                "' may be read by others; make it readable only by you (chmod 600)";
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[1024];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 64 * 1024)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (n < 0) {
+        error = "cannot read the password file '" + path + "'";
+        return std::nullopt;
+    }
+    const auto end = text.find_first_of("\r\n");
+    if (end != std::string::npos)
+        text.resize(end);
+    return text;
+}
+
+bool ApplyLoginOptions(const CliOptions& options, MailSettings& settings, std::FILE* out) {
+    if (options.security)
+        settings.security = MailSecurityFromName(*options.security).value_or(MailSecurity::None);
+    if (options.user)
+        settings.userName = *options.user;
+    if (options.caFile)
+        settings.caFile = *options.caFile;
+    SetSmtpPassword({});
+    if (settings.userName.empty())
+        return true;
+
+    std::optional<std::string> password;
+    if (options.passwordFile) {
+        std::string error;
+        password = ReadPasswordFile(*options.passwordFile, error);
+        if (!password) {
+            std::fprintf(out, "brevolin-cli: %s\n", error.c_str());
+            return false;
+        }
+    } else if (const char* env = std::getenv("BREVOLIN_SMTP_PASSWORD"); env && *env) {
+        password = std::string(env);
+    } else {
+        // Where Send Options keeps it: the desktop's key store, or the file beside the settings.
+        InstallPasswordStore(MakeDesktopPasswordStore());
+        password = PasswordStore().read(PasswordAccount(settings.userName, settings.server));
+    }
+    if (!password || password->empty()) {
+        std::fprintf(out,
+                     "brevolin-cli: no password for the user %s: set BREVOLIN_SMTP_PASSWORD, give "
+                     "--password-file FILE or keep one in Send Options\n",
+                     settings.userName.c_str());
+        return false;
+    }
+    SetSmtpPassword(std::move(*password));
+    return true;
+}

@@ -1,0 +1,125 @@
+// The figures a running send shows: the time left from the pace so far, its text, the records a
+// send walks, and the spacing of the pace limit.
+#include "mailing/send_pace.h"
+#include "mailing/send_progress.h"
+#include "records/record_list.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(SendProgress, TimeLeftFollowsThePaceSoFar) {
+    struct Case {
+        const char* what;
+        int done, total;
+        std::chrono::nanoseconds walked, since, spacing;
+        std::optional<long long> left; // seconds
+    };
+    const Case cases[] = {
+        {"nothing done yet: unknown", 0, 10, 0s, 5s, 0s, std::nullopt},
+        {"2 records in 10 s, 8 left", 2, 10, 10s, 0s, 0s, 40},
+        {"time since the last record counts as spent", 2, 10, 10s, 15s, 0s, 25},
+        {"never below zero", 2, 3, 10s, 60s, 0s, 0},
+        {"all done", 5, 5, 10s, 0s, 0s, 0},
+        {"partial seconds round up", 3, 4, 1s, 0s, 0s, 1},
+        {"the pace limit is the least a record takes", 1, 11, 50ms, 0s, 500ms, 5},
+        {"a slower pace than the limit wins", 1, 11, 2s, 0s, 500ms, 20},
+        {"more done than counted at the start", 12, 10, 12s, 0s, 0s, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto left = EstimateTimeLeft(c.done, c.total, c.walked, c.since, c.spacing);
+        ASSERT_EQ(left.has_value(), c.left.has_value());
+        if (left) {
+            EXPECT_EQ(left->count(), *c.left);
+        }
+    }
+}
+
+TEST(SendProgress, TextsForTheBarAndTheConsole) {
+    EXPECT_EQ(FormatTimeLeft(0s), "0:00");
+    EXPECT_EQ(FormatTimeLeft(7s), "0:07");
+    EXPECT_EQ(FormatTimeLeft(725s), "12:05");
+    EXPECT_EQ(FormatTimeLeft(3725s), "1:02:05");
+    EXPECT_EQ(FormatTimeLeft(-3s), "0:00");
+    SendProgress p;
+    p.done = 3;
+    p.total = 10;
+    EXPECT_EQ(FormatSendProgress(p), "3 of 10");
+    p.timeLeft = 42s;
+    EXPECT_EQ(FormatSendProgress(p), "3 of 10, 0:42 left");
+}
+
+TEST(SendProgress, ASnapshotOfTheReport) {
+    SendReport report;
+    report.total = 4;
+    const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(ProgressOf(report, start).walking); // still waiting for the mail mutex
+
+    report.walkStarted = ReportTime(start);
+    SendProgress p = ProgressOf(report, start + 1s);
+    EXPECT_TRUE(p.walking);
+    EXPECT_EQ(p.done, 0);
+    EXPECT_EQ(p.total, 4);
+    EXPECT_FALSE(p.timeLeft);
+
+    report.sent = 1;
+    report.failed = 1;
+    report.lastCounted = ReportTime(start + 4s);
+    p = ProgressOf(report, start + 5s);
+    EXPECT_EQ(p.done, 2);
+    ASSERT_TRUE(p.timeLeft);
+    EXPECT_EQ(p.timeLeft->count(), 3); // 2 s a record, 2 left, 1 s of it spent
+
+    report.end = SendReport::End::Finished;
+    EXPECT_FALSE(ProgressOf(report, start + 6s).walking);
+}
+
+TEST(SendProgress, CountsTheRecordsASendWalks) {
+    CRecordList list;
+    list.SetLoadBuffer(
+        {{"Ann;a@x.test", 1, 0}, {"Bob;b@x.test", 0, 0}, {"", 1, 0}, {"Cy;c@x.test", 1, 1}});
+    list.TransferLoadedRecords();
+    EXPECT_EQ(CountSendableRecords(list), 2);
+}
+
+TEST(SendPace, SpacesDeliveryStartsEvenly) {
+    EXPECT_EQ(CSendPace(0).spacing(), Clock::duration::zero());
+    EXPECT_EQ(CSendPace(-5).spacing(), Clock::duration::zero());
+    EXPECT_EQ(CSendPace(120).spacing(), 500ms);
+    EXPECT_EQ(CSendPace(1).spacing(), 60s);
+    EXPECT_EQ(CSendPace(7).spacing(), std::chrono::duration_cast<Clock::duration>(60s) / 7);
+
+    const Clock::time_point t0 = Clock::now();
+    CSendPace pace(120);
+    EXPECT_EQ(pace.DelayAt(t0), Clock::duration::zero()); // the first never waits
+    pace.Started(t0);
+    EXPECT_EQ(pace.DelayAt(t0 + 100ms), 400ms);
+    EXPECT_EQ(pace.DelayAt(t0 + 500ms), Clock::duration::zero());
+    EXPECT_EQ(pace.DelayAt(t0 + 2s), Clock::duration::zero()); // a slow delivery gains nothing
+
+    CSendPace unlimited(0);
+    unlimited.Started(t0);
+    EXPECT_EQ(unlimited.DelayAt(t0), Clock::duration::zero());
+}
+
+TEST(SendPace, AnAbortEndsTheWaitAtOnce) {
+    CSendPace pace(1); // a minute between deliveries
+    std::atomic<int> sending{1};
+    EXPECT_TRUE(pace.WaitForTurn(&sending)); // the first delivery
+    std::thread abort([&] {
+        std::this_thread::sleep_for(50ms);
+        sending = 0;
+    });
+    EXPECT_FALSE(pace.WaitForTurn(&sending)); // returns long before the minute is up
+    abort.join();
+    // The wait that was given up counted nothing: the next one still waits for the same slot.
+    EXPECT_GT(pace.DelayAt(Clock::now()), 50s);
+}
+
+} // namespace

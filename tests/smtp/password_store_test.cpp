@@ -1,0 +1,79 @@
+// The login settings beside the server and sender, and the password file that stands in for the
+// desktop key store.
+#include "platform/registry.h"
+#include "smtp/mail_settings.h"
+#include "smtp/password_store.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(LoginSettings, StoredBesideServerAndSenderAndReadBack) {
+    ScopedConfigDir config;
+    ClearMailSettingsOverride();
+    // Written by an earlier version: no login settings at all.
+    ASSERT_EQ(WriteMailSettings("old.server", "old@sender"), 0);
+    ASSERT_EQ(ReadMailSettings(), 0);
+    EXPECT_EQ(GetMailSettings().security, MailSecurity::None);
+    EXPECT_EQ(GetMailSettings().userName, "");
+
+    MailSettings settings("smtp.example.test:587", "ann@example.test");
+    settings.security = MailSecurity::StartTls;
+    settings.userName = "ann";
+    settings.caFile = "/etc/company/ca.pem";
+    ASSERT_EQ(WriteMailSettings(settings), 0);
+    ASSERT_EQ(ReadMailSettings(), 0);
+    const MailSettings read = GetMailSettings();
+    EXPECT_EQ(read.server, settings.server);
+    EXPECT_EQ(read.security, MailSecurity::StartTls);
+    EXPECT_EQ(read.userName, "ann");
+    EXPECT_EQ(read.caFile, "/etc/company/ca.pem");
+
+    const auto key = RegistryKey::Open(kMailSettingsKey);
+    ASSERT_TRUE(key);
+    std::string security;
+    ASSERT_TRUE(key->QueryString(kSecurityValueName, security, 256));
+    EXPECT_EQ(security, "starttls");
+    // No password anywhere in the registry store.
+    EXPECT_EQ(ReadFileBytes(RegistryPath()).find("secret"), std::string::npos);
+
+    for (const auto& [name, value] : {std::pair{"none", MailSecurity::None},
+                                      {"starttls", MailSecurity::StartTls},
+                                      {"tls", MailSecurity::Tls}}) {
+        EXPECT_EQ(MailSecurityFromName(name), value);
+        EXPECT_STREQ(MailSecurityName(value), name);
+    }
+    EXPECT_FALSE(MailSecurityFromName("ssl"));
+}
+
+TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
+    ScopedConfigDir config;
+    CFilePasswordStore store;
+    const std::string account = PasswordAccount("ann", "smtp.example.test:587");
+    EXPECT_FALSE(store.read(account));
+    EXPECT_EQ(store.write(account, "s3cret\twith tab\nand line"), CPasswordStore::Place::File);
+    EXPECT_EQ(store.write(PasswordAccount("bob", "other"), "b"), CPasswordStore::Place::File);
+    EXPECT_EQ(store.read(account), "s3cret\twith tab\nand line");
+    EXPECT_EQ(store.read(PasswordAccount("bob", "other")), "b");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(CFilePasswordStore::path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(CFilePasswordStore::path(), config.path() + "/Passwords");
+
+    // A file someone made readable to others is tightened before it is used.
+    ASSERT_EQ(::chmod(CFilePasswordStore::path().c_str(), 0644), 0);
+    EXPECT_EQ(store.read(account), "s3cret\twith tab\nand line");
+    ASSERT_EQ(::stat(CFilePasswordStore::path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    EXPECT_TRUE(store.remove(account));
+    EXPECT_FALSE(store.read(account));
+    EXPECT_EQ(store.read(PasswordAccount("bob", "other")), "b");
+    EXPECT_FALSE(store.keyStoreRuns());
+}
+
+} // namespace

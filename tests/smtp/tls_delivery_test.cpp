@@ -1,0 +1,227 @@
+// Delivery over TLS and with a login, through the real socket library, to aiosmtpd on 127.0.0.1
+// with a certificate authority and server certificates that the test makes with openssl. What
+// arrived is read back as Python's email parser read it.
+#include "tests/smtp/smtp_fixture.h"
+
+#include "tests/support/smtp_capture_server.h"
+#include "tests/support/test_certificates.h"
+
+#include <regex>
+
+namespace {
+
+using TlsDelivery = SmtpTest;
+
+// A subject and a body that are not plain ASCII, long enough for the subject to be folded.
+const std::string kSubject = "Gr\xC3\xBC\xC3\x9F"
+                             "e aus K\xC3\xB6ln \xE2\x80\x93 Einladung zum Sommerfest am "
+                             "Rheinufer \xF0\x9F\x8E\x89 mit Musik";
+const std::string kBody = "Liebe Anna,\r\nwir freuen uns \xC3\xBC"
+                          "ber dein Kommen.\r\n.Punkt am Zeilenanfang\r\n";
+
+TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
+    const TestCertificates& certs = TestCertificates::Shared();
+    ASSERT_TRUE(certs.ok()) << certs.error().toStdString();
+    const QStringList starttls = {"--starttls", certs.serverCert(), certs.serverKey()};
+    const QStringList login = {"--auth", "ann:s3cret pass"};
+    const std::string ca = certs.caFile().toStdString();
+    struct Case {
+        const char* name;
+        QStringList server;
+        MailSecurity security;
+        std::string user;
+        std::string password;
+        std::string caFile;
+        // sent: what the server should hold; failed: a part of the failure text, which ends the run
+        int sent;
+        std::string failure;
+        std::vector<std::string> logins;
+        std::string expectTls;
+        std::string expectEhlo;
+    };
+    const Case cases[] = {
+        {"STARTTLS offered and required",
+         starttls,
+         MailSecurity::StartTls,
+         "",
+         "",
+         ca,
+         1,
+         "",
+         {},
+         "true",
+         "true"},
+        {"STARTTLS required and not offered: nothing in the clear",
+         {},
+         MailSecurity::StartTls,
+         "",
+         "",
+         ca,
+         0,
+         "does not offer STARTTLS",
+         {},
+         "",
+         ""},
+        {"TLS from the first byte",
+         {"--tls", certs.serverCert(), certs.serverKey()},
+         MailSecurity::Tls,
+         "",
+         "",
+         ca,
+         1,
+         "",
+         {},
+         "true",
+         "true"},
+        {"certificate for another name",
+         {"--starttls", certs.otherNameCert(), certs.otherNameKey()},
+         MailSecurity::StartTls,
+         "",
+         "",
+         ca,
+         0,
+         "failed verification (certificate verify failed: "
+         "hostname mismatch)",
+         {},
+         "",
+         ""},
+        {"implicit TLS, certificate for another name",
+         {"--tls", certs.otherNameCert(), certs.otherNameKey()},
+         MailSecurity::Tls,
+         "",
+         "",
+         ca,
+         0,
+         "hostname mismatch",
+         {},
+         "",
+         ""},
+        {"certificate of an authority nobody named",
+         starttls,
+         MailSecurity::StartTls,
+         "",
+         "",
+         "",
+         0,
+         "failed verification",
+         {},
+         "",
+         ""},
+        {"AUTH PLAIN accepted",
+         starttls + login,
+         MailSecurity::StartTls,
+         "ann",
+         "s3cret pass",
+         ca,
+         1,
+         "",
+         {"PLAIN ann ok"},
+         "true",
+         "true"},
+        {"AUTH LOGIN where PLAIN is not offered",
+         starttls + login + QStringList{"--login-only"},
+         MailSecurity::StartTls,
+         "ann",
+         "s3cret pass",
+         ca,
+         1,
+         "",
+         {"LOGIN ann ok"},
+         "true",
+         "true"},
+        {"wrong password",
+         starttls + login,
+         MailSecurity::StartTls,
+         "ann",
+         "wrong",
+         ca,
+         0,
+         "refused the login for the user ann (535)",
+         {"PLAIN ann refused"},
+         "",
+         ""},
+        {"AUTH over TLS from the first byte",
+         QStringList{"--tls", certs.serverCert(), certs.serverKey()} + login,
+         MailSecurity::Tls,
+         "ann",
+         "s3cret pass",
+         ca,
+         1,
+         "",
+         {"PLAIN ann ok"},
+         "true",
+         "true"},
+        {"no login over a plain connection",
+         login + QStringList{"--auth-over-plain"},
+         MailSecurity::None,
+         "ann",
+         "s3cret pass",
+         "",
+         0,
+         "A login is sent only over TLS",
+         {},
+         "",
+         ""},
+        {"EHLO refused and HELO used",
+         {"--no-ehlo"},
+         MailSecurity::None,
+         "",
+         "",
+         "",
+         1,
+         "",
+         {},
+         "false",
+         "false"},
+        {"plain with EHLO", {}, MailSecurity::None, "", "", "", 1, "", {}, "false", "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpCaptureServer server(c.server);
+        ASSERT_TRUE(server.started());
+        const std::string port = server.address().substr(server.address().rfind(':'));
+        UseSettings("localhost" + port, c.security, c.user, c.password, c.caFile);
+        EXPECT_EQ(SendMail("anna@example.test", kSubject, kBody), c.sent);
+        const SendFailure failure = LastSendFailure();
+        if (c.sent) {
+            EXPECT_EQ(failure.text, "");
+            const auto received = server.WaitForMessages(1);
+            ASSERT_EQ(received.size(), 1u);
+            const auto& parsed = received[0].parsed;
+            EXPECT_EQ(parsed.at("subject"), kSubject);
+            std::string body = parsed.at("body");
+            std::erase(body, '\r');
+            EXPECT_EQ(body, "Liebe Anna,\nwir freuen uns \xC3\xBC"
+                            "ber dein Kommen.\n.Punkt am Zeilenanfang\n");
+            EXPECT_TRUE(std::regex_match(parsed.at("message_id"),
+                                         std::regex("<[0-9A-F]{32}\\.\\d+@example\\.test>")))
+                << parsed.at("message_id");
+            EXPECT_EQ(parsed.at("tls"), c.expectTls);
+            EXPECT_EQ(parsed.at("extended"), c.expectEhlo);
+            EXPECT_EQ(parsed.at("login"), c.user);
+            // aiosmtpd offers 8BITMIME after EHLO; after HELO the body has to be 7-bit clean.
+            const bool eightBit = c.expectEhlo == "true";
+            EXPECT_EQ(parsed.at("transfer_encoding"), eightBit ? "8bit" : "quoted-printable");
+            EXPECT_EQ(parsed.at("mail_options"), eightBit ? "BODY=8BITMIME" : "");
+            // No header line is longer than 78 characters.
+            const std::string& data = received[0].data;
+            const std::string header = data.substr(0, data.find("\r\n\r\n"));
+            std::size_t start = 0;
+            for (std::size_t at; (at = header.find("\r\n", start)) != std::string::npos;
+                 start = at + 2)
+                EXPECT_LE(at - start, 78u) << header.substr(start, at - start);
+        } else {
+            EXPECT_NE(failure.text.find(c.failure), std::string::npos) << failure.text;
+            EXPECT_TRUE(failure.endsRun);
+            EXPECT_TRUE(server.WaitForMessages(1, 300).empty());
+        }
+        EXPECT_EQ(server.AuthAttempts(), c.logins);
+        // The password is in no failure text.
+        if (!c.password.empty()) {
+            EXPECT_EQ(failure.text.find(c.password), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+} // namespace
