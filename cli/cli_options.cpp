@@ -77,6 +77,10 @@ be saved (a folder that cannot be written) unless --no-save is given.
                         message to DIR/00001.eml, DIR/00002.eml, ... with its
                         recipients on an "X-Envelope-To:" first line; DIR must
                         be new or empty
+  --dry-run-mbox FILE   the same, all messages in one mbox file (mboxrd: a
+                        "From " line before each message, LF line ends, a
+                        line beginning with "From " quoted with ">"); FILE
+                        must be new or empty
   --no-save             leave the mailing file unchanged
 
 preview: prints subject, sender, recipient and body of the merged message for
@@ -200,10 +204,14 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     parse.error = "--on-failure takes continue or stop, not '" + v + "'";
                     return parse;
                 }
-            } else if (send && a == "--dry-run") {
+            } else if (send && (a == "--dry-run" || a == "--dry-run-mbox")) {
                 if (!value(v))
                     return parse;
-                o.dryRunDir = v;
+                (a == "--dry-run" ? o.dryRunDir : o.dryRunMbox) = v;
+                if (o.dryRunDir && o.dryRunMbox) {
+                    parse.error = "give --dry-run or --dry-run-mbox, not both";
+                    return parse;
+                }
             } else if (send && a == "--no-save") {
                 o.noSave = true;
             } else if (!send && a == "--record") {

@@ -22,6 +22,7 @@ struct CliOptions {
     std::optional<std::string> logFile; // the send log for this run; empty: none
     std::optional<bool> continueOnFailure;
     std::optional<std::string> dryRunDir;
+    std::optional<std::string> dryRunMbox;
     bool noSave = false;
 
     // preview

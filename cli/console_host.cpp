@@ -3,7 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 
-ConsoleHost::ConsoleHost(const BvlMailing& mailing, std::FILE* out)
+ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out)
     : m_out(out), m_recordTarget([this](UINT msg, WPARAM wParam, LPARAM lParam) {
           const LRESULT result = CRecordListTarget::HandleMessage(m_records, msg, wParam, lParam);
           if (m_journal && !JournalDeliveredRecord(*m_journal, m_records, msg, wParam, lParam) &&
@@ -27,7 +27,7 @@ ConsoleHost::ConsoleHost(const BvlMailing& mailing, std::FILE* out)
           }
           return 0;
       }) {
-    m_records.SetLoadBuffer(mailing.records);
+    m_records.SetLoadBuffer(std::move(records));
     m_records.TransferLoadedRecords();
 }
 

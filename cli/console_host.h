@@ -16,7 +16,7 @@ class ConsoleHost {
 public:
     // Takes the mailing's records into the record list. Construct on the thread that runs the
     // event loop while the worker sends.
-    explicit ConsoleHost(const BvlMailing& mailing, std::FILE* out = stderr);
+    explicit ConsoleHost(std::vector<CRecordItem> records, std::FILE* out = stderr);
     ~ConsoleHost();
 
     HWND statusWindow() const { return m_status.hwnd(); }

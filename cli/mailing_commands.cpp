@@ -89,7 +89,7 @@ void WithRecords(BvlMailing& mailing, const std::function<void(CRecordList&)>& o
     list.SetLoadBuffer(std::move(mailing.records));
     list.TransferLoadedRecords();
     op(list);
-    mailing.records = list.CopyRecords();
+    mailing.records = list.TakeRecords();
 }
 
 // The mailing takes an import's records, data fields, separator and e-mail field, as the window

@@ -1,6 +1,7 @@
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
 #include "cli/console_progress.h"
+#include "cli/dry_run.h"
 #include "cli/mailing_setup.h"
 #include "cli/smtp_login.h"
 #include "mailing/mailing_lock.h"
@@ -21,7 +22,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -54,29 +54,6 @@ struct InterruptGuard {
     struct sigaction m_previous[3] = {};
 };
 
-// Writes each message to DIR/00001.eml, ... with the text the SMTP transfer would carry and the
-// recipient list on an "X-Envelope-To:" first line.
-DeliverFunction dryRunDelivery(const std::string& dir, const std::string& sender, std::FILE* out) {
-    auto counter = std::make_shared<int>(0);
-    return [dir, sender, out, counter](const std::string& to, const std::string& subject,
-                                       const std::string& body) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/%05d.eml", ++*counter);
-        const std::string path = dir + name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        // The server is not asked: the body goes as a server that takes 8BITMIME gets it.
-        const std::string text =
-            "X-Envelope-To: " + to + "\r\n" + ComposeMessage(sender, to, subject, body, true).text;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::fprintf(out, "brevolin-cli: cannot write '%s'\n", path.c_str());
-            return 0;
-        }
-        return 1;
-    };
-}
-
 // The send log of this run: --log FILE (a relative name from the current folder, as a command
 // line names files; empty: none), else for a real send the one the settings name.
 std::optional<std::string> logPathOverride(const CliOptions& options) {
@@ -85,7 +62,7 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
                                         : QFileInfo(QString::fromStdString(*options.logFile))
                                               .absoluteFilePath()
                                               .toStdString();
-    if (options.dryRunDir)
+    if (options.dryRunDir || options.dryRunMbox)
         return std::string(); // a dry run changes nothing, the log included
     return std::nullopt;
 }
@@ -121,7 +98,7 @@ int RunSendCommand(const CliOptions& options, std::FILE* console) {
 namespace {
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress) {
-    const bool dryRun = options.dryRunDir.has_value();
+    const bool dryRun = options.dryRunDir.has_value() || options.dryRunMbox.has_value();
     const bool keepMarks = !dryRun && !options.noSave;
     const std::string& path = options.mailing;
     const char* name = path.c_str();
@@ -173,18 +150,16 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      settings.server.empty() ? "--server" : "--sender");
         return kExitSettings;
     }
-    if (dryRun && !QDir().mkpath(QString::fromStdString(*options.dryRunDir))) {
-        std::fprintf(out, "brevolin-cli: cannot create the folder '%s'\n",
-                     options.dryRunDir->c_str());
-        return kExitBadMailing;
-    }
-    // The messages of an earlier run would mix with this run's; nothing of the user's is removed.
-    if (dryRun && !QDir(QString::fromStdString(*options.dryRunDir)).isEmpty()) {
-        std::fprintf(out,
-                     "brevolin-cli: the folder '%s' is not empty: give --dry-run a new or "
-                     "empty folder\n",
-                     options.dryRunDir->c_str());
-        return kExitUsage;
+    std::unique_ptr<DryRunOutput> dryRunOutput;
+    if (dryRun) {
+        DryRunOutput::OpenError error;
+        dryRunOutput = options.dryRunDir
+                           ? DryRunOutput::OpenFolder(*options.dryRunDir, settings.sender, error)
+                           : DryRunOutput::OpenMbox(*options.dryRunMbox, settings.sender, error);
+        if (!dryRunOutput) {
+            std::fprintf(out, "brevolin-cli: %s\n", error.text.c_str());
+            return error.notEmpty ? kExitUsage : kExitBadMailing;
+        }
     }
 
     // Before the first message: the marks must be able to reach the file.
@@ -202,7 +177,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         }
     }
 
-    ConsoleHost host(*mailing, out);
+    // The list holds the only copy of the records while the run goes; they come back for the save.
+    ConsoleHost host(std::move(mailing->records), out);
     InstallConsoleMessageBoxes(out);
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
     const int failureAnswer =
@@ -222,7 +198,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     job->activeRecords = CountSendableRecords(host.records());
     const std::string logPath = job->logPath;
     if (dryRun)
-        job->deliver = dryRunDelivery(*options.dryRunDir, settings.sender, out);
+        job->deliver = dryRunOutput->delivery(out);
     else
         job->deliver = reportingDelivery(out);
     const auto report = job->report;
@@ -261,6 +237,13 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     }
     showProgress();
     SetSendExceptionPrompt({});
+    if (dryRunOutput) {
+        std::string error;
+        if (!dryRunOutput->finish(error)) {
+            std::fprintf(out, "brevolin-cli: %s\n", error.c_str());
+            return kExitNotAllSent;
+        }
+    }
 
     host.setJournal(nullptr, {});
     if (journal) {
@@ -268,7 +251,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             report->end == SendReport::End::NoMutex) {
             journal->FinishIfEmpty();
         } else {
-            mailing->records = host.records().CopyRecords();
+            mailing->records = host.records().TakeRecords();
             const BvlWriteResult saved = SaveBvlFile(path, *mailing);
             if (!saved.ok) {
                 std::fprintf(out,

@@ -33,8 +33,8 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& items) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    static const char* const kSeparators[] = {";", ",", "|", "\t", "", "::"};
-    const std::string separator = kSeparators[data[0] % 6];
+    static const char* const kSeparators[] = {";", ",", "|", "\t", "", "::", "\"", " "};
+    const std::string separator = kSeparators[data[0] % 8];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     CsvImport first = ParseCsvText(bytes, separator);

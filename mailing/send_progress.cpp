@@ -14,7 +14,10 @@ std::optional<seconds> EstimateTimeLeft(int done, int total, nanoseconds walked,
         return std::nullopt;
     const int left = std::max(total - done, 0);
     const nanoseconds perRecord = std::max(walked / done, spacing);
-    const nanoseconds rest = perRecord * left - std::max(since, nanoseconds::zero());
+    // The record under way has used up to its share; a longer wait (the user answering the
+    // send exception dialog, the pauses of a retry) holds the estimate instead of running it out.
+    const nanoseconds spent = std::clamp(since, nanoseconds::zero(), perRecord);
+    const nanoseconds rest = perRecord * left - spent;
     return std::chrono::ceil<seconds>(std::max(rest, nanoseconds::zero()));
 }
 

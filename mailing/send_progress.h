@@ -27,7 +27,8 @@ struct SendProgress {
 // The time left when done of total records took walked (from the start of the walk to the
 // moment the last one was counted) and since more has passed: each record left takes what one
 // took on average so far, and at least the pace limit's spacing; the time since the last record
-// counts as spent. Rounded up to whole seconds, never below 0; none while done is 0.
+// counts as spent, up to one record's share (a wait for the user holds the estimate). Rounded up
+// to whole seconds, never below 0; none while done is 0.
 std::optional<std::chrono::seconds> EstimateTimeLeft(int done, int total,
                                                      std::chrono::nanoseconds walked,
                                                      std::chrono::nanoseconds since,

@@ -40,6 +40,11 @@ QString CSendProgressView::SendingTitle(const QString& title, int done, int tota
 void CSendProgressView::Update() {
     if (m_finished)
         return;
+    // The run has ended; its summary box may still be up, but the figures are final.
+    if (m_report->end.load() != SendReport::End::Running) {
+        Finish();
+        return;
+    }
     const SendProgress progress = ProgressOf(*m_report, std::chrono::steady_clock::now());
     // A run that still waits for the mail mutex (another mailing sends) shows nothing yet: the
     // status bar belongs to the run that walks its records.

@@ -6,8 +6,9 @@
 // log cannot be written.
 //
 // It polls the run's report (mailing/send_progress.h) from a timer on the user-interface
-// thread: the worker pays nothing per record for it. Made when the send starts; its end (or
-// Finish) takes the bar away and gives the title back.
+// thread: the worker pays nothing per record for it. Made when the send starts; once the run
+// has ended (before its summary box is answered), Finish takes the bar away and gives the title
+// back.
 #include "mailing/send_job.h"
 
 #include <QObject>

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -93,9 +92,9 @@ struct CsvRows {
     bool separatorTaken = false;
 };
 
-// True when a field, followed by separator in a record, would not end where the first occurrence
-// of the separator begins: it holds the separator, or (with a separator of several characters)
-// it ends in a way that makes an occurrence start early.
+// For a separator of several bytes (a one-byte one is looked for by the scan): true when a field,
+// followed by separator in a record, would not end where the first occurrence of the separator
+// begins, because it holds the separator or ends in a way that makes an occurrence start early.
 bool FieldTakesSeparator(std::string_view field, std::string_view separator, bool last) {
     if (field.find(separator) != std::string_view::npos)
         return true;
@@ -171,6 +170,13 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
             ++i;
         }
     };
+    // The bytes the reader puts in a field itself (a quote for a doubled one, a blank for a line
+    // break) may be the separator too.
+    auto addByte = [&](std::string& out, char c) {
+        out += c;
+        if (oneByte && static_cast<unsigned char>(c) == separatorByte)
+            rows.separatorTaken = true;
+    };
     auto skipLineEnd = [&](size_t i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             return i + 2;
@@ -214,7 +220,7 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
                     }
                     if (text[stop] == '"') {
                         if (stop + 1 < n && text[stop + 1] == '"') {
-                            out += '"';
+                            addByte(out, '"');
                             i = stop + 2;
                             continue;
                         }
@@ -222,7 +228,7 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
                         break;
                     }
                     // A record is one line: the break inside the field becomes a blank.
-                    out += ' ';
+                    addByte(out, ' ');
                     joined = true;
                     i = skipLineEnd(stop);
                 }

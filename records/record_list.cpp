@@ -257,6 +257,24 @@ std::vector<CRecordItem> CRecordList::CopyRecords() const {
     return copy;
 }
 
+std::vector<CRecordItem> CRecordList::TakeRecords() {
+    if (m_observer)
+        m_observer->BeginResetRecords();
+    forgetTickets(nullptr);
+    std::vector<CRecordItem> taken;
+    taken.reserve(m_records.size());
+    for (auto& record : m_records) {
+        taken.push_back(std::move(*record));
+        record.reset();
+    }
+    m_records.clear();
+    m_records.shrink_to_fit();
+    ResetCursorState();
+    if (m_observer)
+        m_observer->EndResetRecords();
+    return taken;
+}
+
 void CRecordList::ResetCursorState() {
     m_sendCursor = -1;
     m_cursorRecordGone = false;

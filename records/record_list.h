@@ -118,6 +118,10 @@ public:
 
     // A copy of every record in list order (storing the mailing).
     std::vector<CRecordItem> CopyRecords() const;
+    // Every record in list order, moved out of a list that is done with: the list is left empty
+    // (no placeholder) with its cursor reset. Each record is freed as it is taken, so the records
+    // are never held twice (a console run of a large mailing that stores them back).
+    std::vector<CRecordItem> TakeRecords();
 
     // A record named in a posted message (WM_PREVIEW_RECORD) travels as a ticket, which fits in
     // an LPARAM. RecordForTicket looks the record up again when the message is handled and gives

@@ -314,6 +314,42 @@ TEST_F(CliTest, DryRunRefusesAFolderThatHoldsFiles) {
     EXPECT_EQ(ReadFileBytes((out + "/00003.eml").toStdString()), "from an earlier run");
 }
 
+TEST_F(CliTest, DryRunMboxWritesEveryMessageInOneFileAndQuotesFromLines) {
+    BvlMailing m = load();
+    m.body = "Dear <%FIELD_Name%>,\r\nFrom here\r\n>From there\r\nFrom\r\n.dot\r\n";
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const std::string before = ReadFileBytes(mailingPath);
+    const QString mbox = dir.filePath("out.mbox");
+    CliRun run = cli({"send", QString::fromStdString(mailingPath), "--dry-run-mbox", mbox,
+                      "--sender", "me@x.test"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+
+    const std::string text = ReadFileBytes(mbox.toStdString());
+    EXPECT_EQ(text.rfind("From me@x.test ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    const std::size_t second = text.find("\n\nFrom me@x.test ");
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_EQ(text.find("\n\nFrom me@x.test ", second + 1), std::string::npos);
+    const std::string first = text.substr(0, second + 2);
+    EXPECT_NE(first.find("\nX-Envelope-To: ann@x.test\nDate: "), std::string::npos) << first;
+    EXPECT_NE(first.find("\nSubject: Hello Ann\n"), std::string::npos);
+    EXPECT_NE(first.find("\n\nDear Ann,\n>From here\n>>From there\nFrom\n.dot\n\n"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(text.find("\nX-Envelope-To: cy@x.test\n", second), std::string::npos);
+
+    // A second run would mix with the first: refused, the file kept.
+    CliRun again = cli({"send", QString::fromStdString(mailingPath), "--dry-run-mbox", mbox,
+                        "--sender", "me@x.test"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_NE(again.err.find("is not empty"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadFileBytes(mbox.toStdString()), text);
+    CliRun both = cli({"send", QString::fromStdString(mailingPath), "--dry-run-mbox", mbox,
+                       "--dry-run", dir.filePath("o")});
+    EXPECT_EQ(both.exitCode, 2);
+}
+
 TEST_F(CliTest, PreviewOfAnEmptyRecordShowsTheTemplatesEvenWhenTheyWouldNotValidate) {
     BvlMailing m = load();
     m.body = "Dear <%FIELD_Nobody%>";

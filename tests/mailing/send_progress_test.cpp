@@ -23,7 +23,8 @@ TEST(SendProgress, TimeLeftFollowsThePaceSoFar) {
     const Case cases[] = {
         {"nothing done yet: unknown", 0, 10, 0s, 5s, 0s, std::nullopt},
         {"2 records in 10 s, 8 left", 2, 10, 10s, 0s, 0s, 40},
-        {"time since the last record counts as spent", 2, 10, 10s, 15s, 0s, 25},
+        {"time since the last record counts as spent", 2, 10, 10s, 3s, 0s, 37},
+        {"a long wait holds at one record's share", 2, 10, 10s, 15s, 0s, 35},
         {"never below zero", 2, 3, 10s, 60s, 0s, 0},
         {"all done", 5, 5, 10s, 0s, 0s, 0},
         {"partial seconds round up", 3, 4, 1s, 0s, 0s, 1},

@@ -26,6 +26,10 @@ struct CsvCase {
     bool byteOrderMark = false;
 };
 
+void PrintTo(const CsvCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::string kTab = "\t";
 
 const CsvCase kCsvCases[] = {
@@ -202,6 +206,34 @@ const CsvCase kCsvCases[] = {
      ";",
      "(none)",
      {"xa;b"}},
+    {"AQuoteOrBlankTheReaderPutsInAFieldTakesTheSeparator",
+     "a,b\n\"x\"\"y\",\"p\nq\"\n",
+     "\"",
+     {"a", "b"},
+     ";",
+     "(none)",
+     {"x\"y;p q"},
+     CsvDialect::Comma,
+     0,
+     0,
+     0,
+     0,
+     1,
+     2},
+    {"AJoinedLineBreakTakesABlankSeparator",
+     "a,b\n\"p\nq\",r\n",
+     " ",
+     {"a", "b"},
+     ";",
+     "(none)",
+     {"p q;r"},
+     CsvDialect::Comma,
+     0,
+     0,
+     0,
+     0,
+     1,
+     2},
     {"ALongSeparatorThatCutsRightIsKept", "a,b\nx,b\n", "::", {"a", "b"}, "::", "(none)", {"x::b"}},
     {"EverySeparatorOfTheListTakenGoesOnToOtherPunctuation",
      "a,b\n\"x;\t|^~\",y\n",

@@ -237,6 +237,19 @@ TEST_F(RecordListTest, TransferPutsLoadedRecordsBehindExistingOnesWithTheirFlags
     EXPECT_EQ(list.CopyRecords()[1], CRecordItem("x", 0, 1));
 }
 
+TEST_F(RecordListTest, TakeRecordsMovesEveryRecordOutInOrderAndEndsTheWalk) {
+    list.SetLoadBuffer({CRecordItem("x", 0, 1), CRecordItem("", 1, 0), CRecordItem("y", 1, 0)});
+    list.TransferLoadedRecords();
+    ASSERT_NE(list.NextRecord(), nullptr);
+    const LPARAM ticket = list.TicketFor(&list.GetRecord(0));
+    EXPECT_EQ(list.TakeRecords(),
+              (std::vector<CRecordItem>{CRecordItem("x", 0, 1), CRecordItem("", 1, 0),
+                                        CRecordItem("y", 1, 0)}));
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetSendCursor(), -1);
+    EXPECT_EQ(list.RecordForTicket(ticket), nullptr);
+}
+
 TEST_F(RecordListTest, TransferWithoutABufferGivesTheNewMailingsPlaceholder) {
     list.TransferLoadedRecords();
     EXPECT_TRUE(IsOnlyPlaceholder(list));

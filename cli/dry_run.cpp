@@ -1,0 +1,207 @@
+#include "cli/dry_run.h"
+
+#include "smtp/smtp_client.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes all of text to fd; false with errno set when it could not.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class FolderOutput final : public DryRunOutput {
+public:
+    FolderOutput(std::string dir, std::string sender)
+        : m_dir(std::move(dir)), m_sender(std::move(sender)) {}
+
+    DeliverFunction delivery(std::FILE* out) override {
+        return [this, out](const std::string& to, const std::string& subject,
+                           const std::string& body) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/%05d.eml", ++m_count);
+            const std::string path = m_dir + name;
+            const std::string text = DryRunMessageText(m_sender, to, subject, body);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            bool ok = fd >= 0 && writeAll(fd, text.data(), text.size());
+            if (fd >= 0 && ::close(fd) != 0)
+                ok = false;
+            if (!ok) {
+                std::fprintf(out, "brevolin-cli: cannot write '%s'\n", path.c_str());
+                return 0;
+            }
+            return 1;
+        };
+    }
+
+    bool finish(std::string&) override { return true; }
+
+private:
+    std::string m_dir;
+    std::string m_sender;
+    int m_count = 0;
+};
+
+class MboxOutput final : public DryRunOutput {
+public:
+    MboxOutput(std::string file, int fd, std::string sender)
+        : m_file(std::move(file)), m_fd(fd), m_sender(std::move(sender)) {
+        m_buffer.reserve(kBufferSize + 64 * 1024);
+    }
+    ~MboxOutput() override {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    DeliverFunction delivery(std::FILE* out) override {
+        return [this, out](const std::string& to, const std::string& subject,
+                           const std::string& body) {
+            if (m_failed)
+                return 0;
+            AppendMboxMessage(m_buffer, m_sender, std::time(nullptr),
+                              DryRunMessageText(m_sender, to, subject, body));
+            if (m_buffer.size() >= kBufferSize && !flush()) {
+                std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", m_file.c_str(),
+                             std::strerror(m_errno));
+                return 0;
+            }
+            return 1;
+        };
+    }
+
+    bool finish(std::string& error) override {
+        bool ok = !m_failed && flush();
+        if (m_fd >= 0) {
+            if (::close(m_fd) != 0 && ok) {
+                m_errno = errno;
+                ok = false;
+            }
+            m_fd = -1;
+        }
+        if (!ok)
+            error = "cannot write '" + m_file + "': " + std::strerror(m_errno);
+        return ok;
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = 1024 * 1024;
+
+    bool flush() {
+        if (m_failed)
+            return false;
+        if (!writeAll(m_fd, m_buffer.data(), m_buffer.size())) {
+            m_errno = errno ? errno : EIO;
+            m_failed = true;
+            return false;
+        }
+        m_buffer.clear();
+        return true;
+    }
+
+    std::string m_file;
+    int m_fd;
+    std::string m_sender;
+    std::string m_buffer;
+    bool m_failed = false;
+    int m_errno = 0;
+};
+
+} // namespace
+
+std::string DryRunMessageText(const std::string& sender, const std::string& to,
+                              const std::string& subject, const std::string& body) {
+    // The server is not asked: the body goes as a server that takes 8BITMIME gets it.
+    return "X-Envelope-To: " + to + "\r\n" + ComposeMessage(sender, to, subject, body, true).text;
+}
+
+void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,
+                       const std::string& message) {
+    // The envelope sender is one word on the "From " line.
+    std::string from;
+    for (const char c : sender)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            from += c;
+    if (from.empty())
+        from = "MAILER-DAEMON";
+    std::tm t{};
+    ::localtime_r(&when, &t);
+    char date[64];
+    std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", &t);
+    mbox += "From " + from + " " + date + "\n";
+
+    // The transfer text ends every line in CR LF: each becomes LF.
+    std::size_t pos = 0;
+    while (pos < message.size()) {
+        std::size_t end = message.find('\n', pos);
+        const bool lineEnd = end != std::string::npos;
+        if (!lineEnd)
+            end = message.size();
+        std::size_t stop = end;
+        if (lineEnd && stop > pos && message[stop - 1] == '\r')
+            --stop;
+        std::size_t quotes = pos;
+        while (quotes < stop && message[quotes] == '>')
+            ++quotes;
+        if (message.compare(quotes, 5, "From ") == 0)
+            mbox += '>';
+        mbox.append(message, pos, stop - pos);
+        mbox += '\n';
+        pos = end + 1;
+    }
+    mbox += '\n';
+}
+
+std::unique_ptr<DryRunOutput>
+DryRunOutput::OpenFolder(const std::string& dir, const std::string& sender, OpenError& error) {
+    if (!QDir().mkpath(QString::fromStdString(dir))) {
+        error = {"cannot create the folder '" + dir + "'"};
+        return nullptr;
+    }
+    // The messages of an earlier run would mix with this run's; nothing of the user's is removed.
+    if (!QDir(QString::fromStdString(dir)).isEmpty()) {
+        error = {"the folder '" + dir + "' is not empty: give --dry-run a new or empty folder",
+                 true};
+        return nullptr;
+    }
+    return std::make_unique<FolderOutput>(dir, sender);
+}
+
+std::unique_ptr<DryRunOutput> DryRunOutput::OpenMbox(const std::string& file,
+                                                     const std::string& sender, OpenError& error) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // An empty file (made ready for the run) may be written; one with anything in it not.
+        fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)) {
+            ::close(fd);
+            error = {"the file '" + file +
+                         "' is not empty: give --dry-run-mbox a new or empty file",
+                     true};
+            return nullptr;
+        }
+    }
+    if (fd < 0) {
+        error = {"cannot create the file '" + file + "': " + std::strerror(errno)};
+        return nullptr;
+    }
+    return std::make_unique<MboxOutput>(file, fd, sender);
+}
