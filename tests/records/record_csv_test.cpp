@@ -473,6 +473,8 @@ TEST(CsvImport, AByteOrderMarkAfterEmptyLinesIsNoPartOfTheHeading) {
                            ";")
                   .records.fieldItems,
               (Strings{"a", "mail"}));
+    EXPECT_EQ(ParseCsvText(" \xEF\xBB\xBF is, mail\n", ";").records.fieldItems,
+              (Strings{"is", "mail"}));
 }
 
 TEST(TextEncoding, Utf8IsCheckedStrictly) {
