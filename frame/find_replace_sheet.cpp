@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
 #include "res/dialog_builder.h"
+#include "res/icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,16 +155,17 @@ CReplace::CReplace(QWidget* parent) : CFindReplacePage(kReplacePageTemplate, par
 }
 
 CFindReplaceSheet::CFindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint),
-      m_host(std::move(host)) {
+    : QDialog(parent, DialogWindowFlags()), m_host(std::move(host)) {
     setObjectName(QStringLiteral("FindReplaceSheet"));
     setModal(false);
+    SetDialogIcon(this);
     m_tabs = new QTabWidget(this);
     m_find = new CFind;
     m_replace = new CReplace;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    // A property sheet keeps the size its pages give it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_tabs);
     for (CFindReplacePage* page :
          {static_cast<CFindReplacePage*>(m_find), static_cast<CFindReplacePage*>(m_replace)}) {

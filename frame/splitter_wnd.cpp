@@ -18,9 +18,14 @@ CSplitterWnd::CSplitterWnd(QWidget* parent) : QWidget(parent) {
         m_columns[row]->setObjectName(QStringLiteral("ColumnSplitter%1").arg(row));
         m_columns[row]->setChildrenCollapsible(false);
         m_rows->addWidget(m_columns[row]);
-        connect(m_columns[row], &QSplitter::splitterMoved, this,
-                [this, row] { FollowColumns(row); });
+        connect(m_columns[row], &QSplitter::splitterMoved, this, [this, row] {
+            m_idealColumn = m_columns[row]->sizes().value(0, m_idealColumn);
+            FollowColumns(row);
+        });
     }
+    // A dragged bar sets the size that row 0 keeps from then on.
+    connect(m_rows, &QSplitter::splitterMoved, this,
+            [this] { m_idealRow = m_rows->sizes().value(0, m_idealRow); });
     // The lower row takes what the upper one does not need.
     m_rows->setStretchFactor(0, 0);
     m_rows->setStretchFactor(1, 1);
@@ -73,16 +78,21 @@ void CSplitterWnd::resizeEvent(QResizeEvent* event) {
     ApplyIdealSizes();
 }
 
+// Row 0 and column 0 keep their ideal size at every layout, as far as the window has room for it,
+// and the other row and column take the rest. A window first shown small (a mailing opened into an
+// empty main window is shown before it is maximised) therefore gets its panes back when it grows.
 void CSplitterWnd::ApplyIdealSizes() {
-    if (m_laidOut || !isVisible() || width() <= 0 || height() <= 0)
+    if (!isVisible() || width() <= 0 || height() <= 0)
         return;
-    m_laidOut = true;
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column)
-            if (QWidget* pane = m_panes[row][column]) {
-                pane->setMinimumWidth(m_minColumn);
-                pane->setMinimumHeight(m_minRow);
-            }
+    if (!m_laidOut) {
+        m_laidOut = true;
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                if (QWidget* pane = m_panes[row][column]) {
+                    pane->setMinimumWidth(m_minColumn);
+                    pane->setMinimumHeight(m_minRow);
+                }
+    }
     const int handle = m_rows->handleWidth();
     if (m_idealRow >= 0) {
         const int total = std::max(0, m_rows->height() - handle);

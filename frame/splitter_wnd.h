@@ -1,7 +1,8 @@
 #pragma once
 // A static splitter of 2 rows x 2 columns whose two bars each span the whole area: the row bar
 // runs under both columns, and the column bar is one line through both rows (the two halves
-// move together). The ideal sizes of row 0 and column 0 take effect at the first layout.
+// move together). Row 0 and column 0 keep their ideal sizes whenever the window is laid out, until
+// the user drags a bar, which sets new ones.
 #include <QWidget>
 
 class QSplitter;

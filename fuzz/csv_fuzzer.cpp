@@ -18,18 +18,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-namespace {
-
-std::vector<std::string> NonEmpty(const std::vector<std::string>& items) {
-    std::vector<std::string> kept;
-    for (const std::string& item : items)
-        if (!item.empty())
-            kept.push_back(item);
-    return kept;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;

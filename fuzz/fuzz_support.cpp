@@ -14,3 +14,11 @@ void PrepareFuzzEnvironment() {
     SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; },
                          MessageBoxThread::CallingThread);
 }
+
+std::vector<std::string> NonEmpty(const std::vector<std::string>& items) {
+    std::vector<std::string> kept;
+    for (const std::string& item : items)
+        if (!item.empty())
+            kept.push_back(item);
+    return kept;
+}

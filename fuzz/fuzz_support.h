@@ -1,11 +1,18 @@
 #pragma once
-// What every fuzz target shares: a quiet, private environment and a way to fail a property.
+// What every fuzz target shares: a quiet, private environment, a way to fail a property, and the
+// list comparison of the round-trip properties.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 // Points the profile at a private folder and answers every message box at once, without
 // showing or printing it. Call once, from LLVMFuzzerInitialize.
 void PrepareFuzzEnvironment();
+
+// The items that are not empty, in their order: what a round trip through a text format keeps of
+// a list whose blank lines it drops.
+std::vector<std::string> NonEmpty(const std::vector<std::string>& items);
 
 // A broken property is a crash for the fuzzer, with the reason on standard error.
 #define FUZZ_CHECK(condition)                                                                      \

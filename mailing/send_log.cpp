@@ -58,11 +58,12 @@ void CSendLog::RunStarted(std::string_view mailing, int activeRecords, std::stri
 }
 
 void CSendLog::Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
-                       std::string_view reply) {
+                       std::string_view reply, std::string_view why) {
     writeLine("attempt",
               Field("to", recipient) +
                   Field("try", std::to_string(attempt) + "/" + std::to_string(attempts)) +
-                  Field("result", sent ? "sent" : "failed") + Field("reply", reply));
+                  Field("result", sent ? "sent" : "failed") + Field("reply", reply) +
+                  (why.empty() ? std::string() : Field("why", why)));
 }
 
 void CSendLog::RunEnded(int sent, int failed, std::string_view how) {

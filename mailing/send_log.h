@@ -35,9 +35,10 @@ public:
 
     void RunStarted(std::string_view mailing, int activeRecords, std::string_view server);
     // attempt counts from 1 up to attempts; reply is the server's last reply line, empty when
-    // none came (no connection, a dropped line).
+    // none came (no connection, a dropped line); why, when given, adds what the client could tell
+    // about a failure beyond the reply (a certificate that failed verification...) as "why=".
     void Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
-                 std::string_view reply);
+                 std::string_view reply, std::string_view why = {});
     // how: finished, stopped, aborted, template-error, no-mutex.
     void RunEnded(int sent, int failed, std::string_view how);
 

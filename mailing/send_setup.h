@@ -4,10 +4,10 @@
 // sending flag, then the worker started with a completion callback.
 //
 //     SendTargets targets{frameHwnd, messageView.hwnd(), recordList.hwnd()};
-//     MergeSettings merge{subject, body, emailField, separator, doc.fieldList(),
-//     GetCharsPerLine()}; std::thread worker = StartSendWorker(BuildSendJob(targets,
-//     std::move(merge), doc.sendingFlag()),
-//                                          [](const SendReport& report) { ... });
+//     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine()};
+//     std::thread worker = StartSendWorker(
+//         BuildSendJob(targets, std::move(merge), doc.sendingFlag()),
+//         [](const SendReport& report) { ... });
 //
 // No widgets: the window fills MergeSettings from its views, the console from the file
 // (MergeSettingsOf).

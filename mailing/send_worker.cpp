@@ -74,7 +74,8 @@ public:
         check();
     }
     void attempt(const std::string& to, int attempt, int attempts, bool sent) {
-        m_log.Attempt(to, attempt, attempts, sent, LastReplyLine());
+        m_log.Attempt(to, attempt, attempts, sent, LastReplyLine(),
+                      sent ? std::string() : LastSendFailure().text);
         check();
     }
     void ended(int sent, int failed, SendReport::End end) {

@@ -1,5 +1,6 @@
 #include "records/record_csv.h"
 
+#include "platform/byte_text.h"
 #include "platform/string_table.h"
 #include "records/record_fields.h"
 #include "records/text_encoding.h"
@@ -12,20 +13,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -361,16 +348,16 @@ std::string ChooseEmailField(const std::vector<std::string>& records, std::strin
     for (const std::string& record : records) {
         std::string_view rest = record;
         for (size_t c = 0; c < names.size(); ++c) {
-            const size_t at = rest.find(separator);
-            const std::string_view value = Trimmed(rest.substr(0, at));
+            std::string_view field;
+            const bool more = CutAtSeparator(rest, separator, field);
+            const std::string_view value = Trimmed(field);
             if (!value.empty()) {
                 ++filled[c];
                 if (LooksLikeAddress(value))
                     ++addresses[c];
             }
-            if (at == std::string_view::npos)
+            if (!more)
                 break;
-            rest.remove_prefix(at + separator.size());
         }
     }
     for (size_t c = 0; c < names.size(); ++c) {
@@ -532,13 +519,12 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
         if (record.m_text.empty() || (activeOnly && !record.m_active))
             continue;
         std::string_view rest = record.m_text;
-        for (;;) {
-            const size_t at = rest.find(separator);
-            AppendCsvField(text, rest.substr(0, at), kQuotedInRecords);
-            if (at == std::string_view::npos)
+        for (std::string_view field;;) {
+            const bool more = CutAtSeparator(rest, separator, field);
+            AppendCsvField(text, field, kQuotedInRecords);
+            if (!more)
                 break;
             text += ',';
-            rest.remove_prefix(at + separator.size());
         }
         text += kCrLf;
     }

@@ -184,6 +184,11 @@ template <class Box> int insertPlace(const Box* box, const QString& text) {
 
 } // namespace
 
+Qt::WindowFlags DialogWindowFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint;
+}
+
 std::string DlgDefaultName(int id) {
     switch (id) {
     case 1:
@@ -204,6 +209,9 @@ void BuildDialog(QWidget* host, const DlgTemplate& t) {
         if (t.caption)
             host->setWindowTitle(QString::fromUtf8(t.caption));
         host->setFixedSize(du.size(t.cx, t.cy));
+        // A dialog has a caption and a close box, never a minimise or maximise box; a dialog
+        // that may be resized adds its maximise box afterwards.
+        host->setWindowFlags(DialogWindowFlags());
         SetDialogIcon(host);
     } else {
         host->resize(du.size(t.cx, t.cy));

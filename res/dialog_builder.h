@@ -2,7 +2,8 @@
 // Builds a dialog or form view from its template (res/dialog_template.h): the dialog font, the
 // size, every control at its rectangle converted with that font's dialog units, in table order
 // (which is the tab order), each with its objectName and its id for DlgControl. A dialog also gets
-// its caption, the program's icon and a fixed size. Static texts are always plain text.
+// its caption, the program's icon, a fixed size and DialogWindowFlags(). Static texts are always
+// plain text.
 //
 //     CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 //         BuildDialog(this, kAboutDlg);
@@ -23,6 +24,10 @@ class QComboBox;
 class QListWidget;
 
 void BuildDialog(QWidget* host, const DlgTemplate& t);
+
+// The window flags of a dialog: caption, system menu and close box, no minimise or maximise box.
+// BuildDialog gives them to every DlgFrame::Dialog host; message boxes use them too.
+Qt::WindowFlags DialogWindowFlags();
 
 // The control built for id among host's controls (the first one for IDC_STATIC); nullptr when
 // there is none or it is not a W.

@@ -2,10 +2,13 @@
 
 #include "platform/message_box.h"
 #include "platform/qt_text.h"
+#include "res/dialog_builder.h"
 #include "res/icons.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 
@@ -15,6 +18,20 @@ constexpr UINT kOkCancel = 0x1;
 constexpr UINT kYesNoCancel = 0x3;
 constexpr UINT kIconHand = 0x10;
 constexpr UINT kIconQuestion = 0x20;
+// Room the window manager's title bar takes besides the caption: the icon, the buttons, margins.
+constexpr int kTitleBarChrome = 120;
+
+// A box with a short text ("Message Sent!") would be narrower than its caption, which the window
+// manager then cuts to a few letters; a spacer across the box's layout keeps it wide enough.
+void fitCaption(QMessageBox& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int wanted =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarChrome;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 int showBox(const std::string& text, const std::string& caption, UINT type) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -53,6 +70,8 @@ int showBox(const std::string& text, const std::string& caption, UINT type) {
         parent = QApplication::activeWindow();
     QMessageBox box(icon, QtFromCore(caption), QtFromCore(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setWindowFlags(DialogWindowFlags());
+    fitCaption(box);
     SetDialogIcon(&box);
     switch (box.exec()) {
     case QMessageBox::Cancel:

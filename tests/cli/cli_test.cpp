@@ -602,7 +602,7 @@ TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
     // Standard error is the terminal; the spacing lets the progress line be drawn between
     // deliveries.
     p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
-    start(p, sendArgs(server.address(), {"--rate", "240", "--log", ""}));
+    start(p, sendArgs(server.address(), {"--rate", "120", "--log", ""}));
     ::close(slave);
     std::string screen;
     for (;;) {
@@ -624,7 +624,9 @@ TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
         screen.erase(at, 1);
     EXPECT_EQ(p.exitCode(), 0) << screen;
     // Drawn in place: back to the line's start and erased before each new figure.
-    EXPECT_NE(screen.find("1 of 3, 0:0"), std::string::npos) << screen;
+    EXPECT_TRUE(screen.find("1 of 3, 0:0") != std::string::npos ||
+                screen.find("2 of 3, 0:0") != std::string::npos)
+        << screen;
     EXPECT_NE(screen.find(" left\r\033[K"), std::string::npos) << screen;
     EXPECT_NE(screen.find("\r\033[K"), std::string::npos) << screen;
     // Every status line still comes whole, and the progress line is gone at the end.

@@ -66,6 +66,40 @@ TEST_F(ChildFrameTest, NewMailingOpensMaximisedWithTheFourPanesInPlace) {
     EXPECT_NE(activeFrame(), frame);
 }
 
+// A mailing opened into an empty main window is shown at a small size before it is maximised:
+// its message pane must still end up 495 x 140, and a bar the user drags keeps its place when the
+// window is resized afterwards.
+TEST(SplitterWnd, IdealSizesHoldWhenTheWindowGrowsAfterItWasShownSmall) {
+    CSplitterWnd splitter;
+    QWidget* panes[2][2];
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column) {
+            panes[row][column] = new QWidget;
+            splitter.SetPane(row, column, panes[row][column]);
+        }
+    splitter.SetRowInfo(0, 140, 10);
+    splitter.SetColumnInfo(0, 495, 10);
+    splitter.resize(120, 60);
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    splitter.resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(panes[0][0]->size(), QSize(495, 140));
+    EXPECT_EQ(panes[1][0]->width(), 495);
+    EXPECT_EQ(panes[0][1]->height(), 140);
+
+    QSplitter* rows = splitter.rowSplitter();
+    rows->setSizes({200, rows->height() - 200 - rows->handleWidth()});
+    emit rows->splitterMoved(200, 1);
+    QSplitter* upper = splitter.columnSplitter(0);
+    upper->setSizes({300, upper->width() - 300 - upper->handleWidth()});
+    emit upper->splitterMoved(300, 1);
+    splitter.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(panes[0][0]->size(), QSize(300, 200));
+    EXPECT_EQ(panes[1][0]->width(), 300);
+}
+
 TEST_F(ChildFrameTest, ViewsKnowTheirSiblings) {
     ASSERT_TRUE(Start());
     CChildFrame* frame = activeFrame();

@@ -181,6 +181,17 @@ TEST_F(FindReplaceSheetTest, ReplaceAllReportsTheCount) {
     EXPECT_EQ(host->status.back(), "Replaced 1 occurrence.");
 }
 
+// Like every dialog: the program's icon, a close box without minimise or maximise box, and a size
+// that the user cannot drag.
+TEST_F(FindReplaceSheetTest, TheSheetIsAFixedSizeDialogWithTheProgramsIcon) {
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    EXPECT_FALSE(sheet->windowIcon().isNull());
+    EXPECT_EQ(sheet->windowFlags(), DialogWindowFlags());
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+    EXPECT_GE(sheet->width(), page()->width());
+}
+
 TEST_F(FindReplaceSheetTest, CloseHidesTheSheet) {
     sheet->show();
     click(IDCANCEL);

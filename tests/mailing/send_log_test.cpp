@@ -35,18 +35,21 @@ TEST(SendLog, OneLinePerEventAppendedToTheFile) {
         log.Attempt("ann@x.test", 1, 3, true, "250 Ok: queued");
         // A reply from the peer cannot split the line or add a field.
         log.Attempt("bob@x.test", 1, 3, false, "550 5.1.1 <bob@x.test>: rejected\r\n\tsent=99");
+        log.Attempt("cy@x.test", 1, 3, false, "", "No TLS connection\ncould be set up");
         log.RunEnded(1, 1, "finished");
         EXPECT_EQ(log.TakeWarning(), "");
     }
     const std::vector<std::string> lines = Lines(ReadFileBytes(path));
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "an earlier line");
     EXPECT_EQ(Event(lines[1]), "start\tmailing=/home/ann/list.bvl\tactive=2\tserver=relay.test:25");
     EXPECT_EQ(Event(lines[2]),
               "attempt\tto=ann@x.test\ttry=1/3\tresult=sent\treply=250 Ok: queued");
     EXPECT_EQ(Event(lines[3]), "attempt\tto=bob@x.test\ttry=1/3\tresult=failed\treply=550 5.1.1 "
                                "<bob@x.test>: rejected   sent=99");
-    EXPECT_EQ(Event(lines[4]), "end\tsent=1\tfailed=1\tended=finished");
+    EXPECT_EQ(Event(lines[4]), "attempt\tto=cy@x.test\ttry=1/3\tresult=failed\treply=\twhy=No TLS "
+                               "connection could be set up");
+    EXPECT_EQ(Event(lines[5]), "end\tsent=1\tfailed=1\tended=finished");
     // "2026-12-22 23:59:01 +0000": date, time and zone.
     EXPECT_EQ(lines[1].find('\t'), 25u);
 }

@@ -512,3 +512,24 @@ TEST_F(SendWorkerTest, AbortWhileThePaceHoldsTheNextRecordLeavesItUntouched) {
     EXPECT_EQ(report->end, SendReport::End::Aborted);
     EXPECT_EQ(server.WaitForMessages(1).size(), 1u);
 }
+
+TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {
+    SmtpCaptureServer server; // offers no STARTTLS
+    ASSERT_TRUE(server.started());
+    MailSettings settings{server.address(), "sender@test"};
+    settings.security = MailSecurity::StartTls;
+    SetMailSettings(settings);
+    setRecords({{"Ann;ann@x.test", 1, 0}});
+    auto job = makeJob();
+    job->logPath = config.path() + "/why.log";
+    run(std::move(job));
+    const std::vector<std::string> events = logEvents(config.path() + "/why.log");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].rfind("attempt\tto=ann@x.test\ttry=1/3\tresult=failed\treply=250", 0), 0u)
+        << events[1];
+    EXPECT_NE(
+        events[1].find("\twhy=The mail server " + server.address() + " does not offer STARTTLS"),
+        std::string::npos)
+        << events[1];
+    EXPECT_EQ(events[2], "end\tsent=0\tfailed=1\tended=stopped");
+}

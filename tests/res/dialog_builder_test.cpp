@@ -208,6 +208,30 @@ TEST(DialogBuilder, AStaticsMnemonicGoesToTheNextControl) {
     EXPECT_EQ(buddies[2], DlgItemWidget(&dlg, 1003));
 }
 
+// A dialog has a caption and a close box but no minimise or maximise box; a form is no window.
+TEST(DialogBuilder, ADialogHasACloseBoxButNoMinimiseOrMaximiseBox) {
+    for (const DlgTemplate* t : {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg, &kEveryKindDlg}) {
+        SCOPED_TRACE(t->id);
+        QWidget parent;
+        QDialog dlg(&parent);
+        BuildDialog(&dlg, *t);
+        const Qt::WindowFlags flags = dlg.windowFlags();
+        EXPECT_EQ(dlg.parentWidget(), &parent);
+        EXPECT_TRUE(dlg.isWindow());
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
+    static constexpr DlgItem items[] = {{DlgKind::Edit, 1014, nullptr, 7, 7, 20, 12}};
+    static constexpr DlgTemplate form{200, nullptr, 100, 50, items, DlgFrame::Form};
+    QWidget parent;
+    QWidget host(&parent);
+    BuildDialog(&host, form);
+    EXPECT_FALSE(host.isWindow());
+}
+
 // Every control of the program's own templates lies inside its dialog, and no two share an id.
 TEST(DialogBuilder, TheProgramsTemplatesAreSound) {
     for (const DlgTemplate* t : {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg}) {

@@ -130,4 +130,32 @@ TEST_F(ShellTest, AMessageBoxShowsTextFromDataAsPlainText) {
     SetMessageBoxHandler({});
 }
 
+// A box with a short text is still wide enough for its caption and the title bar's buttons, so
+// the window manager does not cut "Brevolin" to a letter; like a dialog it has no minimise or
+// maximise box.
+TEST_F(ShellTest, AShortMessageBoxIsWideEnoughForItsCaption) {
+    Start();
+    InstallMessageBoxes();
+    int width = 0;
+    int captionWidth = 0;
+    Qt::WindowFlags flags;
+    OnNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            flags = box->windowFlags();
+            QFont bold = box->font();
+            bold.setBold(true);
+            captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    ShowBox("Sent!", MB_OK);
+    EXPECT_GT(captionWidth, 0);
+    EXPECT_GE(width, captionWidth + 100);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    SetMessageBoxHandler({});
+}
+
 } // namespace
