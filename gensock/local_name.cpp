@@ -1,8 +1,11 @@
 // The name this end gives in its greeting.
 #include "gensock/connection.h"
 
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -28,13 +31,7 @@ bool IsQualifiedName(const std::string& name) {
     return true;
 }
 
-std::string QualifiedHostName() {
-    char buffer[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(buffer, sizeof buffer - 1) != 0)
-        return {};
-    const std::string name = buffer;
-    if (IsQualifiedName(name))
-        return name;
+std::string CanonicalName(const std::string& name) {
     addrinfo hints{};
     hints.ai_flags = AI_CANONNAME;
     hints.ai_socktype = SOCK_STREAM;
@@ -46,6 +43,36 @@ std::string QualifiedHostName() {
         ::freeaddrinfo(list);
     }
     return IsQualifiedName(canonical) ? canonical : std::string();
+}
+
+// A send opens a connection per message: the resolver's answer for the host name is kept for a
+// while instead of reading the hosts file (or asking DNS) each time. A new host name, or an
+// answer older than kCanonicalNameMaxAge, is looked up again.
+constexpr auto kCanonicalNameMaxAge = std::chrono::seconds(60);
+
+std::string QualifiedHostName() {
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0)
+        return {};
+    const std::string name = buffer;
+    if (IsQualifiedName(name))
+        return name;
+    static std::mutex lock;
+    static std::string lastName;
+    static std::string lastCanonical;
+    static std::chrono::steady_clock::time_point lastTime;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(lock);
+        if (!lastName.empty() && name == lastName && now - lastTime < kCanonicalNameMaxAge)
+            return lastCanonical;
+    }
+    std::string canonical = CanonicalName(name);
+    std::lock_guard guard(lock);
+    lastName = name;
+    lastCanonical = canonical;
+    lastTime = now;
+    return canonical;
 }
 
 std::string LocalAddressLiteral(int fd) {

@@ -543,15 +543,35 @@ int SendMail(const std::string& recipients, const std::string& subject, const st
     const ComposedMessage message =
         ComposeMessage(headerSender, recipients, subject, body, extensions.count("8BITMIME") > 0);
     const bool eightBit = message.encoding == TransferEncoding::EightBit;
-    smtp.Send("MAIL From:<" + settings.sender + ">" + (eightBit ? " BODY=8BITMIME" : "") + "\r\n");
-    if (smtp.ReadReply() != 250)
-        return fail();
-    for (const std::string& address : SplitRecipients(recipients)) {
-        smtp.Send("RCPT To: <" + address + ">\r\n");
+    const std::string mail =
+        "MAIL From:<" + settings.sender + ">" + (eightBit ? " BODY=8BITMIME" : "") + "\r\n";
+    const std::vector<std::string> addresses = SplitRecipients(recipients);
+    if (extensions.count("PIPELINING") > 0) {
+        // MAIL, the RCPTs and DATA go in one write, and their replies are read in the same order
+        // with the same verdicts as one at a time. After a refusal the QUIT may reach a server
+        // that took DATA as the start of the message: the connection then closes before the end
+        // of the data, and the server drops the unfinished message.
+        std::string batch = mail;
+        for (const std::string& address : addresses)
+            batch += "RCPT To: <" + address + ">\r\n";
+        batch += "DATA\r\n";
+        smtp.Send(batch);
         if (smtp.ReadReply() != 250)
             return fail();
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            if (smtp.ReadReply() != 250)
+                return fail();
+    } else {
+        smtp.Send(mail);
+        if (smtp.ReadReply() != 250)
+            return fail();
+        for (const std::string& address : addresses) {
+            smtp.Send("RCPT To: <" + address + ">\r\n");
+            if (smtp.ReadReply() != 250)
+                return fail();
+        }
+        smtp.Send("DATA\r\n");
     }
-    smtp.Send("DATA\r\n");
     if (smtp.ReadReply() != 354)
         return fail();
     smtp.SendText(message.text);

@@ -59,7 +59,8 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     EXPECT_EQ(dlg.windowTitle(), "Options");
     EXPECT_EQ(kOptionsDlg.id, 132);
     EXPECT_EQ(kOptionsDlg.cx, 261);
-    // The spec's 180 units and, below them, the security and login group and the pace limit.
+    // Below the server, send, formatting and exception options: the security and login group
+    // and the pace limit, then the buttons.
     EXPECT_EQ(kOptionsDlg.cy, 313);
     for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;

@@ -415,6 +415,50 @@ TEST_F(Session, ExtensionsAndSettingsShapeTheDialogue) {
     }
 }
 
+// With PIPELINING offered, MAIL, the RCPTs and DATA travel together; every verdict is as before.
+// After a refusal, a peer that took DATA reads the QUIT as message text and never gets its end.
+TEST_F(Session, PipeliningKeepsTheOrderAndEveryVerdict) {
+    struct Case {
+        const char* name;
+        std::string PeerScript::*step;
+        std::string reply;
+        int sent;
+        bool quitInData;
+    };
+    const Case cases[] = {
+        {"all accepted", nullptr, "", 1, false},
+        {"MAIL refused", &PeerScript::mail, "550 sender refused\r\n", 0, true},
+        {"RCPT refused", &PeerScript::rcpt, "550 no such user\r\n", 0, true},
+        {"DATA refused", &PeerScript::data, "554 no\r\n", 0, false},
+        {"message refused", &PeerScript::dataEnd, "554 rejected\r\n", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
+        if (c.step)
+            script.*c.step = c.reply;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        EXPECT_EQ(SendMail("ann@example.test,bob@example.test", "s", "b\r\n"), c.sent);
+        peer.Finish();
+        std::vector<std::string> verbs = {"EHLO", "MAIL", "RCPT", "RCPT", "DATA"};
+        if (!c.quitInData)
+            verbs.push_back("QUIT");
+        EXPECT_EQ(Verbs(peer.commands()), verbs);
+        if (c.quitInData) {
+            EXPECT_EQ(peer.data(), "QUIT\r\n");
+        } else {
+            EXPECT_TRUE(peer.clientClosed());
+        }
+        if (c.sent == 1) {
+            EXPECT_EQ(peer.commands()[2], "RCPT To: <ann@example.test>\r\n");
+            EXPECT_EQ(peer.commands()[3], "RCPT To: <bob@example.test>\r\n");
+            EXPECT_EQ(AfterHeader(peer.data()), "b\r\n.\r\n");
+        }
+    }
+}
+
 TEST_F(Session, StartTlsRefusedOrAnsweredWithMoreThanItsReply) {
     const std::string offers = "250-peer.test\r\n250 STARTTLS\r\n";
     struct Case {
