@@ -11,6 +11,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// A tool tip takes any text that looks like markup as rich text; the warning names a file, so it
+// goes in escaped, inside a paragraph that keeps its blanks.
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+} // namespace
+
 CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(true);
     m_warning = new QLabel(this);
@@ -121,7 +133,7 @@ void CStatusBar::ShowSendProgress(int done, int total, const QString& text) {
 
 void CStatusBar::ShowSendWarning(const QString& warning) {
     m_warning->setText(warning);
-    m_warning->setToolTip(warning);
+    m_warning->setToolTip(plainToolTip(warning));
     m_warning->setVisible(!warning.isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolTip>
 #include <QUrl>
@@ -297,6 +299,21 @@ TEST_F(ShellTest, ToolBarHasSixteenDrawnButtonsInOrderWithTheirGaps) {
     }
     EXPECT_EQ(frame->CommandAction(ID_SEND)->toolTip(), "Send");
     EXPECT_EQ(frame->CommandAction(ID_SEND)->statusTip(), "Send to the current destinations list");
+}
+
+// The send log's warning names a file: label and tool tip show it as it is, never as markup.
+TEST_F(ShellTest, TheSendWarningShowsAFileNameAsPlainText) {
+    CMainFrame* frame = Start();
+    CStatusBar* bar = frame->GetStatusBar();
+    const QString warning = "The send log /tmp/<b>x</b> &amp; y.log cannot be written.";
+    bar->ShowSendWarning(warning);
+    EXPECT_EQ(bar->sendWarningLabel()->text(), warning);
+    EXPECT_EQ(bar->sendWarningLabel()->textFormat(), Qt::PlainText);
+    QTextDocument shown;
+    shown.setHtml(bar->sendWarningLabel()->toolTip());
+    EXPECT_EQ(shown.toPlainText(), warning);
+    bar->ShowSendWarning(QString());
+    EXPECT_TRUE(bar->sendWarningLabel()->toolTip().isEmpty());
 }
 
 TEST_F(ShellTest, StatusBarShowsPromptsThenTheIdleText) {
