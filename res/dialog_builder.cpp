@@ -248,7 +248,9 @@ void BuildDialog(QWidget* host, const DlgTemplate& t) {
                 radios->setExclusive(true);
             }
             radios->addButton(radio, item.id);
-        } else {
+        } else if (has(item, DlgStyle::Group)) {
+            // As in a dialog, a group runs to the next control that starts one: the edits and
+            // boxes that stand beside their radio buttons do not end it.
             radios = nullptr;
         }
         if (item.kind == DlgKind::DefPushButton) {

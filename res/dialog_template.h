@@ -20,7 +20,7 @@ enum class DlgKind {
     Static,        // a text label, always plain text
     GroupBox,
     CheckBox,
-    RadioButton, // radio buttons in a row form one group, broken by DlgStyle::Group
+    RadioButton, // one group from a DlgStyle::Group row to the next, other controls between
     ComboBox,    // editable combo box; cy is the height with the list open
     DropList,    // drop-down list without an edit part; cy as for ComboBox
     ListBox,
@@ -35,7 +35,7 @@ inline constexpr unsigned Right = 1u << 1;       // statics, edits: right-aligne
 inline constexpr unsigned NoWrap = 1u << 2;      // statics: one line, no word wrap
 inline constexpr unsigned Disabled = 1u << 3;    // starts disabled
 inline constexpr unsigned Hidden = 1u << 4;      // starts hidden
-inline constexpr unsigned Group = 1u << 5;       // starts a new group of radio buttons
+inline constexpr unsigned Group = 1u << 5;       // starts a new group (ends the radio group)
 inline constexpr unsigned ReadOnly = 1u << 6;    // edits
 inline constexpr unsigned Password = 1u << 7;    // edits: characters are not shown
 inline constexpr unsigned Number = 1u << 8;      // edits: digits only

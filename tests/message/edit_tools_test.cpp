@@ -136,6 +136,8 @@ TEST_F(EditToolsTest, ConditionalInsertWritesEachKind) {
                 EXPECT_EQ(DlgControl<QComboBox>(d, 1062)->isEnabled(), c.radio == 1060);
                 EXPECT_EQ(DlgControl<QLineEdit>(d, 1056)->isEnabled(), c.radio == 1061);
                 EXPECT_EQ(DlgControl<QPushButton>(d, 1057)->isEnabled(), c.radio == 1061);
+                for (int radio : {1064, 1060, 1061})
+                    EXPECT_EQ(DlgControl<QRadioButton>(d, radio)->isChecked(), radio == c.radio);
                 c.fill(d);
             },
             1);

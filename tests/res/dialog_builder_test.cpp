@@ -208,6 +208,37 @@ TEST(DialogBuilder, AStaticsMnemonicGoesToTheNextControl) {
     EXPECT_EQ(buddies[2], DlgItemWidget(&dlg, 1003));
 }
 
+// Radio buttons with an edit beside each form one group up to the next row that starts a group,
+// as the Conditional Insert dialog lays them out: checking one unchecks the others.
+TEST(DialogBuilder, RadioButtonsBetweenOtherControlsFormOneGroup) {
+    static constexpr DlgItem items[] = {
+        {DlgKind::RadioButton, 1001, "Text", 7, 7, 40, 10, DlgStyle::Group},
+        {DlgKind::Edit, 1002, nullptr, 50, 7, 60, 12},
+        {DlgKind::RadioButton, 1003, "Field", 7, 22, 40, 10},
+        {DlgKind::DropList, 1004, nullptr, 50, 22, 60, 40},
+        {DlgKind::RadioButton, 1005, "File", 7, 37, 40, 10},
+        {DlgKind::Edit, 1006, nullptr, 50, 37, 60, 12, DlgStyle::Group},
+        {DlgKind::RadioButton, 1007, "Other", 7, 52, 40, 10},
+    };
+    static constexpr DlgTemplate t{502, "Radios", 120, 70, items};
+    QDialog dlg;
+    BuildDialog(&dlg, t);
+    auto* text = DlgControl<QRadioButton>(&dlg, 1001);
+    auto* field = DlgControl<QRadioButton>(&dlg, 1003);
+    auto* file = DlgControl<QRadioButton>(&dlg, 1005);
+    auto* other = DlgControl<QRadioButton>(&dlg, 1007);
+    text->setChecked(true);
+    other->setChecked(true);
+    file->click();
+    EXPECT_TRUE(file->isChecked());
+    EXPECT_FALSE(text->isChecked());
+    EXPECT_FALSE(field->isChecked());
+    EXPECT_TRUE(other->isChecked()) << "a row with DlgStyle::Group ends the group";
+    field->click();
+    EXPECT_FALSE(file->isChecked());
+    EXPECT_TRUE(other->isChecked());
+}
+
 // A dialog has a caption and a close box but no minimise or maximise box; a form is no window.
 TEST(DialogBuilder, ADialogHasACloseBoxButNoMinimiseOrMaximiseBox) {
     for (const DlgTemplate* t : {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg, &kEveryKindDlg}) {
