@@ -20,7 +20,6 @@ ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out)
       }),
       m_messageView([this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
           if (msg == WM_TEMPLATE_ERROR) {
-              m_templateError = true;
               std::fprintf(m_out, "Template error in the %s at byte position %ld.\n",
                            wParam == 0 ? "body" : "subject", static_cast<long>(lParam));
               std::fflush(m_out);

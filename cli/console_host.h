@@ -24,9 +24,6 @@ public:
     HWND recordList() const { return m_recordTarget.hwnd(); }
     CRecordList& records() { return m_records; }
 
-    // True once WM_TEMPLATE_ERROR arrived.
-    bool templateErrorSeen() const { return m_templateError; }
-
     // Journals every record the worker marks as delivered, before the worker goes on; calls
     // onFailure (on this thread) when the journal cannot be written. Null: no journal.
     void setJournal(SendJournal* journal, std::function<void()> onFailure);
@@ -39,7 +36,6 @@ private:
     MessageTarget m_recordTarget;
     MessageTarget m_status;
     MessageTarget m_messageView;
-    bool m_templateError = false;
 };
 
 // Prints every message box to out as one line and answers it with IDOK.

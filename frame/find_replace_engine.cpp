@@ -240,11 +240,6 @@ bool ScopeHolds(FindScope scope, FindPart part) {
     return false;
 }
 
-std::optional<std::pair<size_t, size_t>> FindInText(std::string_view text, std::string_view what,
-                                                    size_t from, bool matchCase) {
-    return Searcher(what, matchCase).find(text, from);
-}
-
 FindResult FindNext(const FindTexts& texts, const FindOptions& options, FindPosition from) {
     FindResult result;
     if (options.what.empty())

@@ -71,11 +71,6 @@ struct FindResult {
 // Whether the scope includes a part.
 bool ScopeHolds(FindScope scope, FindPart part);
 
-// The first match in text that begins at or after from, as (offset, length); none for an empty
-// search text or when from lies past the end.
-std::optional<std::pair<size_t, size_t>> FindInText(std::string_view text, std::string_view what,
-                                                    size_t from, bool matchCase);
-
 // Finds the first match at or after from within the scope; when there is none, goes on from the
 // scope's beginning (wrapped). A position outside the scope starts at the scope's beginning
 // without counting as a wrap.
