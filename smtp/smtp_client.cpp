@@ -556,11 +556,23 @@ int SendMail(const std::string& recipients, const std::string& subject, const st
             batch += "RCPT To: <" + address + ">\r\n";
         batch += "DATA\r\n";
         smtp.Send(batch);
-        if (smtp.ReadReply() != 250)
+        // After a refusal the replies still owed to the batch are read before the QUIT, so that
+        // nothing the server sent lies unread when the connection closes: closing over unread
+        // bytes resets the connection, and the server may then lose what was sent last. The
+        // refusal stays the attempt's last reply line.
+        const auto failAfter = [&](std::size_t owed) {
+            const std::string refusal = t_lastReplyLine;
+            for (; owed > 0; --owed)
+                if (smtp.ReadReply() < 0)
+                    break;
+            t_lastReplyLine = refusal;
             return fail();
+        };
+        if (smtp.ReadReply() != 250)
+            return failAfter(addresses.size() + 1);
         for (std::size_t i = 0; i < addresses.size(); ++i)
             if (smtp.ReadReply() != 250)
-                return fail();
+                return failAfter(addresses.size() - i);
     } else {
         smtp.Send(mail);
         if (smtp.ReadReply() != 250)
