@@ -7,11 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    PrepareFuzzEnvironment();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const BvlReadResult first =
         ReadBvl(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -22,3 +22,8 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& items) {
             kept.push_back(item);
     return kept;
 }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    PrepareFuzzEnvironment();
+    return 0;
+}

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Points the profile at a private folder and answers every message box at once, without
-// showing or printing it. Call once, from LLVMFuzzerInitialize.
+// showing or printing it. Every target runs it once before its first input: fuzz_support.cpp
+// holds the targets' one LLVMFuzzerInitialize.
 void PrepareFuzzEnvironment();
 
 // The items that are not empty, in their order: what a round trip through a text format keeps of

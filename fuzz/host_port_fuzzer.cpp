@@ -6,11 +6,6 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    PrepareFuzzEnvironment();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using gensock_detail::SplitHostPort;
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -14,11 +14,6 @@
 #include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    PrepareFuzzEnvironment();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;

@@ -13,13 +13,6 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    PrepareFuzzEnvironment();
-    SetSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
-    SetMailSettings({"relay.test", "sender@relay.test"});
-    return 0;
-}
-
 namespace {
 
 // The number of the reply that starts at from: the digits after the leading white space of the
@@ -45,6 +38,13 @@ long FinalReplyNumber(std::string_view script, std::size_t from) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The client loads the scripted library and sends with these settings on every input.
+    static const bool prepared = [] {
+        SetSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
+        SetMailSettings({"relay.test", "sender@relay.test"});
+        return true;
+    }();
+    (void)prepared;
     ScriptedSession& session = ScriptedGensockSession();
     session = ScriptedSession{};
     session.script.assign(reinterpret_cast<const char*>(data), size);
