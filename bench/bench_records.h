@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks over a whole record list share: a list of made-up records, and the sizes
 // they run at (2 048 to a million records, with the fitted complexity).
-#include "records/record_list.h"
+#include "core/records/record_list.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // same records: the CSV reader does more per byte (quotes, dialect, a free separator, the e-mail
 // column), but must stay linear and close to the records file's import.
 #include "bench/bench_records.h"
-#include "records/record_csv.h"
-#include "records/record_list.h"
-#include "records/record_text_formats.h"
+#include "core/records/record_csv.h"
+#include "core/records/record_list.h"
+#include "core/records/record_text_formats.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // How find and replace scale over a mailing's records: a search that finds nothing walks every
 // record once, with and without Match Case; Replace All rewrites every record that matches.
 #include "bench/bench_records.h"
-#include "frame/find_replace_engine.h"
+#include "core/find/find_replace_engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // How the record list control copes with a big mailing: loading a million records into the list,
 // scrolling a page and painting it, jumping to the end, and an edit at the top of the list. Run
 // on the offscreen platform: ./record_list_box_bench in the build folder.
-#include "records/record_list_box.h"
+#include "ui/records/record_list_box.h"
 
 #include <QApplication>
 #include <QScrollBar>

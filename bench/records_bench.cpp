@@ -1,10 +1,10 @@
 // How the records core scales: every whole-list operation on up to a million records must stay
 // linear or n log n.
 #include "bench/bench_records.h"
-#include "mailing/bvl_file.h"
-#include "records/record_list.h"
-#include "records/record_operations.h"
-#include "records/record_text_formats.h"
+#include "core/mailing/bvl_file.h"
+#include "core/records/record_list.h"
+#include "core/records/record_operations.h"
+#include "core/records/record_text_formats.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The SMTP client's cost per message: preparing the transfer text, and a whole conversation with a
 // peer on 127.0.0.1 through the socket library (found beside this program in the build folder).
-#include "smtp/mail_settings.h"
-#include "smtp/smtp_client.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_client.h"
 
 #include <benchmark/benchmark.h>
 

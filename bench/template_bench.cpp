@@ -1,7 +1,7 @@
 // Merge and wrap speed of the message template: a body that inserts a file of several megabytes,
 // a body made of many field tokens, a run of conditional inserts with quotes never closed, and the
 // wrap of one long line of words.
-#include "template/message_template.h"
+#include "core/template/message_template.h"
 
 #include <benchmark/benchmark.h>
 

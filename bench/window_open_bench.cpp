@@ -3,14 +3,14 @@
 // and a jump to the end, each painted. Runs offscreen in a configuration folder of its own:
 // ./window_open_bench in the build folder. The open reports the process's peak memory
 // (max_rss_mb) beside the mailing's file size (file_mb).
-#include "frame/child_frame.h"
-#include "mailing/brevolin_doc.h"
-#include "mailing/bvl_file.h"
-#include "records/destinations_view.h"
-#include "records/record_list_box.h"
-#include "shell/brevolin_app.h"
-#include "shell/doc_manager.h"
-#include "shell/main_frame.h"
+#include "core/mailing/bvl_file.h"
+#include "ui/frame/child_frame.h"
+#include "ui/mailing/brevolin_doc.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/record_list_box.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/doc_manager.h"
+#include "ui/shell/main_frame.h"
 
 #include <QApplication>
 #include <QFileInfo>

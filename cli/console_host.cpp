@@ -1,7 +1,7 @@
 #include "cli/console_host.h"
 
-#include "platform/message_box.h"
-#include "platform/messages.h"
+#include "core/platform/message_box.h"
+#include "core/platform/messages.h"
 
 ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out)
     : m_out(out), m_recordTarget([this](UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -2,11 +2,11 @@
 // What stands in for the mailing window when sending from a console: the record list of the
 // loaded mailing behind its window handle, a status "bar" and a message "view" that print what
 // the window would show, and message boxes printed to standard error.
-#include "mailing/bvl_file.h"
-#include "mailing/send_journal.h"
-#include "platform/window_message.h"
-#include "records/record_list.h"
-#include "records/record_list_target.h"
+#include "core/mailing/bvl_file.h"
+#include "core/mailing/send_journal.h"
+#include "core/platform/window_message.h"
+#include "core/records/record_list.h"
+#include "core/records/record_list_target.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "cli/dry_run.h"
 
-#include "smtp/smtp_client.h"
+#include "core/smtp/smtp_client.h"
 
 #include <QDir>
 

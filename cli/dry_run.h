@@ -16,7 +16,7 @@
 // line ends, a line that begins with "From " (after any '>') gets one more '>', and an empty line
 // after each message. Neither form replaces anything of the user's: the folder must be new or
 // empty, the mbox file new or empty.
-#include "mailing/send_job.h"
+#include "core/mailing/send_job.h"
 
 #include <cstdio>
 #include <ctime>

@@ -2,15 +2,15 @@
 
 #include "cli/cli_commands.h"
 #include "cli/mailing_setup.h"
-#include "mailing/bvl_file.h"
-#include "platform/profile_table.h"
-#include "platform/string_ids.h"
-#include "platform/string_table.h"
-#include "records/record_csv.h"
-#include "records/record_fields.h"
-#include "records/record_list.h"
-#include "records/record_operations.h"
-#include "records/record_text_formats.h"
+#include "core/mailing/bvl_file.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/records/record_csv.h"
+#include "core/records/record_fields.h"
+#include "core/records/record_list.h"
+#include "core/records/record_operations.h"
+#include "core/records/record_text_formats.h"
 
 #include <QFile>
 #include <QFileInfo>

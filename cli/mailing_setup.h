@@ -1,8 +1,8 @@
 #pragma once
 // Loading the mailing a console command works on. Its merge settings come from the mailing core
 // (MergeSettingsOf, mailing/send_setup.h), as the window's do.
-#include "mailing/bvl_file.h"
-#include "mailing/send_setup.h"
+#include "core/mailing/bvl_file.h"
+#include "core/mailing/send_setup.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
 #include "cli/mailing_setup.h"
-#include "mailing/send_journal.h"
-#include "smtp/mail_settings.h"
+#include "core/mailing/send_journal.h"
+#include "core/smtp/mail_settings.h"
 
 namespace {
 

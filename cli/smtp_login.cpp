@@ -1,8 +1,8 @@
 #include "cli/smtp_login.h"
 
-#include "smtp/desktop_password_store.h"
-#include "smtp/password_store.h"
-#include "smtp/smtp_password.h"
+#include "core/keystore/desktop_password_store.h"
+#include "core/smtp/password_store.h"
+#include "core/smtp/smtp_password.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // The security, login and CA file options of brevolin-cli send, and where its password comes from.
 #include "cli/cli_options.h"
-#include "smtp/mail_settings.h"
+#include "core/smtp/mail_settings.h"
 
 #include <cstdio>
 

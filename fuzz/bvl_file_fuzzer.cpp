@@ -1,7 +1,7 @@
 // A mailing file that loads stores and loads again to the same mailing, and stores to the same
 // bytes the second time.
+#include "core/mailing/bvl_file.h"
 #include "fuzz/fuzz_support.h"
-#include "mailing/bvl_file.h"
 
 #include <cstddef>
 #include <cstdint>

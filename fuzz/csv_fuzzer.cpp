@@ -2,10 +2,10 @@
 // names, separator and e-mail field; the reader never refuses its own export.
 //
 // Input: one byte choosing the mailing's separator, then the file's bytes.
+#include "core/records/record_csv.h"
+#include "core/records/record_list.h"
+#include "core/records/text_encoding.h"
 #include "fuzz/fuzz_support.h"
-#include "records/record_csv.h"
-#include "records/record_list.h"
-#include "records/text_encoding.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
-#include "platform/message_box.h"
+#include "core/platform/message_box.h"
 
 #include <cstdlib>
 #include <string>

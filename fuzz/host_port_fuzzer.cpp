@@ -1,6 +1,6 @@
 // The parts of a host text rebuild a text that splits into the same parts.
+#include "core/gensock/host_port.h"
 #include "fuzz/fuzz_support.h"
-#include "gensock/host_port.h"
 
 #include <cstddef>
 #include <cstdint>

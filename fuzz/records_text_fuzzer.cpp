@@ -2,9 +2,9 @@
 // and every data field, with the separator and the e-mail field.
 //
 // Input: one byte choosing the mailing's separator, then the records text.
+#include "core/records/record_list.h"
+#include "core/records/record_text_formats.h"
 #include "fuzz/fuzz_support.h"
-#include "records/record_list.h"
-#include "records/record_text_formats.h"
 
 #include <algorithm>
 #include <cctype>

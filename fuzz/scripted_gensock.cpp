@@ -1,5 +1,5 @@
 #include "fuzz/scripted_gensock.h"
-#include "gensock/gensock.h"
+#include "core/gensock/gensock.h"
 
 #include <cstring>
 

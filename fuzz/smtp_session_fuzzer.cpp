@@ -2,11 +2,11 @@
 // the peer answered the message text with 250, and sends nothing after QUIT.
 //
 // Input: the server's side of the conversation.
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_client.h"
+#include "core/smtp/socket_library.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/scripted_gensock.h"
-#include "smtp/mail_settings.h"
-#include "smtp/smtp_client.h"
-#include "smtp/socket_library.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // merge never read outside their input (the sanitizers watch that).
 //
 // Input: one byte for the line width, then the template up to the first NUL, then the record.
+#include "core/template/field_map.h"
+#include "core/template/message_template.h"
 #include "fuzz/fuzz_support.h"
-#include "template/field_map.h"
-#include "template/message_template.h"
 
 #include <cstddef>
 #include <cstdint>

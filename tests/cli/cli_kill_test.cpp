@@ -2,8 +2,8 @@
 // smtp-sink, and started again each time: every record arrives, no record that was journalled
 // as delivered arrives again, and the send log holds only whole lines. The sink's dump file tells
 // which recipient got how many messages, and in which run.
-#include "mailing/bvl_file.h"
-#include "mailing/send_journal.h"
+#include "core/mailing/bvl_file.h"
+#include "core/mailing/send_journal.h"
 #include "tests/support/test_env.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // brevolin-cli end to end: the real program, a real SMTP server on 127.0.0.1, mailing files in a
 // temporary folder.
-#include "mailing/bvl_file.h"
-#include "mailing/mailing_lock.h"
+#include "core/mailing/bvl_file.h"
+#include "core/mailing/mailing_lock.h"
 #include "tests/gensock/loopback.h"
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_certificates.h"

@@ -1,13 +1,13 @@
 // The mailing window: its four panes and the edit commands on the focused edit.
-#include "frame/splitter_wnd.h"
-#include "message/edit_tools_view.h"
-#include "message/message_view.h"
-#include "records/database_view.h"
-#include "records/destinations_view.h"
-#include "records/notify_edit.h"
-#include "records/record_list_box.h"
-#include "res/resource_ids.h"
 #include "tests/frame/mailing_window_fixture.h"
+#include "ui/frame/splitter_wnd.h"
+#include "ui/message/edit_tools_view.h"
+#include "ui/message/message_view.h"
+#include "ui/records/database_view.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/notify_edit.h"
+#include "ui/records/record_list_box.h"
+#include "ui/res/resource_ids.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,16 +1,16 @@
 // Import CSV and Export CSV on a real mailing window, through the menu commands, with the file
 // dialogs answered by the test.
-#include "frame/export_csv_dlg.h"
-#include "frame/text_file_dialogs.h"
-#include "records/database_view.h"
-#include "records/destinations_view.h"
-#include "records/field_list_box.h"
-#include "records/record_list_box.h"
-#include "res/dialog_builder.h"
-#include "res/resource_ids.h"
-#include "shell/status_bar.h"
 #include "tests/frame/mailing_window_fixture.h"
 #include "tests/records/record_test_util.h"
+#include "ui/frame/export_csv_dlg.h"
+#include "ui/frame/text_file_dialogs.h"
+#include "ui/records/database_view.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/field_list_box.h"
+#include "ui/records/record_list_box.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/resource_ids.h"
+#include "ui/shell/status_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

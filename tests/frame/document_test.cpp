@@ -1,16 +1,16 @@
 // The mailing document: new, save, close, open again, damaged and missing files, the save
 // prompt and the recent file list.
-#include "mailing/bvl_file.h"
-#include "mailing/mailing_lock.h"
-#include "mailing/send_journal.h"
-#include "message/message_view.h"
-#include "platform/profile.h"
-#include "records/database_view.h"
-#include "records/destinations_view.h"
-#include "records/field_list_box.h"
-#include "records/record_list_box.h"
-#include "res/resource_ids.h"
+#include "core/mailing/bvl_file.h"
+#include "core/mailing/mailing_lock.h"
+#include "core/mailing/send_journal.h"
+#include "core/platform/profile.h"
 #include "tests/frame/mailing_window_fixture.h"
+#include "ui/message/message_view.h"
+#include "ui/records/database_view.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/field_list_box.h"
+#include "ui/records/record_list_box.h"
+#include "ui/res/resource_ids.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,14 +1,14 @@
 // The split header control, the field preview dialog and its list.
-#include "frame/field_preview_dlg.h"
-#include "frame/preview_list_box.h"
-#include "frame/split_lb.h"
-#include "platform/profile.h"
-#include "platform/profile_table.h"
-#include "res/cursors.h"
-#include "res/dialog_builder.h"
-#include "res/dialog_units.h"
+#include "core/platform/profile.h"
+#include "core/platform/profile_table.h"
 #include "tests/records/record_test_util.h"
 #include "tests/support/test_env.h"
+#include "ui/frame/field_preview_dlg.h"
+#include "ui/frame/preview_list_box.h"
+#include "ui/frame/split_lb.h"
+#include "ui/res/cursors.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/dialog_units.h"
 
 #include <QApplication>
 #include <QLabel>

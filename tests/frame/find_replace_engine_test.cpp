@@ -1,4 +1,4 @@
-#include "frame/find_replace_engine.h"
+#include "core/find/find_replace_engine.h"
 #include "tests/records/record_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The Find/Replace sheet over a host that records what it is asked to show.
-#include "frame/find_replace_sheet.h"
-#include "res/dialog_builder.h"
-#include "res/dialog_units.h"
 #include "tests/records/record_test_util.h"
 #include "tests/support/test_env.h"
+#include "ui/frame/find_replace_sheet.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/dialog_units.h"
 
 #include <QCheckBox>
 #include <QComboBox>

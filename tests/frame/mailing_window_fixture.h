@@ -2,13 +2,13 @@
 // What the mailing window tests share: the program started with its real document manager in a
 // private configuration folder, message boxes recorded, and helpers to reach the active
 // mailing's frame and views and to answer a modal dialog.
-#include "frame/child_frame.h"
-#include "mailing/brevolin_doc.h"
-#include "shell/brevolin_app.h"
-#include "shell/doc_manager.h"
-#include "shell/main_frame.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/test_env.h"
+#include "ui/frame/child_frame.h"
+#include "ui/mailing/brevolin_doc.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/doc_manager.h"
+#include "ui/shell/main_frame.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The Export Records and Sort Records dialogs: their templates and what they start with.
-#include "frame/export_records_dlg.h"
-#include "frame/sort_records_dlg.h"
-#include "records/field_name_table.h"
-#include "res/dialog_builder.h"
-#include "res/dialog_units.h"
+#include "core/records/field_name_table.h"
 #include "tests/support/test_env.h"
+#include "ui/frame/export_records_dlg.h"
+#include "ui/frame/sort_records_dlg.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/dialog_units.h"
 
 #include <QCheckBox>
 #include <QComboBox>

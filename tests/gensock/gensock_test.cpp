@@ -1,6 +1,6 @@
 // The socket library on its own, against peers on 127.0.0.1.
-#include "gensock/gensock.h"
-#include "gensock/host_port.h"
+#include "core/gensock/gensock.h"
+#include "core/gensock/host_port.h"
 #include "tests/gensock/loopback.h"
 
 #include <gtest/gtest.h>

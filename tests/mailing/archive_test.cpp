@@ -1,4 +1,4 @@
-#include "mailing/archive.h"
+#include "core/mailing/archive.h"
 
 #include <gtest/gtest.h>
 

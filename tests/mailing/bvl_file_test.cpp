@@ -1,6 +1,6 @@
-#include "mailing/archive.h"
-#include "mailing/bvl_file.h"
-#include "platform/profile.h"
+#include "core/mailing/archive.h"
+#include "core/mailing/bvl_file.h"
+#include "core/platform/profile.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

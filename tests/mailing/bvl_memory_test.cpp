@@ -1,6 +1,6 @@
 // How much memory reading a damaged mailing file may take: the largest single allocation is
 // watched through the program-wide operator new of this test program.
-#include "mailing/bvl_file.h"
+#include "core/mailing/bvl_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The Options dialog: its controls, where each value comes from and goes to, the number checks,
 // the log file button and the tool-tip switch.
-#include "mailing/options_dlg.h"
+#include "ui/mailing/options_dlg.h"
 
-#include "platform/profile.h"
-#include "platform/profile_table.h"
-#include "platform/registry.h"
-#include "res/dialog_builder.h"
-#include "shell/main_frame.h"
-#include "smtp/mail_settings.h"
-#include "smtp/password_store.h"
+#include "core/platform/profile.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/registry.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/password_store.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/test_env.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/shell/main_frame.h"
 
 #include <QApplication>
 #include <QCheckBox>

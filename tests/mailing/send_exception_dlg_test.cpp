@@ -1,7 +1,7 @@
-#include "mailing/send_exception_dlg.h"
-#include "mailing/send_exception_prompt.h"
-#include "platform/profile_table.h"
+#include "core/mailing/send_exception_prompt.h"
+#include "core/platform/profile_table.h"
 #include "tests/support/test_env.h"
+#include "ui/mailing/send_exception_dlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The send journal and the mailing lock on files in a temporary folder.
-#include "mailing/mailing_lock.h"
-#include "mailing/send_journal.h"
-#include "platform/messages.h"
-#include "records/record_list.h"
+#include "core/mailing/mailing_lock.h"
+#include "core/mailing/send_journal.h"
+#include "core/platform/messages.h"
+#include "core/records/record_list.h"
 #include "tests/support/test_env.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // The send log: its lines, its file, and a file that cannot be written.
-#include "mailing/send_log.h"
+#include "core/mailing/send_log.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The figures a running send shows: the time left from the pace so far, its text, the records a
 // send walks, and the spacing of the pace limit.
-#include "mailing/send_pace.h"
-#include "mailing/send_progress.h"
-#include "records/record_list.h"
+#include "core/mailing/send_pace.h"
+#include "core/mailing/send_progress.h"
+#include "core/records/record_list.h"
 
 #include <gtest/gtest.h>
 

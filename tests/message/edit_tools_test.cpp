@@ -1,11 +1,11 @@
 // The insert tools: each button's dialog writes its token into the body at the selection.
-#include "mailing/bvl_file.h"
-#include "message/edit_tools_view.h"
-#include "message/insert_conditional_dlg.h"
-#include "message/message_view.h"
-#include "records/field_name_table.h"
-#include "res/dialog_builder.h"
+#include "core/mailing/bvl_file.h"
+#include "core/records/field_name_table.h"
 #include "tests/frame/mailing_window_fixture.h"
+#include "ui/message/edit_tools_view.h"
+#include "ui/message/insert_conditional_dlg.h"
+#include "ui/message/message_view.h"
+#include "ui/res/dialog_builder.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The message pane: data exchange, the caret on a template error, InsertText and the font.
-#include "message/message_font.h"
-#include "message/message_view.h"
-#include "platform/messages.h"
-#include "platform/profile.h"
-#include "records/destinations_view.h"
-#include "records/record_list_box.h"
+#include "core/platform/messages.h"
+#include "core/platform/profile.h"
 #include "tests/frame/mailing_window_fixture.h"
+#include "ui/message/message_font.h"
+#include "ui/message/message_view.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/record_list_box.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The shared rules on core text: white space, and cutting a line at a separator.
-#include "platform/byte_text.h"
+#include "core/platform/byte_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/cross_thread.h"
-#include "platform/messages.h"
-#include "platform/window_message.h"
+#include "core/platform/cross_thread.h"
+#include "core/platform/messages.h"
+#include "core/platform/window_message.h"
 
 #include <QCoreApplication>
 #include <QThread>

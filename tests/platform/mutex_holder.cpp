@@ -1,6 +1,6 @@
 // Helper process for the mutex tests: takes the named mutex given as argument, says "held" on
 // standard output and then sleeps until it is killed.
-#include "platform/named_mutex.h"
+#include "core/platform/named_mutex.h"
 
 #include <QCoreApplication>
 #include <cstdio>

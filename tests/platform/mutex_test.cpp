@@ -1,4 +1,4 @@
-#include "platform/named_mutex.h"
+#include "core/platform/named_mutex.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>

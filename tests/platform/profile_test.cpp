@@ -1,6 +1,6 @@
-#include "platform/profile.h"
-#include "platform/profile_table.h"
-#include "platform/registry.h"
+#include "core/platform/profile.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/registry.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The boundary between core bytes (UTF-8, CR LF) and Qt and editor text.
-#include "platform/qt_text.h"
+#include "core/platform/qt_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/message_box.h"
-#include "platform/string_ids.h"
-#include "platform/string_table.h"
+#include "core/platform/message_box.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

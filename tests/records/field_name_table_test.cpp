@@ -1,4 +1,4 @@
-#include "records/field_name_table.h"
+#include "core/records/field_name_table.h"
 
 #include <gtest/gtest.h>
 

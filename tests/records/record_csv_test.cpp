@@ -1,5 +1,5 @@
-#include "records/record_csv.h"
-#include "records/text_encoding.h"
+#include "core/records/record_csv.h"
+#include "core/records/text_encoding.h"
 #include "tests/records/record_test_util.h"
 
 #include <gtest/gtest.h>

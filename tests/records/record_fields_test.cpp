@@ -1,4 +1,4 @@
-#include "records/record_fields.h"
+#include "core/records/record_fields.h"
 
 #include <gtest/gtest.h>
 

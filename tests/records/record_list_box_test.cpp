@@ -1,11 +1,11 @@
 // The record list control driven as a user drives it: clicks on the text and on the state cells,
 // the in-place edit, the keys, and the colours of a row.
-#include "platform/messages.h"
-#include "platform/window_message.h"
-#include "records/notify_edit.h"
-#include "records/record_list_box.h"
-#include "res/list_bitmaps.h"
+#include "core/platform/messages.h"
+#include "core/platform/window_message.h"
 #include "tests/records/record_test_util.h"
+#include "ui/records/notify_edit.h"
+#include "ui/records/record_list_box.h"
+#include "ui/res/list_bitmaps.h"
 
 #include <QApplication>
 #include <QImage>

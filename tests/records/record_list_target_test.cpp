@@ -1,5 +1,5 @@
-#include "platform/messages.h"
-#include "records/record_list_target.h"
+#include "core/platform/messages.h"
+#include "core/records/record_list_target.h"
 #include "tests/records/record_test_util.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "records/record_list.h"
-#include "records/record_operations.h"
-#include "records/record_text_formats.h"
+#include "core/records/record_list.h"
+#include "core/records/record_operations.h"
+#include "core/records/record_text_formats.h"
 #include "tests/records/record_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Building and reading record lists in tests.
-#include "records/record_list.h"
+#include "core/records/record_list.h"
 
 #include <memory>
 #include <string>

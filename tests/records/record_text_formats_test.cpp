@@ -1,4 +1,4 @@
-#include "records/record_text_formats.h"
+#include "core/records/record_text_formats.h"
 #include "tests/records/record_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Dialogs built from their templates: one row per kind of control, and the program's own tables.
-#include "mailing/options_dlg.h"
-#include "mailing/send_exception_dlg.h"
-#include "res/dialog_builder.h"
-#include "res/dialog_units.h"
-#include "shell/about_dlg.h"
+#include "ui/mailing/options_dlg.h"
+#include "ui/mailing/send_exception_dlg.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/dialog_units.h"
+#include "ui/shell/about_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

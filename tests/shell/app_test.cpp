@@ -1,9 +1,9 @@
 // Start-up and shut-down of the application object.
 #include "tests/shell/shell_test_support.h"
 
-#include "platform/profile.h"
-#include "platform/profile_table.h"
-#include "res/resource_ids.h"
+#include "core/platform/profile.h"
+#include "core/platform/profile_table.h"
+#include "ui/res/resource_ids.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The About box, Print Setup, and the message box the program shows on screen.
 #include "tests/shell/shell_test_support.h"
 
-#include "platform/message_box.h"
-#include "platform/profile_table.h"
-#include "res/dialog_units.h"
-#include "res/resource_ids.h"
-#include "shell/about_dlg.h"
-#include "shell/message_boxes.h"
+#include "core/platform/message_box.h"
+#include "core/platform/profile_table.h"
+#include "ui/res/dialog_units.h"
+#include "ui/res/resource_ids.h"
+#include "ui/shell/about_dlg.h"
+#include "ui/shell/message_boxes.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -2,16 +2,16 @@
 // tips and the window commands.
 #include "tests/shell/shell_test_support.h"
 
-#include "platform/messages.h"
-#include "platform/profile.h"
-#include "platform/profile_table.h"
-#include "platform/string_table.h"
-#include "platform/tooltips.h"
-#include "platform/window_message.h"
-#include "res/icons.h"
-#include "res/resource_ids.h"
-#include "shell/lock_keys.h"
-#include "shell/status_bar.h"
+#include "core/platform/messages.h"
+#include "core/platform/profile.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/string_table.h"
+#include "core/platform/tooltips.h"
+#include "core/platform/window_message.h"
+#include "ui/res/icons.h"
+#include "ui/res/resource_ids.h"
+#include "ui/shell/lock_keys.h"
+#include "ui/shell/status_bar.h"
 
 #include <QAction>
 #include <QApplication>

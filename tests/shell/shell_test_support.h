@@ -1,10 +1,10 @@
 #pragma once
 // What the shell tests share: a started application in a private configuration folder, a
 // document manager that records what it is asked, and help for modal dialogs.
-#include "shell/brevolin_app.h"
-#include "shell/main_frame.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/test_env.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/main_frame.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // Finding and loading the socket library, and the two messages when that fails.
-#include "platform/profile.h"
-#include "platform/tooltips.h"
+#include "core/platform/profile.h"
+#include "core/platform/tooltips.h"
 #include "tests/smtp/scripted_peer.h"
 #include "tests/smtp/smtp_fixture.h"
 

@@ -1,6 +1,6 @@
 // The mail settings in the registry store and in the shared buffers.
-#include "platform/registry.h"
-#include "smtp/mail_settings.h"
+#include "core/platform/registry.h"
+#include "core/smtp/mail_settings.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

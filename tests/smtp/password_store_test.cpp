@@ -1,8 +1,8 @@
 // The login settings beside the server and sender, and the password file that stands in for the
 // desktop key store.
-#include "platform/registry.h"
-#include "smtp/mail_settings.h"
-#include "smtp/password_store.h"
+#include "core/platform/registry.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/password_store.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

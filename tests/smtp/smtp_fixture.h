@@ -1,10 +1,10 @@
 #pragma once
 // What the SMTP tests share: a fresh configuration folder, a message-box recorder, the real socket
 // library as the one to load, and folders that offer chosen files under the library's two names.
-#include "smtp/mail_settings.h"
-#include "smtp/smtp_client.h"
-#include "smtp/smtp_password.h"
-#include "smtp/socket_library.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_password.h"
+#include "core/smtp/socket_library.h"
 #include "tests/support/test_env.h"
 
 #include <QTemporaryDir>

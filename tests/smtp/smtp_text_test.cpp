@@ -1,5 +1,5 @@
 // The message header, the text that DATA carries, and the Date line with its zone.
-#include "smtp/smtp_client.h"
+#include "core/smtp/smtp_client.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 //   fail-close            gensock_close closes the connection but reports a failure
 // When BREVOLIN_STANDIN_LOG names a file, each connect, gethostname and close is appended to it as
 // one line: "connect <service> <result>", "gethostname <result>", "close <result>".
-#include "gensock/gensock.h"
+#include "core/gensock/gensock.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // A socket library that lacks entry points: built once without gensock_put_data_flush and once
 // without gensock_close and gensock_put_data_flush. Loading has to stop at the first missing one;
 // none of these is ever called.
-#include "gensock/gensock.h"
+#include "core/gensock/gensock.h"
 
 extern "C" {
 

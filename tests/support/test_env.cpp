@@ -1,6 +1,6 @@
 #include "tests/support/test_env.h"
 
-#include "platform/named_mutex.h"
+#include "core/platform/named_mutex.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 // What every test of the program shares: a private configuration folder, a recorder for message
 // boxes, and temporary folders.
-#include "platform/message_box.h"
+#include "core/platform/message_box.h"
 
 #include <QTemporaryDir>
 

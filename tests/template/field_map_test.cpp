@@ -1,4 +1,4 @@
-#include "template/field_map.h"
+#include "core/template/field_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "template/line_wrap.h"
+#include "core/template/line_wrap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "template/message_template.h"
+#include "core/template/message_template.h"
 
-#include "platform/string_table.h"
+#include "core/platform/string_table.h"
 #include "tests/support/test_env.h"
 
 #include <QTemporaryDir>

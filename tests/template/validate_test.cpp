@@ -1,6 +1,6 @@
-#include "template/message_template.h"
+#include "core/template/message_template.h"
 
-#include "platform/tooltips.h"
+#include "core/platform/tooltips.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

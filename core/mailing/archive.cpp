@@ -1,0 +1,196 @@
+#include "core/mailing/archive.h"
+
+bool CArchiveWriter::WriteString(std::string_view text) {
+    const size_t length = text.size();
+    if (length >= 0xFFFFFFFFu)
+        return false;
+    if (length < 0xFF) {
+        WriteByte(static_cast<std::uint8_t>(length));
+    } else if (length < 0xFFFE) {
+        WriteByte(0xFF);
+        WriteUInt16(static_cast<std::uint16_t>(length));
+    } else {
+        WriteByte(0xFF);
+        WriteUInt16(0xFFFF);
+        WriteUInt32(static_cast<std::uint32_t>(length));
+    }
+    m_out.append(text);
+    return true;
+}
+
+void CArchiveWriter::WriteInt32(std::int32_t value) {
+    WriteUInt32(static_cast<std::uint32_t>(value));
+}
+
+void CArchiveWriter::WriteByte(std::uint8_t value) {
+    m_out.push_back(static_cast<char>(value));
+}
+
+void CArchiveWriter::WriteUInt16(std::uint16_t value) {
+    WriteByte(static_cast<std::uint8_t>(value & 0xFF));
+    WriteByte(static_cast<std::uint8_t>(value >> 8));
+}
+
+void CArchiveWriter::WriteUInt32(std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        WriteByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+}
+
+bool CArchiveReader::Fail(std::string message) {
+    if (m_error.empty())
+        m_error = std::move(message);
+    return false;
+}
+
+bool CArchiveReader::ReadByte(std::uint8_t& value) {
+    if (Failed())
+        return false;
+    if (Remaining() < 1)
+        return Fail("the file ends too early");
+    value = static_cast<std::uint8_t>(m_bytes[m_pos++]);
+    return true;
+}
+
+bool CArchiveReader::ReadUInt16(std::uint16_t& value) {
+    if (Failed())
+        return false;
+    if (Remaining() < 2)
+        return Fail("the file ends too early");
+    const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);
+    const auto b1 = static_cast<std::uint8_t>(m_bytes[m_pos + 1]);
+    m_pos += 2;
+    value = static_cast<std::uint16_t>(b0 | (b1 << 8));
+    return true;
+}
+
+bool CArchiveReader::ReadUInt32(std::uint32_t& value) {
+    if (Failed())
+        return false;
+    if (Remaining() < 4)
+        return Fail("the file ends too early");
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_bytes[m_pos + i])) << (8 * i);
+    m_pos += 4;
+    value = v;
+    return true;
+}
+
+bool CArchiveReader::ReadUInt64(std::uint64_t& value) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    if (!ReadUInt32(low) || !ReadUInt32(high))
+        return false;
+    value = (static_cast<std::uint64_t>(high) << 32) | low;
+    return true;
+}
+
+bool CArchiveReader::ReadInt32(std::int32_t& value) {
+    std::uint32_t v = 0;
+    if (!ReadUInt32(v))
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool CArchiveReader::ReadLongLength(std::uint16_t first, std::uint64_t& length) {
+    if (first != 0xFFFF) {
+        length = first;
+        return true;
+    }
+    std::uint32_t dword = 0;
+    if (!ReadUInt32(dword))
+        return false;
+    if (dword != 0xFFFFFFFFu) {
+        length = dword;
+        return true;
+    }
+    return ReadUInt64(length);
+}
+
+bool CArchiveReader::ReadString(std::string& text) {
+    std::uint8_t byte = 0;
+    if (!ReadByte(byte))
+        return false;
+    std::uint64_t length = byte;
+    bool wide = false;
+    if (byte == 0xFF) {
+        std::uint16_t word = 0;
+        if (!ReadUInt16(word))
+            return false;
+        if (word == 0xFFFE) {
+            // The wide form: a second length, counting 16-bit characters.
+            wide = true;
+            if (!ReadByte(byte))
+                return false;
+            length = byte;
+            if (byte == 0xFF) {
+                if (!ReadUInt16(word) || !ReadLongLength(word, length))
+                    return false;
+            }
+        } else if (!ReadLongLength(word, length)) {
+            return false;
+        }
+    }
+
+    if (!wide) {
+        if (length > Remaining())
+            return Fail("a text is longer than the rest of the file");
+        text.assign(m_bytes.substr(m_pos, static_cast<size_t>(length)));
+        m_pos += static_cast<size_t>(length);
+        return true;
+    }
+    if (length > Remaining() / 2)
+        return Fail("a wide text is longer than the rest of the file");
+    std::u16string units(static_cast<size_t>(length), u'\0');
+    for (char16_t& unit : units) {
+        const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);
+        const auto b1 = static_cast<std::uint8_t>(m_bytes[m_pos + 1]);
+        m_pos += 2;
+        unit = static_cast<char16_t>(b0 | (b1 << 8));
+    }
+    text = Utf16ToUtf8(units);
+    return true;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                               (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+            AppendUtf8(out, c);
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,199 @@
+#include "core/mailing/bvl_file.h"
+
+#include "core/mailing/archive.h"
+#include "core/platform/profile_table.h"
+#include "core/records/record_fields.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// The smallest stored record: an empty text (1 byte) and its two flags.
+constexpr size_t kMinRecordBytes = 1 + 4 + 4;
+// The smallest stored name: an empty text.
+constexpr size_t kMinNameBytes = 1;
+// A count that fits the rest of the file may still be a damaged one: a stored item of a few bytes
+// becomes an object of tens of bytes in memory. The lists grow with the items actually read, so
+// memory follows the file's bytes, and only this many items are set aside up front.
+constexpr size_t kReserveAtMost = 4096;
+
+std::string Damaged(const std::string& reason, const std::string& where) {
+    return "The file is damaged or is not a Brevolin mailing: " + reason + " (" + where + ").";
+}
+
+std::string Ordinal(size_t index, size_t count) {
+    return std::to_string(index + 1) + " of " + std::to_string(count);
+}
+
+QString NativePath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+} // namespace
+
+BvlMailing NewBvlMailing(std::string separator) {
+    BvlMailing mailing;
+    mailing.emailField = NoEmailFieldName();
+    mailing.separator = std::move(separator);
+    mailing.records.emplace_back();
+    mailing.fields.emplace_back();
+    return mailing;
+}
+
+BvlMailing NewBvlMailing() {
+    return NewBvlMailing(GetProfileString(profile::FieldSeparator));
+}
+
+BvlWriteResult WriteBvl(const BvlMailing& mailing) {
+    BvlWriteResult result;
+    if (mailing.records.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()) ||
+        mailing.fields.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
+        result.error = "The mailing has more records or fields than a mailing file can hold.";
+        return result;
+    }
+    size_t size = mailing.subject.size() + mailing.body.size() + mailing.emailField.size() +
+                  mailing.separator.size() + 64;
+    for (const CRecordItem& record : mailing.records)
+        size += record.m_text.size() + 16;
+    for (const std::string& name : mailing.fields)
+        size += name.size() + 8;
+    std::string& bytes = result.bytes;
+    bytes.reserve(size);
+
+    CArchiveWriter out(bytes);
+    bool ok = out.WriteString(mailing.subject) && out.WriteString(mailing.body) &&
+              out.WriteString(mailing.emailField) && out.WriteString(mailing.separator);
+    out.WriteInt32(static_cast<std::int32_t>(mailing.records.size()));
+    for (const CRecordItem& record : mailing.records) {
+        ok = ok && out.WriteString(record.m_text);
+        out.WriteInt32(record.m_active);
+        out.WriteInt32(record.m_marked);
+    }
+    out.WriteInt32(static_cast<std::int32_t>(mailing.fields.size()));
+    for (const std::string& name : mailing.fields)
+        ok = ok && out.WriteString(name);
+    if (!ok) {
+        bytes.clear();
+        result.error = "A text of the mailing is too long for a mailing file.";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+BvlReadResult ReadBvl(std::string_view bytes) {
+    BvlReadResult result;
+    BvlMailing& mailing = result.mailing;
+    CArchiveReader in(bytes);
+    auto failWith = [&](const std::string& what, const std::string& where) {
+        result.error = Damaged(what, where);
+        result.mailing = BvlMailing{};
+        return result;
+    };
+    auto fail = [&](const std::string& where) { return failWith(in.Error(), where); };
+    // A count read from the file is refused when the rest of the file cannot hold that many
+    // items of at least minBytes each, before anything is allocated for them.
+    auto countFits = [&](std::int32_t count, std::size_t minBytes) {
+        return count <= 0 || static_cast<std::size_t>(count) <= in.Remaining() / minBytes;
+    };
+
+    if (!in.ReadString(mailing.subject))
+        return fail("the subject");
+    if (!in.ReadString(mailing.body))
+        return fail("the message");
+    if (!in.ReadString(mailing.emailField))
+        return fail("the e-mail field");
+    if (!in.ReadString(mailing.separator))
+        return fail("the field separator");
+
+    std::int32_t recordCount = 0;
+    if (!in.ReadInt32(recordCount))
+        return fail("the number of records");
+    if (!countFits(recordCount, kMinRecordBytes))
+        return failWith("a count of " + std::to_string(recordCount) +
+                            " records is more than the rest of the file can hold",
+                        "the number of records");
+    if (recordCount > 0) {
+        const auto n = static_cast<size_t>(recordCount);
+        mailing.records.reserve(std::min(n, kReserveAtMost));
+        for (size_t i = 0; i < n; ++i) {
+            CRecordItem record;
+            std::int32_t active = 0;
+            std::int32_t marked = 0;
+            if (!in.ReadString(record.m_text) || !in.ReadInt32(active) || !in.ReadInt32(marked))
+                return fail("record " + Ordinal(i, n));
+            record.m_active = active;
+            record.m_marked = marked;
+            mailing.records.push_back(std::move(record));
+        }
+    }
+
+    std::int32_t fieldCount = 0;
+    if (!in.ReadInt32(fieldCount))
+        return fail("the number of data fields");
+    if (!countFits(fieldCount, kMinNameBytes))
+        return failWith("a count of " + std::to_string(fieldCount) +
+                            " data fields is more than the rest of the file can hold",
+                        "the number of data fields");
+    if (fieldCount > 0) {
+        const auto m = static_cast<size_t>(fieldCount);
+        mailing.fields.reserve(std::min(m, kReserveAtMost));
+        for (size_t i = 0; i < m; ++i) {
+            std::string name;
+            if (!in.ReadString(name))
+                return fail("data field name " + Ordinal(i, m));
+            mailing.fields.push_back(std::move(name));
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+BvlReadResult LoadBvlFile(const std::string& path) {
+    QFile file(NativePath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        BvlReadResult result;
+        result.error = "Cannot open " + path + ": " + file.errorString().toStdString() + ".";
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        BvlReadResult result;
+        result.error = "Cannot read " + path + ": " + file.errorString().toStdString() + ".";
+        return result;
+    }
+    return ReadBvl(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+BvlWriteResult SaveBvlFile(const std::string& path, const BvlMailing& mailing) {
+    BvlWriteResult result = WriteBvl(mailing);
+    if (!result.ok)
+        return result;
+    const std::string bytes = std::move(result.bytes);
+    result.bytes.clear();
+    result.ok = false;
+
+    QSaveFile file(NativePath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = "Cannot write " + path + ": " + file.errorString().toStdString() + ".";
+        return result;
+    }
+    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (written != static_cast<qint64>(bytes.size())) {
+        result.error = "Cannot write " + path + ": " + file.errorString().toStdString() + ".";
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = "Cannot write " + path + ": " + file.errorString().toStdString() + ".";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The mailing file (.bvl): the whole mailing in one archive, with no header, padding or trailer:
+//     1 subject                    string
+//     2 body                       string (CR LF line ends)
+//     3 e-mail field name          string ("(none)" when none is chosen)
+//     4 field separator            string
+//     5 record count N             32-bit signed
+//     6 N records: text            string
+//                  active flag     32-bit (non-zero: active)
+//                  marked flag     32-bit (non-zero: marked)
+//     7 field count M              32-bit signed
+//     8 M data field names         string each (empty names included)
+// Strings and integers as mailing/archive.h gives them. A count of 0 or below holds nothing.
+//
+// Loading a mailing to send it and storing it back with its marks:
+//
+//     BvlReadResult loaded = LoadBvlFile(path);
+//     if (!loaded.ok) { report(loaded.error); return; }
+//     BvlMailing& mailing = loaded.mailing;
+//     ... send, updating mailing.records ...
+//     BvlWriteResult saved = SaveBvlFile(path, mailing); // temp file in the same folder, renamed
+//     if (!saved.ok) report(saved.error);
+//
+// With the record list model: storing takes mailing.records = list.CopyRecords(); loading hands
+// the records over with list.SetLoadBuffer(std::move(mailing.records)) and, once the list is to
+// be shown or walked, list.TransferLoadedRecords().
+//
+// A damaged file (truncated, a count or a length larger than what is left of it) is refused with
+// a message saying what is wrong and where, before the caller has anything to replace; reading
+// never allocates more than the file could hold. Bytes after item 8 are ignored.
+//
+// What loading leaves to the windows: a mailing with no records shows the placeholder (the record
+// list's TransferLoadedRecords adds it), one with no field names shows one empty name, and an
+// empty stored separator means the profile's default separator.
+#include "core/records/record_item.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct BvlMailing {
+    std::string subject;
+    std::string body;
+    std::string emailField;
+    std::string separator;
+    std::vector<CRecordItem> records;
+    std::vector<std::string> fields; // the field list control's items, in order
+};
+
+// A new mailing: empty subject and body, the e-mail field "(none)", the given separator, one
+// empty active record and one empty field name.
+BvlMailing NewBvlMailing(std::string separator);
+// The same with the separator new mailings start with: the profile's "CSV"/"FieldSeparator",
+// ";" when the profile has none.
+BvlMailing NewBvlMailing();
+
+struct BvlReadResult {
+    bool ok = false;
+    std::string error; // when !ok: what is wrong, for the user
+    BvlMailing mailing;
+};
+
+struct BvlWriteResult {
+    bool ok = false;
+    std::string error; // when !ok
+    std::string bytes; // WriteBvl only: the file's bytes
+};
+
+// The file's bytes. Fails only for a text or a count too large for the format.
+BvlWriteResult WriteBvl(const BvlMailing& mailing);
+// Reads a whole file's bytes.
+BvlReadResult ReadBvl(std::string_view bytes);
+
+BvlReadResult LoadBvlFile(const std::string& path);
+// Writes the mailing to a temporary file in the folder of path and renames it over path, so the
+// old file stays whole until the new one is complete.
+BvlWriteResult SaveBvlFile(const std::string& path, const BvlMailing& mailing);

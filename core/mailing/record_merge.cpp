@@ -1,0 +1,63 @@
+#include "core/mailing/record_merge.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSubjectLineWidth = 1000;
+
+} // namespace
+
+std::string RemoveBlanks(const std::string& address) {
+    std::string out;
+    out.reserve(address.size());
+    std::copy_if(address.begin(), address.end(), std::back_inserter(out),
+                 [](char c) { return c != ' '; });
+    return out;
+}
+
+CRecordMerger::CRecordMerger(MergeSettings settings)
+    : m_settings(std::move(settings)),
+      m_applies(!m_settings.emailField.empty() && !m_settings.separator.empty() &&
+                !m_settings.fieldList.empty()) {
+    if (!m_applies)
+        return;
+    ResetFieldMap(m_settings.fieldList, m_fields);
+    m_body.Init(m_settings.body, m_settings.charsPerLine, &m_fields);
+    m_subject.Init(m_settings.subject, kSubjectLineWidth, &m_fields);
+}
+
+TemplateFault CRecordMerger::Validate() {
+    if (!m_applies)
+        return {};
+    if (const TemplateVerdict v = m_body.Validate(); !v.valid)
+        return {true, false, v.position};
+    if (const TemplateVerdict v = m_subject.Validate(); !v.valid)
+        return {true, true, v.position};
+    return {};
+}
+
+MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
+    MergedMessage message;
+    if (!m_applies) {
+        message.subject = m_settings.subject;
+        message.body = m_settings.body;
+        message.recipient = RemoveBlanks(recordLine);
+        return message;
+    }
+    SplitRecord(m_fields, m_settings.fieldList, recordLine, m_settings.separator);
+    m_body.ClearResult();
+    m_body.Merge();
+    message.body = m_body.GetResult();
+    m_subject.ClearResult();
+    m_subject.Merge();
+    message.subject = m_subject.GetResult();
+    const auto it = m_fields.find(m_settings.emailField);
+    message.recipient = RemoveBlanks(it == m_fields.end() ? std::string() : it->second);
+    return message;
+}
+
+void CRecordMerger::SetErrorSink(const TemplateErrorSink& sink) {
+    m_body.SetErrorSink(sink);
+    m_subject.SetErrorSink(sink);
+}

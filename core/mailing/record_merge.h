@@ -1,0 +1,66 @@
+#pragma once
+// One mailing's subject and body merged with one record at a time, as sending and previewing a
+// record both do it:
+//
+//     CRecordMerger merger({subject, body, emailField, separator, fieldList, charsPerLine});
+//     if (merger.Applies())
+//         if (TemplateFault f = merger.Validate(); f.failed) ... show f.position, stop
+//     MergedMessage m = merger.Merge(recordLine);   // for each record
+//
+// The merge applies only when an e-mail field name, a separator and at least one data field are
+// given. Otherwise subject and body are sent as they stand and the whole record line is the
+// recipient. Either way the recipient loses every blank.
+#include "core/template/message_template.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct MergeSettings {
+    std::string subject;
+    std::string body;
+    std::string emailField;
+    std::string separator;
+    std::vector<std::string> fieldList;
+    int charsPerLine = 60;
+};
+
+struct TemplateFault {
+    bool failed = false;
+    bool inSubject = false;   // false: the fault is in the body
+    std::size_t position = 0; // byte position in that template
+};
+
+struct MergedMessage {
+    std::string subject;
+    std::string body;
+    std::string recipient;
+};
+
+class CRecordMerger {
+public:
+    explicit CRecordMerger(MergeSettings settings);
+    CRecordMerger(const CRecordMerger&) = delete;
+    CRecordMerger& operator=(const CRecordMerger&) = delete;
+
+    bool Applies() const { return m_applies; }
+
+    // Where the errors of both templates go (a box by default, CMessageTemplate::SetErrorSink).
+    void SetErrorSink(const TemplateErrorSink& sink);
+
+    // Validates the body, then the subject; the first fault's box is shown by the template.
+    TemplateFault Validate();
+
+    // The message for one record line. Merge errors are shown and do not stop the merge.
+    MergedMessage Merge(const std::string& recordLine);
+
+private:
+    MergeSettings m_settings;
+    bool m_applies;
+    FieldMap m_fields;
+    CMessageTemplate m_body;
+    CMessageTemplate m_subject;
+};
+
+// The address with every blank (0x20) removed; nothing else is removed.
+std::string RemoveBlanks(const std::string& address);

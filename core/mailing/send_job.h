@@ -1,0 +1,64 @@
+#pragma once
+// The parameter block of one send run. The Send command (or a console host) fills it and hands it
+// to the worker, which owns it from then on and deletes it on every path by which it ends.
+#include "core/platform/win_types.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// How a run ended, for callers that want to know more than the final box says.
+struct SendReport {
+    enum class End { Running, TemplateError, NoMutex, Finished, StoppedAfterFailure, Aborted };
+    std::atomic<End> end{End::Running};
+    std::atomic<int> sent{0};
+    std::atomic<int> failed{0};
+    // For the progress (mailing/send_progress.h): the active records counted when the run
+    // started; on the steady clock, in nanoseconds, when the worker began to walk the records (0
+    // before, so a run still waiting for the mail mutex shows no progress) and when it last
+    // counted a record; the spacing of the pace limit in milliseconds (0: none).
+    std::atomic<int> total{0};
+    std::atomic<std::int64_t> walkStarted{0};
+    std::atomic<std::int64_t> lastCounted{0};
+    std::atomic<int> paceSpacingMs{0};
+    // Set once the send log could not be written (the run goes on without it).
+    std::atomic<bool> logFailed{false};
+};
+
+// Delivers one message: recipients (the To text, "," separated), subject, body; 1 sent, 0 failed.
+using DeliverFunction = std::function<int(const std::string& recipients, const std::string& subject,
+                                          const std::string& body)>;
+
+struct SendJob {
+    HWND mainWindow = 0;  // receives WM_SEND_STATUS
+    HWND messageView = 0; // receives WM_TEMPLATE_ERROR
+    HWND recordList = 0;  // answers WM_NEXT_RECORD and WM_SET_RECORD_STATE
+    int retryCount = 3;
+    int sleepTime = 10; // seconds after each failed attempt
+    int charsPerLine = 60;
+    std::string body;
+    std::string subject;
+    std::string emailField;
+    std::string separator;
+    // The data field names in order, copied when the job is built so that editing the names
+    // during a run cannot reach the worker.
+    std::vector<std::string> fieldList;
+    // The mailing's sending flag: 1 while the run may go on. Abort send clears it; the worker
+    // clears it on every exit. Shared so that the mailing and the worker may end in any order.
+    std::shared_ptr<std::atomic<int>> sending;
+    // Optional: filled in as the run goes.
+    std::shared_ptr<SendReport> report;
+    // How a message is delivered; empty means SendMail with the current mail settings.
+    DeliverFunction deliver;
+    // "Messages per minute": deliveries are spaced to it; 0 sets no limit.
+    int messagesPerMinute = 0;
+    // The send log's file (SendLogPath already applied); empty writes no log.
+    std::string logPath;
+    // For the log's first line: the mailing file (or the window's title for a mailing that has
+    // none yet) and the active records counted when the run started.
+    std::string mailingName;
+    int activeRecords = 0;
+};

@@ -1,0 +1,285 @@
+#include "core/mailing/send_journal.h"
+
+#include "core/platform/messages.h"
+#include "core/records/record_list.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string kFirstLine = "Brevolin send journal 1";
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string systemError() {
+    return std::strerror(errno);
+}
+
+// Every byte that could break the line, and "%" itself, as "%XX".
+std::string escaped(std::string_view text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '%') {
+            out += '%';
+            out += digits[b >> 4];
+            out += digits[b & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool unescaped(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return false;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+std::string SendJournalPath(const std::string& mailingPath) {
+    return mailingPath + ".journal";
+}
+
+std::unique_ptr<SendJournal> SendJournal::Create(const std::string& mailingPath,
+                                                 std::string& error) {
+    const std::string folder = folderOf(mailingPath);
+    // Saving the marks writes a new file beside the mailing and puts it in the mailing's place.
+    if (::access(mailingPath.c_str(), W_OK) != 0) {
+        error = "the mailing file cannot be written (" + systemError() + ")";
+        return nullptr;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "its folder " + folder + " cannot be written (" + systemError() + ")";
+        return nullptr;
+    }
+    std::string path = SendJournalPath(mailingPath);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno == EEXIST
+                    ? "the journal of an earlier send, " + path + ", is still there"
+                    : "the send journal " + path + " cannot be created (" + systemError() + ")";
+        return nullptr;
+    }
+    std::unique_ptr<SendJournal> journal(new SendJournal(std::move(path), fd));
+    if (!writeAll(fd, kFirstLine + "\n") || ::fdatasync(fd) != 0) {
+        error =
+            "the send journal " + journal->m_path + " cannot be written (" + systemError() + ")";
+        journal->close();
+        ::unlink(journal->m_path.c_str());
+        return nullptr;
+    }
+    syncFolder(folder);
+    return journal;
+}
+
+SendJournal::~SendJournal() {
+    close();
+}
+
+void SendJournal::close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool SendJournal::RecordDelivered(std::size_t index, std::string_view text) {
+    if (m_fd < 0)
+        return false;
+    // One write per line: a kill cannot leave half of it behind; the flush makes it outlast a
+    // crash of the machine too before the next record starts.
+    const std::string line = std::to_string(index) + " " + escaped(text) + "\n";
+    if (!writeAll(m_fd, line) || ::fdatasync(m_fd) != 0) {
+        m_error = "the send journal " + m_path + " cannot be written (" + systemError() + ")";
+        return false;
+    }
+    ++m_count;
+    return true;
+}
+
+void SendJournal::Finish() {
+    close();
+    ::unlink(m_path.c_str());
+    syncFolder(folderOf(m_path));
+}
+
+void SendJournal::FinishIfEmpty() {
+    if (m_count == 0)
+        Finish();
+    else
+        close();
+}
+
+bool JournalDeliveredRecord(SendJournal& journal, const CRecordList& list, UINT msg, WPARAM wParam,
+                            LPARAM lParam) {
+    if (msg != WM_SET_RECORD_STATE || wParam != 1 || lParam == 0)
+        return true;
+    const int cursor = list.GetSendCursor();
+    if (cursor < 0 || cursor >= list.GetCount())
+        return true;
+    return journal.RecordDelivered(static_cast<std::size_t>(cursor), list.GetRecord(cursor).m_text);
+}
+
+JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mailing) {
+    JournalRecovery result;
+    const std::string path = SendJournalPath(mailingPath);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return result;
+    result.found = true;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    std::vector<CRecordItem>& records = mailing.records;
+    std::string text;
+    std::size_t lineStart = 0;
+    bool first = true;
+    bool damaged = false;
+    // Lines that end in LF; a last line without one was cut off and is ignored.
+    for (std::size_t lf = bytes.find('\n'); lf != std::string::npos;
+         lineStart = lf + 1, lf = bytes.find('\n', lineStart)) {
+        const std::string_view line(bytes.data() + lineStart, lf - lineStart);
+        if (first) {
+            first = false;
+            if (line != kFirstLine) {
+                damaged = true;
+                break;
+            }
+            continue;
+        }
+        const std::size_t blank = line.find(' ');
+        std::size_t index = 0;
+        bool ok = blank != std::string_view::npos && blank > 0 && blank <= 18;
+        for (std::size_t i = 0; ok && i < blank; ++i) {
+            ok = line[i] >= '0' && line[i] <= '9';
+            index = index * 10 + static_cast<std::size_t>(line[i] - '0');
+        }
+        if (!ok || !unescaped(line.substr(blank + 1), text)) {
+            damaged = true;
+            continue;
+        }
+        CRecordItem* record = nullptr;
+        if (index < records.size() && records[index].m_text == text) {
+            record = &records[index];
+        } else {
+            for (CRecordItem& candidate : records)
+                if (candidate.m_active != 0 && candidate.m_marked == 0 &&
+                    candidate.m_text == text) {
+                    record = &candidate;
+                    break;
+                }
+        }
+        if (record == nullptr) {
+            ++result.unmatched;
+            continue;
+        }
+        record->m_marked = 1;
+        record->m_active = 0;
+        ++result.applied;
+    }
+    if (damaged && result.applied == 0 && result.unmatched == 0) {
+        result.message = "The file " + path +
+                         " beside the mailing is not a send journal that this program can read; "
+                         "it was left alone.";
+        result.found = false;
+        return result;
+    }
+    result.message = "A send of " + mailingPath + " was interrupted after it had delivered " +
+                     count(result.applied, "record", "records") +
+                     (result.applied == 1 ? ": it is" : ": they are") +
+                     " marked as delivered and made inactive now.";
+    if (result.unmatched != 0)
+        result.message += " " +
+                          count(result.unmatched, "delivered record is", "delivered records are") +
+                          " no longer in the mailing.";
+    return result;
+}
+
+JournalRecovery RecoverInterruptedSend(const std::string& mailingPath, BvlMailing& mailing,
+                                       MailingLock& lock, bool save) {
+    JournalRecovery result = ApplySendJournal(mailingPath, mailing);
+    if (!result.found)
+        return result;
+    const std::string journal = SendJournalPath(mailingPath);
+    if (!save) {
+        result.message += " The journal " + journal + " is kept until the mailing is saved.";
+        return result;
+    }
+    const BvlWriteResult written = SaveBvlFile(mailingPath, mailing);
+    if (!written.ok) {
+        result.message += " The mailing could not be saved (" + written.error +
+                          "), so the journal " + journal + " is kept.";
+        return result;
+    }
+    ::unlink(journal.c_str());
+    syncFolder(folderOf(journal));
+    result.saved = true;
+    result.message += " The mailing was saved and the journal " + journal + " removed.";
+    if (MailingLock::Acquire(mailingPath, lock) != MailingLock::Result::Acquired)
+        lock.Release();
+    return result;
+}

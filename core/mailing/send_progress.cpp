@@ -1,0 +1,72 @@
+#include "core/mailing/send_progress.h"
+
+#include "core/records/record_list.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+std::optional<seconds> EstimateTimeLeft(int done, int total, nanoseconds walked, nanoseconds since,
+                                        nanoseconds spacing) {
+    if (done <= 0)
+        return std::nullopt;
+    const int left = std::max(total - done, 0);
+    const nanoseconds perRecord = std::max(walked / done, spacing);
+    // The record under way has used up to its share; a longer wait (the user answering the
+    // send exception dialog, the pauses of a retry) holds the estimate instead of running it out.
+    const nanoseconds spent = std::clamp(since, nanoseconds::zero(), perRecord);
+    const nanoseconds rest = perRecord * left - spent;
+    return std::chrono::ceil<seconds>(std::max(rest, nanoseconds::zero()));
+}
+
+std::int64_t ReportTime(std::chrono::steady_clock::time_point when) {
+    const std::int64_t ns =
+        std::chrono::duration_cast<nanoseconds>(when.time_since_epoch()).count();
+    return ns == 0 ? 1 : ns;
+}
+
+SendProgress ProgressOf(const SendReport& report, std::chrono::steady_clock::time_point now) {
+    SendProgress p;
+    const std::int64_t started = report.walkStarted.load();
+    p.walking = started != 0 && report.end.load() == SendReport::End::Running;
+    p.done = report.sent.load() + report.failed.load();
+    p.total = std::max(report.total.load(), p.done);
+    const std::int64_t counted = report.lastCounted.load();
+    if (started != 0 && counted != 0) {
+        const std::int64_t nowNs = ReportTime(now);
+        p.timeLeft = EstimateTimeLeft(p.done, p.total, nanoseconds(counted - started),
+                                      nanoseconds(nowNs - counted),
+                                      std::chrono::milliseconds(report.paceSpacingMs.load()));
+    }
+    return p;
+}
+
+std::string FormatTimeLeft(seconds left) {
+    const long long total = std::max<long long>(left.count(), 0);
+    char text[48];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                      total % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+    return text;
+}
+
+std::string FormatSendProgress(const SendProgress& progress) {
+    std::string text = std::to_string(progress.done) + " of " + std::to_string(progress.total);
+    if (progress.timeLeft)
+        text += ", " + FormatTimeLeft(*progress.timeLeft) + " left";
+    return text;
+}
+
+int CountSendableRecords(const CRecordList& records) {
+    int count = 0;
+    for (int i = 0; i < records.GetCount(); ++i) {
+        const CRecordItem& r = records.GetRecord(i);
+        if (r.m_active != 0 && !r.m_text.empty())
+            ++count;
+    }
+    return count;
+}

@@ -1,0 +1,64 @@
+#include "core/mailing/send_setup.h"
+
+#include "core/mailing/send_log.h"
+#include "core/mailing/send_worker.h"
+#include "core/platform/profile_table.h"
+#include "core/records/record_fields.h"
+
+namespace {
+
+int settingForRun(const IntSetting& setting, const std::optional<int>& given) {
+    if (given)
+        return *given;
+    const int value = GetProfileInt(setting);
+    WriteProfileInt(setting, value);
+    return value;
+}
+
+std::string logPathForRun(const std::optional<std::string>& given) {
+    if (given)
+        return *given;
+    const std::string name = GetProfileString(profile::LogFileName);
+    WriteProfileString(profile::LogFileName, name);
+    return SendLogPath(name);
+}
+
+} // namespace
+
+std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings merge,
+                                      std::shared_ptr<std::atomic<int>> sending,
+                                      const SendOverrides& overrides) {
+    auto job = std::make_unique<SendJob>();
+    job->mainWindow = targets.mainWindow;
+    job->messageView = targets.messageView;
+    job->recordList = targets.recordList;
+    job->retryCount = settingForRun(profile::RetryCount, overrides.retryCount);
+    job->sleepTime = settingForRun(profile::SleepTime, overrides.sleepTime);
+    job->messagesPerMinute = settingForRun(profile::MessagesPerMinute, overrides.messagesPerMinute);
+    job->logPath = logPathForRun(overrides.logPath);
+    job->charsPerLine = merge.charsPerLine;
+    job->body = std::move(merge.body);
+    job->subject = std::move(merge.subject);
+    job->emailField = std::move(merge.emailField);
+    job->separator = std::move(merge.separator);
+    job->fieldList = std::move(merge.fieldList);
+    job->sending = sending ? std::move(sending) : std::make_shared<std::atomic<int>>();
+    job->sending->store(1);
+    job->report = std::make_shared<SendReport>();
+    return job;
+}
+
+MergeSettings MergeSettingsOf(const BvlMailing& mailing) {
+    MergeSettings s;
+    s.subject = mailing.subject;
+    s.body = mailing.body;
+    s.separator =
+        mailing.separator.empty() ? GetProfileString(profile::FieldSeparator) : mailing.separator;
+    // As the window does once the mailing is open: the non-empty names, and the e-mail field only
+    // when it still names one of them.
+    FieldListRefresh fields = RefreshFieldList(mailing.fields, mailing.emailField);
+    s.fieldList = std::move(fields.fieldList);
+    s.emailField = std::move(fields.emailField);
+    s.charsPerLine = GetCharsPerLine();
+    return s;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Building a send from a mailing, the same for the mailing window's Send command and the console
+// sender: the job's windows, the profile's retry count and pause, the merge settings and the
+// sending flag, then the worker started with a completion callback.
+//
+//     SendTargets targets{frameHwnd, messageView.hwnd(), recordList.hwnd()};
+//     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine()};
+//     std::thread worker = StartSendWorker(
+//         BuildSendJob(targets, std::move(merge), doc.sendingFlag()),
+//         [](const SendReport& report) { ... });
+//
+// No widgets: the window fills MergeSettings from its views, the console from the file
+// (MergeSettingsOf).
+#include "core/mailing/bvl_file.h"
+#include "core/mailing/record_merge.h"
+#include "core/mailing/send_job.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// The windows a run talks to; 0 for one there is none of.
+struct SendTargets {
+    HWND mainWindow = 0;  // WM_SEND_STATUS
+    HWND messageView = 0; // WM_TEMPLATE_ERROR
+    HWND recordList = 0;  // WM_NEXT_RECORD, WM_SET_RECORD_STATE
+};
+
+// Values given for this run only (the console's --retries, --pause, --rate and --log); the
+// profile's otherwise.
+struct SendOverrides {
+    std::optional<int> retryCount;
+    std::optional<int> sleepTime;
+    std::optional<int> messagesPerMinute;
+    std::optional<std::string> logPath; // the file itself (empty: no log), not a profile name
+};
+
+// The job for one run: the targets; "Retry Count" (default 3), "Sleep Time" (default 10) and
+// "Messages per minute" (default 0) of "Send Options" and the send log named by "Log File",
+// "File Name" (SendLogPath), each written back unchanged unless this run overrides it; the
+// texts, the e-mail field, the separator, the field names and the line width of merge; the
+// sending flag, set to 1 (a new one when none is given); and a report to fill in. The caller
+// adds what only it knows: the mailing's name and its active records (CountSendableRecords).
+std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings merge,
+                                      std::shared_ptr<std::atomic<int>> sending = nullptr,
+                                      const SendOverrides& overrides = {});
+
+// The merge settings of a mailing file as its window has them once the file is open: subject,
+// body, the separator (the profile's "CSV" "FieldSeparator" when the mailing has none), the
+// non-empty field names in order, the e-mail field when it still names one of them ("(none)"
+// otherwise), and the CharsPerLine setting.
+MergeSettings MergeSettingsOf(const BvlMailing& mailing);

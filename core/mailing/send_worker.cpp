@@ -1,0 +1,287 @@
+#include "core/mailing/send_worker.h"
+
+#include "core/mailing/record_merge.h"
+#include "core/mailing/send_exception_prompt.h"
+#include "core/mailing/send_log.h"
+#include "core/mailing/send_pace.h"
+#include "core/mailing/send_progress.h"
+#include "core/platform/message_box.h"
+#include "core/platform/messages.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/tooltips.h"
+#include "core/platform/window_message.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_client.h"
+
+#include <chrono>
+
+namespace {
+
+void sendStatus(HWND mainWindow, const std::string& text) {
+    SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// A status text that nothing waits for: queued to the status bar's thread, in order with every
+// other call to that thread, so the texts appear as the worker made them without the worker
+// stopping for each. Texts that decide nothing (the record's first text, each retry) go this way.
+void postStatus(HWND mainWindow, std::string text) {
+    PostToTarget(mainWindow,
+                 [mainWindow, text = std::move(text)] { sendStatus(mainWindow, text); });
+}
+
+// The next active record's text into text; false when none is left (or the list is gone).
+bool nextRecord(HWND recordList, std::string& text) {
+    return SendMessage(recordList, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text)) != 0;
+}
+
+void pauseSeconds(int seconds) {
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+void setEnd(const SendJob& job, SendReport::End end) {
+    if (job.report)
+        job.report->end = end;
+}
+
+// How a run ended, as the log's last line says it.
+const char* endName(SendReport::End end) {
+    switch (end) {
+    case SendReport::End::TemplateError:
+        return "template-error";
+    case SendReport::End::NoMutex:
+        return "no-mutex";
+    case SendReport::End::StoppedAfterFailure:
+        return "stopped";
+    case SendReport::End::Aborted:
+        return "aborted";
+    case SendReport::End::Finished:
+    case SendReport::End::Running:
+        break;
+    }
+    return "finished";
+}
+
+// The send log of one run; a line that cannot be written is told to whoever shows the report.
+class RunLog {
+public:
+    explicit RunLog(const SendJob& job) : m_log(job.logPath), m_report(job.report.get()) {}
+
+    void started(const SendJob& job) {
+        m_log.RunStarted(job.mailingName, job.activeRecords, GetMailSettings().server);
+        check();
+    }
+    void attempt(const std::string& to, int attempt, int attempts, bool sent) {
+        m_log.Attempt(to, attempt, attempts, sent, LastReplyLine(),
+                      sent ? std::string() : LastSendFailure().text);
+        check();
+    }
+    void ended(int sent, int failed, SendReport::End end) {
+        m_log.RunEnded(sent, failed, endName(end));
+        check();
+    }
+
+private:
+    void check() {
+        if (m_report && m_log.failed())
+            m_report->logFailed = true;
+    }
+
+    CSendLog m_log;
+    SendReport* m_report;
+};
+
+} // namespace
+
+std::string FormatProgress(int sent, int failed, int retry) {
+    std::string text = FormatString("%4d msg. sent %4d msg. failed ", sent, failed);
+    if (retry != 0) {
+        const char* ending = "th";
+        if (retry == 1)
+            ending = "st";
+        else if (retry == 2)
+            ending = "nd";
+        else if (retry == 3)
+            ending = "rd";
+        text += FormatString("%2d%s retry", retry, ending);
+    }
+    return text;
+}
+
+int GetCharsPerLine() {
+    const int chars = GetProfileInt(profile::CharsPerLine);
+    WriteProfileInt(profile::CharsPerLine, chars);
+    return chars;
+}
+
+bool WaitForMailMutex(MutexLock& lock) {
+    const int timeout = GetProfileInt(profile::MailMutexTimeout);
+    WriteProfileInt(profile::MailMutexTimeout, timeout);
+    auto mutex = NamedMutex::Create(kMailMutexName);
+    return mutex &&
+           mutex->Wait(timeout < 0 ? 0 : timeout, lock) == NamedMutex::WaitResult::Acquired;
+}
+
+unsigned SendThreadProc(SendJob* rawJob) {
+    std::unique_ptr<SendJob> job(rawJob);
+    std::atomic<int>& sending = *job->sending;
+    std::string finalText = LoadString(IDS_MESSAGE_SENT);
+    if (job->report)
+        job->report->total = job->activeRecords;
+    RunLog log(*job);
+    log.started(*job);
+
+    CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
+                          job->charsPerLine});
+    if (merger.Applies()) {
+        const TemplateFault fault = merger.Validate();
+        if (fault.failed) {
+            SendMessage(job->messageView, WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
+                        static_cast<LPARAM>(fault.position));
+            log.ended(0, 0, SendReport::End::TemplateError);
+            setEnd(*job, SendReport::End::TemplateError);
+            sending = 0;
+            return 0;
+        }
+    }
+
+    MutexLock mailMutex;
+    if (!WaitForMailMutex(mailMutex)) {
+        log.ended(0, 0, SendReport::End::NoMutex);
+        ShowBox(LoadString(IDS_SEND_NO_MUTEX));
+        setEnd(*job, SendReport::End::NoMutex);
+        sending = 0;
+        return 0;
+    }
+
+    const DeliverFunction deliver =
+        job->deliver ? job->deliver
+                     : [](const std::string& to, const std::string& subject,
+                          const std::string& body) { return SendMail(to, subject, body); };
+    const int retryCount = job->retryCount < 0 ? 0 : job->retryCount;
+    int sent = 0;
+    int failed = 0;
+    SendReport::End end = SendReport::End::Finished;
+    CSendPace pace(job->messagesPerMinute);
+    if (job->report) {
+        job->report->paceSpacingMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(pace.spacing()).count());
+        job->report->walkStarted = ReportTime(std::chrono::steady_clock::now());
+    }
+
+    // A delivered record costs the worker one wait for the record list's thread: its last status
+    // text, its mark, its deactivation and the step to the next record travel as one call,
+    // handled there in that order, as separate messages would be.
+    std::string recordText;
+    bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    while (haveRecord) {
+        const MergedMessage message = merger.Merge(recordText);
+        const std::string& address = message.recipient;
+
+        // The pace limit may hold the record before its first attempt; an abort meanwhile ends
+        // the run with the record untouched, as it ends it between records.
+        if (retryCount > 0 && !pace.WaitForTurn(&sending))
+            break;
+
+        int retry = 0;
+        // "Sending to " and the address, then the counters and the retry index as they stand.
+        const auto progressText = [&] {
+            return "Sending to " + address + FormatProgress(sent, failed, retry);
+        };
+        postStatus(job->mainWindow, progressText());
+        // A failure that every attempt would meet again (a refused login, a certificate that
+        // fails verification) ends the run at once: repeated bad logins lock accounts.
+        std::string endsRunText;
+        while (retry < retryCount) {
+            if (retry > 0)
+                pace.WaitForTurn();
+            const bool delivered = deliver(address, message.subject, message.body) == 1;
+            log.attempt(address, retry + 1, retryCount, delivered);
+            if (delivered)
+                break;
+            if (const SendFailure failure = LastSendFailure(); failure.endsRun) {
+                endsRunText = failure.text;
+                break;
+            }
+            pauseSeconds(job->sleepTime);
+            ++retry;
+            postStatus(job->mainWindow, progressText());
+        }
+
+        // The report follows the counters at once, so a run stopped after a failure counts it.
+        const auto publishCounts = [&] {
+            if (job->report) {
+                job->report->sent = sent;
+                job->report->failed = failed;
+                job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
+            }
+        };
+        if (!endsRunText.empty()) {
+            ++failed;
+            publishCounts();
+            sendStatus(job->mainWindow, progressText());
+            ShowBox(endsRunText);
+            finalText = LoadString(IDS_SEND_ERROR);
+            end = SendReport::End::StoppedAfterFailure;
+            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            break;
+        }
+        if (retry == retryCount) {
+            ++failed;
+            publishCounts();
+            sendStatus(job->mainWindow, progressText());
+            const int answer = AskSendException(address);
+            ApplyToolTipSetting();
+            if (answer != IDOK) {
+                finalText = LoadString(IDS_SEND_ERROR);
+                end = SendReport::End::StoppedAfterFailure;
+                SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+                break;
+            }
+            finalText = LoadString(IDS_SENT_NOT_TO_ALL);
+            SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
+            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+        } else {
+            ++sent;
+            publishCounts();
+            const std::string text = progressText();
+            haveRecord = false;
+            const HWND list = job->recordList;
+            const HWND status = job->mainWindow;
+            CallOnTarget(list, [&] {
+                sendStatus(status, text);
+                SendMessage(list, WM_SET_RECORD_STATE, 1, 1);
+                SendMessage(list, WM_SET_RECORD_STATE, 0, 1);
+                haveRecord = sending != 0 && nextRecord(list, recordText);
+            });
+        }
+    }
+
+    SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+    const bool aborted = sending == 0;
+    if (aborted)
+        end = SendReport::End::Aborted;
+    // The log is complete before any box waits for the user.
+    log.ended(sent, failed, end);
+    if (aborted)
+        ShowBox(LoadString(IDS_SEND_ABORTED));
+    sending = 0;
+    mailMutex.Release();
+    setEnd(*job, end);
+    job.reset();
+    ShowBox(finalText);
+    return 0;
+}
+
+std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {
+    if (!job->report)
+        job->report = std::make_shared<SendReport>();
+    std::shared_ptr<const SendReport> report = job->report;
+    return std::thread([raw = job.release(), report = std::move(report), done = std::move(done)] {
+        SendThreadProc(raw);
+        if (done)
+            done(*report);
+    });
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The send worker: walks the active records of a mailing, merges one message per record, delivers
+// it with retries and pauses, shows progress in the status bar, marks and deactivates the records
+// it dealt with, asks after a failed record and sums up the run in one message box.
+//
+// It touches no window: the record list, the status bar and the message view are reached only by
+// SendMessage to the handles in the job, so their handlers run on their own thread while the
+// worker waits. A thread that owns those handles must keep processing events during the run.
+#include "core/mailing/send_job.h"
+#include "core/platform/named_mutex.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+// The worker's function: runs the whole job and deletes it. Returns 0.
+unsigned SendThreadProc(SendJob* job);
+
+// Called once a run has ended, on the worker's thread, after the job has been deleted and the
+// mail mutex released. A window hands it on to its own thread (QueueCall); it must not wait for
+// the UI thread to finish something that waits for this worker.
+using SendCompletion = std::function<void(const SendReport& report)>;
+
+// Starts SendThreadProc on a thread of its own (the job gets a report if it has none), then calls
+// done with the run's report. The caller may join or detach the thread; the UI thread never joins
+// it (platform/cross_thread.h).
+std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done = {});
+
+// "%4d msg. sent %4d msg. failed " followed, for a retry index other than 0, by "%2dst retry",
+// "%2dnd retry", "%2drd retry" or "%2dth retry".
+std::string FormatProgress(int sent, int failed, int retry);
+
+// Reads "Formatting", "CharsPerLine" (default 60), writes it back and returns it.
+int GetCharsPerLine();
+
+// Reads "MailMutex", "Timeout" (default 30000), writes it back and waits that many milliseconds
+// for the mail mutex; true when lock holds it.
+bool WaitForMailMutex(MutexLock& lock);

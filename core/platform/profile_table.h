@@ -1,0 +1,68 @@
+#pragma once
+// Every section and entry that the program keeps in its profile, with its default, in one place.
+// Callers name a setting from this table instead of spelling its section and entry.
+#include "core/platform/profile.h"
+
+#include <string>
+
+struct IntSetting {
+    const char* section;
+    const char* entry;
+    int defaultValue;
+};
+
+struct StringSetting {
+    const char* section;
+    const char* entry;
+    const char* defaultValue;
+};
+
+namespace profile {
+
+inline constexpr IntSetting RetryCount{"Send Options", "Retry Count", 3};
+inline constexpr IntSetting SleepTime{"Send Options", "Sleep Time", 10};
+// 0 = Yes (continue), anything else = No (stop).
+inline constexpr IntSetting ExceptionDialogDefault{"Send Options", "Exception Dialog Default", 0};
+// Seconds. The Options dialog reads it with 10; the send exception dialog with 0 (raised to 1).
+inline constexpr IntSetting ExceptionDialogTimeout{"Send Options", "Exception Dialog Timeout", 10};
+inline constexpr IntSetting ExceptionDialogTimeoutForDialog{"Send Options",
+                                                            "Exception Dialog Timeout", 0};
+// Deliveries a minute the send worker keeps to; 0 sets no limit.
+inline constexpr IntSetting MessagesPerMinute{"Send Options", "Messages per minute", 0};
+inline constexpr StringSetting LogFileName{"Log File", "File Name", "Brevolin.log"};
+inline constexpr IntSetting CharsPerLine{"Formatting", "CharsPerLine", 60};
+inline constexpr IntSetting IsToolTipsActive{"Custom", "IsToolTipsActive", 1};
+// Milliseconds; written as 30000 at every start of the program.
+inline constexpr IntSetting MailMutexTimeout{"MailMutex", "Timeout", 30000};
+inline constexpr StringSetting FieldSeparator{"CSV", "FieldSeparator", ";"};
+
+inline constexpr const char* MessageFontSection = "MessageFont";
+inline constexpr IntSetting FontHeight{"MessageFont", "lfHeight", 10};
+inline constexpr IntSetting FontWidth{"MessageFont", "lfWidth", 0};
+inline constexpr IntSetting FontEscapement{"MessageFont", "lfEscapement", 0};
+inline constexpr IntSetting FontOrientation{"MessageFont", "lfOrientation", 0};
+inline constexpr IntSetting FontWeight{"MessageFont", "lfWeight", 0};
+inline constexpr IntSetting FontItalic{"MessageFont", "lfItalic", 0};
+inline constexpr IntSetting FontUnderline{"MessageFont", "lfUnderline", 0};
+inline constexpr IntSetting FontStrikeOut{"MessageFont", "lfStrikeOut", 0};
+inline constexpr IntSetting FontCharSet{"MessageFont", "lfCharSet", 0};
+inline constexpr IntSetting FontOutPrecision{"MessageFont", "lfOutPrecision", 0};
+inline constexpr IntSetting FontClipPrecision{"MessageFont", "lfClipPrecision", 0};
+inline constexpr IntSetting FontQuality{"MessageFont", "lfQuality", 0};
+inline constexpr IntSetting FontPitchAndFamily{"MessageFont", "lfPitchAndFamily", 0};
+inline constexpr StringSetting FontFaceName{"MessageFont", "lfFaceName", "Courier"};
+
+// Column positions of a split list control, "," separated; the entry is the control's name.
+inline constexpr const char* SplitLBSection = "SplitLB";
+inline constexpr StringSetting FieldPreviewColumns{"SplitLB", "FieldPreviewDlg", ""};
+
+// The most-recently-used file list kept by the document framework.
+inline constexpr const char* RecentFileListSection = "Recent File List";
+inline constexpr int RecentFileCount = 4;
+
+} // namespace profile
+
+int GetProfileInt(const IntSetting& setting);
+std::string GetProfileString(const StringSetting& setting);
+bool WriteProfileInt(const IntSetting& setting, int value);
+bool WriteProfileString(const StringSetting& setting, const std::string& value);

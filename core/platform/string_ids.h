@@ -1,0 +1,64 @@
+#pragma once
+// The numbers of the program's own texts in the string table (platform/string_table.cpp), by
+// name. Logic names a text by its constant, never by its number. The numbers of commands, whose
+// prompts share the table, are in res/resource_ids.h.
+#include "core/platform/win_types.h"
+
+// Titles and document strings.
+inline constexpr UINT IDS_APP_NAME = 128;        // "Brevolin"
+inline constexpr UINT IDS_DOCUMENT_STRING = 129; // the mailing's document string, "\n" separated
+
+// Boxes and messages.
+inline constexpr UINT IDS_FILE_EXCEPTION = 10000;         // "A file exception occured."
+inline constexpr UINT IDS_NO_MAIL_MUTEX = 10003;          // the mail mutex could not be made
+inline constexpr UINT IDS_SEND_NO_MUTEX = 10005;          // a send found no free mail mutex
+inline constexpr UINT IDS_SEND_ABORTED = 10006;           // "Send aborted at user request"
+inline constexpr UINT IDS_NO_EMAIL_FIELD = 32777;         // "No email field selected"
+inline constexpr UINT IDS_FIELD_DELIMITER_EMPTY = 32779;  // the mailing's separator is empty
+inline constexpr UINT IDS_MESSAGE_SENT = 32782;           // "Message Sent!"
+inline constexpr UINT IDS_SENT_NOT_TO_ALL = 32794;        // a run that left out failed records
+inline constexpr UINT IDS_SEND_ERROR = 32796;             // a run stopped after a failure
+inline constexpr UINT IDS_NONE = 32802;                   // "(none)", no e-mail field chosen
+inline constexpr UINT IDS_EXPORT_SEPARATOR_EMPTY = 32809; // the export's separator is empty
+// An export without header whose first record would be read back as a header line.
+inline constexpr UINT IDS_EXPORT_OFFER_HEADER = 32811;
+
+// CSV import: the refusals (nothing is changed), the lines of the message after an import
+// (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
+inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
+inline constexpr UINT IDS_CSV_UTF16 = 32833;
+inline constexpr UINT IDS_CSV_NO_SEPARATOR = 32834;
+inline constexpr UINT IDS_CSV_IMPORTED = 32835;
+inline constexpr UINT IDS_CSV_SHORT_ROWS = 32836;
+inline constexpr UINT IDS_CSV_LONG_ROWS = 32837;
+inline constexpr UINT IDS_CSV_JOINED_BREAKS = 32838;
+inline constexpr UINT IDS_CSV_UNCLOSED_QUOTE = 32839;
+inline constexpr UINT IDS_CSV_EMPTY_LINES = 32840;
+inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first name ("%s")
+inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
+inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
+
+// The template's errors, formatted with the position ("%d") and a detail ("%s").
+inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
+inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;
+inline constexpr UINT IDS_WRONG_ZONE = 32791;
+inline constexpr UINT IDS_TOKEN_ERROR = 32801;
+inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808;
+inline constexpr UINT IDS_QUOTE_MISSING = 32810;
+
+// Tool tips of the mailing window's controls.
+inline constexpr UINT IDS_TIP_RECORDS_LIST = 10009;
+inline constexpr UINT IDS_TIP_FIELDS_SEPARATOR = 10010;
+inline constexpr UINT IDS_TIP_EMAIL_FIELD = 10014;
+inline constexpr UINT IDS_TIP_FIELDS_LIST = 10017;
+inline constexpr UINT IDS_TIP_INSERT_PREFORMATTED = 32775;
+inline constexpr UINT IDS_TIP_INSERT_FIELD = 32798;
+inline constexpr UINT IDS_TIP_SUBJECT = 32799;
+inline constexpr UINT IDS_TIP_MESSAGE = 32800;
+inline constexpr UINT IDS_TIP_CONDITIONAL_INSERT = 32806;
+inline constexpr UINT IDS_TIP_INSERT_FILE = 32807;
+
+// The framework's texts.
+inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
+inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
+inline constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699; // "Save changes to %s?"

@@ -1,0 +1,156 @@
+#include "core/platform/string_table.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// Every numbered text of the program. Command prompts hold the status-bar text, a line feed and
+// the tool tip.
+const std::map<UINT, std::string>& table() {
+    static const std::map<UINT, std::string> texts = {
+        // Titles and document strings.
+        {128, "Brevolin"},
+        {129, "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\nBrevolin.Document\nBrevolin "
+              "Document"},
+        // Messages.
+        {10000, "A file exception occured."},
+        {10003, "Could not initialize the mail mutex."},
+        {10005, "Could not send the mail (no mutex available)."},
+        {10006, "Send aborted at user request"},
+        {10009, "Records list"},
+        {10010, "Fields separator"},
+        {10014, "Email field"},
+        {10017, "Fields list"},
+        // Mailing commands.
+        {20000, "Set the send options\nSend Options"},
+        {20001, "Send to the current destinations list\nSend"},
+        {20002, "Select the message view font\nSelect Font"},
+        {20003, "Abort the running send\nAbort send"},
+        {20004, "Set all records to green\nActivate Records"},
+        {20005, "Set all records to red\nDeactivate Records"},
+        {20006, "Togle 'red/green' status of recods\nInvert Records"},
+        {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
+        {32771, "Import message and subject\nImport message"},
+        {32772, "Import records from a database\nImport records"},
+        {32773, "Export message and subject\nExport message"},
+        {32774, "Export records to a database\nExport records"},
+        {32775, "Insert preformatted text"},
+        {32777, "No email field selected"},
+        {32779, "The Field Delimiter must not be empty."},
+        {32782, "Message Sent!"},
+        {32785, "Enclosing '%%>' missing, at position %d. %s"},
+        {32786, "Sort record list"},
+        {32787, "Wrong field name, at position %d (%s)."},
+        {32789, "Discard deactivated records from record list"},
+        {32790, "Discard blank records from record list"},
+        {32791, "Wrong zone definition, at position %d (%s)."},
+        {32794, "Message sent, but not to all selected destinations."},
+        {32796, "Error while sending the message.."},
+        {32798, "Insert field"},
+        {32799, "The subject field"},
+        {32800, "The message field"},
+        {32801, "Token error at position %d. %s"},
+        {32802, "(none)"},
+        {32806, "Conditional insert field, text or file"},
+        {32807, "Insert file"},
+        {32808, "White space in token, at position %d (%s)."},
+        {32809, "The Field Separator of the export must not be empty."},
+        {32810, "Closing quote missing in a conditional insert, at position %d. %s"},
+        {32811, "The first record begins with \"Delimiter:\", \"Email:\" or \"Headings:\", so "
+                "importing the file again would take it for a header line and lose it.\n\n"
+                "Export with the header?"},
+        // CSV import and export.
+        {32830, "Import records from a CSV file\nImport CSV"},
+        {32831, "Export records to a CSV file\nExport CSV"},
+        {32832, "The CSV file holds no heading row."},
+        {32833, "The CSV file is in UTF-16. Save it as UTF-8 or Windows-1252 and import it again."},
+        {32834, "Every character that could separate the fields occurs in the CSV file."},
+        {32835, "Records imported from the CSV file: %lld."},
+        {32836, "Rows with fewer fields than the heading row, kept as they are: %lld (the first is "
+                "row %lld)."},
+        {32837, "Rows with more fields than the heading row, kept as they are: %lld (the first is "
+                "row %lld)."},
+        {32838,
+         "Fields holding a line break, joined with a blank: %lld (the first is in row %lld)."},
+        {32839, "The quote opened in row %lld is never closed: its field runs to the end of the "
+                "file."},
+        {32840, "Empty lines left out: %lld (the first is row %lld)."},
+        {32841, "Empty headings named after their column: %lld (the first is %s)."},
+        {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
+        {32843, "Records imported from the CSV file: %lld; separator %s, e-mail field %s."},
+        // The application framework's own texts.
+        {57344, "Brevolin"},
+        {57345, "For Help, press F1"},
+        {57600, "Create a new document\nNew"},
+        {57601, "Open an existing document\nOpen"},
+        {57602, "Close the active document\nClose"},
+        {57603, "Save the active document\nSave"},
+        {57604, "Save the active document with a new name\nSave As"},
+        {57606, "Change the printing options\nPage Setup"},
+        {57607, "Print the active document\nPrint"},
+        {57609, "Display full pages\nPrint Preview"},
+        {57616, "Open this document"},
+        {57617, "Open this document"},
+        {57618, "Open this document"},
+        {57619, "Open this document"},
+        {57634, "Copy the selection and put it on the Clipboard\nCopy"},
+        {57635, "Cut the selection and put it on the Clipboard\nCut"},
+        {57636, "Find the specified text"},
+        {57637, "Insert Clipboard contents\nPaste"},
+        {57641, "Replace the specified text"},
+        {57643, "Undo the last action\nUndo"},
+        {57649, "Arrange icons at the bottom of the window\nArrange Icons"},
+        {57650, "Arrange windows so they overlap\nCascade Windows"},
+        {57651, "Arrange windows as non-overlapping tiles\nTile Windows"},
+        {57664, "Display program information, version number and copyright\nAbout"},
+        {57665, "Quit the application; prompts to save documents\nExit"},
+        {57667, "List Help topics\nHelp Topics"},
+        {57669, "Display help for clicked buttons, menus and windows\nHelp"},
+        {59137, "CAP"},
+        {59138, "NUM"},
+        {59139, "SCRL"},
+        {59392, "Show or hide the toolbar\nToggle ToolBar"},
+        {59393, "Show or hide the status bar\nToggle StatusBar"},
+        {61699, "Save changes to %s?"},
+    };
+    return texts;
+}
+
+} // namespace
+
+const std::string& LoadString(UINT id) {
+    static const std::string empty;
+    const auto& t = table();
+    auto it = t.find(id);
+    return it == t.end() ? empty : it->second;
+}
+
+bool HasString(UINT id) {
+    return table().count(id) != 0;
+}
+
+std::string PromptPart(UINT id, int part) {
+    const std::string& text = LoadString(id);
+    const auto lf = text.find('\n');
+    if (part == 0)
+        return text.substr(0, lf);
+    return lf == std::string::npos ? std::string() : text.substr(lf + 1);
+}
+
+std::string FormatString(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<std::size_t>(n));
+        std::vsnprintf(out.data(), out.size() + 1, format, args);
+    }
+    va_end(args);
+    return out;
+}

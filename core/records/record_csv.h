@@ -1,0 +1,104 @@
+#pragma once
+// Records as CSV (RFC 4180), the format address lists leave spreadsheets and web forms in.
+//
+// Import: the first row is the heading row and names the data fields; every other row becomes
+// one record, its fields joined with a separator that occurs in no field of the file, so that
+// cutting the record gives the fields back. What the reader takes:
+//   - fields cut at commas, semicolons or TABs, whichever the heading row holds most of (the
+//     comma on a tie or when it holds none);
+//   - quoted fields with separators, doubled quotes and line breaks inside; a line break inside
+//     a field becomes one blank, since a record is one line;
+//   - rows ending in CR LF, LF or a lone CR; a final line end adds no row, and empty lines are
+//     left out;
+//   - a first line "sep=;" (or "sep=," or "sep=" TAB) naming the delimiter, as spreadsheets write
+//   it;
+//   - UTF-8 with or without a byte-order mark; a file that is not valid UTF-8 is read as
+//     Windows-1252.
+// A row with more or fewer fields than the heading row is kept as it stands; such rows are
+// counted, like the joined line breaks, and CsvImportMessage words the counts for the user.
+// Rows are numbered as a spreadsheet shows them: from the top of the file, empty lines included,
+// a line break inside quotes not.
+//
+// Export: the heading row with the non-empty field names, then every non-empty record (or only
+// the active ones), cut at the mailing's separator; commas between fields, quotes only around
+// a field that holds a comma, a quote or a line break, CR LF after every row, UTF-8 without a
+// byte-order mark. Importing the export gives back the same records and field names.
+//
+//     CsvImport csv = ParseCsvText(bytes, database.separator());
+//     if (!csv.ok()) { box(LoadString(csv.errorId)); return; }   // nothing changed
+//     ... the view takes csv.records.fieldItems, .separator and .emailField ...
+//     ApplyRecordsImport(list, csv.records);                      // as Import Records does
+//     if (std::string note = CsvImportMessage(csv.report); !note.empty()) box(note);
+//
+// Cost: linear in the file's size; the fields are held once, in one buffer, until the records
+// are built.
+#include "core/platform/string_ids.h"
+#include "core/platform/win_types.h"
+#include "core/records/record_list.h"
+#include "core/records/record_text_formats.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CsvDialect { Comma, Semicolon, Tab };
+
+// How often something happened in the file, and the first row it happened in (0: never).
+struct CsvRowCount {
+    int64_t count = 0;
+    int64_t firstRow = 0;
+    void add(int64_t row) {
+        if (count++ == 0)
+            firstRow = row;
+    }
+};
+
+struct CsvImportReport {
+    CsvDialect dialect = CsvDialect::Comma;
+    bool byteOrderMarkDropped = false;
+    bool readAsWindows1252 = false;
+    int64_t headingCount = 0;
+    int64_t recordCount = 0;
+    CsvRowCount shortRows;        // fewer fields than the heading row
+    CsvRowCount longRows;         // more fields than the heading row
+    CsvRowCount joinedBreaks;     // fields that held a line break
+    CsvRowCount emptyLines;       // left out
+    int64_t unclosedQuoteRow = 0; // the row whose quoted field ran to the end of the file
+    CsvRowCount namedHeadings;    // empty headings given a name; firstRow is the column
+    std::string firstNamedHeading;
+};
+
+struct CsvImport {
+    UINT errorId = 0; // non-zero: the file was refused, with this message
+    // What the mailing takes: fieldItems (the headings), separator (separatorRead when it is not
+    // the one the mailing had), emailField ("(none)" when no column qualifies) and records.
+    RecordsImport records;
+    CsvImportReport report;
+    bool ok() const { return errorId == 0; }
+};
+
+// Reads a CSV file's bytes. currentSeparator is the mailing's separator, kept when it is free;
+// else the first free one of ";", TAB, "|", "^", "~" and then the other ASCII punctuation
+// characters; a file that leaves none free is refused. The e-mail field is the first heading
+// that reads email, e-mail, mail or address (in that order of preference, any case, blanks
+// around it ignored), else the first column most of whose values look like addresses. Empty
+// headings are named "Field" and their column number, since every field needs a name to keep
+// the columns after it in place.
+CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator);
+
+// The status bar's text after an import: the number of records and the separator and e-mail
+// field chosen, and that the file was read as Windows-1252 when it was.
+std::string CsvImportStatus(const CsvImport& csv);
+
+// The message after an import: the number of records and one line for each kind of row counted.
+// Empty when there was nothing out of the ordinary (no short, long, joined, empty or unclosed
+// rows and no named headings).
+std::string CsvImportMessage(const CsvImportReport& report);
+
+// The CSV file of the records: the heading row from fieldItems (the field list control's items;
+// the empty names, which take no field, are left out), then every non-empty record of the list,
+// or only the active ones, cut at separator. Refused with IDS_FIELD_DELIMITER_EMPTY when
+// separator is empty.
+TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+                         std::string_view separator, bool activeOnly);

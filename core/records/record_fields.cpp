@@ -1,0 +1,102 @@
+#include "core/records/record_fields.h"
+
+#include "core/platform/byte_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
+int FindFieldIndex(const std::vector<std::string>& fieldList, std::string_view name) {
+    for (size_t i = 0; i < fieldList.size(); ++i) {
+        if (fieldList[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string_view separator,
+                                              const std::vector<std::string>& fieldList,
+                                              std::string_view emailField) {
+    const EmailFieldSplitView whole{text, {}, {}};
+    if (separator.empty() || emailField.empty() || text.empty())
+        return whole;
+    const int k = FindFieldIndex(fieldList, emailField);
+    if (k < 0)
+        return whole;
+    std::string_view rest = text;
+    std::string_view piece;
+    for (int i = 0; i < k; ++i) {
+        if (!CutAtSeparator(rest, separator, piece))
+            return whole;
+    }
+    EmailFieldSplitView split;
+    split.before = text.substr(0, text.size() - rest.size());
+    CutAtSeparator(rest, separator, split.email);
+    split.after = text.substr(split.before.size() + split.email.size());
+    return split;
+}
+
+EmailFieldSplit SplitAroundEmailField(std::string_view text, std::string_view separator,
+                                      const std::vector<std::string>& fieldList,
+                                      std::string_view emailField) {
+    const EmailFieldSplitView v = SplitAroundEmailFieldView(text, separator, fieldList, emailField);
+    return {std::string(v.before), std::string(v.email), std::string(v.after)};
+}
+
+std::string_view GetFieldOfRecordView(std::string_view text, int k, std::string_view separator,
+                                      int fieldCount) {
+    if (k < 0 || k >= fieldCount)
+        return {};
+    // An empty separator cuts nothing: every field but the last is empty.
+    if (separator.empty())
+        return k == fieldCount - 1 ? text : std::string_view{};
+    std::string_view piece;
+    for (int i = 0; i < k; ++i) {
+        if (!CutAtSeparator(text, separator, piece))
+            return {};
+    }
+    if (k == fieldCount - 1)
+        return text;
+    return CutAtSeparator(text, separator, piece) ? piece : std::string_view{};
+}
+
+std::string GetFieldOfRecord(std::string_view text, int k, std::string_view separator,
+                             int fieldCount) {
+    return std::string(GetFieldOfRecordView(text, k, separator, fieldCount));
+}
+
+FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
+                                  std::string_view emailField) {
+    FieldListRefresh result;
+    for (const std::string& name : fieldItems) {
+        if (name.empty())
+            continue;
+        result.fieldList.push_back(name);
+        if (name == emailField)
+            result.emailEntry = static_cast<int>(result.fieldList.size());
+    }
+    result.emailField = result.emailEntry > 0 ? std::string(emailField) : NoEmailFieldName();
+    return result;
+}
+
+std::string_view FirstCharacter(std::string_view text) {
+    if (text.empty())
+        return {};
+    const auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length > text.size())
+        return text.substr(0, 1);
+    for (size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return text.substr(0, 1);
+    }
+    return text.substr(0, length);
+}
+
+const std::string& NoEmailFieldName() {
+    return LoadString(IDS_NONE);
+}

@@ -1,0 +1,315 @@
+#include "core/records/record_list.h"
+
+#include <algorithm>
+#include <atomic>
+
+CRecordItem* CRecordList::GetRecordPtr(int index) {
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_records[static_cast<size_t>(index)].get();
+}
+
+int CRecordList::IndexOf(const CRecordItem* record) const {
+    if (record == nullptr)
+        return -1;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].get() == record)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CRecordList::AddRecord(std::unique_ptr<CRecordItem> record) {
+    InsertRecord(std::move(record), GetCount());
+}
+
+void CRecordList::InsertRecord(std::unique_ptr<CRecordItem> record, int index) {
+    if (!record)
+        return;
+    if (index < 0 || index > GetCount())
+        index = GetCount();
+    if (m_observer)
+        m_observer->BeginInsertRecords(index, index);
+    m_records.insert(m_records.begin() + index, std::move(record));
+    // A record put in front of the cursor's record pushes it one on.
+    if (m_sendCursor >= 0 && index <= m_sendCursor)
+        ++m_sendCursor;
+    if (m_observer)
+        m_observer->EndInsertRecords();
+}
+
+void CRecordList::DeleteRecord(int index) {
+    if (index < 0 || index >= GetCount())
+        return;
+    if (m_observer)
+        m_observer->BeginRemoveRecords(index, index);
+    const CRecordItem* doomed = m_records[static_cast<size_t>(index)].get();
+    forgetTickets([doomed](const CRecordItem* r) { return r == doomed; });
+    m_records.erase(m_records.begin() + index);
+    if (m_sendCursor >= 0) {
+        if (index < m_sendCursor) {
+            --m_sendCursor;
+        } else if (index == m_sendCursor) {
+            // The walk goes on with the record that followed; nothing is left to set a state on.
+            --m_sendCursor;
+            m_cursorRecordGone = true;
+        }
+    }
+    if (m_observer)
+        m_observer->EndRemoveRecords();
+}
+
+void CRecordList::DeleteAllRecords() {
+    if (m_observer)
+        m_observer->BeginResetRecords();
+    forgetTickets(nullptr);
+    m_records.clear();
+    ResetCursorState();
+    if (m_observer)
+        m_observer->EndResetRecords();
+}
+
+void CRecordList::ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records) {
+    if (m_observer)
+        m_observer->BeginResetRecords();
+    std::erase_if(records, [](const auto& r) { return r == nullptr; });
+    forgetTickets(nullptr);
+    m_records = std::move(records);
+    if (m_records.empty())
+        m_records.push_back(std::make_unique<CRecordItem>());
+    ResetCursorState();
+    if (m_observer)
+        m_observer->EndResetRecords();
+}
+
+int CRecordList::DeleteSelectedRecords(std::vector<int> selected, int caret) {
+    const int count = GetCount();
+    std::vector<char> remove(static_cast<size_t>(count), 0);
+    for (int s : selected) {
+        if (s >= 0 && s < count)
+            remove[static_cast<size_t>(s)] = 1;
+    }
+    // The caret moves back by one for every deleted record in front of it, so it stays on its
+    // record or lands on the one that followed it.
+    int newCaret = caret;
+    if (caret > 0) {
+        const int before = std::min(caret, count);
+        newCaret -= static_cast<int>(std::count(remove.begin(), remove.begin() + before, 1));
+    }
+    size_t i = 0;
+    RemoveRecordsIf([&](const CRecordItem&) { return remove[i++] != 0; });
+    AddPlaceholderIfEmpty();
+    if (newCaret < 0)
+        newCaret = 0;
+    if (newCaret > GetCount() - 1)
+        newCaret = GetCount() - 1;
+    return newCaret;
+}
+
+int CRecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& remove) {
+    const int count = GetCount();
+    // Decide first, so that the predicate sees every record exactly once and in order.
+    std::vector<char> gone(static_cast<size_t>(count), 0);
+    int removed = 0;
+    for (int i = 0; i < count; ++i) {
+        if (remove(*m_records[static_cast<size_t>(i)])) {
+            gone[static_cast<size_t>(i)] = 1;
+            ++removed;
+        }
+    }
+    if (removed == 0)
+        return 0;
+
+    if (m_observer)
+        m_observer->BeginResetRecords();
+    if (m_sendCursor >= 0) {
+        const int cursor = std::min(m_sendCursor, count - 1);
+        int before = 0;
+        for (int i = 0; i < cursor; ++i)
+            before += gone[static_cast<size_t>(i)];
+        m_sendCursor = cursor - before;
+        if (gone[static_cast<size_t>(cursor)]) {
+            --m_sendCursor;
+            m_cursorRecordGone = true;
+        }
+    }
+    if (!m_tickets.empty()) {
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            if (gone[i]) {
+                const CRecordItem* doomed = m_records[i].get();
+                forgetTickets([doomed](const CRecordItem* r) { return r == doomed; });
+            }
+        }
+    }
+    size_t out = 0;
+    for (size_t in = 0; in < m_records.size(); ++in) {
+        if (!gone[in])
+            m_records[out++] = std::move(m_records[in]);
+    }
+    m_records.resize(out);
+    if (m_observer)
+        m_observer->EndResetRecords();
+    return removed;
+}
+
+void CRecordList::ReorderRecords(const std::vector<int>& order) {
+    const size_t count = m_records.size();
+    if (order.size() != count)
+        return;
+    std::vector<char> seen(count, 0);
+    for (int from : order) {
+        if (from < 0 || static_cast<size_t>(from) >= count || seen[static_cast<size_t>(from)])
+            return;
+        seen[static_cast<size_t>(from)] = 1;
+    }
+    if (m_observer)
+        m_observer->BeginResetRecords();
+    std::vector<std::unique_ptr<CRecordItem>> reordered(count);
+    int newCursor = m_sendCursor;
+    for (size_t to = 0; to < count; ++to) {
+        const int from = order[to];
+        reordered[to] = std::move(m_records[static_cast<size_t>(from)]);
+        if (!m_cursorRecordGone && from == m_sendCursor)
+            newCursor = static_cast<int>(to);
+    }
+    m_records = std::move(reordered);
+    if (m_cursorRecordGone) {
+        // The gap the cursor stood in has no place in the new order: start the walk over.
+        ResetCursorState();
+    } else {
+        m_sendCursor = newCursor;
+    }
+    if (m_observer)
+        m_observer->EndResetRecords();
+}
+
+bool CRecordList::AddPlaceholderIfEmpty() {
+    if (!m_records.empty())
+        return false;
+    AddRecord(std::make_unique<CRecordItem>());
+    return true;
+}
+
+void CRecordList::RecordsChanged(int first, int last) {
+    if (m_observer && first <= last && first >= 0 && last < GetCount())
+        m_observer->RecordsChanged(first, last);
+}
+
+void CRecordList::MarkModified() {
+    if (m_observer)
+        m_observer->DocumentModified();
+}
+
+CRecordItem* CRecordList::NextRecord() {
+    m_cursorRecordGone = false;
+    const int count = GetCount();
+    for (int i = m_sendCursor + 1; i < count; ++i) {
+        const CRecordItem& record = *m_records[static_cast<size_t>(i)];
+        if (record.m_active != 0 && !record.m_text.empty()) {
+            m_sendCursor = i;
+            return m_records[static_cast<size_t>(i)].get();
+        }
+    }
+    m_sendCursor = -1;
+    return nullptr;
+}
+
+void CRecordList::ResetCursor() {
+    ResetCursorState();
+}
+
+void CRecordList::SetRecordState(WPARAM which, LPARAM value) {
+    if (m_cursorRecordGone || m_sendCursor < 0 || m_sendCursor >= GetCount())
+        return;
+    CRecordItem& record = *m_records[static_cast<size_t>(m_sendCursor)];
+    if (which != 0)
+        record.m_marked = value != 0 ? 1 : 0;
+    else
+        record.m_active = value != 0 ? 0 : 1;
+    RecordsChanged(m_sendCursor, m_sendCursor);
+}
+
+void CRecordList::SetLoadBuffer(std::vector<CRecordItem> records) {
+    m_pLoadBuffer = std::make_unique<std::vector<CRecordItem>>(std::move(records));
+}
+
+void CRecordList::TransferLoadedRecords() {
+    if (m_pLoadBuffer && !m_pLoadBuffer->empty()) {
+        const int first = GetCount();
+        const int last = first + static_cast<int>(m_pLoadBuffer->size()) - 1;
+        if (m_observer)
+            m_observer->BeginInsertRecords(first, last);
+        m_records.reserve(m_records.size() + m_pLoadBuffer->size());
+        for (CRecordItem& record : *m_pLoadBuffer)
+            m_records.push_back(std::make_unique<CRecordItem>(std::move(record)));
+        if (m_observer)
+            m_observer->EndInsertRecords();
+    }
+    m_pLoadBuffer.reset();
+    AddPlaceholderIfEmpty();
+}
+
+std::vector<CRecordItem> CRecordList::CopyRecords() const {
+    std::vector<CRecordItem> copy;
+    copy.reserve(m_records.size());
+    for (const auto& record : m_records)
+        copy.push_back(*record);
+    return copy;
+}
+
+std::vector<CRecordItem> CRecordList::TakeRecords() {
+    if (m_observer)
+        m_observer->BeginResetRecords();
+    forgetTickets(nullptr);
+    std::vector<CRecordItem> taken;
+    taken.reserve(m_records.size());
+    for (auto& record : m_records) {
+        taken.push_back(std::move(*record));
+        record.reset();
+    }
+    m_records.clear();
+    m_records.shrink_to_fit();
+    ResetCursorState();
+    if (m_observer)
+        m_observer->EndResetRecords();
+    return taken;
+}
+
+void CRecordList::ResetCursorState() {
+    m_sendCursor = -1;
+    m_cursorRecordGone = false;
+}
+
+LPARAM CRecordList::TicketFor(const CRecordItem* record) {
+    const int index = IndexOf(record);
+    if (index < 0)
+        return 0;
+    // Numbers are unique across every list of the run, so a ticket never finds another list's
+    // record.
+    static std::atomic<LPARAM> next{0};
+    const LPARAM ticket = ++next;
+    if (m_tickets.size() >= kMaxTickets)
+        m_tickets.erase(m_tickets.begin());
+    m_tickets.emplace_back(ticket, m_records[static_cast<size_t>(index)].get());
+    return ticket;
+}
+
+CRecordItem* CRecordList::RecordForTicket(LPARAM ticket) {
+    const auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                                 [ticket](const auto& t) { return t.first == ticket; });
+    if (ticket == 0 || it == m_tickets.end())
+        return nullptr;
+    CRecordItem* record = it->second;
+    m_tickets.erase(it);
+    // Every deletion forgets its records' tickets; the search keeps that promise should a new way
+    // of deleting records ever miss it.
+    return IndexOf(record) >= 0 ? record : nullptr;
+}
+
+void CRecordList::forgetTickets(const std::function<bool(const CRecordItem*)>& gone) {
+    if (!gone) {
+        m_tickets.clear();
+        return;
+    }
+    std::erase_if(m_tickets, [&](const auto& t) { return gone(t.second); });
+}

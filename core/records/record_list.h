@@ -1,0 +1,147 @@
+#pragma once
+// The record list model: the ordered records of one mailing, owned one per item on the heap, with
+// the placeholder rule, the send cursor and the load buffer. No widgets: the record list control
+// shows this model and forwards its edits to it, and the commands reach the records through it.
+//
+// Placeholder rule: outside an operation that empties and refills the list, the list holds at
+// least one record. DeleteSelectedRecords, ReplaceAllRecords and TransferLoadedRecords add the
+// placeholder (an empty, active, unmarked record) when they leave the list empty; the building
+// blocks DeleteRecord, DeleteAllRecords and RemoveRecordsIf do not, and their callers (the
+// operations of record_operations.h, the import) refill the list or call AddPlaceholderIfEmpty.
+// A new list is empty until TransferLoadedRecords runs (the destinations view's initial update).
+//
+// The send cursor (m_sendCursor) is the index of the record last handed out by NextRecord, -1 when
+// idle. It follows its record when records are inserted or deleted in front of it, so that a
+// record state set after the user edited the list reaches the record that was handed out; when
+// that record itself is deleted the walk goes on with the record that followed it and
+// SetRecordState does nothing until the next NextRecord. When every record goes at once
+// (DeleteAllRecords, ReplaceAllRecords: import, clear) the cursor goes idle, so a running walk
+// goes on from the first record of the new list.
+//
+// Everything here runs on the thread that owns the list (the user-interface thread); the send
+// worker reaches it only through CRecordListTarget.
+#include "core/platform/win_types.h"
+#include "core/records/record_item.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Told about every change, in the pairs an item model needs (Begin before the change, End after).
+// RecordsChanged covers text or flag changes of records first..last. DocumentModified is asked
+// for by the operations that the user should be prompted to save after.
+class CRecordListObserver {
+public:
+    virtual ~CRecordListObserver() = default;
+    virtual void BeginInsertRecords(int /*first*/, int /*last*/) {}
+    virtual void EndInsertRecords() {}
+    virtual void BeginRemoveRecords(int /*first*/, int /*last*/) {}
+    virtual void EndRemoveRecords() {}
+    virtual void BeginResetRecords() {}
+    virtual void EndResetRecords() {}
+    virtual void RecordsChanged(int /*first*/, int /*last*/) {}
+    virtual void DocumentModified() {}
+};
+
+class CRecordList {
+public:
+    CRecordList() = default;
+    CRecordList(const CRecordList&) = delete;
+    CRecordList& operator=(const CRecordList&) = delete;
+
+    // The observer is not owned; null for none.
+    void SetObserver(CRecordListObserver* observer) { m_observer = observer; }
+
+    int GetCount() const { return static_cast<int>(m_records.size()); }
+    bool IsEmpty() const { return m_records.empty(); }
+    // 0 <= index < GetCount(). Announce changes made through it with RecordsChanged.
+    CRecordItem& GetRecord(int index) { return *m_records[static_cast<size_t>(index)]; }
+    const CRecordItem& GetRecord(int index) const { return *m_records[static_cast<size_t>(index)]; }
+    // Null outside the list. The pointer stays valid while its record is in the list.
+    CRecordItem* GetRecordPtr(int index);
+    // Position of a record of this list, -1 when it is not (or no longer) in it. Linear.
+    int IndexOf(const CRecordItem* record) const;
+
+    // Appends the record; the list takes ownership. A null record is ignored.
+    void AddRecord(std::unique_ptr<CRecordItem> record);
+    // Inserts before index; an index at or past the end (or below 0) appends.
+    void InsertRecord(std::unique_ptr<CRecordItem> record, int index);
+    // Deletes the record at index; an index outside the list does nothing.
+    void DeleteRecord(int index);
+    // Deletes every record and leaves the list empty (no placeholder); resets the send cursor.
+    void DeleteAllRecords();
+    // Replaces every record at once (import); adds the placeholder when records is empty and resets
+    // the send cursor. Null entries are dropped.
+    void ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records);
+    // Deletes the records at the selected indexes (any order; duplicates and indexes outside the
+    // list are ignored), adds the placeholder if the list became empty, and returns the new caret:
+    // the record the caret was on, or the one that followed it when that one was deleted, or the
+    // last record when nothing followed it; 0 when the caret was below 0.
+    int DeleteSelectedRecords(std::vector<int> selected, int caret);
+    // Deletes every record for which remove(record) is true, in one pass; returns how many went.
+    // Does not add the placeholder.
+    int RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& remove);
+    // Puts the records into a new order: position i receives the record that was at order[i].
+    // order must be a permutation of 0..count-1; anything else is ignored. The send cursor moves
+    // with its record.
+    void ReorderRecords(const std::vector<int>& order);
+    // Adds the placeholder when the list is empty; true when it did.
+    bool AddPlaceholderIfEmpty();
+
+    // Announces that records first..last changed (text or flags), e.g. after GetRecord edits.
+    void RecordsChanged(int first, int last);
+    // Asks the owner to mark the document modified.
+    void MarkModified();
+
+    // The send cursor (WM_NEXT_RECORD 0): moves to the next active record with a non-empty text
+    // and returns it; returns null and goes idle when none is left. An idle walk starts at record
+    // 0. Changes no record and does not mark the document modified.
+    CRecordItem* NextRecord();
+    // WM_NEXT_RECORD with a non-zero wParam: back to idle.
+    void ResetCursor();
+    // WM_SET_RECORD_STATE on the record at the cursor: which != 0 sets m_marked to (value != 0);
+    // which == 0 sets m_active to (value == 0). Does nothing outside a walk. Announces the change
+    // (repaint) but does not mark the document modified.
+    void SetRecordState(WPARAM which, LPARAM value);
+    // The cursor's index, -1 when idle.
+    int GetSendCursor() const { return m_sendCursor; }
+
+    // Load buffer: records read from a file before the list is shown. SetLoadBuffer replaces any
+    // earlier buffer; TransferLoadedRecords appends the buffered records in order behind the
+    // records already in the list, drops the buffer and adds the placeholder if the list is empty.
+    void SetLoadBuffer(std::vector<CRecordItem> records);
+    bool HasLoadBuffer() const { return m_pLoadBuffer != nullptr; }
+    void TransferLoadedRecords();
+
+    // A copy of every record in list order (storing the mailing).
+    std::vector<CRecordItem> CopyRecords() const;
+    // Every record in list order, moved out of a list that is done with: the list is left empty
+    // (no placeholder) with its cursor reset. Each record is freed as it is taken, so the records
+    // are never held twice (a console run of a large mailing that stores them back).
+    std::vector<CRecordItem> TakeRecords();
+
+    // A record named in a posted message (WM_PREVIEW_RECORD) travels as a ticket, which fits in
+    // an LPARAM. RecordForTicket looks the record up again when the message is handled and gives
+    // null when it has been deleted since (or the ticket is not this list's, or was used), so a
+    // record deleted between the posting and the handling is never touched. A ticket is good for
+    // one lookup; the list keeps only its last kMaxTickets unused tickets. Tickets are never 0.
+    LPARAM TicketFor(const CRecordItem* record);
+    CRecordItem* RecordForTicket(LPARAM ticket);
+    static constexpr std::size_t kMaxTickets = 16;
+
+private:
+    void ResetCursorState();
+    // Records about to be deleted lose their tickets; null: every record.
+    void forgetTickets(const std::function<bool(const CRecordItem*)>& gone);
+
+    std::vector<std::unique_ptr<CRecordItem>> m_records;
+    std::unique_ptr<std::vector<CRecordItem>> m_pLoadBuffer;
+    int m_sendCursor = -1;
+    // The record last handed out was deleted; m_sendCursor is the one before the gap.
+    bool m_cursorRecordGone = false;
+    CRecordListObserver* m_observer = nullptr;
+    std::vector<std::pair<LPARAM, CRecordItem*>> m_tickets;
+};

@@ -1,0 +1,31 @@
+#include "core/records/record_list_target.h"
+
+#include "core/platform/messages.h"
+
+#include <string>
+
+CRecordListTarget::CRecordListTarget(CRecordList& list)
+    : m_list(list), m_target([this](UINT msg, WPARAM wParam, LPARAM lParam) {
+          return HandleMessage(m_list, msg, wParam, lParam);
+      }) {}
+
+LRESULT CRecordListTarget::HandleMessage(CRecordList& list, UINT msg, WPARAM wParam,
+                                         LPARAM lParam) {
+    if (msg == WM_NEXT_RECORD) {
+        if (wParam != 0) {
+            list.ResetCursor();
+            return 0;
+        }
+        const CRecordItem* record = list.NextRecord();
+        if (record == nullptr)
+            return 0;
+        if (lParam != 0)
+            *reinterpret_cast<std::string*>(lParam) = record->m_text;
+        return 1;
+    }
+    if (msg == WM_SET_RECORD_STATE) {
+        list.SetRecordState(wParam, lParam);
+        return 0;
+    }
+    return 0;
+}

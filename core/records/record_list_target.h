@@ -1,0 +1,40 @@
+#pragma once
+// The record list's window handle: answers the send cursor's messages on the thread that owns the
+// list, so that the send worker (another thread) and the field preview (same thread) can walk it.
+//
+//   std::string text;
+//   SendMessage(hwnd, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text))
+//       Moves the cursor to the next active record with a non-empty text. Returns 1 and copies
+//       that record's text into text (a std::string owned by the caller) when there is one;
+//       returns 0 and goes idle when none is left. lParam 0 moves the cursor without copying.
+//       The copy is taken on the owning thread before the call returns, so a record the user
+//       edits or deletes during a send is never read after it is gone.
+//   SendMessage(hwnd, WM_NEXT_RECORD, 1, 0)
+//       Resets the cursor to idle (any non-zero wParam). Returns 0.
+//   SendMessage(hwnd, WM_SET_RECORD_STATE, 1, v)
+//       The record at the cursor becomes marked (v != 0) or unmarked (v == 0). Returns 0.
+//   SendMessage(hwnd, WM_SET_RECORD_STATE, 0, v)
+//       The record at the cursor becomes inactive (v != 0) or active (v == 0). Returns 0.
+//   Outside a walk (cursor idle, or the record at the cursor deleted) WM_SET_RECORD_STATE does
+//   nothing. Neither message marks the document modified.
+//
+// Construct it on the owning thread; the list must outlive it. Once it is destroyed, messages to
+// its handle return 0 (the worker then sees "no record left").
+#include "core/platform/window_message.h"
+#include "core/records/record_list.h"
+
+class CRecordListTarget {
+public:
+    explicit CRecordListTarget(CRecordList& list);
+    CRecordListTarget(const CRecordListTarget&) = delete;
+    CRecordListTarget& operator=(const CRecordListTarget&) = delete;
+
+    HWND hwnd() const { return m_target.hwnd(); }
+
+    // What the handle answers; public so that a control can forward the two messages itself.
+    static LRESULT HandleMessage(CRecordList& list, UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    CRecordList& m_list;
+    MessageTarget m_target;
+};

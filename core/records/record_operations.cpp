@@ -1,0 +1,194 @@
+#include "core/records/record_operations.h"
+
+#include "core/records/record_fields.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+void AnnounceAllChanged(CRecordList& list) {
+    list.RecordsChanged(0, list.GetCount() - 1);
+    list.MarkModified();
+}
+
+// The key as a zero-terminated byte string sees it.
+std::string_view UpToFirstZero(std::string_view key) {
+    const size_t zero = key.find('\0');
+    return zero == std::string_view::npos ? key : key.substr(0, zero);
+}
+
+// A set of texts that only grows, open-addressed in one array: one allocation for the whole run
+// instead of one node per record, and a probe that mostly stays in one cache line.
+class SeenTexts {
+public:
+    explicit SeenTexts(size_t expected) {
+        size_t slots = 16;
+        while (slots < expected * 2)
+            slots *= 2;
+        m_slots.resize(slots);
+    }
+    // True when text was not in the set yet (it is now).
+    bool insert(std::string_view text) {
+        const size_t hash = std::hash<std::string_view>{}(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = {hash, text, true};
+                return true;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        std::string_view text;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
+};
+
+} // namespace
+
+void SetAllActive(CRecordList& list, int flag) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        record.m_active = flag != 0 ? 1 : 0;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+void InvertAll(CRecordList& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        record.m_active = record.m_active != 0 ? 0 : 1;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+void ClearRecords(CRecordList& list) {
+    list.DeleteAllRecords();
+    list.AddPlaceholderIfEmpty();
+    list.MarkModified();
+}
+
+void DeactivateDuplicates(CRecordList& list, std::string_view separator,
+                          const std::vector<std::string>& fieldList, std::string_view emailField,
+                          bool useEmailField) {
+    // The views point into the records' texts, which stay put while this runs.
+    SeenTexts seen(static_cast<size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        const std::string_view address =
+            useEmailField
+                ? SplitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
+                : std::string_view(record.m_text);
+        if (address.empty() || !seen.insert(address))
+            record.m_active = 0;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_view sortField) {
+    const int k = FindFieldIndex(fieldItems, sortField);
+    return k < 0 ? static_cast<int>(fieldItems.size()) : k;
+}
+
+void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
+                 std::string_view sortField, std::string_view separator, bool descending) {
+    const int count = list.GetCount();
+    const int fieldCount = static_cast<int>(fieldItems.size());
+    const int k = SortFieldPosition(fieldItems, sortField);
+
+    // Each key is held beside its first sixteen bytes, packed big-endian into two integers: most
+    // comparisons end on them without reaching the record's own text, which keeps the sort of a
+    // million records inside the cache (names and addresses often share their first bytes). Zero
+    // padding orders a short key first, as a byte-wise comparison does, since a key holds no zero
+    // byte. The index breaks ties, so the sort is stable.
+    struct SortKey {
+        std::uint64_t prefix[2];
+        std::string_view key;
+        int index;
+    };
+    std::vector<SortKey> keys(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string_view key =
+            UpToFirstZero(GetFieldOfRecordView(list.GetRecord(i).m_text, k, separator, fieldCount));
+        SortKey& entry = keys[static_cast<size_t>(i)];
+        for (size_t half = 0; half < 2; ++half) {
+            std::uint64_t packed = 0;
+            for (size_t b = half * 8; b < half * 8 + 8; ++b)
+                packed = (packed << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+            entry.prefix[half] = packed;
+        }
+        entry.key = key;
+        entry.index = i;
+    }
+    // std::string_view compares through char_traits<char>, which orders bytes as unsigned.
+    const auto compare = [](const SortKey& a, const SortKey& b) {
+        for (size_t half = 0; half < 2; ++half)
+            if (a.prefix[half] != b.prefix[half])
+                return a.prefix[half] < b.prefix[half] ? -1 : 1;
+        // Equal prefixes: both keys share their first sixteen bytes, or are equal and shorter.
+        const size_t skip = std::min<size_t>({16, a.key.size(), b.key.size()});
+        return a.key.substr(skip).compare(b.key.substr(skip));
+    };
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        const int order = descending ? compare(b, a) : compare(a, b);
+        return order != 0 ? order < 0 : a.index < b.index;
+    });
+    std::vector<int> order(static_cast<size_t>(count));
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    keys = {};
+
+    list.ReorderRecords(order);
+    for (int i = 0; i < count; ++i) {
+        CRecordItem& record = list.GetRecord(i);
+        record.m_active = 1;
+        record.m_marked = 0;
+    }
+    AnnounceAllChanged(list);
+}
+
+int DiscardDeactivated(CRecordList& list) {
+    const int removed = list.RemoveRecordsIf([](const CRecordItem& r) { return r.m_active == 0; });
+    list.AddPlaceholderIfEmpty();
+    if (removed > 0)
+        list.MarkModified();
+    return removed;
+}
+
+bool IsBlankRecord(std::string_view text, std::string_view separator) {
+    // A zero byte ends the text as the record's zero-terminated form sees it.
+    const std::string_view first = FirstCharacter(text);
+    if (first.empty() || first == " " || first.front() == '\0')
+        return true;
+    // Characters, not bytes: the section sign as the separator must not make every record that
+    // begins with the pound sign (the same first byte in UTF-8) blank.
+    for (std::string_view rest = separator; !rest.empty();) {
+        const std::string_view c = FirstCharacter(rest);
+        if (c == first)
+            return true;
+        rest.remove_prefix(c.size());
+    }
+    return false;
+}
+
+int DiscardBlank(CRecordList& list, std::string_view separator) {
+    const int removed = list.RemoveRecordsIf(
+        [separator](const CRecordItem& r) { return IsBlankRecord(r.m_text, separator); });
+    list.AddPlaceholderIfEmpty();
+    if (removed > 0)
+        list.MarkModified();
+    return removed;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The whole-list operations of the Records menu, over the record list model. The commands close
+// any in-place edit and read the database view's members first; these functions only do the work.
+// Each runs in linear or n log n time.
+#include "core/records/record_list.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every record becomes active (flag != 0) or inactive and loses its mark. Marks the document
+// modified.
+void SetAllActive(CRecordList& list, int flag);
+// Every record's active flag is inverted and its mark cleared. Marks the document modified.
+void InvertAll(CRecordList& list);
+// Deletes every record and leaves the placeholder. Marks the document modified.
+void ClearRecords(CRecordList& list);
+
+// Makes every record inactive whose address is empty or was seen in an earlier record (whatever
+// that record's state), and clears every mark. With useEmailField (the e-mail field choice is not
+// on "(none)") a record's address is its e-mail field, cut with separator, the field list and
+// emailField; otherwise the whole text is the address. Addresses compare byte for byte. Marks the
+// document modified.
+void DeactivateDuplicates(CRecordList& list, std::string_view separator,
+                          const std::vector<std::string>& fieldList, std::string_view emailField,
+                          bool useEmailField);
+
+// The sort field's position among the field list control's items (empty names included): the
+// first item equal to sortField, or the number of items when none is.
+int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_view sortField);
+
+// Sorts the records by the chosen field (GetFieldOfRecord over the field list control's items),
+// comparing keys as unsigned bytes up to their first zero byte, ascending or descending. Equal keys
+// keep their order. Afterwards every record is active and not marked: the sort keeps only the
+// texts. Marks the document modified.
+void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
+                 std::string_view sortField, std::string_view separator, bool descending);
+
+// Deletes every inactive record; the placeholder is added if none is left. Returns how many went.
+// Marks the document modified when any went.
+int DiscardDeactivated(CRecordList& list);
+
+// A record is blank when its text is empty or begins with a blank or with any character of the
+// separator (characters as FirstCharacter cuts them).
+bool IsBlankRecord(std::string_view text, std::string_view separator);
+// Deletes every blank record; the placeholder is added if none is left. Returns how many went.
+// Marks the document modified when any went.
+int DiscardBlank(CRecordList& list, std::string_view separator);

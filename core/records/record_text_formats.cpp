@@ -1,0 +1,227 @@
+#include "core/records/record_text_formats.h"
+
+#include "core/platform/byte_text.h"
+#include "core/records/record_fields.h"
+
+#include <memory>
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kDelimiterKey = "Delimiter:";
+constexpr std::string_view kEmailKey = "Email:";
+constexpr std::string_view kHeadingsKey = "Headings:";
+constexpr std::string_view kSubjectKey = "Subject:";
+
+// When text begins with key (ignoring case), removes it and returns true.
+bool TakeKeyword(std::string_view& text, std::string_view key) {
+    if (text.size() < key.size() || !EqualsIgnoringCase(text.substr(0, key.size()), key))
+        return false;
+    text.remove_prefix(key.size());
+    return true;
+}
+
+// The first line of text, which then continues after its line end. A line ends at CR LF or at
+// a lone LF (files written on this system); without one the line is all of text.
+std::string_view TakeLine(std::string_view& text) {
+    const size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+        const std::string_view line = text;
+        text = {};
+        return line;
+    }
+    const size_t end = (lf > 0 && text[lf - 1] == '\r') ? lf - 1 : lf;
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(lf + 1);
+    return line;
+}
+
+bool IsAsciiPunctuation(unsigned char c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+           (c >= 123 && c <= 126);
+}
+
+} // namespace
+
+bool ExportWithoutHeaderLosesRecords(const CRecordList& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        std::string_view text = list.GetRecord(i).m_text;
+        if (text.empty())
+            continue;
+        for (std::string_view key : {kDelimiterKey, kEmailKey, kHeadingsKey})
+            if (TakeKeyword(text, key))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options) {
+    TextResult result;
+    if (options.separator.empty()) {
+        result.errorId = IDS_FIELD_DELIMITER_EMPTY;
+        return result;
+    }
+    // A zero byte in place of every separator would make a file nobody can read back.
+    if (options.exportSeparator.empty()) {
+        result.errorId = IDS_EXPORT_SEPARATOR_EMPTY;
+        return result;
+    }
+    // One character each, which in UTF-8 may be several bytes: swapping a lone lead byte would
+    // break every other character that shares it.
+    const std::string_view f = FirstCharacter(options.separator);
+    const std::string_view x = FirstCharacter(options.exportSeparator);
+
+    std::string& text = result.text;
+    size_t size = 0;
+    for (int i = 0; i < list.GetCount(); ++i)
+        size += list.GetRecord(i).m_text.size() + kCrLf.size();
+    text.reserve(size + 64);
+
+    // The swap runs over everything the lines carry, but never over the header's keywords: a
+    // separator such as ':' or 'a' would otherwise turn "Delimiter:" or "Headings:" into text
+    // that no import recognises.
+    auto addSwapped = [&](std::string_view data) {
+        if (f == x) {
+            text += data;
+            return;
+        }
+        // Copies the runs between the lead bytes of the two separators in one go.
+        const char leads[2] = {f.front(), x.front()};
+        size_t i = 0;
+        while (i < data.size()) {
+            const size_t next = data.find_first_of(std::string_view(leads, 2), i);
+            if (next == std::string_view::npos) {
+                text.append(data.substr(i));
+                break;
+            }
+            text.append(data.substr(i, next - i));
+            i = next;
+            if (data.compare(i, f.size(), f) == 0) {
+                text += x;
+                i += f.size();
+            } else if (data.compare(i, x.size(), x) == 0) {
+                text += f;
+                i += x.size();
+            } else {
+                text += data[i++];
+            }
+        }
+    };
+    bool first = true;
+    auto beginLine = [&](std::string_view keyword) {
+        if (!first)
+            text += kCrLf;
+        text += keyword;
+        first = false;
+    };
+    if (options.includeHeader) {
+        beginLine(kDelimiterKey);
+        addSwapped(f);
+        beginLine(kEmailKey);
+        addSwapped(options.emailField);
+        beginLine(kHeadingsKey);
+        for (const std::string& name : options.fieldItems) {
+            if (name.empty())
+                continue;
+            addSwapped(name);
+            addSwapped(f);
+        }
+    }
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const std::string& record = list.GetRecord(i).m_text;
+        if (!record.empty()) {
+            beginLine({});
+            addSwapped(record);
+        }
+    }
+    return result;
+}
+
+RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
+                               std::string_view previousEmailField) {
+    RecordsImport result;
+    result.separator = std::string(separator);
+
+    if (TakeKeyword(text, kDelimiterKey)) {
+        // A line without punctuation names no separator; the one before stays.
+        for (char c : TakeLine(text)) {
+            if (IsAsciiPunctuation(static_cast<unsigned char>(c))) {
+                result.separator = std::string(1, c);
+                result.separatorRead = true;
+                break;
+            }
+        }
+    }
+    if (TakeKeyword(text, kEmailKey)) {
+        std::string_view line = TakeLine(text);
+        size_t start = 0;
+        while (start < line.size() && IsWhiteSpaceByte(line[start]))
+            ++start;
+        size_t end = start;
+        while (end < line.size() && !IsWhiteSpaceByte(line[end]))
+            ++end;
+        result.importEmailField = std::string(line.substr(start, end - start));
+    }
+    bool emailMatched = false;
+    if (TakeKeyword(text, kHeadingsKey)) {
+        std::string_view line = TakeLine(text);
+        const std::string_view cut = result.separator;
+        while (!line.empty()) {
+            std::string_view name;
+            CutAtSeparator(line, cut, name);
+            result.fieldItems.emplace_back(name);
+            // An empty name is never the e-mail field, so a missing "Email:" line matches nothing.
+            if (!emailMatched && !result.importEmailField.empty() &&
+                EqualsIgnoringCase(name, result.importEmailField)) {
+                result.emailField = std::string(name);
+                emailMatched = true;
+            }
+        }
+    }
+    if (result.fieldItems.empty())
+        result.fieldItems.emplace_back();
+    if (!emailMatched) {
+        const bool previousIsField = !previousEmailField.empty() &&
+                                     FindFieldIndex(result.fieldItems, previousEmailField) >= 0;
+        result.emailField = previousIsField ? std::string(previousEmailField) : NoEmailFieldName();
+    }
+
+    while (!text.empty())
+        result.records.emplace_back(TakeLine(text));
+    return result;
+}
+
+void ApplyRecordsImport(CRecordList& list, RecordsImport& import) {
+    std::vector<std::unique_ptr<CRecordItem>> records;
+    records.reserve(import.records.size());
+    for (std::string& text : import.records)
+        records.push_back(std::make_unique<CRecordItem>(std::move(text), 1, 0));
+    import.records.clear();
+    list.ReplaceAllRecords(std::move(records));
+    list.MarkModified();
+}
+
+std::string ExportMessageText(std::string_view subject, std::string_view body) {
+    std::string text;
+    if (!subject.empty()) {
+        text.reserve(kSubjectKey.size() + subject.size() + kCrLf.size() + body.size());
+        text += kSubjectKey;
+        text += subject;
+        text += kCrLf;
+    }
+    text += body;
+    return text;
+}
+
+MessageImport ParseMessageText(std::string_view text) {
+    MessageImport result;
+    if (TakeKeyword(text, kSubjectKey)) {
+        result.hasSubject = true;
+        result.subject = std::string(TakeLine(text));
+        result.body = std::string(text);
+    } else {
+        result.body = std::string(text);
+    }
+    return result;
+}

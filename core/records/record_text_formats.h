@@ -1,0 +1,91 @@
+#pragma once
+// The plain-text files a mailing exchanges: the records file and the message file.
+//
+// Records file (8-bit text, lines joined by CR LF, the last line without one):
+//     Delimiter:;            optional header: the separator character,
+//     Email:mail             the e-mail field's name,
+//     Headings:name;mail;    each non-empty data field name followed by the separator,
+//     Smith;smith.mailbox    then one record per line.
+// The reader also takes files without a header or with only some of the three lines (in that
+// order, at the start), keywords in any case, and LF alone as a line end.
+//
+// Message file: "Subject:" + subject + CR LF when the subject is not empty, then the body as
+// edited.
+//
+// The window code shows the file dialogs and the messages; these functions only build and read
+// the texts.
+#include "core/platform/string_ids.h" // the refusals: IDS_FIELD_DELIMITER_EMPTY, IDS_EXPORT_SEPARATOR_EMPTY
+#include "core/platform/win_types.h"
+#include "core/records/record_list.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RecordsExportOptions {
+    std::string separator;       // the mailing's field separator
+    std::string exportSeparator; // the Export Records dialog's separator
+    bool includeHeader = false;
+    std::string emailField;              // the mailing's e-mail field, "(none)" when none
+    std::vector<std::string> fieldItems; // the field list control's items, empty names included
+};
+
+// A text, or the string-table number of the reason it could not be made (errorId != 0).
+struct TextResult {
+    UINT errorId = 0;
+    std::string text;
+    bool ok() const { return errorId == 0; }
+};
+
+// The records file of the list: the header when asked for, then every non-empty record. The first
+// character (a whole UTF-8 sequence) of the mailing's separator and the first character of the
+// export separator are swapped over the whole text but the header's keywords and the line ends,
+// so the file uses the export separator and a character of it inside the data becomes the
+// mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY or IDS_EXPORT_SEPARATOR_EMPTY.
+TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options);
+
+// True when the records file of the list written without its header could not be read back
+// whole: its first line (the first non-empty record) begins with "Delimiter:", "Email:" or
+// "Headings:" in any case, which the import takes for header lines. Writing the header avoids it.
+bool ExportWithoutHeaderLosesRecords(const CRecordList& list);
+
+// What a records file gives.
+struct RecordsImport {
+    // The separator after the import: the first ASCII punctuation character of the "Delimiter:"
+    // line, or the separator before the import when there is no such line or character.
+    std::string separator;
+    bool separatorRead = false;
+    // The first word of the "Email:" line; empty without one.
+    std::string importEmailField;
+    // The new items of the field list control (the headings in order, empty ones included); one
+    // empty name when the file has no headings.
+    std::vector<std::string> fieldItems;
+    // The e-mail field after the import: the first heading equal to importEmailField ignoring
+    // case, as the heading writes it; else the previous e-mail field when a non-empty heading is
+    // exactly that name; else "(none)".
+    std::string emailField;
+    // One record text per line after the header; a final line end adds none.
+    std::vector<std::string> records;
+};
+
+// Reads a records file. separator is the mailing's current (non-empty) separator,
+// previousEmailField the current e-mail field name. Nothing from an earlier import is remembered.
+RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
+                               std::string_view previousEmailField);
+
+// Replaces every record of the list with the imported ones (active, not marked; the placeholder
+// when there are none) and marks the document modified. The field names, the separator and the
+// e-mail field are the database view's to take from import.
+void ApplyRecordsImport(CRecordList& list, RecordsImport& import);
+
+// The message file.
+std::string ExportMessageText(std::string_view subject, std::string_view body);
+
+struct MessageImport {
+    bool hasSubject = false; // the file began with "Subject:"; else the subject stays as it was
+    std::string subject;
+    std::string body;
+};
+// Reads a message file: after "Subject:" (any case) the subject runs to the first line end, and
+// the body is the rest; without the keyword the whole text is the body. Nothing is trimmed.
+MessageImport ParseMessageText(std::string_view text);

@@ -1,0 +1,176 @@
+#include "core/smtp/mime_text.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// The longest run of text one encoded word carries: 42 bytes give 56 base64 characters, so a
+// word is 68 characters, and "Subject: " or the folding blank in front of it stays within 78.
+constexpr std::size_t kWordBytes = 42;
+
+bool IsUtf8Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// CR CR LF dropped, a CR after a CR dropped, a bare LF made CR LF: the line ends the transfer
+// gives the body.
+std::string TransferLineEnds(const std::string& body) {
+    std::string out;
+    out.reserve(body.size() + body.size() / 32);
+    char prev = 0;
+    for (const char b : body) {
+        if (b == '\r') {
+            if (prev != '\r')
+                out += '\r';
+        } else if (b == '\n') {
+            if (out.empty() || out.back() != '\r')
+                out += '\r';
+            out += '\n';
+        } else {
+            out += b;
+        }
+        prev = b;
+    }
+    return out;
+}
+
+void EncodeLine(const std::string& line, std::string& out) {
+    std::size_t width = 0;
+    auto put = [&](const char* token, std::size_t length) {
+        // A soft line break "=" keeps every encoded line within 76 characters.
+        if (width + length > 75) {
+            out += "=\r\n";
+            width = 0;
+        }
+        out.append(token, length);
+        width += length;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        const bool last = i + 1 == line.size();
+        const bool literal =
+            (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+        if (literal) {
+            const char token[1] = {static_cast<char>(c)};
+            put(token, 1);
+        } else {
+            const char token[3] = {'=', kHex[c >> 4], kHex[c & 15]};
+            put(token, 3);
+        }
+    }
+}
+
+std::string SenderDomain(const std::string& sender) {
+    const auto at = sender.rfind('@');
+    std::string domain;
+    if (at != std::string::npos) {
+        for (std::size_t i = at + 1; i < sender.size(); ++i) {
+            const char c = sender[i];
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.';
+            if (!ok)
+                break;
+            domain += c;
+        }
+    }
+    while (!domain.empty() && domain.back() == '.')
+        domain.pop_back();
+    while (!domain.empty() && domain.front() == '.')
+        domain.erase(0, 1);
+    return domain.empty() ? std::string("localhost") : domain;
+}
+
+} // namespace
+
+const char* TransferEncodingName(TransferEncoding encoding) {
+    switch (encoding) {
+    case TransferEncoding::EightBit:
+        return "8bit";
+    case TransferEncoding::QuotedPrintable:
+        return "quoted-printable";
+    case TransferEncoding::SevenBit:
+        break;
+    }
+    return "7bit";
+}
+
+bool IsAscii(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+TransferEncoding ChooseTransferEncoding(const std::string& body, bool eightBitMime) {
+    if (IsAscii(body))
+        return TransferEncoding::SevenBit;
+    return eightBitMime ? TransferEncoding::EightBit : TransferEncoding::QuotedPrintable;
+}
+
+std::string EncodeBody(const std::string& body, TransferEncoding encoding) {
+    if (encoding != TransferEncoding::QuotedPrintable)
+        return body;
+    const std::string text = TransferLineEnds(body);
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n", pos);
+        EncodeLine(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos), out);
+        if (end == std::string::npos)
+            break;
+        out += "\r\n";
+        pos = end + 2;
+    }
+    return out;
+}
+
+std::string MessageId(const std::string& sender) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device device;
+    std::string unique;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08X",
+                      static_cast<unsigned>(device()) ^ (i == 3 ? counter++ : 0u));
+        unique += part;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    return "<" + unique + "." + std::to_string(seconds) + "@" + SenderDomain(sender) + ">";
+}
+
+std::string MimeHeaderLines(const std::string& messageId, TransferEncoding encoding) {
+    return "Message-ID: " + messageId + "\r\n" + "MIME-Version: 1.0\r\n" +
+           "Content-Type: text/plain; charset=UTF-8\r\n" +
+           "Content-Transfer-Encoding: " + TransferEncodingName(encoding) + "\r\n";
+}
+
+std::string EncodedWords(const std::string& text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = pos + kWordBytes < text.size() ? pos + kWordBytes : text.size();
+        // A word holds whole characters: a cut in the middle of one moves back to its start.
+        while (end < text.size() && end > pos &&
+               IsUtf8Continuation(static_cast<unsigned char>(text[end])))
+            --end;
+        if (end == pos)
+            end = pos + kWordBytes < text.size() ? pos + kWordBytes : text.size();
+        if (!out.empty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" +
+               QByteArray::fromStdString(text.substr(pos, end - pos)).toBase64().toStdString() +
+               "?=";
+        pos = end;
+    }
+    return out;
+}

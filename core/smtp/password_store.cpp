@@ -1,0 +1,158 @@
+#include "core/smtp/password_store.h"
+
+#include "core/platform/profile.h"
+#include "core/smtp/smtp_password.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+
+std::optional<Entries> ReadEntries(const std::string& path) {
+    Entries entries;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<Entries>(entries) : std::nullopt;
+    // A file that others may read is tightened before anything is taken from it.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || (info.st_mode & 077) != 0) {
+        if (::fchmod(fd, 0600) != 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const QByteArray decoded = QByteArray::fromBase64(
+            QByteArray::fromStdString(line.substr(tab + 1)), QByteArray::Base64Encoding);
+        entries[line.substr(0, tab)] = decoded.toStdString();
+    }
+    return entries;
+}
+
+bool WriteEntries(const std::string& path, const Entries& entries) {
+    std::string text;
+    for (const auto& [account, password] : entries)
+        text +=
+            account + "\t" + QByteArray::fromStdString(password).toBase64().toStdString() + "\n";
+    std::string temp = path + ".XXXXXX";
+    // mkstemp makes the file with mode 0600 before a byte is in it.
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+// Account names hold no line breaks or tabs, so one line holds one entry.
+std::string Clean(const std::string& account) {
+    std::string out;
+    for (const char c : account)
+        out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    return out;
+}
+
+std::mutex g_storeLock;
+std::unique_ptr<CPasswordStore>& Installed() {
+    static std::unique_ptr<CPasswordStore> store = std::make_unique<CFilePasswordStore>();
+    return store;
+}
+
+} // namespace
+
+std::string CFilePasswordStore::path() {
+    return ConfigDir() + "/Passwords";
+}
+
+std::optional<std::string> CFilePasswordStore::read(const std::string& account) {
+    const auto entries = ReadEntries(path());
+    if (!entries)
+        return std::nullopt;
+    const auto it = entries->find(Clean(account));
+    if (it == entries->end())
+        return std::nullopt;
+    return it->second;
+}
+
+CPasswordStore::Place CFilePasswordStore::write(const std::string& account,
+                                                const std::string& password) {
+    auto entries = ReadEntries(path());
+    if (!entries)
+        return Place::Failed;
+    (*entries)[Clean(account)] = password;
+    return WriteEntries(path(), *entries) ? Place::File : Place::Failed;
+}
+
+bool CFilePasswordStore::remove(const std::string& account) {
+    auto entries = ReadEntries(path());
+    if (!entries)
+        return false;
+    if (entries->erase(Clean(account)) == 0)
+        return true;
+    return WriteEntries(path(), *entries);
+}
+
+CPasswordStore& PasswordStore() {
+    std::lock_guard guard(g_storeLock);
+    return *Installed();
+}
+
+void InstallPasswordStore(std::unique_ptr<CPasswordStore> store) {
+    std::lock_guard guard(g_storeLock);
+    Installed() = store ? std::move(store) : std::make_unique<CFilePasswordStore>();
+}
+
+std::string PasswordAccount(const std::string& userName, const std::string& server) {
+    return userName + "@" + server;
+}
+
+void LoadStoredSmtpPassword() {
+    const MailSettings settings = GetMailSettings();
+    if (settings.userName.empty()) {
+        SetSmtpPassword({});
+        return;
+    }
+    SetSmtpPassword(
+        PasswordStore().read(PasswordAccount(settings.userName, settings.server)).value_or(""));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Where the login password is kept between runs: the desktop's key store where one runs, else a
+// file in the configuration folder that only the user can read. Never the profile, the registry
+// store or a mailing.
+//
+//   CPasswordStore& store = PasswordStore();
+//   store.write(PasswordAccount(settings), "secret");      // where it went: key store or file
+//   std::optional<std::string> pw = store.read(PasswordAccount(settings));
+//
+// The installed store is the file store unless a front end installs another one at start-up
+// (the window installs the desktop key store); tests keep the file store, which lives in the
+// folder BREVOLIN_CONFIG_DIR names. Stores are used from one thread, the user-interface thread.
+#include "core/smtp/mail_settings.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CPasswordStore {
+public:
+    enum class Place { KeyStore, File, Failed };
+
+    virtual ~CPasswordStore() = default;
+    // The password kept for account; nullopt when none is.
+    virtual std::optional<std::string> read(const std::string& account) = 0;
+    // Keeps the password for account, replacing any earlier one; where it went.
+    virtual Place write(const std::string& account, const std::string& password) = 0;
+    // Forgets the password for account; false when it could not be removed.
+    virtual bool remove(const std::string& account) = 0;
+    // Whether a desktop key store takes passwords (false: they go to the file).
+    virtual bool keyStoreRuns() = 0;
+};
+
+// The file fallback: ConfigDir()/Passwords, mode 0600, one "account TAB base64" line each. The
+// file is written anew through a private temporary file, so it is never readable by others.
+class CFilePasswordStore : public CPasswordStore {
+public:
+    std::optional<std::string> read(const std::string& account) override;
+    Place write(const std::string& account, const std::string& password) override;
+    bool remove(const std::string& account) override;
+    bool keyStoreRuns() override { return false; }
+
+    static std::string path();
+};
+
+// The installed store.
+CPasswordStore& PasswordStore();
+void InstallPasswordStore(std::unique_ptr<CPasswordStore> store);
+
+// The account a password belongs to: user name and server, "ann@smtp.example.test:587".
+std::string PasswordAccount(const std::string& userName, const std::string& server);
+
+// Hands the password kept for the current mail settings' user and server to the SMTP client
+// (SetSmtpPassword), or an empty one when there is no user name or none is kept. Called on the
+// user-interface thread right before a send starts.
+void LoadStoredSmtpPassword();

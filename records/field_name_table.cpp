@@ -1,7 +1,0 @@
-#include "records/field_name_table.h"
-
-std::vector<std::string> g_fieldNames;
-
-void FillFieldNameTable(const std::vector<std::string>& fieldItems) {
-    g_fieldNames = fieldItems;
-}

@@ -1,0 +1,108 @@
+#include "ui/frame/csv_commands.h"
+
+#include "core/platform/message_box.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/tooltips.h"
+#include "core/records/record_csv.h"
+#include "ui/frame/child_frame.h"
+#include "ui/frame/export_csv_dlg.h"
+#include "ui/frame/record_commands.h"
+#include "ui/frame/text_file_dialogs.h"
+#include "ui/records/database_view.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/field_list_box.h"
+#include "ui/records/record_list_box.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/modal_dialog.h"
+#include "ui/shell/status_bar.h"
+
+#include <QApplication>
+
+namespace {
+
+// A million rows take a moment to read and to show.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void ShowStatus(const std::string& text) {
+    if (CMainFrame* main = AfxGetMainWnd()) {
+        if (CStatusBar* bar = main->GetStatusBar())
+            bar->SetPaneText(0, QtFromCore(text));
+    }
+}
+
+} // namespace
+
+void OnImportCsv(CChildFrame& frame) {
+    CDatabaseView* database = frame.databaseView();
+    if (!frame.destinationsView() || !database || !frame.editToolsView())
+        return;
+    frame.destinationsView()->UpdateData(true);
+    database->UpdateData(true);
+
+    const QString path = ChooseFile(&frame, false, FileKind::Csv);
+    if (path.isEmpty()) {
+        ApplyToolTipSetting();
+        return;
+    }
+    CsvImport csv;
+    {
+        WaitCursor wait;
+        std::string bytes;
+        if (ReadWholeFile(path, bytes)) {
+            csv = ParseCsvText(bytes, database->separator());
+            bytes = std::string();
+            if (csv.ok())
+                TakeRecordsImport(frame, csv.records);
+        } else {
+            csv.errorId = IDS_FILE_EXCEPTION;
+        }
+    }
+    if (!csv.ok()) {
+        ShowBoxById(csv.errorId);
+        return;
+    }
+    ShowStatus(CsvImportStatus(csv));
+    if (const std::string note = CsvImportMessage(csv.report); !note.empty())
+        ShowBox(note, MB_OK | MB_ICONINFORMATION);
+}
+
+void OnExportCsv(CChildFrame& frame) {
+    CDatabaseView* database = frame.databaseView();
+    CDestinationsView* destinations = frame.destinationsView();
+    if (!destinations || !database)
+        return;
+    CExportCsvDlg dlg(&frame);
+    if (RunModalDialog(dlg) != QDialog::Accepted)
+        return;
+    destinations->UpdateData(true);
+    database->UpdateData(true);
+    destinations->recordList().EndEdit();
+    database->fieldList().EndEdit();
+
+    TextResult text;
+    {
+        WaitCursor wait;
+        text = ExportCsvText(destinations->recordList().model(), database->fieldList().CopyFields(),
+                             database->separator(), dlg.m_activeOnly != 0);
+    }
+    if (!text.ok()) {
+        ShowBoxById(text.errorId);
+        return;
+    }
+    const QString path = ChooseFile(&frame, true, FileKind::Csv);
+    if (path.isEmpty()) {
+        ApplyToolTipSetting();
+        return;
+    }
+    if (!WriteWholeFile(path, text.text))
+        ShowBoxById(IDS_FILE_EXCEPTION);
+}

@@ -1,0 +1,30 @@
+#include "ui/frame/export_csv_dlg.h"
+
+#include "core/platform/message_box.h"
+#include "ui/res/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace {
+
+constexpr DlgItem kItems[] = {
+    {DlgKind::CheckBox, IDC_EXPORT_CSV_ACTIVE, "Active records only", 14, 14, 110, 10},
+    {DlgKind::DefPushButton, IDOK, "OK", 14, 36, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 74, 36, 50, 14},
+};
+
+} // namespace
+
+const DlgTemplate kExportCsvTemplate{IDD_EXPORT_CSV, "Export CSV", 138, 58, kItems};
+
+CExportCsvDlg::CExportCsvDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kExportCsvTemplate);
+    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CExportCsvDlg::accept() {
+    m_activeOnly = DlgControl<QCheckBox>(this, IDC_EXPORT_CSV_ACTIVE)->isChecked() ? 1 : 0;
+    QDialog::accept();
+}

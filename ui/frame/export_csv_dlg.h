@@ -1,0 +1,22 @@
+#pragma once
+// The Export CSV dialog: whether every record or only the active ones go to the file. The export
+// itself is ExportCsvText (records/record_csv.h); the dialog only collects the choice.
+#include "ui/res/dialog_template.h"
+
+#include <QDialog>
+
+inline constexpr int IDD_EXPORT_CSV = 170;
+inline constexpr int IDC_EXPORT_CSV_ACTIVE = 1101;
+
+extern const DlgTemplate kExportCsvTemplate;
+
+class CExportCsvDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CExportCsvDlg(QWidget* parent = nullptr);
+
+    // 1: only the active records; 0: every record. Set when OK is pressed.
+    int m_activeOnly = 0;
+
+    void accept() override;
+};

@@ -1,0 +1,68 @@
+#include "ui/frame/export_records_dlg.h"
+
+#include "core/platform/message_box.h"
+#include "core/platform/qt_text.h"
+#include "core/records/field_name_table.h"
+#include "ui/res/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr DlgItem kItems[] = {
+    {DlgKind::Static, IDC_STATIC, "Email Field", 24, 20, 34, 8},
+    {DlgKind::DropList, IDC_EXPORT_EMAIL_FIELD, nullptr, 88, 17, 48, 50,
+     DlgStyle::Sort | DlgStyle::VScroll},
+    {DlgKind::Static, IDC_STATIC, "Field Separator", 24, 49, 48, 8},
+    {DlgKind::Edit, IDC_EXPORT_SEPARATOR, nullptr, 87, 47, 25, 13},
+    {DlgKind::Static, IDC_STATIC, "Include Header", 24, 77, 50, 8},
+    {DlgKind::CheckBox, IDC_EXPORT_HEADER, nullptr, 90, 77, 10, 8},
+    {DlgKind::DefPushButton, IDOK, "OK", 23, 99, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 85, 99, 50, 14},
+};
+
+} // namespace
+
+const DlgTemplate kExportRecordsTemplate{IDD_EXPORT_RECORDS, "Export Records", 158, 130, kItems};
+
+CExportRecordsDlg::CExportRecordsDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kExportRecordsTemplate);
+    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER), &QCheckBox::toggled, this,
+            [this](bool checked) { m_includeHeader = checked ? 1 : 0; });
+    OnInitDialog();
+}
+
+void CExportRecordsDlg::OnInitDialog() {
+    auto* box = DlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
+    for (const std::string& name : g_fieldNames)
+        DlgAddString(box, QtFromCore(name));
+    m_exportEmailField = g_fieldNames.empty() ? std::string() : g_fieldNames.front();
+    m_exportSeparator.assign(1, ';');
+    DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->setChecked(false);
+    m_includeHeader = 0;
+    DoDataExchange(false);
+}
+
+void CExportRecordsDlg::DoDataExchange(bool saveAndValidate) {
+    auto* box = DlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
+    auto* separator = DlgControl<QLineEdit>(this, IDC_EXPORT_SEPARATOR);
+    if (saveAndValidate) {
+        m_exportEmailField =
+            box->currentIndex() < 0 ? std::string() : CoreFromQt(box->currentText());
+        m_exportSeparator = CoreFromQt(separator->text());
+        m_includeHeader = DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->isChecked() ? 1 : 0;
+    } else {
+        box->setCurrentIndex(box->findText(QtFromCore(m_exportEmailField), Qt::MatchExactly));
+        separator->setText(QtFromCore(m_exportSeparator));
+    }
+}
+
+void CExportRecordsDlg::accept() {
+    DoDataExchange(true);
+    QDialog::accept();
+}

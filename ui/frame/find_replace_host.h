@@ -1,0 +1,31 @@
+#pragma once
+// The Find/Replace sheet's view of one mailing window: the subject and body of the message view,
+// the records of the destinations view's list and the names of the database view's field list.
+// A match is shown as the selected text in the subject or body edit, or as the current row of the
+// record or field list.
+#include "ui/frame/find_replace_sheet.h"
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class CChildFrame;
+
+class CChildFrameFindHost : public IFindReplaceHost {
+public:
+    explicit CChildFrameFindHost(CChildFrame& frame);
+
+    FindTexts texts() override;
+    FindPosition currentPosition() override;
+    bool isShown(const FindMatch& match) override;
+    void showMatch(const FindMatch& match) override;
+    void applyChanges(const ReplaceAllResult& changed) override;
+    void showStatus(const QString& text) override;
+
+private:
+    QPointer<CChildFrame> m_frame;
+    std::string m_subject;
+    std::string m_body;
+    std::vector<std::string> m_fields;
+};

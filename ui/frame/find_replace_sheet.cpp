@@ -1,0 +1,305 @@
+#include "ui/frame/find_replace_sheet.h"
+
+#include "core/platform/message_box.h"
+#include "core/platform/qt_text.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/icons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr DlgItem kFindItems[] = {
+    {DlgKind::Static, IDC_STATIC, "Find What", 11, 21, 34, 8},
+    {DlgKind::Edit, IDC_FIND_WHAT, nullptr, 51, 19, 98, 12},
+    {DlgKind::Static, IDC_STATIC, "Search", 11, 44, 24, 8},
+    {DlgKind::ComboBox, IDC_FIND_SCOPE, nullptr, 51, 42, 98, 59, DlgStyle::Sort},
+    {DlgKind::CheckBox, IDC_MATCH_CASE, "Match Case", 52, 72, 54, 10},
+    {DlgKind::DefPushButton, IDOK, "Find Next", 171, 19, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Close", 171, 41, 50, 14},
+};
+
+constexpr DlgItem kReplaceItems[] = {
+    {DlgKind::Static, IDC_STATIC, "Find What", 11, 8, 34, 8},
+    {DlgKind::Edit, IDC_FIND_WHAT, nullptr, 59, 7, 98, 12},
+    {DlgKind::Static, IDC_STATIC, "Replace With", 11, 30, 44, 8},
+    {DlgKind::Edit, IDC_REPLACE_WITH, nullptr, 59, 29, 98, 12},
+    {DlgKind::Static, IDC_STATIC, "Search", 11, 52, 24, 8},
+    {DlgKind::ComboBox, IDC_FIND_SCOPE, nullptr, 59, 51, 98, 59, DlgStyle::Sort},
+    {DlgKind::CheckBox, IDC_MATCH_CASE, "Match Case", 59, 73, 54, 10},
+    {DlgKind::DefPushButton, IDOK, "Find Next", 171, 7, 50, 14},
+    {DlgKind::PushButton, IDC_REPLACE, "Replace", 171, 28, 50, 14},
+    {DlgKind::PushButton, IDC_REPLACE_ALL, "Replace All", 171, 51, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Close", 171, 73, 50, 14},
+};
+
+struct ScopeName {
+    const char* text;
+    FindScope scope;
+};
+constexpr ScopeName kScopes[] = {
+    {"All", FindScope::All},
+    {"Subject", FindScope::Subject},
+    {"Message", FindScope::Message},
+    {"Records", FindScope::Records},
+    {"Data Fields", FindScope::DataFields},
+};
+
+} // namespace
+
+const DlgTemplate kFindPageTemplate{IDD_FIND_PAGE, "Find", 228, 95, kFindItems, DlgFrame::Form};
+const DlgTemplate kReplacePageTemplate{IDD_REPLACE_PAGE, "Replace",     227, 95,
+                                       kReplaceItems,    DlgFrame::Form};
+
+QString FoundStatusText(const FindMatch& match, bool wrapped) {
+    QString where;
+    switch (match.at.part) {
+    case FindPart::Subject:
+        where = QStringLiteral("Found in the subject.");
+        break;
+    case FindPart::Message:
+        where = QStringLiteral("Found in the message.");
+        break;
+    case FindPart::Records:
+        where = QStringLiteral("Found in record %1.").arg(match.at.item + 1);
+        break;
+    case FindPart::DataFields:
+        where = QStringLiteral("Found in data field %1.").arg(match.at.item + 1);
+        break;
+    }
+    if (wrapped)
+        return QStringLiteral("Reached the end, continued from the beginning. ") + where;
+    return where;
+}
+
+QString ReplacedAllStatusText(int count) {
+    return count == 1 ? QStringLiteral("Replaced 1 occurrence.")
+                      : QStringLiteral("Replaced %1 occurrences.").arg(count);
+}
+
+QString NotFoundText(const QString& what) {
+    return QStringLiteral("Cannot find \"%1\".").arg(what);
+}
+
+CFindReplacePage::CFindReplacePage(const DlgTemplate& t, QWidget* parent) : QWidget(parent) {
+    BuildDialog(this, t);
+    setWindowTitle(QString::fromUtf8(t.caption));
+    auto* box = DlgControl<QComboBox>(this, IDC_FIND_SCOPE);
+    for (const ScopeName& s : kScopes)
+        DlgAddString(box, QString::fromUtf8(s.text));
+    box->setCurrentText(QStringLiteral("All"));
+    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this,
+            &CFindReplacePage::findNext);
+    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this,
+            &CFindReplacePage::closeSheet);
+    if (auto* b = DlgControl<QPushButton>(this, IDC_REPLACE))
+        connect(b, &QPushButton::clicked, this, &CFindReplacePage::replace);
+    if (auto* b = DlgControl<QPushButton>(this, IDC_REPLACE_ALL))
+        connect(b, &QPushButton::clicked, this, &CFindReplacePage::replaceAll);
+}
+
+QString CFindReplacePage::findWhat() const {
+    return DlgControl<QLineEdit>(this, IDC_FIND_WHAT)->text();
+}
+
+void CFindReplacePage::setFindWhat(const QString& text) {
+    DlgControl<QLineEdit>(this, IDC_FIND_WHAT)->setText(text);
+}
+
+QString CFindReplacePage::replaceWith() const {
+    auto* edit = DlgControl<QLineEdit>(this, IDC_REPLACE_WITH);
+    return edit ? edit->text() : QString();
+}
+
+bool CFindReplacePage::matchCase() const {
+    return DlgControl<QCheckBox>(this, IDC_MATCH_CASE)->isChecked();
+}
+
+void CFindReplacePage::setMatchCase(bool on) {
+    DlgControl<QCheckBox>(this, IDC_MATCH_CASE)->setChecked(on);
+}
+
+QString CFindReplacePage::scopeText() const {
+    return DlgControl<QComboBox>(this, IDC_FIND_SCOPE)->currentText();
+}
+
+void CFindReplacePage::setScopeText(const QString& text) {
+    DlgControl<QComboBox>(this, IDC_FIND_SCOPE)->setCurrentText(text);
+}
+
+FindScope CFindReplacePage::scope() const {
+    // The box can be typed into: a name typed in any case counts, anything else searches all.
+    const QString typed = scopeText().trimmed();
+    for (const ScopeName& s : kScopes) {
+        if (typed.compare(QString::fromUtf8(s.text), Qt::CaseInsensitive) == 0)
+            return s.scope;
+    }
+    return FindScope::All;
+}
+
+bool CFindReplacePage::isReplacePage() const {
+    return DlgControl<QLineEdit>(this, IDC_REPLACE_WITH) != nullptr;
+}
+
+CFind::CFind(QWidget* parent) : CFindReplacePage(kFindPageTemplate, parent) {
+    setObjectName(QStringLiteral("FindPage"));
+}
+
+CReplace::CReplace(QWidget* parent) : CFindReplacePage(kReplacePageTemplate, parent) {
+    setObjectName(QStringLiteral("ReplacePage"));
+}
+
+CFindReplaceSheet::CFindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent)
+    : QDialog(parent, DialogWindowFlags()), m_host(std::move(host)) {
+    setObjectName(QStringLiteral("FindReplaceSheet"));
+    setModal(false);
+    SetDialogIcon(this);
+    m_tabs = new QTabWidget(this);
+    m_find = new CFind;
+    m_replace = new CReplace;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    // A property sheet keeps the size its pages give it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_tabs);
+    for (CFindReplacePage* page :
+         {static_cast<CFindReplacePage*>(m_find), static_cast<CFindReplacePage*>(m_replace)}) {
+        page->setMinimumSize(page->size());
+        connect(page, &CFindReplacePage::findNext, this, &CFindReplaceSheet::OnFindNext);
+        connect(page, &CFindReplacePage::replace, this, &CFindReplaceSheet::OnReplace);
+        connect(page, &CFindReplacePage::replaceAll, this, &CFindReplaceSheet::OnReplaceAll);
+        connect(page, &CFindReplacePage::closeSheet, this, &QDialog::close);
+    }
+    setReplaceFirst(false);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CFindReplaceSheet::syncPages);
+}
+
+CFindReplaceSheet::~CFindReplaceSheet() = default;
+
+void CFindReplaceSheet::setReplaceFirst(bool replaceFirst) {
+    CFindReplacePage* from = currentPage();
+    const QSignalBlocker block(m_tabs);
+    m_tabs->clear();
+    if (replaceFirst) {
+        setWindowTitle(QStringLiteral("Replace/Find"));
+        m_tabs->addTab(m_replace, m_replace->windowTitle());
+        m_tabs->addTab(m_find, m_find->windowTitle());
+    } else {
+        setWindowTitle(QStringLiteral("Find/Replace"));
+        m_tabs->addTab(m_find, m_find->windowTitle());
+        m_tabs->addTab(m_replace, m_replace->windowTitle());
+    }
+    m_tabs->setCurrentIndex(0);
+    if (from && from != currentPage()) {
+        currentPage()->setFindWhat(from->findWhat());
+        currentPage()->setMatchCase(from->matchCase());
+        currentPage()->setScopeText(from->scopeText());
+    }
+    DlgControl<QLineEdit>(currentPage(), IDC_FIND_WHAT)->setFocus();
+}
+
+CFindReplacePage* CFindReplaceSheet::currentPage() const {
+    return qobject_cast<CFindReplacePage*>(m_tabs->currentWidget());
+}
+
+void CFindReplaceSheet::syncPages(int shown) {
+    // Both pages speak of one search: the page shown takes over what the other one held.
+    auto* now = qobject_cast<CFindReplacePage*>(m_tabs->widget(shown));
+    CFindReplacePage* other = now == m_find ? static_cast<CFindReplacePage*>(m_replace)
+                                            : static_cast<CFindReplacePage*>(m_find);
+    if (!now)
+        return;
+    now->setFindWhat(other->findWhat());
+    now->setMatchCase(other->matchCase());
+    now->setScopeText(other->scopeText());
+}
+
+FindOptions CFindReplaceSheet::options() const {
+    const CFindReplacePage* page = currentPage();
+    return FindOptions{CoreFromQt(page->findWhat()), page->matchCase(), page->scope()};
+}
+
+FindPosition CFindReplaceSheet::searchStart(const FindTexts& texts, const FindOptions& options) {
+    if (m_lastMatch && m_host->isShown(*m_lastMatch) && IsMatch(texts, options, *m_lastMatch))
+        return m_lastMatch->end();
+    m_lastMatch.reset();
+    return m_host->currentPosition();
+}
+
+void CFindReplaceSheet::showFound(const FindResult& result) {
+    m_lastMatch = result.match;
+    if (!result.match)
+        return;
+    m_host->showMatch(*result.match);
+    m_host->showStatus(FoundStatusText(*result.match, result.wrapped));
+}
+
+void CFindReplaceSheet::notFound(const QString& what) {
+    m_lastMatch.reset();
+    m_host->showStatus(NotFoundText(what));
+    ShowBox(CoreFromQt(NotFoundText(what)), MB_OK | MB_ICONINFORMATION);
+}
+
+void CFindReplaceSheet::OnFindNext() {
+    const FindOptions opts = options();
+    if (opts.what.empty())
+        return;
+    const FindTexts texts = m_host->texts();
+    const FindResult result = FindNext(texts, opts, searchStart(texts, opts));
+    if (!result.match) {
+        notFound(currentPage()->findWhat());
+        return;
+    }
+    showFound(result);
+}
+
+void CFindReplaceSheet::OnReplace() {
+    const FindOptions opts = options();
+    if (opts.what.empty())
+        return;
+    const FindTexts texts = m_host->texts();
+    const FindPosition from = searchStart(texts, opts);
+    const std::optional<FindMatch> current = m_lastMatch;
+    const ReplaceResult result =
+        ReplaceAndFindNext(texts, opts, CoreFromQt(currentPage()->replaceWith()), current, from);
+    if (result.replaced) {
+        ReplaceAllResult changed;
+        changed.count = 1;
+        changed.subjectChanged = result.changedPart == FindPart::Subject;
+        changed.bodyChanged = result.changedPart == FindPart::Message;
+        changed.recordsChanged = result.changedPart == FindPart::Records;
+        changed.fieldsChanged = result.changedPart == FindPart::DataFields;
+        m_host->applyChanges(changed);
+    }
+    if (!result.next.match) {
+        if (result.replaced) {
+            m_lastMatch.reset();
+            m_host->showStatus(QStringLiteral("Replaced. No further occurrence."));
+        } else {
+            notFound(currentPage()->findWhat());
+        }
+        return;
+    }
+    showFound(result.next);
+}
+
+void CFindReplaceSheet::OnReplaceAll() {
+    const FindOptions opts = options();
+    if (opts.what.empty())
+        return;
+    const FindTexts texts = m_host->texts();
+    const ReplaceAllResult result =
+        ReplaceAll(texts, opts, CoreFromQt(currentPage()->replaceWith()));
+    m_lastMatch.reset();
+    if (result.count == 0) {
+        notFound(currentPage()->findWhat());
+        return;
+    }
+    m_host->applyChanges(result);
+    m_host->showStatus(ReplacedAllStatusText(result.count));
+}

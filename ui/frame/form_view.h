@@ -1,0 +1,48 @@
+#pragma once
+// What the four panes of a mailing window share: the document they show, the pointers to their
+// three siblings (set by the child frame; a view's own slot stays null), the initial update the
+// frame runs once after the mailing is loaded, and the explicit data exchange between a view's
+// controls and its members.
+#include "ui/shell/cmd_target.h"
+
+#include <QWidget>
+
+class CBrevolinDoc;
+class CDatabaseView;
+class CDestinationsView;
+class CEditToolsView;
+class CMessageView;
+
+class CFormView : public QWidget, public CCmdTarget {
+    Q_OBJECT
+public:
+    CFormView(CBrevolinDoc* doc, QWidget* parent);
+    ~CFormView() override;
+
+    CBrevolinDoc* document() const { return m_pDocument; }
+
+    // The siblings; the pointer to the view itself is ignored.
+    void SetSiblingViews(CMessageView* message, CDestinationsView* destinations,
+                         CEditToolsView* editTools, CDatabaseView* database);
+
+    // Run once by the frame, in creation order, after the mailing is loaded.
+    virtual void OnInitialUpdate();
+
+    // saveAndValidate: controls -> members (false when a control holds something invalid);
+    // otherwise members -> controls.
+    bool UpdateData(bool saveAndValidate = true);
+
+    // Commands go to the view, then to its document.
+    BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) override;
+
+protected:
+    virtual bool DoDataExchange(bool saveAndValidate);
+
+    CMessageView* m_pMessageView = nullptr;
+    CDestinationsView* m_pDestinationsView = nullptr;
+    CEditToolsView* m_pEditToolsView = nullptr;
+    CDatabaseView* m_pDatabaseView = nullptr;
+
+private:
+    CBrevolinDoc* m_pDocument;
+};

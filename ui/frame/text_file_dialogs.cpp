@@ -1,0 +1,117 @@
+#include "ui/frame/text_file_dialogs.h"
+
+#include "core/platform/message_box.h"
+#include "core/platform/tooltips.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QSaveFile>
+
+namespace {
+
+constexpr unsigned kFileExceptionId = 10000;
+
+TextFileChooser& chooser() {
+    static TextFileChooser current;
+    return current;
+}
+
+// "All Files" matches every name: on this system many files have no dot in their name.
+QStringList filters(FileKind kind) {
+    const QString all = QStringLiteral("All Files (*)");
+    if (kind == FileKind::Csv)
+        return {QStringLiteral("CSV Files (*.csv)"), all};
+    return {QStringLiteral("Text Files (*.txt)"), all};
+}
+
+} // namespace
+
+QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
+    if (chooser())
+        return chooser()(parent, save, kind);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters(kind));
+    dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
+    const int result = dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+
+void fileException() {
+    ShowBoxById(kFileExceptionId);
+}
+
+} // namespace
+
+TextFileChooser SetTextFileChooser(TextFileChooser next) {
+    TextFileChooser previous = std::move(chooser());
+    chooser() = std::move(next);
+    return previous;
+}
+
+bool ReadWholeFile(const QString& path, std::string& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    std::string data;
+    if (size > 0)
+        data.reserve(static_cast<size_t>(size));
+    // Read to the end rather than trusting the size: a file may grow or be a pipe.
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    bytes = std::move(data);
+    return true;
+}
+
+bool WriteWholeFile(const QString& path, const std::string& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+int ReadTextFile(QWidget* parent, std::string& text) {
+    const QString path = ChooseFile(parent, false);
+    if (path.isEmpty()) {
+        ApplyToolTipSetting();
+        return 0;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        fileException();
+        return 0;
+    }
+    text = std::move(bytes);
+    return 1;
+}
+
+int WriteTextFile(QWidget* parent, const std::string& text) {
+    const QString path = ChooseFile(parent, true);
+    if (path.isEmpty()) {
+        ApplyToolTipSetting();
+        return 0;
+    }
+    if (!WriteWholeFile(path, text)) {
+        fileException();
+        return 0;
+    }
+    return 1;
+}

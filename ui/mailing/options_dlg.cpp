@@ -1,0 +1,399 @@
+#include "ui/mailing/options_dlg.h"
+
+#include "core/mailing/send_worker.h"
+#include "core/platform/message_box.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/tooltips.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/password_store.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/icons.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+// Labels to the left of their fields.
+constexpr unsigned kLabel = DlgStyle::Right | DlgStyle::NoWrap;
+
+// Labels stand right-aligned to the left of their fields.
+constexpr DlgItem kOptionsItems[] = {
+    {DlgKind::GroupBox, IDC_STATIC, "Server options", 7, 4, 247, 44},
+    {DlgKind::Static, IDC_STATIC, "&Mail Server (SMTP):", 13, 18, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SERVER, nullptr, 89, 16, 158, 12},
+    {DlgKind::Static, IDC_STATIC, "Sender &address:", 13, 32, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SENDER, nullptr, 89, 30, 158, 12},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Send options", 7, 51, 120, 51},
+    {DlgKind::Static, IDC_STATIC, "&Retry count:", 13, 67, 60, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_RETRY_COUNT, nullptr, 77, 65, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "Sleep &time (sec):", 13, 84, 60, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_SLEEP_TIME, nullptr, 77, 82, 42, 12},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Formatting", 134, 51, 120, 26},
+    {DlgKind::Edit, COptionsDlg::IDC_CHARS_PER_LINE, nullptr, 140, 62, 30, 12},
+    {DlgKind::Static, IDC_STATIC, "chars per line", 174, 64, 74, 8, DlgStyle::NoWrap},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Custom", 134, 78, 120, 24},
+    {DlgKind::CheckBox, COptionsDlg::IDC_TOOLTIPS, "Enable tool tips", 140, 89, 108, 10},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Exception dialog options", 7, 105, 247, 48},
+    {DlgKind::Static, IDC_STATIC, "Default:", 13, 120, 40, 8, kLabel},
+    {DlgKind::DropList, COptionsDlg::IDC_DEFAULT, nullptr, 57, 118, 70, 50},
+    {DlgKind::Static, IDC_STATIC, "Timeout (sec):", 134, 120, 55, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_TIMEOUT, nullptr, 193, 118, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "Log file:", 13, 136, 40, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_LOGFILE, nullptr, 57, 134, 170, 12},
+    {DlgKind::PushButton, COptionsDlg::IDC_LOGFILE_BROWSE, "...", 231, 134, 16, 12},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Security and login", 7, 156, 247, 100},
+    {DlgKind::Static, IDC_STATIC, "S&ecurity:", 13, 171, 72, 8, kLabel},
+    {DlgKind::DropList, COptionsDlg::IDC_SECURITY, nullptr, 89, 169, 158, 50},
+    {DlgKind::Static, IDC_STATIC, "&User name:", 13, 187, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_USER_NAME, nullptr, 89, 185, 158, 12},
+    {DlgKind::Static, IDC_STATIC, "&Password:", 13, 203, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_PASSWORD, nullptr, 89, 201, 158, 12, DlgStyle::Password},
+    {DlgKind::Static, IDC_STATIC, "&CA file:", 13, 219, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_CA_FILE, nullptr, 89, 217, 138, 12},
+    {DlgKind::PushButton, COptionsDlg::IDC_CA_FILE_BROWSE, "...", 231, 217, 16, 12},
+    {DlgKind::Static, COptionsDlg::IDC_PASSWORD_PLACE, nullptr, 13, 234, 234, 18},
+
+    {DlgKind::GroupBox, IDC_STATIC, "Pace limit", 7, 259, 247, 26},
+    {DlgKind::Static, IDC_STATIC, "Messages &per minute:", 13, 272, 72, 8, kLabel},
+    {DlgKind::Edit, COptionsDlg::IDC_MESSAGES_PER_MINUTE, nullptr, 89, 270, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "(0 = no limit)", 135, 272, 100, 8, DlgStyle::NoWrap},
+
+    {DlgKind::DefPushButton, IDOK, "OK", 73, 292, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 292, 50, 14},
+};
+
+// The security list's items, in the order of kSecurityValues.
+constexpr const char* kSecurityItems[] = {"None", "STARTTLS (submission port 587)",
+                                          "TLS from the first byte (port 465)"};
+constexpr MailSecurity kSecurityValues[] = {MailSecurity::None, MailSecurity::StartTls,
+                                            MailSecurity::Tls};
+
+constexpr const char* kMailSettingTooLong =
+    "The mail server and the sender address may hold at most 255 bytes each.";
+
+// Blanks, then an optional sign and at least one digit, then blanks only.
+std::optional<long long> parseInteger(const std::string& text) {
+    std::size_t i = 0;
+    const auto blank = [&](std::size_t at) {
+        return at < text.size() && std::isspace(static_cast<unsigned char>(text[at]));
+    };
+    while (blank(i))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digits = i;
+    long long value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        // Anything beyond 32 bits is refused by the callers; stop growing long before overflow.
+        if (value <= 0xFFFFFFFFLL)
+            value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    if (i == digits)
+        return std::nullopt;
+    while (blank(i))
+        ++i;
+    if (i != text.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+} // namespace
+
+std::optional<long> ParseSignedField(const std::string& text) {
+    const std::optional<long long> value = parseInteger(text);
+    if (!value || *value < INT_MIN || *value > INT_MAX)
+        return std::nullopt;
+    return static_cast<long>(*value);
+}
+
+std::optional<unsigned> ParseUnsignedField(const std::string& text) {
+    const std::optional<long long> value = parseInteger(text);
+    if (!value || *value < INT_MIN || *value > static_cast<long long>(UINT_MAX))
+        return std::nullopt;
+    return static_cast<unsigned>(*value);
+}
+
+const DlgTemplate kOptionsDlg{132, "Options", 261, 313, kOptionsItems};
+
+COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kOptionsDlg);
+    if (auto* defaultList = DlgControl<QComboBox>(this, IDC_DEFAULT)) {
+        defaultList->addItem(QStringLiteral("Yes (continue)"));
+        defaultList->addItem(QStringLiteral("No (stop)"));
+    }
+    if (auto* security = DlgControl<QComboBox>(this, IDC_SECURITY))
+        for (const char* item : kSecurityItems)
+            security->addItem(QString::fromLatin1(item));
+    edit(IDC_SERVER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    edit(IDC_SENDER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    edit(IDC_USER_NAME)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    edit(IDC_CA_FILE)->setMaxLength(static_cast<int>(kMailSettingPathBufferSize) - 1);
+    // The note names a file path: plain text, whatever it holds.
+    if (auto* place = DlgControl<QLabel>(this, IDC_PASSWORD_PLACE)) {
+        place->setTextFormat(Qt::PlainText);
+        place->setWordWrap(true);
+    }
+    if (auto* browseCa = qobject_cast<QPushButton*>(control(IDC_CA_FILE_BROWSE)))
+        connect(browseCa, &QPushButton::clicked, this, &COptionsDlg::OnCaFileBrowse);
+    if (auto* ok = qobject_cast<QPushButton*>(control(IDOK)))
+        connect(ok, &QPushButton::clicked, this, &COptionsDlg::accept);
+    if (auto* cancel = qobject_cast<QPushButton*>(control(IDCANCEL)))
+        connect(cancel, &QPushButton::clicked, this, &COptionsDlg::reject);
+    if (auto* browse = qobject_cast<QPushButton*>(control(IDC_LOGFILE_BROWSE)))
+        connect(browse, &QPushButton::clicked, this, &COptionsDlg::OnLogFileBrowse);
+}
+
+COptionsDlg::~COptionsDlg() = default;
+
+QWidget* COptionsDlg::control(int id) const {
+    return DlgControl<QWidget>(this, id);
+}
+
+QLineEdit* COptionsDlg::edit(int id) const {
+    return DlgControl<QLineEdit>(this, id);
+}
+
+void COptionsDlg::OnInitDialog() {
+    UpdateData(false);
+    SetDialogIcon(this);
+    // The first field takes the focus, as in a dialog whose initialisation keeps the default.
+    edit(IDC_SERVER)->setFocus();
+}
+
+int COptionsDlg::DoModal() {
+    OnInitDialog();
+    return RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+bool COptionsDlg::UpdateData(bool saveAndValidate) {
+    auto* defaultList = DlgControl<QComboBox>(this, IDC_DEFAULT);
+    auto* toolTips = DlgControl<QCheckBox>(this, IDC_TOOLTIPS);
+    if (!saveAndValidate) {
+        edit(IDC_SERVER)->setText(QtFromCore(m_server));
+        edit(IDC_SENDER)->setText(QtFromCore(m_sender));
+        edit(IDC_SLEEP_TIME)->setText(QString::number(m_sleepTime));
+        edit(IDC_RETRY_COUNT)->setText(QString::number(m_retryCount));
+        defaultList->setCurrentIndex(m_exceptionDefault);
+        edit(IDC_TIMEOUT)->setText(QString::number(m_exceptionTimeout));
+        edit(IDC_LOGFILE)->setText(QtFromCore(m_logFile));
+        edit(IDC_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
+        edit(IDC_MESSAGES_PER_MINUTE)->setText(QString::number(m_messagesPerMinute));
+        toolTips->setChecked(m_toolTips != 0);
+        DlgControl<QComboBox>(this, IDC_SECURITY)->setCurrentIndex(m_security);
+        edit(IDC_USER_NAME)->setText(QtFromCore(m_userName));
+        edit(IDC_PASSWORD)->setText(QtFromCore(m_password));
+        edit(IDC_PASSWORD)
+            ->setPlaceholderText(
+                m_passwordKept ? QStringLiteral("(kept; type a new one to change it)") : QString());
+        edit(IDC_CA_FILE)->setText(QtFromCore(m_caFile));
+        if (auto* place = DlgControl<QLabel>(this, IDC_PASSWORD_PLACE))
+            place->setText(
+                m_keyStoreRuns
+                    ? QStringLiteral("The password is kept in the desktop's key store.")
+                    : QStringLiteral("No key store runs on this desktop: the password is kept in "
+                                     "the file %1, which only you can read.")
+                          .arg(QtFromCore(CFilePasswordStore::path())));
+        return true;
+    }
+
+    // A field that holds no number keeps the dialog open with the focus on it; the fields before
+    // it have been taken already, as a dialog's data exchange does.
+    const auto refuse = [this](int id, const char* text) {
+        ShowBox(text, MB_ICONEXCLAMATION);
+        QLineEdit* field = edit(id);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    };
+    const auto number = [this](int id) { return CoreFromQt(edit(id)->text()); };
+
+    // The mail settings are kept in buffers of a fixed size; a longer value would be refused
+    // by every later read.
+    for (int id : {IDC_SERVER, IDC_SENDER})
+        if (CoreFromQt(edit(id)->text()).size() >= kMailSettingBufferSize)
+            return refuse(id, kMailSettingTooLong);
+    if (CoreFromQt(edit(IDC_USER_NAME)->text()).size() >= kMailSettingBufferSize)
+        return refuse(IDC_USER_NAME, "The user name may hold at most 255 bytes.");
+    m_server = CoreFromQt(edit(IDC_SERVER)->text());
+    m_sender = CoreFromQt(edit(IDC_SENDER)->text());
+    const std::optional<long> sleepTime = ParseSignedField(number(IDC_SLEEP_TIME));
+    if (!sleepTime)
+        return refuse(IDC_SLEEP_TIME, "Please enter an integer.");
+    m_sleepTime = *sleepTime;
+    const std::optional<unsigned> retryCount = ParseUnsignedField(number(IDC_RETRY_COUNT));
+    if (!retryCount)
+        return refuse(IDC_RETRY_COUNT, "Please enter a positive integer.");
+    m_retryCount = *retryCount;
+    m_exceptionDefault = defaultList->currentIndex();
+    const std::optional<unsigned> timeout = ParseUnsignedField(number(IDC_TIMEOUT));
+    if (!timeout)
+        return refuse(IDC_TIMEOUT, "Please enter a positive integer.");
+    m_exceptionTimeout = *timeout;
+    m_logFile = CoreFromQt(edit(IDC_LOGFILE)->text());
+    const std::optional<unsigned> chars = ParseUnsignedField(number(IDC_CHARS_PER_LINE));
+    if (!chars)
+        return refuse(IDC_CHARS_PER_LINE, "Please enter a positive integer.");
+    m_charsPerLine = *chars;
+    const std::optional<unsigned> rate = ParseUnsignedField(number(IDC_MESSAGES_PER_MINUTE));
+    if (!rate)
+        return refuse(IDC_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
+    m_messagesPerMinute = *rate;
+    m_toolTips = toolTips->isChecked() ? 1 : 0;
+    m_security = DlgControl<QComboBox>(this, IDC_SECURITY)->currentIndex();
+    m_userName = CoreFromQt(edit(IDC_USER_NAME)->text());
+    m_password = CoreFromQt(edit(IDC_PASSWORD)->text());
+    m_caFile = CoreFromQt(edit(IDC_CA_FILE)->text());
+    return true;
+}
+
+void COptionsDlg::accept() {
+    if (UpdateData(true))
+        QDialog::accept();
+}
+
+void COptionsDlg::OnLogFileBrowse() {
+    QFileDialog dialog(this, QStringLiteral("Log File"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Log Files (*.log)"),
+                           QStringLiteral("Text Files (*.txt)"),
+                           QStringLiteral("All Files (*.*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // The same dialog on every desktop, and one that tests can drive.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        m_logFile = CoreFromQt(path);
+        edit(IDC_LOGFILE)->setText(path);
+        UpdateData(true);
+    }
+}
+
+void COptionsDlg::OnCaFileBrowse() {
+    QFileDialog dialog(this, QStringLiteral("CA File"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QStringLiteral("Certificates (*.pem *.crt)"), QStringLiteral("All Files (*)")});
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        edit(IDC_CA_FILE)
+            ->setText(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
+}
+
+namespace {
+
+int securityIndex(MailSecurity security) {
+    for (int i = 0; i < static_cast<int>(std::size(kSecurityValues)); ++i)
+        if (kSecurityValues[i] == security)
+            return i;
+    return 0;
+}
+
+// The password after OK: a new one is kept for the account; a kept one follows a changed user
+// name or server and goes with an emptied user name. False when the store refused it.
+bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std::string& server) {
+    CPasswordStore& store = PasswordStore();
+    const std::string oldAccount = PasswordAccount(before.userName, before.server);
+    const std::string newAccount = PasswordAccount(dlg.m_userName, server);
+    if (dlg.m_userName.empty()) {
+        if (!before.userName.empty())
+            store.remove(oldAccount);
+        return true;
+    }
+    std::string password = dlg.m_password;
+    if (password.empty()) {
+        if (newAccount == oldAccount || before.userName.empty())
+            return true;
+        const std::optional<std::string> kept = store.read(oldAccount);
+        if (!kept)
+            return true;
+        password = *kept;
+    }
+    if (store.write(newAccount, password) == CPasswordStore::Place::Failed)
+        return false;
+    if (newAccount != oldAccount && !before.userName.empty())
+        store.remove(oldAccount);
+    return true;
+}
+
+} // namespace
+
+int RunOptionsDialog() {
+    ReadMailSettings();
+    const MailSettings mail = GetMailSettings();
+    COptionsDlg dlg;
+    dlg.m_server = mail.server;
+    dlg.m_sender = mail.sender;
+    dlg.m_security = securityIndex(mail.security);
+    dlg.m_userName = mail.userName;
+    dlg.m_caFile = mail.caFile;
+    dlg.m_keyStoreRuns = PasswordStore().keyStoreRuns();
+    dlg.m_passwordKept =
+        !mail.userName.empty() && PasswordStore().read(PasswordAccount(mail.userName, mail.server));
+
+    dlg.m_retryCount = static_cast<unsigned>(GetProfileInt(profile::RetryCount));
+    dlg.m_sleepTime = GetProfileInt(profile::SleepTime);
+    dlg.m_exceptionDefault = GetProfileInt(profile::ExceptionDialogDefault);
+    dlg.m_exceptionTimeout = static_cast<unsigned>(GetProfileInt(profile::ExceptionDialogTimeout));
+    dlg.m_logFile = GetProfileString(profile::LogFileName);
+    dlg.m_charsPerLine = static_cast<unsigned>(GetCharsPerLine());
+    dlg.m_toolTips = GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0;
+    dlg.m_messagesPerMinute = static_cast<unsigned>(GetProfileInt(profile::MessagesPerMinute));
+
+    // Unchanged, so that every entry exists once the dialog has been opened (GetCharsPerLine has
+    // written its own).
+    WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.m_retryCount));
+    WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.m_sleepTime));
+    WriteProfileInt(profile::ExceptionDialogDefault, dlg.m_exceptionDefault);
+    WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
+    WriteProfileString(profile::LogFileName, dlg.m_logFile);
+    WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+    WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
+
+    const int result = dlg.DoModal();
+    if (result == IDOK) {
+        // A store that cannot be written leaves the settings as they were; Send asks again.
+        MailSettings stored(dlg.m_server, dlg.m_sender);
+        stored.security =
+            kSecurityValues[dlg.m_security >= 0 && dlg.m_security < 3 ? dlg.m_security : 0];
+        stored.userName = dlg.m_userName;
+        stored.caFile = dlg.m_caFile;
+        WriteMailSettings(stored);
+        if (!storePassword(mail, dlg, dlg.m_server))
+            ShowBox("The password could not be stored; it has to be typed again next time.",
+                    MB_ICONEXCLAMATION);
+        WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.m_retryCount));
+        WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.m_sleepTime));
+        WriteProfileInt(profile::ExceptionDialogDefault, dlg.m_exceptionDefault);
+        WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
+        WriteProfileString(profile::LogFileName, dlg.m_logFile);
+        WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.m_charsPerLine));
+        WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
+        WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
+    }
+    ApplyToolTipSetting();
+    return result;
+}

@@ -1,0 +1,266 @@
+#include "ui/mailing/send_commands.h"
+
+#include "core/mailing/bvl_file.h"
+#include "core/mailing/mailing_lock.h"
+#include "core/mailing/send_journal.h"
+#include "core/mailing/send_progress.h"
+#include "core/mailing/send_setup.h"
+#include "core/mailing/send_worker.h"
+#include "core/platform/cross_thread.h"
+#include "core/platform/message_box.h"
+#include "core/platform/named_mutex.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/window_message.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/password_store.h"
+#include "ui/mailing/brevolin_doc.h"
+#include "ui/mailing/options_dlg.h"
+#include "ui/mailing/send_progress_view.h"
+#include "ui/message/edit_tools_view.h"
+#include "ui/message/message_view.h"
+#include "ui/records/database_view.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/record_list_box.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/main_frame.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// One job started from a mailing, from OnSend until the worker has ended. Lives on the
+// user-interface thread. The worker reaches it only through `ended` (a queued call, dropped if
+// the entry is gone) and through the record target, a handle that receives nothing once gone.
+struct RunningSend {
+    QPointer<CBrevolinDoc> doc;
+    std::string path; // the mailing file the marks go back to; empty for a mailing never saved
+    MailingLock lock;
+    std::unique_ptr<SendJournal> journal;
+    bool journalFailed = false;
+    // Stands in for the record list towards the worker: passes every message on to the list and
+    // journals each record the list marks delivered before the worker goes on.
+    std::unique_ptr<MessageTarget> recordTarget;
+    // The progress bar and the count in the title while the run goes.
+    std::unique_ptr<CSendProgressView> progress;
+    std::unique_ptr<QObject> ended;
+};
+
+std::map<const CBrevolinDoc*, std::unique_ptr<RunningSend>>& runningSends() {
+    static std::map<const CBrevolinDoc*, std::unique_ptr<RunningSend>> sends;
+    return sends;
+}
+
+std::string mailingName(const CBrevolinDoc& doc) {
+    return CoreFromQt(doc.title());
+}
+
+// What a run leaves in the mailing file: the marks, as the console sender writes them back.
+void keepMarks(RunningSend& send, SendReport::End end, int sent) {
+    CBrevolinDoc* doc = send.doc;
+    if (!send.journal) {
+        // A mailing without a file keeps its marks in the window until the user saves it.
+        if (doc && sent > 0)
+            doc->SetModifiedFlag(true);
+        return;
+    }
+    if (end == SendReport::End::TemplateError || end == SendReport::End::NoMutex || !doc) {
+        send.journal->FinishIfEmpty();
+        return;
+    }
+    BvlMailing mailing;
+    doc->Serialize(mailing, true);
+    const BvlWriteResult saved = SaveBvlFile(send.path, mailing);
+    if (!saved.ok) {
+        ShowBox("The mailing '" + mailingName(*doc) + "' could not be written back: " +
+                    saved.error + ". The records delivered are kept in '" + send.journal->path() +
+                    "' and are marked when the mailing is opened next.",
+                MB_ICONEXCLAMATION);
+        doc->SetModifiedFlag(true);
+        return;
+    }
+    send.journal->Finish();
+    // Saved under another name during the run, the mailing still has to go to that file.
+    doc->SetModifiedFlag(CoreFromQt(doc->pathName()) != send.path);
+}
+
+void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
+    auto& sends = runningSends();
+    const auto it = sends.find(key);
+    if (it == sends.end())
+        return;
+    std::unique_ptr<RunningSend> send = std::move(it->second);
+    sends.erase(it);
+    if (send->progress)
+        send->progress->Finish();
+    keepMarks(*send, end, sent);
+    send->lock.Release();
+    if (CMainFrame* frame = AfxGetMainWnd())
+        frame->UpdateCommandUI();
+    // The entry's receiver is running this call: let it go once the call has returned.
+    send->ended.release()->deleteLater();
+}
+
+bool mailSettingsComplete() {
+    ReadMailSettings();
+    const MailSettings settings = GetMailSettings();
+    return !settings.server.empty() && !settings.sender.empty();
+}
+
+bool mailMutexFree() {
+    std::unique_ptr<NamedMutex> own;
+    const NamedMutex* mutex = AfxGetApp() ? AfxGetApp()->GetMailMutex() : nullptr;
+    if (!mutex) {
+        own = NamedMutex::Create(kMailMutexName);
+        mutex = own.get();
+    }
+    if (!mutex)
+        return false;
+    MutexLock probe;
+    return mutex->Wait(0, probe) == NamedMutex::WaitResult::Acquired; // released at once
+}
+
+// Takes the mailing file for this run: its lock, so that no other copy sends or saves it
+// meanwhile, and its journal, so that a run cut short loses no mark. False after telling the
+// user why nothing is sent.
+bool takeMailingFile(const CBrevolinDoc& doc, RunningSend& send) {
+    send.path = CoreFromQt(doc.pathName());
+    if (send.path.empty())
+        return true;
+    if (MailingLock::Acquire(send.path, send.lock) == MailingLock::Result::Busy) {
+        ShowBox("The mailing '" + mailingName(doc) +
+                    "' is being sent by another copy of Brevolin; try again when that send has "
+                    "ended.",
+                MB_ICONEXCLAMATION);
+        return false;
+    }
+    std::string error;
+    send.journal = SendJournal::Create(send.path, error);
+    if (!send.journal) {
+        ShowBox("The marks of delivered records could not be kept for the mailing '" +
+                    mailingName(doc) + "': " + error +
+                    ". Nothing was sent. Save the mailing in a folder you can write to, then "
+                    "send it.",
+                MB_ICONEXCLAMATION);
+        send.lock.Release();
+        return false;
+    }
+    return true;
+}
+
+void makeRecordTarget(RunningSend& send, CRecordListBox& list,
+                      std::shared_ptr<std::atomic<int>> sending) {
+    const HWND listHwnd = list.hwnd();
+    send.recordTarget = std::make_unique<MessageTarget>(
+        [&send, listHwnd, box = QPointer<CRecordListBox>(&list),
+         sending = std::move(sending)](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            // Same thread: a direct call to the list's own handler.
+            const LRESULT result = SendMessage(listHwnd, msg, wParam, lParam);
+            if (send.journal && box && !send.journalFailed &&
+                !JournalDeliveredRecord(*send.journal, box->model(), msg, wParam, lParam)) {
+                send.journalFailed = true;
+                sending->store(0);
+                QueueCall(QCoreApplication::instance(), [error = send.journal->error()] {
+                    ShowBox(error + "; the send stops after this record.", MB_ICONEXCLAMATION);
+                });
+            }
+            return result;
+        });
+}
+
+} // namespace
+
+void OnSendOptions(CBrevolinDoc&) {
+    RunOptionsDialog();
+}
+
+void OnSend(CBrevolinDoc& doc) {
+    // The update rule keeps Send disabled while this mailing sends; a command that slips past it
+    // must not start a second job on the same records.
+    if (IsSendJobRunning(doc))
+        return;
+    if (!mailSettingsComplete()) {
+        OnSendOptions(doc);
+        if (!mailSettingsComplete()) {
+            ShowBox("Please provide the required information!");
+            return;
+        }
+    }
+
+    CMessageView* message = doc.messageView();
+    CDestinationsView* destinations = doc.destinationsView();
+    CEditToolsView* editTools = doc.editToolsView();
+    CDatabaseView* database = doc.databaseView();
+    if (!message || !destinations || !editTools || !database)
+        return;
+    // A record being typed takes part in the send.
+    destinations->recordList().EndEdit();
+    // A view that refuses its contents has said why; nothing is sent.
+    if (!message->UpdateData(true) || !destinations->UpdateData(true) ||
+        !editTools->UpdateData(true) || !database->UpdateData(true))
+        return;
+
+    auto send = std::make_unique<RunningSend>();
+    send->doc = &doc;
+    if (!takeMailingFile(doc, *send))
+        return;
+    makeRecordTarget(*send, destinations->recordList(), doc.sendingFlag());
+
+    CMainFrame* frame = AfxGetMainWnd();
+    const SendTargets targets{frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
+                              send->recordTarget->hwnd()};
+    MergeSettings merge{message->subject(),    message->body(), database->emailField(),
+                        database->separator(), doc.fieldList(), GetCharsPerLine()};
+    // The worker never waits for the key store: the password is fetched here, on this thread.
+    LoadStoredSmtpPassword();
+    // Sets the sending flag; the job copies the texts and the field names.
+    std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
+    job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
+    job->activeRecords = CountSendableRecords(destinations->recordList().model());
+    send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);
+
+    const CBrevolinDoc* key = &doc;
+    send->ended = std::make_unique<QObject>();
+    QObject* ended = send->ended.get();
+    runningSends()[key] = std::move(send);
+    StartSendWorker(std::move(job), [ended, key](const SendReport& report) {
+        QueueCall(ended, [key, end = report.end.load(), sent = report.sent.load()] {
+            jobEnded(key, end, sent);
+        });
+    }).detach();
+    if (frame)
+        frame->UpdateCommandUI();
+}
+
+bool OnUpdateSend(const CBrevolinDoc& doc) {
+    return !IsSendJobRunning(doc) && mailMutexFree();
+}
+
+void OnAbortSend(CBrevolinDoc& doc) {
+    doc.sendingFlag()->store(0);
+}
+
+bool OnUpdateAbortSend(const CBrevolinDoc& doc) {
+    return doc.IsSending();
+}
+
+bool IsSendJobRunning(const CBrevolinDoc& doc) {
+    return runningSends().count(&doc) != 0;
+}
+
+bool CanCloseDuringSend(const CBrevolinDoc& doc, bool quitting) {
+    if (!IsSendJobRunning(doc))
+        return true;
+    const std::string name = mailingName(doc);
+    ShowBox(quitting ? "The mailing '" + name +
+                           "' is still being sent. Brevolin can quit once the send has ended; "
+                           "choose Abort send to end it after the current record."
+                     : "The mailing '" + name +
+                           "' is still being sent. It can be closed once the send has ended; "
+                           "choose Abort send to end it after the current record.",
+            MB_ICONEXCLAMATION);
+    return false;
+}

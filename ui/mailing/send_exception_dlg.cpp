@@ -1,0 +1,137 @@
+#include "ui/mailing/send_exception_dlg.h"
+
+#include "core/mailing/send_exception_prompt.h"
+#include "core/platform/message_box.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/ui_thread.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/icons.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int IDC_MESSAGE = 1012;
+constexpr int IDC_DEFAULT = 1009;
+constexpr int IDC_TIME_LEFT = 1008;
+
+constexpr DlgItem kSendExceptionItems[] = {
+    {DlgKind::DefPushButton, IDOK, "Yes", 32, 85, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "No", 101, 85, 50, 14},
+    {DlgKind::Static, IDC_MESSAGE, "Error while sending to '%s'.", 7, 15, 173, 28,
+     DlgStyle::Center},
+    {DlgKind::Static, IDC_STATIC, "Continue?", 77, 45, 33, 8, DlgStyle::Center},
+    {DlgKind::Static, IDC_STATIC, "Default:", 63, 57, 26, 10},
+    {DlgKind::Static, IDC_DEFAULT, "Static", 98, 57, 69, 10},
+    {DlgKind::Static, IDC_STATIC, "Time left:", 58, 68, 30, 8, DlgStyle::Right},
+    {DlgKind::Static, IDC_TIME_LEFT, "Static", 98, 68, 69, 10},
+};
+
+} // namespace
+
+const DlgTemplate kSendExceptionDlg{133, "Send Exception", 187, 106, kSendExceptionItems};
+
+CSendExceptionDlg::CSendExceptionDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kSendExceptionDlg);
+    m_yes = DlgControl<QPushButton>(this, IDOK);
+    m_no = DlgControl<QPushButton>(this, IDCANCEL);
+    m_message = DlgControl<QLabel>(this, IDC_MESSAGE);
+    m_defaultLabel = DlgControl<QLabel>(this, IDC_DEFAULT);
+    m_timeLeftLabel = DlgControl<QLabel>(this, IDC_TIME_LEFT);
+
+    connect(m_yes, &QPushButton::clicked, this, &CSendExceptionDlg::accept);
+    connect(m_no, &QPushButton::clicked, this, &CSendExceptionDlg::reject);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kTimerId); });
+}
+
+void CSendExceptionDlg::OnInitDialog() {
+    SetDialogIcon(this);
+
+    m_default = GetProfileInt(profile::ExceptionDialogDefault);
+    WriteProfileInt(profile::ExceptionDialogDefault, m_default);
+
+    int timeout = GetProfileInt(profile::ExceptionDialogTimeoutForDialog);
+    if (timeout < 1)
+        timeout = 1;
+    WriteProfileInt(profile::ExceptionDialogTimeoutForDialog, timeout);
+    m_timeLeft = std::to_string(timeout);
+
+    m_defaultButton = m_default == 0 ? 1 : 2;
+    QPushButton* def = m_defaultButton == 1 ? m_yes : m_no;
+    m_defaultText = CoreFromQt(def->text());
+
+    // The label holds the "%s" template; the address goes in its place, whatever it contains.
+    QString text = m_message->text();
+    text.replace(QStringLiteral("%s"), QtFromCore(m_address));
+    m_message->setText(text);
+
+    // Enter gives the default answer: only the default button is an auto-default button.
+    m_yes->setAutoDefault(false);
+    m_no->setAutoDefault(false);
+    m_yes->setDefault(def == m_yes);
+    m_no->setDefault(def == m_no);
+    def->setFocus();
+
+    m_timer.start();
+    UpdateData(false);
+}
+
+void CSendExceptionDlg::UpdateData(bool save) {
+    if (save) {
+        m_defaultText = CoreFromQt(m_defaultLabel->text());
+        m_timeLeft = CoreFromQt(m_timeLeftLabel->text());
+    } else {
+        m_defaultLabel->setText(QtFromCore(m_defaultText));
+        m_timeLeftLabel->setText(QtFromCore(m_timeLeft));
+    }
+}
+
+void CSendExceptionDlg::OnTimer(int timerId) {
+    if (timerId != kTimerId)
+        return;
+    UpdateData(true);
+    long n = std::strtol(m_timeLeft.c_str(), nullptr, 10) - 1;
+    if (n < 0)
+        n = 0;
+    m_timeLeft = std::to_string(n);
+    UpdateData(false);
+    if (n == 0) {
+        // As if the default button had been pressed, once the current event has been handled.
+        QPushButton* def = m_defaultButton == 1 ? m_yes : m_no;
+        QMetaObject::invokeMethod(def, &QPushButton::click, Qt::QueuedConnection);
+    }
+}
+
+int CSendExceptionDlg::DoModal() {
+    OnInitDialog();
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+void CSendExceptionDlg::accept() {
+    m_timer.stop();
+    UpdateData(true);
+    QDialog::accept();
+}
+
+void CSendExceptionDlg::reject() {
+    m_timer.stop();
+    QDialog::reject();
+}
+
+void InstallSendExceptionDialog() {
+    SetSendExceptionPrompt([](const std::string& address) {
+        int answer = IDCANCEL;
+        RunOnUiThread([&] {
+            CSendExceptionDlg dlg;
+            dlg.m_address = address;
+            answer = dlg.DoModal();
+        });
+        return answer;
+    });
+}

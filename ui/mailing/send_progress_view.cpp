@@ -1,0 +1,79 @@
+#include "ui/mailing/send_progress_view.h"
+
+#include "core/mailing/send_log.h"
+#include "core/mailing/send_progress.h"
+#include "core/platform/qt_text.h"
+#include "ui/frame/child_frame.h"
+#include "ui/mailing/brevolin_doc.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/status_bar.h"
+
+#include <QLabel>
+
+#include <chrono>
+
+namespace {
+
+CStatusBar* statusBar() {
+    CMainFrame* frame = AfxGetMainWnd();
+    return frame ? frame->GetStatusBar() : nullptr;
+}
+
+} // namespace
+
+CSendProgressView::CSendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report,
+                                     std::string logPath)
+    : m_doc(&doc), m_report(std::move(report)), m_logPath(std::move(logPath)) {
+    connect(&m_timer, &QTimer::timeout, this, &CSendProgressView::Update);
+    m_timer.start(250);
+}
+
+CSendProgressView::~CSendProgressView() {
+    Finish();
+}
+
+QString CSendProgressView::SendingTitle(const QString& title, int done, int total) {
+    return QStringLiteral("%1 (%2 of %3)").arg(title).arg(done).arg(total);
+}
+
+void CSendProgressView::Update() {
+    if (m_finished)
+        return;
+    // The run has ended; its summary box may still be up, but the figures are final.
+    if (m_report->end.load() != SendReport::End::Running) {
+        Finish();
+        return;
+    }
+    const SendProgress progress = ProgressOf(*m_report, std::chrono::steady_clock::now());
+    // A run that still waits for the mail mutex (another mailing sends) shows nothing yet: the
+    // status bar belongs to the run that walks its records.
+    if (!progress.walking)
+        return;
+    m_shown = true;
+    if (CStatusBar* bar = statusBar()) {
+        bar->ShowSendProgress(progress.done, progress.total,
+                              QtFromCore(FormatSendProgress(progress)));
+        if (m_report->logFailed && bar->sendWarningLabel()->text().isEmpty())
+            bar->ShowSendWarning(QtFromCore(SendLogWarning(m_logPath)));
+    }
+    if (m_doc && m_doc->frame())
+        m_doc->frame()->setWindowTitle(SendingTitle(m_doc->title(), progress.done, progress.total));
+}
+
+void CSendProgressView::Finish() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_timer.stop();
+    if (m_doc && m_doc->frame())
+        m_doc->frame()->setWindowTitle(m_doc->title());
+    CStatusBar* bar = statusBar();
+    if (!bar)
+        return;
+    if (m_shown)
+        bar->HideSendProgress();
+    // The warning outlives the bar until the next text replaces it.
+    if (m_report->logFailed)
+        bar->SetPaneText(0, QtFromCore(SendLogWarning(m_logPath)));
+}

@@ -1,0 +1,127 @@
+#include "ui/message/edit_tools_view.h"
+
+#include "core/platform/string_table.h"
+#include "core/records/field_name_table.h"
+#include "ui/message/insert_conditional_dlg.h"
+#include "ui/message/insert_field_dlg.h"
+#include "ui/message/insert_file_dlg.h"
+#include "ui/message/message_view.h"
+#include "ui/records/database_view.h"
+#include "ui/records/field_list_box.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr int IDC_INSERT_FIELD = 1019;
+constexpr int IDC_INSERT_IF = 1027;
+constexpr int IDC_INSERT_FILE = 1074;
+constexpr int IDC_INSERT_PRE = 1022;
+
+constexpr DlgItem kEditToolsItems[] = {
+    {DlgKind::PushButton, IDC_INSERT_FIELD, "<%FIELD%>", 7, 6, 67, 14},
+    {DlgKind::PushButton, IDC_INSERT_IF, "<%IF%>", 7, 26, 67, 14},
+    {DlgKind::PushButton, IDC_INSERT_FILE, "<%FILE%>", 7, 46, 67, 14},
+    {DlgKind::PushButton, IDC_INSERT_PRE, "<%PRE%>", 7, 66, 67, 14,
+     DlgStyle::Hidden | DlgStyle::Disabled},
+};
+
+constexpr DlgTemplate kEditToolsForm{101, nullptr, 81, 86, kEditToolsItems, DlgFrame::Form};
+
+struct ButtonTip {
+    int id;
+    UINT text;
+};
+constexpr ButtonTip kTips[] = {
+    {IDC_INSERT_FIELD, 32798},
+    {IDC_INSERT_IF, 32806},
+    {IDC_INSERT_FILE, 32807},
+    {IDC_INSERT_PRE, 32775},
+};
+
+} // namespace
+
+CEditToolsView::CEditToolsView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
+    setObjectName(QStringLiteral("EditToolsView"));
+    BuildDialog(this, kEditToolsForm);
+    m_fieldButton = DlgControl<QPushButton>(this, IDC_INSERT_FIELD);
+    m_ifButton = DlgControl<QPushButton>(this, IDC_INSERT_IF);
+    m_fileButton = DlgControl<QPushButton>(this, IDC_INSERT_FILE);
+    m_preButton = DlgControl<QPushButton>(this, IDC_INSERT_PRE);
+    // The body keeps the focus (and its selection) while a button is clicked.
+    for (QPushButton* button : {m_fieldButton, m_ifButton, m_fileButton, m_preButton})
+        button->setFocusPolicy(Qt::TabFocus);
+    connect(m_fieldButton, &QPushButton::clicked, this, [this] { OnInsertField(); });
+    connect(m_ifButton, &QPushButton::clicked, this, [this] { OnConditionalInsert(); });
+    connect(m_fileButton, &QPushButton::clicked, this, [this] { OnInsertFile(); });
+}
+
+CEditToolsView::~CEditToolsView() = default;
+
+void CEditToolsView::OnInitialUpdate() {
+    if (CMainFrame* main = AfxGetMainWnd()) {
+        main->GetToolTip().Activate(main->m_bToolTipsActive);
+        for (const ButtonTip& tip : kTips)
+            main->GetToolTip().AddTool(DlgItemWidget(this, tip.id),
+                                       QString::fromStdString(LoadString(tip.text)));
+    }
+    UpdateDialogControls();
+}
+
+bool CEditToolsView::CanInsertField() const {
+    if (!m_pDatabaseView)
+        return false;
+    CFieldListBox& list = m_pDatabaseView->fieldList();
+    const int selected = list.GetCurSel();
+    return selected < 0 || !list.GetFieldName(selected).empty();
+}
+
+void CEditToolsView::UpdateDialogControls() {
+    const bool enabled = CanInsertField();
+    m_fieldButton->setEnabled(enabled);
+    m_ifButton->setEnabled(enabled);
+}
+
+namespace {
+
+void refillFieldNameTable(CDatabaseView* database) {
+    std::vector<std::string> names;
+    if (database) {
+        CFieldListBox& list = database->fieldList();
+        for (int i = 0; i < list.GetCount(); ++i)
+            names.push_back(list.GetFieldName(i));
+    }
+    FillFieldNameTable(names);
+}
+
+} // namespace
+
+void CEditToolsView::OnInsertField() {
+    if (!CanInsertField())
+        return;
+    if (m_pDatabaseView)
+        m_pDatabaseView->UpdateData(true);
+    refillFieldNameTable(m_pDatabaseView);
+    CInsertFieldDlg dlg(window());
+    if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
+        m_pMessageView->InsertText(FieldToken(dlg.m_fieldName));
+}
+
+void CEditToolsView::OnConditionalInsert() {
+    if (!CanInsertField())
+        return;
+    refillFieldNameTable(m_pDatabaseView);
+    CConditionalInsertDlg dlg(window());
+    if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
+        m_pMessageView->InsertText(dlg.Token());
+}
+
+void CEditToolsView::OnInsertFile() {
+    CInsertFileDlg dlg(window());
+    if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
+        m_pMessageView->InsertText(FileToken(dlg.m_filePath));
+}

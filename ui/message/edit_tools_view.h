@@ -1,0 +1,32 @@
+#pragma once
+// The insert tools pane (form 101, top right of a mailing window): the buttons that write a
+// field token, a conditional insert and a file insert into the message body through the message
+// view's InsertText, each after a small dialog. The field names offered are the database view's.
+#include "ui/frame/form_view.h"
+
+class QPushButton;
+
+class CEditToolsView : public CFormView {
+    Q_OBJECT
+public:
+    CEditToolsView(CBrevolinDoc* doc, QWidget* parent);
+    ~CEditToolsView() override;
+
+    // Runs the buttons' update rules: "<%FIELD%>" and "<%IF%>" are enabled while the field list
+    // has no selection or a selected name that is not empty.
+    void UpdateDialogControls();
+
+    void OnInsertField();
+    void OnConditionalInsert();
+    void OnInsertFile();
+
+    void OnInitialUpdate() override;
+
+private:
+    bool CanInsertField() const;
+
+    QPushButton* m_fieldButton = nullptr;
+    QPushButton* m_ifButton = nullptr;
+    QPushButton* m_fileButton = nullptr;
+    QPushButton* m_preButton = nullptr;
+};

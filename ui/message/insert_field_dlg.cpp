@@ -1,0 +1,45 @@
+#include "ui/message/insert_field_dlg.h"
+
+#include "core/platform/qt_text.h"
+#include "core/records/field_name_table.h"
+#include "ui/res/dialog_builder.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+constexpr int IDC_FIELD = 1073;
+
+constexpr DlgItem kInsertFieldItems[] = {
+    {DlgKind::Static, IDC_STATIC, "Field", 7, 7, 40, 8, DlgStyle::NoWrap},
+    {DlgKind::DropList, IDC_FIELD, nullptr, 7, 18, 110, 80, DlgStyle::Sort | DlgStyle::VScroll},
+    {DlgKind::DefPushButton, 1, "OK", 129, 7, 50, 14},
+    {DlgKind::PushButton, 2, "Cancel", 129, 24, 50, 14},
+};
+
+constexpr DlgTemplate kInsertFieldDlg{164, "Insert Field", 186, 44, kInsertFieldItems};
+
+} // namespace
+
+QString FieldToken(const QString& fieldName) {
+    return QStringLiteral("<%") + QStringLiteral("FIELD_") + fieldName + QStringLiteral("%>");
+}
+
+CInsertFieldDlg::CInsertFieldDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kInsertFieldDlg);
+    m_fieldBox = DlgControl<QComboBox>(this, IDC_FIELD);
+    for (const std::string& name : g_fieldNames)
+        DlgAddString(m_fieldBox, QtFromCore(name));
+    if (!g_fieldNames.empty()) {
+        m_fieldName = QtFromCore(g_fieldNames.front());
+        m_fieldBox->setCurrentIndex(m_fieldBox->findText(m_fieldName, Qt::MatchExactly));
+    }
+    connect(DlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(DlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CInsertFieldDlg::accept() {
+    m_fieldName = m_fieldBox->currentText();
+    QDialog::accept();
+}

@@ -1,0 +1,51 @@
+#include "ui/message/insert_file_dlg.h"
+
+#include "ui/message/browse_input_file.h"
+#include "ui/res/dialog_builder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int IDC_PATH = 1074;
+constexpr int IDC_BROWSE = 1008;
+
+constexpr DlgItem kInsertFileItems[] = {
+    {DlgKind::Static, IDC_STATIC, "File", 7, 7, 40, 8, DlgStyle::NoWrap},
+    {DlgKind::Edit, IDC_PATH, nullptr, 7, 18, 160, 14},
+    {DlgKind::PushButton, IDC_BROWSE, "Browse...", 7, 37, 50, 14},
+    {DlgKind::DefPushButton, 1, "OK", 175, 7, 50, 14},
+    {DlgKind::PushButton, 2, "Cancel", 175, 24, 50, 14},
+};
+
+constexpr DlgTemplate kInsertFileDlg{165, "Insert File", 232, 58, kInsertFileItems};
+
+} // namespace
+
+QString FileToken(const QString& path) {
+    return QStringLiteral("<%FILE") + QStringLiteral(" ") + path + QStringLiteral(" ") +
+           QStringLiteral("%>");
+}
+
+CInsertFileDlg::CInsertFileDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kInsertFileDlg);
+    m_pathEdit = DlgControl<QLineEdit>(this, IDC_PATH);
+    connect(DlgControl<QPushButton>(this, IDC_BROWSE), &QPushButton::clicked, this,
+            [this] { OnBrowse(); });
+    connect(DlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(DlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CInsertFileDlg::OnBrowse() {
+    const QString path = BrowseInputFile(this);
+    if (path.isEmpty())
+        return;
+    m_filePath = path;
+    m_pathEdit->setText(path);
+}
+
+void CInsertFileDlg::accept() {
+    m_filePath = m_pathEdit->text();
+    QDialog::accept();
+}

@@ -1,0 +1,90 @@
+#include "ui/message/message_preview_dlg.h"
+
+#include "core/platform/message_box.h"
+#include "core/platform/qt_text.h"
+#include "ui/message/message_font.h"
+#include "ui/records/view_support.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/icons.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+
+constexpr DlgItem kItems[] = {
+    {DlgKind::DefPushButton, IDOK, "&OK", 97, 135, 50, 14},
+    {DlgKind::MultiLineEdit, CMessagePreviewDlg::IDC_BODY, nullptr, 7, 37, 232, 93,
+     DlgStyle::ReadOnly | DlgStyle::VScroll | DlgStyle::HScroll},
+    {DlgKind::Static, CMessagePreviewDlg::IDC_SUBJECT_LABEL, "Subject:", 7, 7, 31, 8,
+     DlgStyle::Right},
+    {DlgKind::Static, CMessagePreviewDlg::IDC_FROM_LABEL, "From:", 7, 17, 31, 8, DlgStyle::Right},
+    {DlgKind::Static, CMessagePreviewDlg::IDC_TO_LABEL, "To:", 7, 27, 31, 8, DlgStyle::Right},
+    {DlgKind::Static, CMessagePreviewDlg::IDC_SUBJECT, nullptr, 41, 7, 198, 8},
+    {DlgKind::Static, CMessagePreviewDlg::IDC_SENDER, nullptr, 41, 17, 198, 8, DlgStyle::NoWrap},
+    {DlgKind::Static, CMessagePreviewDlg::IDC_RECIPIENT, nullptr, 41, 27, 198, 8, DlgStyle::NoWrap},
+};
+
+constexpr int kTextIds[] = {CMessagePreviewDlg::IDC_SUBJECT, CMessagePreviewDlg::IDC_SENDER,
+                            CMessagePreviewDlg::IDC_RECIPIENT};
+
+} // namespace
+
+// The size follows from the controls: the body's margin right of it and below the OK button.
+const DlgTemplate kMessagePreviewDlg{CMessagePreviewDlg::IDD, "Message Preview", 246, 156, kItems};
+
+CMessagePreviewDlg::CMessagePreviewDlg(QWidget* parent) : QDialog(parent) {
+    BuildDialog(this, kMessagePreviewDlg);
+    // A resizable window with a maximise box, unlike most dialogs.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
+    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_BODY);
+    m_okButton = DlgControl<QPushButton>(this, IDOK);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+CMessagePreviewDlg::~CMessagePreviewDlg() = default;
+
+QString CMessagePreviewDlg::DisplayBody(const std::string& body) {
+    // The merge's wrap breaks lines with a lone LF, the template with CR LF: both are one break.
+    return EditorFromCore(body);
+}
+
+void CMessagePreviewDlg::OnInitDialog() {
+    SetDialogIcon(this);
+    m_bodyEdit->setFont(ReadMessageFont());
+    MakeLabelsBold(this, {DlgItemWidget(this, IDC_SUBJECT_LABEL),
+                          DlgItemWidget(this, IDC_FROM_LABEL), DlgItemWidget(this, IDC_TO_LABEL)});
+    m_bodyEdit->setPlainText(DisplayBody(m_body));
+    DlgControl<QLabel>(this, IDC_SUBJECT)->setText(QtFromCore(m_subject));
+    DlgControl<QLabel>(this, IDC_SENDER)->setText(QtFromCore(m_sender));
+    DlgControl<QLabel>(this, IDC_RECIPIENT)->setText(QtFromCore(m_recipient));
+}
+
+void CMessagePreviewDlg::showEvent(QShowEvent* event) {
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CMessagePreviewDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!m_bodyEdit || !m_okButton)
+        return;
+    const int W = width();
+    const int H = height();
+    const int m = m_bodyEdit->x();
+    const int w = m_okButton->width();
+    const int h = m_okButton->height();
+    m_okButton->move((W - w) / 2, H - m - h);
+    m_bodyEdit->resize(std::max(0, W - 2 * m), std::max(0, H - 2 * m - m_bodyEdit->y() - h));
+    for (int id : kTextIds) {
+        if (QWidget* text = DlgItemWidget(this, id))
+            text->resize(std::max(0, W - m - text->x()), text->height());
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The message one record would receive, read-only: subject, sender, recipient and body as the
+// destinations view merged them (template 134). The dialog computes nothing itself beyond making
+// every line break of the body show; its body is in the message font, its labels bold, and it
+// grows and shrinks with its window.
+//
+//     CMessagePreviewDlg dlg(view);
+//     dlg.setSubject(merged.subject); dlg.setBody(merged.body);
+//     dlg.setSender(settings.sender); dlg.setRecipient(merged.recipient);
+//     RunModalDialog(dlg);
+#include "ui/res/dialog_template.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class CMessagePreviewDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int IDD = 134;
+    static constexpr int IDC_SUBJECT = 1011;
+    static constexpr int IDC_BODY = 1012;
+    static constexpr int IDC_SENDER = 1013;
+    static constexpr int IDC_RECIPIENT = 1014;
+    static constexpr int IDC_SUBJECT_LABEL = 1024;
+    static constexpr int IDC_FROM_LABEL = 1025;
+    static constexpr int IDC_TO_LABEL = 1026;
+
+    explicit CMessagePreviewDlg(QWidget* parent = nullptr);
+    ~CMessagePreviewDlg() override;
+
+    // Core bytes (the body with CR LF and the wrap's lone LF). Set before the dialog is shown.
+    void setBody(std::string body) { m_body = std::move(body); }
+    void setSender(std::string sender) { m_sender = std::move(sender); }
+    void setSubject(std::string subject) { m_subject = std::move(subject); }
+    void setRecipient(std::string recipient) { m_recipient = std::move(recipient); }
+
+    // The body as the edit shows it: every LF a line break, CR LF one break.
+    static QString DisplayBody(const std::string& body);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnInitDialog();
+
+    std::string m_body;
+    std::string m_sender;
+    std::string m_subject;
+    std::string m_recipient;
+    bool m_initialised = false;
+    QPlainTextEdit* m_bodyEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+};
+
+extern const DlgTemplate kMessagePreviewDlg;

@@ -1,0 +1,244 @@
+#include "ui/message/message_view.h"
+
+#include "core/platform/messages.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/string_table.h"
+#include "ui/frame/child_frame.h"
+#include "ui/mailing/brevolin_doc.h"
+#include "ui/message/message_font.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/res/resource_ids.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QDropEvent>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace {
+
+constexpr int IDC_SUBJECT_LABEL = 1024;
+constexpr int IDC_SUBJECT = 1011;
+constexpr int IDC_MESSAGE_LABEL = 1027;
+constexpr int IDC_MESSAGE = 1012;
+
+constexpr UINT IDS_SUBJECT_TIP = 32799;
+constexpr UINT IDS_MESSAGE_TIP = 32800;
+
+constexpr DlgItem kMessageItems[] = {
+    {DlgKind::Static, IDC_SUBJECT_LABEL, "&Subject:", 5, 9, 38, 10,
+     DlgStyle::Right | DlgStyle::NoWrap},
+    {DlgKind::Edit, IDC_SUBJECT, nullptr, 49, 7, 15, 14},
+    {DlgKind::Static, IDC_MESSAGE_LABEL, "Message:", 7, 25, 36, 8,
+     DlgStyle::Right | DlgStyle::NoWrap},
+    {DlgKind::MultiLineEdit, IDC_MESSAGE, nullptr, 7, 36, 35, 15,
+     DlgStyle::VScroll | DlgStyle::HScroll | DlgStyle::WantReturn},
+};
+
+constexpr DlgTemplate kMessageViewForm{130, nullptr, 330, 90, kMessageItems, DlgFrame::Form};
+
+} // namespace
+
+CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
+    setObjectName(QStringLiteral("MessageView"));
+    BuildDialog(this, kMessageViewForm);
+    m_subjectLabel = DlgControl<QLabel>(this, IDC_SUBJECT_LABEL);
+    m_messageLabel = DlgControl<QLabel>(this, IDC_MESSAGE_LABEL);
+    m_subjectEdit = DlgControl<QLineEdit>(this, IDC_SUBJECT);
+    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_MESSAGE);
+    m_subjectLabel->setBuddy(m_subjectEdit);
+    // Long lines stay long: the body is a template, wrapped only when a message is merged.
+    m_bodyEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_bodyEdit->setTabChangesFocus(false);
+
+    // A change marks the mailing modified; the text stays in the edit until someone pulls it.
+    connect(m_subjectEdit, &QLineEdit::textChanged, this, [this] {
+        if (document())
+            document()->SetModifiedFlag();
+    });
+    connect(m_bodyEdit, &QPlainTextEdit::textChanged, this, [this] {
+        if (document())
+            document()->SetModifiedFlag();
+    });
+
+    OnCommand(ID_SELECT_FONT, [this] { OnSelectFont(); });
+
+    // Files dropped on the body open as mailings, as anywhere else on the main window, instead
+    // of putting their addresses into the template.
+    m_bodyEdit->viewport()->installEventFilter(this);
+
+    m_target = std::make_unique<MessageTarget>(
+        [this](UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); });
+}
+
+CMessageView::~CMessageView() = default;
+
+HWND CMessageView::hwnd() const {
+    return m_target->hwnd();
+}
+
+QFont CMessageView::messageFont() const {
+    return m_bodyEdit->font();
+}
+
+bool CMessageView::DoDataExchange(bool saveAndValidate) {
+    if (saveAndValidate) {
+        // A text the user did not touch keeps its bytes, whatever the editor would make of them.
+        const QString subject = m_subjectEdit->text();
+        if (subject != m_shownSubject) {
+            m_subject = CoreFromQt(subject);
+            m_shownSubject = subject;
+        }
+        const QString body = m_bodyEdit->toPlainText();
+        if (body != m_shownBody) {
+            m_message = CoreFromEditor(body);
+            m_shownBody = body;
+        }
+        return true;
+    }
+    m_subjectEdit->setText(QtFromCore(m_subject));
+    m_subjectEdit->setCursorPosition(0);
+    m_shownSubject = m_subjectEdit->text();
+    m_bodyEdit->setPlainText(EditorFromCore(m_message));
+    m_shownBody = m_bodyEdit->toPlainText();
+    return true;
+}
+
+void CMessageView::InsertText(const QString& text) {
+    QTextCursor cursor = m_bodyEdit->textCursor();
+    const qsizetype start = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    UpdateData(true);
+    // Positions are the edit's; the body is taken as the edit shows it, since it changes now.
+    const QString shown = m_bodyEdit->toPlainText();
+    const std::string body = CoreFromEditor(shown);
+    const std::size_t from = CorePositionFromEditor(shown, start);
+    const std::size_t to = std::max(from, CorePositionFromEditor(shown, end));
+    const std::string inserted = CoreFromEditor(text);
+    m_message = body.substr(0, from) + inserted + body.substr(to);
+    if (document())
+        document()->SetModifiedFlag();
+    // The edit takes the same change through its cursor, so that Undo takes it back; it then
+    // shows exactly the new member.
+    cursor.insertText(EditorFromCore(inserted));
+    m_shownBody = m_bodyEdit->toPlainText();
+    m_bodyEdit->setFocus(Qt::OtherFocusReason);
+    m_bodyEdit->setTextCursor(cursor);
+    m_bodyEdit->ensureCursorVisible();
+}
+
+void CMessageView::ApplyMessageFont(const QFont& font) {
+    m_bodyEdit->setFont(font);
+    m_subjectEdit->setFont(font);
+}
+
+void CMessageView::OnInitialUpdate() {
+    ApplyMessageFont(ReadMessageFont());
+
+    QFont labelFont = font();
+    labelFont.setWeight(QFont::Bold);
+    m_subjectLabel->setFont(labelFont);
+    m_messageLabel->setFont(labelFont);
+
+    if (CMainFrame* main = AfxGetMainWnd()) {
+        main->GetToolTip().Activate(main->m_bToolTipsActive);
+        main->GetToolTip().AddTool(m_subjectEdit,
+                                   QString::fromStdString(LoadString(IDS_SUBJECT_TIP)));
+        main->GetToolTip().AddTool(m_bodyEdit, QString::fromStdString(LoadString(IDS_MESSAGE_TIP)));
+    }
+    LayoutEdits();
+}
+
+void CMessageView::OnSelectFont() {
+    // The dialog lists the faces that exist: start it on the one the edits really show (a
+    // "Courier" from the profile is drawn with the system's nearest typewriter face).
+    QFont current = m_bodyEdit->font();
+    current.setFamily(QFontInfo(current).family());
+    QFontDialog dialog(current, window());
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    if (RunModalDialog(dialog) != QDialog::Accepted)
+        return;
+    const QFont chosen = dialog.selectedFont();
+    WriteMessageFont(chosen);
+    // The saved settings, as every other mailing will read them when its views are made.
+    ApplyMessageFont(ReadMessageFont());
+}
+
+bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_bodyEdit->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QStringList files;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                files.append(url.toLocalFile());
+        if (files.isEmpty())
+            return CFormView::eventFilter(watched, event);
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            if (CBrevolinApp* app = AfxGetApp())
+                for (const QString& file : files)
+                    app->OpenDocumentFile(file);
+        return true;
+    }
+    return CFormView::eventFilter(watched, event);
+}
+
+void CMessageView::resizeEvent(QResizeEvent* event) {
+    CFormView::resizeEvent(event);
+    LayoutEdits();
+}
+
+void CMessageView::LayoutEdits() {
+    if (!m_bodyEdit || !m_subjectEdit)
+        return;
+    // The body keeps equal margins at left, right and bottom; the subject ends where it does.
+    const int m = m_bodyEdit->x();
+    const QRect client = rect();
+    m_bodyEdit->resize(std::max(0, client.width() - 2 * m),
+                       std::max(0, client.bottom() + 1 - m - m_bodyEdit->y()));
+    m_subjectEdit->resize(std::max(0, client.right() + 1 - m - m_subjectEdit->x()),
+                          m_subjectEdit->height());
+    update();
+}
+
+LRESULT CMessageView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TEMPLATE_ERROR)
+        return OnTemplateError(wParam, lParam);
+    return 0;
+}
+
+LRESULT CMessageView::OnTemplateError(WPARAM wParam, LPARAM lParam) {
+    const std::size_t position = lParam > 0 ? static_cast<std::size_t>(lParam) : 0;
+    if (CChildFrame* frame = document() ? document()->frame() : nullptr) {
+        frame->SetActiveView(this);
+        if (QMdiArea* area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+    }
+    if (wParam == 1) {
+        const std::string subject = CoreFromQt(m_subjectEdit->text());
+        const bool same = m_subjectEdit->text() == m_shownSubject;
+        m_subjectEdit->setFocus(Qt::OtherFocusReason);
+        m_subjectEdit->setCursorPosition(
+            static_cast<int>(EditorPositionFromCore(same ? m_subject : subject, position)));
+        m_subjectEdit->deselect();
+    } else {
+        const QString shown = m_bodyEdit->toPlainText();
+        const std::string body = shown == m_shownBody ? m_message : CoreFromEditor(shown);
+        m_bodyEdit->setFocus(Qt::OtherFocusReason);
+        QTextCursor cursor = m_bodyEdit->textCursor();
+        cursor.setPosition(static_cast<int>(EditorPositionFromCore(body, position)));
+        m_bodyEdit->setTextCursor(cursor);
+        m_bodyEdit->ensureCursorVisible();
+    }
+    return 0;
+}

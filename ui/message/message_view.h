@@ -1,0 +1,70 @@
+#pragma once
+// The message pane (form 130, top left of a mailing window): the one-line subject and the
+// multi-line body template. The view owns both texts, in the core's form (bytes, CR LF line
+// ends); the edits hold them for the user and exchange them only through UpdateData. It also
+// shows the message font, receives the insert tools' tokens (InsertText) and puts the caret on
+// a template error (WM_TEMPLATE_ERROR to hwnd()).
+#include "core/platform/window_message.h"
+#include "ui/frame/form_view.h"
+
+#include <QFont>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+class CMessageView : public CFormView {
+    Q_OBJECT
+public:
+    CMessageView(CBrevolinDoc* doc, QWidget* parent);
+    ~CMessageView() override;
+
+    // The members: valid after UpdateData(true); set them, then UpdateData(false).
+    const std::string& subject() const { return m_subject; }
+    const std::string& body() const { return m_message; }
+    void setSubject(std::string subject) { m_subject = std::move(subject); }
+    void setBody(std::string body) { m_message = std::move(body); }
+
+    // Puts text into the body at its selection (replacing it), marks the mailing modified and
+    // leaves the caret after the text, the body focused. The subject is never the target.
+    void InsertText(const QString& text);
+
+    // Answers WM_TEMPLATE_ERROR (wParam 0 body, 1 subject; lParam the byte position).
+    HWND hwnd() const;
+
+    QFont messageFont() const;
+    // Select Message Font (20002).
+    void OnSelectFont();
+
+    QLineEdit* subjectEdit() const { return m_subjectEdit; }
+    QPlainTextEdit* bodyEdit() const { return m_bodyEdit; }
+
+    void OnInitialUpdate() override;
+
+protected:
+    bool DoDataExchange(bool saveAndValidate) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnTemplateError(WPARAM wParam, LPARAM lParam);
+    void ApplyMessageFont(const QFont& font);
+    void LayoutEdits();
+
+    std::string m_message;
+    std::string m_subject;
+    // What the edits showed when the members were last pushed or pulled: an edit that still
+    // shows it has not been changed, and its member keeps its exact bytes.
+    QString m_shownSubject;
+    QString m_shownBody;
+    QLabel* m_subjectLabel = nullptr;
+    QLabel* m_messageLabel = nullptr;
+    QLineEdit* m_subjectEdit = nullptr;
+    QPlainTextEdit* m_bodyEdit = nullptr;
+    std::unique_ptr<MessageTarget> m_target;
+};

@@ -1,0 +1,253 @@
+#include "ui/records/database_view.h"
+
+#include "core/platform/message_box.h"
+#include "core/platform/messages.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/records/record_fields.h"
+#include "ui/frame/field_preview_dlg.h"
+#include "ui/mailing/brevolin_doc.h"
+#include "ui/message/edit_tools_view.h"
+#include "ui/records/destinations_view.h"
+#include "ui/records/field_list_box.h"
+#include "ui/records/record_list_box.h"
+#include "ui/records/view_support.h"
+#include "ui/res/dialog_builder.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr const char* kFieldListClass = "BREVOLIN_FIELDLIST";
+
+constexpr DlgItem kItems[] = {
+    {DlgKind::Custom, CDatabaseView::IDC_FIELD_LIST, nullptr, 11, 28, 63, 40, 0, nullptr,
+     kFieldListClass},
+    {DlgKind::GroupBox, CDatabaseView::IDC_FIELDS_GROUP, "Data Fields", 7, 16, 73, 61},
+    {DlgKind::Static, CDatabaseView::IDC_EMAIL_LABEL, "E-Mail Address", 7, 79, 58, 11},
+    {DlgKind::DropList, CDatabaseView::IDC_EMAIL_FIELD, nullptr, 7, 90, 73, 51, DlgStyle::VScroll},
+    {DlgKind::Static, CDatabaseView::IDC_SEPARATOR_LABEL, "Fields Separator", 7, 107, 73, 8},
+    {DlgKind::Edit, CDatabaseView::IDC_SEPARATOR, nullptr, 7, 119, 73, 12},
+};
+
+void registerFieldListClass() {
+    static const bool registered = [] {
+        RegisterDlgControlClass(kFieldListClass, [](QWidget* parent, const DlgItem&) {
+            return new CFieldListBox(parent);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+const DlgTemplate kDatabaseForm{CDatabaseView::IDD, nullptr, 87, 137, kItems, DlgFrame::Form};
+
+CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
+    : CFormView(doc, parent), m_emailField(NoEmailFieldName()),
+      m_target(std::make_unique<MessageTarget>([this](UINT msg, WPARAM wParam, LPARAM lParam) {
+          return WindowProc(msg, wParam, lParam);
+      })) {
+    setObjectName(QStringLiteral("DatabaseView"));
+    registerFieldListClass();
+    BuildDialog(this, kDatabaseForm);
+    m_fieldList = qobject_cast<CFieldListBox*>(DlgItemWidget(this, IDC_FIELD_LIST));
+    m_emailBox = DlgControl<QComboBox>(this, IDC_EMAIL_FIELD);
+    m_separatorEdit = DlgControl<QLineEdit>(this, IDC_SEPARATOR);
+    // The group box frames the list; the list stays on top so that it gets the clicks.
+    m_fieldList->raise();
+    m_fieldList->setPreviewTarget(hwnd());
+
+    connect(m_fieldList, &CFieldListBox::modified, this, [this] {
+        if (document() && !m_settingUp)
+            document()->SetModifiedFlag(true);
+    });
+    connect(m_fieldList, &CFieldListBox::fieldsChanged, this, &CDatabaseView::FieldsChanged);
+    connect(m_fieldList, &CFieldListBox::editCommitted, this, [this] {
+        UpdateData(true);
+        RefreshFields();
+        FieldsChanged();
+    });
+    connect(m_fieldList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CDatabaseView::UpdateEditTools);
+    connect(m_separatorEdit, &QLineEdit::textChanged, this, &CDatabaseView::OnSeparatorChanged);
+    connect(m_emailBox, &QComboBox::activated, this, &CDatabaseView::OnEmailFieldChosen);
+    WatchViewActivation(this, [this](bool active) { OnActivateView(active); });
+}
+
+CDatabaseView::~CDatabaseView() = default;
+
+LRESULT CDatabaseView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PREVIEW_FIELD)
+        return OnPreviewField(wParam, lParam);
+    return 0;
+}
+
+bool CDatabaseView::DoDataExchange(bool saveAndValidate) {
+    if (saveAndValidate) {
+        // Before the initial update the choice is still empty: the stored e-mail field waits in
+        // the member until the names are there to choose it from.
+        if (m_emailBox->count() > 0)
+            m_emailField = CoreFromQt(m_emailBox->currentText());
+        m_separator = CoreFromQt(m_separatorEdit->text());
+        return true;
+    }
+    // The entry with exactly that name; otherwise the first entry that begins with it, ignoring
+    // case. Exact first, so that "mail" is not taken for a field "mailbox" listed before it. The
+    // choice stays where it was when no entry fits.
+    const QString name = QtFromCore(m_emailField);
+    int entry = m_emailBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    for (int i = 0; entry < 0 && i < m_emailBox->count(); ++i) {
+        if (m_emailBox->itemText(i).startsWith(name, Qt::CaseInsensitive))
+            entry = i;
+    }
+    if (entry >= 0)
+        m_emailBox->setCurrentIndex(entry);
+    const QString separator = QtFromCore(m_separator);
+    if (m_separatorEdit->text() != separator)
+        m_separatorEdit->setText(separator);
+    return true;
+}
+
+bool CDatabaseView::IsEmailFieldChosen() const {
+    return m_emailBox->currentIndex() > 0;
+}
+
+void CDatabaseView::RefreshFields() {
+    const FieldListRefresh refresh = RefreshFieldList(m_fieldList->CopyFields(), m_emailField);
+    m_emailBox->clear();
+    m_emailBox->addItem(QtFromCore(LoadString(IDS_NONE)));
+    for (const std::string& name : refresh.fieldList)
+        m_emailBox->addItem(QtFromCore(name));
+    m_emailBox->setCurrentIndex(refresh.emailEntry);
+    if (document())
+        document()->fieldList() = refresh.fieldList;
+    UpdateData(true);
+    // The records' colouring follows the field names.
+    RepaintLists();
+}
+
+void CDatabaseView::FieldsChanged() {
+    if (document() && !m_settingUp)
+        document()->SetModifiedFlag(true);
+    UpdateData(true);
+    RefreshFields();
+    UpdateEditTools();
+}
+
+void CDatabaseView::ClearFields() {
+    m_fieldList->EndEdit();
+    m_fieldList->DeleteAllFields();
+    m_fieldList->AddField(std::string());
+    m_fieldList->SetCurSel(0);
+    UpdateData(true);
+    RefreshFields();
+    FieldsChanged();
+}
+
+void CDatabaseView::RepaintLists() {
+    m_fieldList->viewport()->update();
+    if (m_pDestinationsView)
+        m_pDestinationsView->recordList().viewport()->update();
+}
+
+void CDatabaseView::UpdateEditTools() {
+    if (m_pEditToolsView)
+        m_pEditToolsView->UpdateDialogControls();
+}
+
+void CDatabaseView::OnSeparatorChanged() {
+    if (!m_initialised) {
+        // A mailing being loaded: its separator goes to the profile, where the initial update
+        // reads it back.
+        m_separator = CoreFromQt(m_separatorEdit->text());
+        WriteProfileString(profile::FieldSeparator, m_separator);
+        return;
+    }
+    UpdateData(true);
+    RepaintLists();
+    UpdateEditTools();
+    FieldsChanged();
+    WriteProfileString(profile::FieldSeparator, m_separator);
+}
+
+void CDatabaseView::OnEmailFieldChosen() {
+    UpdateData(true);
+    // Entry p is the p-th non-empty name; "(none)" selects the first item.
+    const int entry = m_emailBox->currentIndex();
+    int item = 0;
+    for (int i = 0, seen = 0; entry > 0 && i < m_fieldList->GetCount(); ++i) {
+        if (!m_fieldList->GetFieldName(i).empty() && ++seen == entry) {
+            item = i;
+            break;
+        }
+    }
+    m_fieldList->SetCurSel(item);
+    RepaintLists();
+    UpdateEditTools();
+    FieldsChanged();
+}
+
+void CDatabaseView::OnInitialUpdate() {
+    CFormView::OnInitialUpdate();
+    m_settingUp = true;
+    m_fieldList->setEmailField(&m_emailField);
+    m_fieldList->TransferLoadedFields();
+    RefreshFields();
+    m_fieldList->SetCurSel(0);
+    m_separator = GetProfileString(profile::FieldSeparator);
+    WriteProfileString(profile::FieldSeparator, m_separator);
+    AddViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
+                     {m_emailBox, IDS_TIP_EMAIL_FIELD},
+                     {m_separatorEdit, IDS_TIP_FIELDS_SEPARATOR}});
+    MakeLabelsBold(this,
+                   {DlgItemWidget(this, IDC_FIELDS_GROUP), DlgItemWidget(this, IDC_EMAIL_LABEL),
+                    DlgItemWidget(this, IDC_SEPARATOR_LABEL)});
+    m_initialised = true;
+    UpdateData(false);
+    UpdateEditTools();
+    m_settingUp = false;
+}
+
+void CDatabaseView::OnActivateView(bool) {
+    m_fieldList->EndEdit();
+}
+
+LRESULT CDatabaseView::OnPreviewField(WPARAM, LPARAM lParam) {
+    UpdateData(true);
+    if (m_pDestinationsView) {
+        m_pDestinationsView->UpdateData(true);
+        m_pDestinationsView->recordList().EndEdit();
+    }
+    m_fieldList->EndEdit();
+
+    const int index = static_cast<int>(lParam);
+    if (m_separator.empty()) {
+        ShowBoxById(IDS_FIELD_DELIMITER_EMPTY);
+    } else if (!document() || document()->fieldList().empty()) {
+        // Nothing to preview.
+    } else if (!IsEmailFieldChosen()) {
+        ShowBoxById(IDS_NO_EMAIL_FIELD);
+    } else {
+        ShowFieldPreview(index);
+    }
+    m_fieldList->setPreviewIndex(-1);
+    return 0;
+}
+
+void CDatabaseView::ShowFieldPreview(int index) {
+    CFieldPreviewDlg dlg(this);
+    dlg.m_emailField = m_emailField;
+    dlg.m_fieldName = m_fieldList->GetFieldName(index);
+    dlg.m_separator = m_separator;
+    dlg.m_pRecords = m_pDestinationsView ? &m_pDestinationsView->recordList().model() : nullptr;
+    dlg.m_pFieldList = &document()->fieldList();
+    RunModalDialog(dlg);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The record list model seen as a Qt item model, so that a list view can show it: one row per
+// record, told about every change of the records through CRecordListObserver. The view reads the
+// records themselves (CRecordList) to paint them; the model's data() gives the record line for
+// accessibility and tests.
+#include "core/records/record_list.h"
+
+#include <QAbstractListModel>
+
+class CRecordListModel : public QAbstractListModel, private CRecordListObserver {
+    Q_OBJECT
+public:
+    // Becomes the list's observer; the list must outlive the model.
+    explicit CRecordListModel(CRecordList& list, QObject* parent = nullptr);
+    ~CRecordListModel() override;
+
+    CRecordList& list() const { return m_list; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+signals:
+    // An operation of the list asked for the document to be marked modified.
+    void documentModified();
+
+private:
+    void BeginInsertRecords(int first, int last) override;
+    void EndInsertRecords() override;
+    void BeginRemoveRecords(int first, int last) override;
+    void EndRemoveRecords() override;
+    void BeginResetRecords() override;
+    void EndResetRecords() override;
+    void RecordsChanged(int first, int last) override;
+    void DocumentModified() override;
+
+    CRecordList& m_list;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The program's icons and tool-bar images, drawn in code.
+#include "core/platform/win_types.h"
+
+#include <QIcon>
+#include <QImage>
+
+class QWidget;
+
+// Icon 128, the application's icon, at size x size pixels. Needs no application object, so that
+// the build can write it out for the desktop files.
+QImage AppIconImage(int size);
+// Icon 128 in the sizes the desktop asks for (16, 24, 32, 48, 64).
+QIcon AppIcon();
+// Icon 129, the mailing document's icon (the mailing windows and the file type).
+QImage MailingIconImage(int size);
+QIcon MailingIcon();
+
+// Width and height of a tool-bar button image.
+inline constexpr int kToolBarImageWidth = 16;
+inline constexpr int kToolBarImageHeight = 15;
+// The 16 x 15 image of a tool-bar command; a transparent image for a command without one.
+QImage ToolBarImage(UINT id);
+QIcon ToolBarIcon(UINT id);
+
+// Sets the application icon as a window's large and small icon; every dialog calls it when it
+// opens.
+void SetDialogIcon(QWidget* dialog);

@@ -1,0 +1,29 @@
+#include "ui/shell/about_dlg.h"
+
+#include "core/platform/message_box.h"
+#include "ui/res/dialog_builder.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr DlgItem kAboutItems[] = {
+    {DlgKind::Icon, IDC_STATIC, "128", 11, 17, 20, 20, 0, "Icon"},
+    {DlgKind::Static, IDC_STATIC, "Brevolin Build 19970428", 40, 10, 119, 8, DlgStyle::NoWrap,
+     "Version"},
+    {DlgKind::DefPushButton, IDOK, "OK", 178, 7, 32, 14},
+};
+
+} // namespace
+
+const DlgTemplate kAboutDlg{100, "About Brevolin", 217, 55, kAboutItems};
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AboutDlg"));
+    BuildDialog(this, kAboutDlg);
+    m_icon = findChild<QLabel*>(QStringLiteral("Icon"));
+    m_text = findChild<QLabel*>(QStringLiteral("Version"));
+    m_ok = DlgControl<QPushButton>(this, IDOK);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+}

@@ -1,0 +1,226 @@
+#include "ui/shell/brevolin_app.h"
+
+#include "core/platform/message_box.h"
+#include "core/platform/profile_table.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/tooltips.h"
+#include "ui/res/icons.h"
+#include "ui/res/resource_ids.h"
+#include "ui/shell/about_dlg.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/modal_dialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+namespace {
+
+CBrevolinApp* g_app = nullptr;
+
+} // namespace
+
+QString DocStringPart(int index) {
+    // "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\n..."
+    const QStringList parts = QtFromCore(LoadString(IDR_BREVOLTYPE)).split('\n');
+    return parts.value(index);
+}
+
+QString MailingFileFilter() {
+    // "Brevolin Files (*.bvl)", matching the extension in either case as the shell type does.
+    return DocStringPart(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
+           QStringLiteral(";;All Files (*)");
+}
+
+void CCommandLineInfo::ParseCommandLine(const QStringList& args) {
+    m_nShellCommand = FileNew;
+    m_strFileName.clear();
+    bool options = true;
+    for (const QString& arg : args) {
+        if (options && arg == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (options && arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+            continue;
+        if (m_strFileName.isEmpty()) {
+            m_strFileName = arg;
+            m_nShellCommand = FileOpen;
+        }
+    }
+}
+
+CBrevolinApp::CBrevolinApp(QStringList commandLine)
+    : m_commandLine(std::move(commandLine)),
+      m_recentFiles(profile::RecentFileListSection, profile::RecentFileCount) {
+    g_app = this;
+    RegisterCommands();
+}
+
+CBrevolinApp::CBrevolinApp() : CBrevolinApp(QCoreApplication::arguments().mid(1)) {}
+
+CBrevolinApp::~CBrevolinApp() {
+    m_pMainWnd = nullptr;
+    m_mainFrame.reset();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CBrevolinApp* AfxGetApp() {
+    return g_app;
+}
+
+CMainFrame* AfxGetMainWnd() {
+    return g_app ? g_app->GetMainFrame() : nullptr;
+}
+
+void CBrevolinApp::RegisterCommands() {
+    OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+    for (int i = 0; i < profile::RecentFileCount; ++i) {
+        const UINT id = ID_FILE_MRU_FILE1 + static_cast<UINT>(i);
+        OnCommand(id, [this, i] { OnOpenRecentFile(i); });
+        OnUpdateCommandUI(id, [this, i](CCmdUI& ui) {
+            if (i == 0 && m_recentFiles.count() == 0) {
+                ui.SetText(QStringLiteral("Recent File"));
+                ui.Enable(FALSE);
+                return;
+            }
+            ui.Enable(i < m_recentFiles.count());
+            if (i < m_recentFiles.count())
+                ui.SetText(m_recentFiles.MenuText(i, QDir::currentPath()));
+        });
+    }
+}
+
+BOOL CBrevolinApp::InitInstance() {
+    // 1. The standard settings: the recent file list of four entries.
+    m_recentFiles.ReadList();
+    QApplication::setWindowIcon(AppIcon());
+
+    // 2. The mailing document type comes with the document manager (SetDocManager): string 129,
+    //    menu 129 and icon 129 belong to it.
+
+    // 3. The main frame from resource 128.
+    m_mainFrame = std::make_unique<CMainFrame>();
+    if (!m_mainFrame->LoadFrame(IDR_MAINFRAME)) {
+        m_mainFrame.reset();
+        return FALSE;
+    }
+    m_pMainWnd = m_mainFrame.get();
+
+    // 4. Files dropped on the window open as mailings. Opening from the file manager and the
+    //    ".bvl" type come with the installed desktop entry and shared-mime-info type.
+    m_pMainWnd->DragAcceptFiles();
+
+    // 5. The command line: a new mailing, or the file it names.
+    CCommandLineInfo cmdInfo;
+    cmdInfo.ParseCommandLine(m_commandLine);
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+
+    // 6. The split list control needs no window class on this platform.
+
+    // 7. The main window, maximised.
+    m_pMainWnd->showMaximized();
+    m_pMainWnd->update();
+
+    // 8. Every start puts the send workers' mutex wait back to 30 seconds.
+    WriteProfileInt(profile::MailMutexTimeout, 30000);
+
+    // 9. The mail mutex, shared by every running copy of the program.
+    m_hMailMutex = NamedMutex::Create(kMailMutexName);
+    if (!m_hMailMutex) {
+        ShowBoxById(IDS_NO_MAIL_MUTEX);
+        return FALSE;
+    }
+
+    // 10.
+    return TRUE;
+}
+
+BOOL CBrevolinApp::ProcessShellCommand(const CCommandLineInfo& info) {
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        return OnFileNew() ? TRUE : FALSE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(info.m_strFileName) ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+int CBrevolinApp::ExitInstance() {
+    m_hMailMutex.reset();
+    m_recentFiles.WriteList();
+    m_pMainWnd = nullptr;
+    m_mainFrame.reset();
+    m_printer.reset();
+    return 0;
+}
+
+void CBrevolinApp::SetDocManager(std::unique_ptr<IDocumentManager> manager) {
+    m_pDocManager = std::move(manager);
+}
+
+void CBrevolinApp::AddToRecentFileList(const QString& path) {
+    m_recentFiles.Add(path);
+}
+
+bool CBrevolinApp::OnFileNew() {
+    return m_pDocManager ? m_pDocManager->OnFileNew() : true;
+}
+
+bool CBrevolinApp::OpenDocumentFile(const QString& path) {
+    return m_pDocManager ? m_pDocManager->OpenDocumentFile(path) : true;
+}
+
+bool CBrevolinApp::SaveAllModified() {
+    return m_pDocManager ? m_pDocManager->SaveAllModified() : true;
+}
+
+void CBrevolinApp::OnAppAbout() {
+    CAboutDlg aboutDlg(m_pMainWnd);
+    RunModalDialog(aboutDlg);
+}
+
+void CBrevolinApp::OnFileOpen() {
+    QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"), QString(), MailingFileFilter());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const bool chosen =
+        RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (chosen)
+        OpenDocumentFile(dialog.selectedFiles().first());
+}
+
+QPrinter* CBrevolinApp::GetPrinter() {
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
+}
+
+void CBrevolinApp::OnFilePrintSetup() {
+    QPageSetupDialog dialog(GetPrinter(), m_pMainWnd);
+    RunModalDialog(dialog);
+}
+
+void CBrevolinApp::OnAppExit() {
+    if (m_pMainWnd)
+        m_pMainWnd->close();
+}
+
+void CBrevolinApp::OnOpenRecentFile(int index) {
+    const QString path = m_recentFiles[index];
+    if (path.isEmpty())
+        return;
+    // A file that cannot be opened any more leaves the list.
+    if (!OpenDocumentFile(path))
+        m_recentFiles.Remove(index);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Running a modal dialog the way every command of the program does: the program's icon on it,
+// its own event loop, and afterwards the tool-tip setting applied again, since the dialog may have
+// changed it (the Options dialog) or a box inside it may have left the tool tips off.
+//
+//     CAboutDlg dlg(mainWindow);
+//     RunModalDialog(dlg);
+//
+// Header only, so that every window library can use it without linking the shell. UI thread only;
+// a worker reaches a dialog through RunOnUiThread.
+#include "core/platform/tooltips.h"
+#include "ui/res/icons.h"
+
+#include <QDialog>
+
+// Returns what QDialog::exec returns (QDialog::Accepted, QDialog::Rejected, or a done() code).
+inline int RunModalDialog(QDialog& dlg) {
+    SetDialogIcon(&dlg);
+    const int result = dlg.exec();
+    ApplyToolTipSetting();
+    return result;
+}
