@@ -94,6 +94,10 @@ uses ";" between fields unless --separator names another character, and refuses
 to write without --header when the first record would read as a header line),
 sort orders the records by a data field, discard-deactivated and discard-blank
 remove records, deduplicate deactivates every record whose address came before.
+activate, deactivate and invert make every record active, inactive or the other
+way round and clear its mark, as the Records menu does; with --marked or
+--unmarked only the records that are marked (delivered) or not. clear-records
+removes every record.
 import-csv replaces the records and data fields with a CSV file's (the heading
 row names the fields; the separator and the e-mail field are chosen from the
 file), export-csv writes the records, or with --active the active ones, as CSV.

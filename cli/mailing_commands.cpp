@@ -27,6 +27,7 @@ struct MailingArgs {
     bool header = false;
     bool descending = false;
     bool active = false;
+    RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
 };
 
@@ -41,7 +42,8 @@ enum MailingFlag : unsigned {
     kHeaderFlag = 1,
     kSeparatorFlag = 2,
     kDescendingFlag = 4,
-    kActiveFlag = 8
+    kActiveFlag = 8,
+    kSelectionFlags = 16 // --marked, --unmarked
 };
 
 struct MailingCommand {
@@ -226,6 +228,52 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
+// What the selection of a state command covers, for its message.
+const char* SelectionName(RecordSelection selection) {
+    switch (selection) {
+    case RecordSelection::Marked:
+        return " marked";
+    case RecordSelection::Unmarked:
+        return " unmarked";
+    case RecordSelection::All:
+        break;
+    }
+    return "";
+}
+
+// Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
+int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out,
+                const char* verb, const std::function<int(CRecordList&)>& op) {
+    int count = 0;
+    WithRecords(m, [&](CRecordList& list) { count = op(list); });
+    *changed = count > 0;
+    std::fprintf(out, "%s %d%s records\n", verb, count, SelectionName(a.selection));
+    return kExitOk;
+}
+
+int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    return ChangeState(m, a, changed, out, "activated",
+                       [&](CRecordList& list) { return SetActive(list, 1, a.selection); });
+}
+
+int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    return ChangeState(m, a, changed, out, "deactivated",
+                       [&](CRecordList& list) { return SetActive(list, 0, a.selection); });
+}
+
+int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    return ChangeState(m, a, changed, out, "inverted",
+                       [&](CRecordList& list) { return Invert(list, a.selection); });
+}
+
+int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE* out) {
+    const std::size_t removed = m.records.size();
+    WithRecords(m, [](CRecordList& list) { ClearRecords(list); });
+    *changed = true;
+    std::fprintf(out, "cleared %zu records\n", removed);
+    return kExitOk;
+}
+
 const MailingCommand kCommands[] = {
     {"import-records", "import-records MAILING.bvl FILE", 1, kNoFlags, ImportRecords},
     {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]", 1,
@@ -244,6 +292,10 @@ const MailingCommand kCommands[] = {
          return Discard(m, true, c, o);
      }},
     {"deduplicate", "deduplicate MAILING.bvl", 0, kNoFlags, Deduplicate},
+    {"activate", "activate MAILING.bvl [--marked|--unmarked]", 0, kSelectionFlags, Activate},
+    {"deactivate", "deactivate MAILING.bvl [--marked|--unmarked]", 0, kSelectionFlags, Deactivate},
+    {"invert", "invert MAILING.bvl [--marked|--unmarked]", 0, kSelectionFlags, InvertRecords},
+    {"clear-records", "clear-records MAILING.bvl", 0, kNoFlags, Clear},
 };
 
 const MailingCommand* FindCommand(const std::string& name) {
@@ -314,6 +366,13 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if ((arg == "--marked" || arg == "--unmarked") &&
+                   (command->flags & kSelectionFlags)) {
+            const RecordSelection selection =
+                arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
+            if (a.selection != RecordSelection::All && a.selection != selection)
+                return Usage("give --marked or --unmarked, not both", command->usage, out);
+            a.selection = selection;
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->usage, out);

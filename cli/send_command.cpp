@@ -193,7 +193,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job =
         BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
-                     MergeSettingsOf(*mailing), nullptr, overrides);
+                     MergeSettingsOf(*mailing, path), nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
     const std::string logPath = job->logPath;

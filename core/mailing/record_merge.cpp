@@ -25,6 +25,8 @@ CRecordMerger::CRecordMerger(MergeSettings settings)
     ResetFieldMap(m_settings.fieldList, m_fields);
     m_body.Init(m_settings.body, m_settings.charsPerLine, &m_fields);
     m_subject.Init(m_settings.subject, kSubjectLineWidth, &m_fields);
+    m_body.setFileFolder(m_settings.fileFolder);
+    m_subject.setFileFolder(m_settings.fileFolder);
 }
 
 TemplateFault CRecordMerger::Validate() {

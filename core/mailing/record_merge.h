@@ -23,6 +23,9 @@ struct MergeSettings {
     std::string separator;
     std::vector<std::string> fieldList;
     int charsPerLine = 60;
+    // Where file inserts with a relative path are read from: the mailing's folder (empty: the
+    // current folder, for a mailing that has no file yet).
+    std::string fileFolder;
 };
 
 struct TemplateFault {

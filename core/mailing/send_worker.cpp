@@ -134,7 +134,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
     log.started(*job);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine});
+                          job->charsPerLine, job->fileFolder});
+    // A merge error's box holds the run like any other box of it.
+    merger.SetErrorSink([report = job->report.get()](const TemplateError& error) {
+        CSendWaitScope waiting(report);
+        ShowTemplateErrorBox(error);
+    });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
@@ -215,14 +220,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (job->report) {
                 job->report->sent = sent;
                 job->report->failed = failed;
-                job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
+                CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
         if (!endsRunText.empty()) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            ShowBox(endsRunText);
+            {
+                CSendWaitScope waiting(job->report.get());
+                ShowBox(endsRunText);
+            }
             finalText = LoadString(IDS_SEND_ERROR);
             end = SendReport::End::StoppedAfterFailure;
             SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
@@ -232,7 +240,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            const int answer = AskSendException(address);
+            int answer = IDOK;
+            {
+                CSendWaitScope waiting(job->report.get());
+                answer = AskSendException(address);
+            }
             ApplyToolTipSetting();
             if (answer != IDOK) {
                 finalText = LoadString(IDS_SEND_ERROR);
@@ -265,8 +277,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
         end = SendReport::End::Aborted;
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
-    if (aborted)
+    if (aborted) {
+        CSendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
+    }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);

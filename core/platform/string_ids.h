@@ -23,6 +23,9 @@ inline constexpr UINT IDS_EXPORT_SEPARATOR_EMPTY = 32809; // the export's separa
 // An export without header whose first record would be read back as a header line.
 inline constexpr UINT IDS_EXPORT_OFFER_HEADER = 32811;
 
+// Sending: what the progress shows while the run waits for the user.
+inline constexpr UINT IDS_SEND_WAITING = 32950; // ", waiting for an answer"
+
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
 inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
@@ -45,6 +48,8 @@ inline constexpr UINT IDS_WRONG_ZONE = 32791;
 inline constexpr UINT IDS_TOKEN_ERROR = 32801;
 inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808;
 inline constexpr UINT IDS_QUOTE_MISSING = 32810;
+// A file insert whose file cannot be read: the detail is the file's name and the reason.
+inline constexpr UINT IDS_FILE_INSERT_UNREADABLE = 32951;
 
 // Tool tips of the mailing window's controls.
 inline constexpr UINT IDS_TIP_RECORDS_LIST = 10009;

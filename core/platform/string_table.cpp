@@ -61,6 +61,9 @@ const std::map<UINT, std::string>& table() {
         {32811, "The first record begins with \"Delimiter:\", \"Email:\" or \"Headings:\", so "
                 "importing the file again would take it for a header line and lose it.\n\n"
                 "Export with the header?"},
+        // Sending.
+        {32950, ", waiting for an answer"},
+        {32951, "The file of the insert at position %d cannot be read: %s."},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},

@@ -485,6 +485,43 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     EXPECT_EQ(read(mailing), before);
 }
 
+TEST_F(CliTest, RecordStateCommandsDoWhatTheRecordsMenuDoesToAllOrToTheMarkedOrUnmarkedOnes) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    BvlMailing m = load();
+    m.records = {{"a", 0, 1}, {"b", 1, 0}, {"c", 0, 0}, {"d", 1, 1}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const auto states = [this] {
+        std::string s;
+        for (const CRecordItem& r : load().records)
+            s += std::to_string(r.m_active) + std::to_string(r.m_marked) + " ";
+        return s;
+    };
+    struct Row {
+        QStringList args;
+        std::string expected; // active and marked of each record afterwards
+        std::string says;
+    };
+    const Row rows[] = {
+        {{"invert", mailing, "--unmarked"}, "01 00 10 11 ", "inverted 2 unmarked records\n"},
+        {{"deactivate", mailing, "--marked"}, "00 00 10 00 ", "deactivated 2 marked records\n"},
+        {{"activate", mailing, "--unmarked"}, "10 10 10 10 ", "activated 4 unmarked records\n"},
+        {{"deactivate", mailing}, "00 00 00 00 ", "deactivated 4 records\n"},
+        {{"invert", mailing}, "10 10 10 10 ", "inverted 4 records\n"},
+        {{"activate", mailing, "--marked"}, "10 10 10 10 ", "activated 0 marked records\n"},
+        {{"clear-records", mailing}, "10 ", "cleared 4 records\n"},
+    };
+    for (const Row& row : rows) {
+        const CliRun run = cli(row.args);
+        EXPECT_EQ(run.exitCode, 0) << row.args.join(' ').toStdString() << run.err;
+        EXPECT_EQ(run.err, row.says);
+        EXPECT_EQ(states(), row.expected) << row.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(load().records[0].m_text, "");
+    const CliRun both = cli({"invert", mailing, "--marked", "--unmarked"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("not both"), std::string::npos);
+}
+
 TEST_F(CliTest, NewNeverReplacesAFileAndExportWithoutHeaderRefusesRecordsThatReadAsHeader) {
     const QString fresh = dir.filePath("new.bvl");
     ASSERT_EQ(cli({"new", fresh}).exitCode, 0);

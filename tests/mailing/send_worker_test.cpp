@@ -305,7 +305,7 @@ TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
 TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheReport) {
     WriteProfileInt(profile::RetryCount, 2);
     WriteProfileInt(profile::SleepTime, 0);
-    MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40};
+    MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40, "/m"};
     auto flag = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SendJob> job =
         BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge, flag);
@@ -320,6 +320,7 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     EXPECT_EQ(job->emailField, "mail");
     EXPECT_EQ(job->separator, ";");
     EXPECT_EQ(job->fieldList, (std::vector<std::string>{"Name", "mail"}));
+    EXPECT_EQ(job->fileFolder, "/m");
     EXPECT_EQ(job->sending, flag);
     EXPECT_EQ(*flag, 1);
     ASSERT_NE(job->report, nullptr);

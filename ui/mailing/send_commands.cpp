@@ -212,8 +212,13 @@ void OnSend(CBrevolinDoc& doc) {
     CMainFrame* frame = AfxGetMainWnd();
     const SendTargets targets{frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
                               send->recordTarget->hwnd()};
-    MergeSettings merge{message->subject(),    message->body(), database->emailField(),
-                        database->separator(), doc.fieldList(), GetCharsPerLine()};
+    MergeSettings merge{message->subject(),
+                        message->body(),
+                        database->emailField(),
+                        database->separator(),
+                        doc.fieldList(),
+                        GetCharsPerLine(),
+                        MailingFolder(CoreFromQt(doc.pathName()))};
     // The worker never waits for the key store: the password is fetched here, on this thread.
     LoadStoredSmtpPassword();
     // Sets the sending flag; the job copies the texts and the field names.
