@@ -16,6 +16,8 @@ struct SendReport {
     std::atomic<End> end{End::Running};
     std::atomic<int> sent{0};
     std::atomic<int> failed{0};
+    // Records left out for want of a valid address (SendJob::skipInvalidRecipients).
+    std::atomic<int> skipped{0};
     // For the progress (mailing/send_progress.h): the active records counted when the run
     // started; on the steady clock, in nanoseconds, when the worker began to walk the records (0
     // before, so a run still waiting for the mail mutex shows no progress) and when it last
@@ -69,4 +71,8 @@ struct SendJob {
     // none yet) and the active records counted when the run started.
     std::string mailingName;
     int activeRecords = 0;
+    // Leave out, as they are, the records whose recipients are no valid address (AddressProblem,
+    // mailing/send_check.h): the user was told of them before the run and chose to send to the
+    // others.
+    bool skipInvalidRecipients = false;
 };

@@ -1,6 +1,7 @@
 #include "core/mailing/send_worker.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
@@ -181,7 +182,15 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // handled there in that order, as separate messages would be.
     std::string recordText;
     bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    int skipped = 0;
     while (haveRecord) {
+        if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
+            ++skipped;
+            if (job->report)
+                job->report->skipped = skipped;
+            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            continue;
+        }
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
 
@@ -272,6 +281,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
+        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
     const bool aborted = sending == 0;
     if (aborted)
         end = SendReport::End::Aborted;

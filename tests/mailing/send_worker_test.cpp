@@ -198,6 +198,24 @@ TEST_F(SendWorkerTest, RefusedRecordGetsEveryAttemptThenYesLeavesItUnmarkedAndIn
     EXPECT_EQ(report->failed, 2);
 }
 
+TEST_F(SendWorkerTest, RecordsWithoutAValidAddressAreLeftAsTheyAreWhenTheJobSaysSo) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;b ob@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+    auto job = makeJob();
+    job->skipInvalidRecipients = true;
+    run(std::move(job));
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "active");
+    EXPECT_EQ(itemState(2), "inactive marked");
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
+    EXPECT_EQ(report->sent, 2);
+    EXPECT_EQ(report->skipped, 1);
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Message sent, but not to all selected destinations."});
+}
+
 TEST_F(SendWorkerTest, RetryCountZeroMakesNoAttemptAndFailsEveryRecord) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
