@@ -30,6 +30,7 @@ std::string UsageText() {
     return R"(Usage:
   brevolin-cli send MAILING.bvl [options]
   brevolin-cli preview MAILING.bvl [--record N]
+  brevolin-cli check MAILING.bvl
 )" + MailingCommandsUsage() +
            R"(  brevolin-cli --help
 
@@ -82,9 +83,21 @@ be saved (a folder that cannot be written) unless --no-save is given.
                         line beginning with "From " quoted with ">"); FILE
                         must be new or empty
   --no-save             leave the mailing file unchanged
+  --skip-invalid        send to the records with a valid address and leave
+                        the others as they are (without it, a send refuses
+                        to start while an active record has none)
+
+Before the first message a send checks what it can without a server: the
+active records without a valid address (empty, no @, blanks inside) and the
+file inserts that cannot be read (a relative name is read from the mailing's
+folder). It lists them and sends nothing; --skip-invalid leaves the records out
+instead.
 
 preview: prints subject, sender, recipient and body of the merged message for
 record N (0-based, in list order), or for every active record.
+
+check: prints the same report for the whole mailing, with the templates' errors
+and their byte positions, records numbered as --record counts them.
 
 new makes an empty mailing (it never replaces a file). The record and message
 commands do what the commands of the same names in the mailing window do, and
@@ -102,8 +115,12 @@ import-csv replaces the records and data fields with a CSV file's (the heading
 row names the fields; the separator and the e-mail field are chosen from the
 file), export-csv writes the records, or with --active the active ones, as CSV.
 
-Exit status: 0 when every active record was delivered (send) or the preview
-was printed; non-zero otherwise.
+Exit status: 0 when every active record was delivered (send), the preview
+was printed or the check found nothing wrong; 1 when a record failed or the
+run was stopped or aborted; 2 for a bad command line; 3 when the mailing could
+not be read or written; 4 when there is no server or sender to send with; 5
+when the check before sending (or check) found records without a valid address
+or a template error.
 )";
 }
 
@@ -123,6 +140,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         o.command = CliOptions::Command::Send;
     else if (command == "preview")
         o.command = CliOptions::Command::Preview;
+    else if (command == "check")
+        o.command = CliOptions::Command::Check;
     else {
         parse.error = "unknown command '" + command + "'";
         return parse;
@@ -218,7 +237,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 }
             } else if (send && a == "--no-save") {
                 o.noSave = true;
-            } else if (!send && a == "--record") {
+            } else if (send && a == "--skip-invalid") {
+                o.skipInvalid = true;
+            } else if (o.command == CliOptions::Command::Preview && a == "--record") {
                 if (!value(v))
                     return parse;
                 const auto n = parseInteger(v);

@@ -1,3 +1,4 @@
+#include "cli/check_command.h"
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
 #include "cli/console_progress.h"
@@ -150,6 +151,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      settings.server.empty() ? "--server" : "--sender");
         return kExitSettings;
     }
+    // Before anything is written: what can be found out without a server.
+    const SendCheck check = CheckMailingFile(*mailing, path);
+    if (const int refused = RefuseUncheckedSend(check, options.skipInvalid, out);
+        refused != kExitOk)
+        return refused;
+
     std::unique_ptr<DryRunOutput> dryRunOutput;
     if (dryRun) {
         DryRunOutput::OpenError error;
@@ -196,6 +203,10 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      MergeSettingsOf(*mailing, path), nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
+    if (!check.invalidRecords.empty()) {
+        job->skipInvalidRecipients = true;
+        job->activeRecords = check.sendable;
+    }
     const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
@@ -264,6 +275,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             journal->Finish();
         }
     }
+    // Records left out by --skip-invalid were asked for: they do not count against the run.
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }

@@ -69,7 +69,7 @@ SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records) {
     return check;
 }
 
-std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit) {
+std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber) {
     const std::size_t count = check.invalidRecords.size();
     if (count == 0)
         return {};
@@ -79,7 +79,7 @@ std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit) {
     const std::size_t shown = limit == 0 ? count : std::min(limit, count);
     for (std::size_t i = 0; i < shown; ++i) {
         const InvalidRecord& r = check.invalidRecords[i];
-        text += FormatString(LoadString(IDS_INVALID_RECORD_LINE).c_str(), r.index + 1,
+        text += FormatString(LoadString(IDS_INVALID_RECORD_LINE).c_str(), r.index + firstNumber,
                              r.recipients.c_str(), r.reason.c_str());
         text += '\n';
     }

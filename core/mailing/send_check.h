@@ -51,7 +51,8 @@ SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records);
 
 // "2 of the 5 active records have no valid address:" and one line for each of the first limit
 // of them (all for a limit of 0), "  record 3: 'c y@x.test' (blanks inside the address)", with
-// "  ... and 4 more" after the last one shown; lines end in "\n".
-std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit);
+// "  ... and 4 more" after the last one shown; lines end in "\n". Records are numbered from
+// firstNumber: 1 for the window's rows, 0 as brevolin-cli preview --record counts.
+std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber = 1);
 // One line for each issue: "Body: " or "Subject: " and its message.
 std::string FormatTemplateIssues(const std::vector<TemplateIssue>& issues);

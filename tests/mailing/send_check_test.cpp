@@ -17,7 +17,7 @@ TEST(SendCheck, WhatCountsAsAnAddress) {
     };
     const Case cases[] = {
         {"ann@x.test", nullptr},
-        {"  ann@x.test ", nullptr},           // blanks around it are no part of it
+        {"  ann@x.test ", nullptr},          // blanks around it are no part of it
         {"ann@x.test, bob@x.test", nullptr}, // several, cut at commas
         {"ann@x.test,,bob@x.test,", nullptr},
         {"", "no address"},
@@ -47,8 +47,9 @@ protected:
         CRecordList list;
         list.SetLoadBuffer(items);
         list.TransferLoadedRecords();
-        MergeSettings settings{std::move(subject), std::move(body), "mail", ";", {"Name", "mail"},
-                               60, dir.path().toStdString()};
+        MergeSettings settings{
+            std::move(subject),      std::move(body), "mail", ";", {"Name", "mail"}, 60,
+            dir.path().toStdString()};
         return CheckSend(settings, list);
     }
 
@@ -77,6 +78,8 @@ TEST_F(SendCheckTest, RecordsWithoutAValidAddressAreListedWithTheirNumberAndReas
     EXPECT_EQ(FormatInvalidRecords(c, 0).find("... and"), std::string::npos);
     EXPECT_NE(FormatInvalidRecords(c, 0).find("  record 6: 'eve' (no @ in the address)\n"),
               std::string::npos);
+    EXPECT_NE(FormatInvalidRecords(c, 0, 0).find("  record 5: 'eve' (no @ in the address)\n"),
+              std::string::npos);
     EXPECT_TRUE(check({{"Ann;ann@x.test", 1, 0}}).ok());
     EXPECT_TRUE(boxes.texts().empty());
 }
@@ -98,8 +101,8 @@ TEST_F(SendCheckTest, TemplateErrorsAndUnreadableFileInsertsAreReportedOnceWithT
     EXPECT_TRUE(c.invalidRecords.empty());
 
     // A template that does not validate gives its first fault, and nothing is merged.
-    const SendCheck bad = check({{"Ann;ann@x.test", 1, 0}}, "Hi <%FIELD_Nome%> <%FILE gone %>",
-                                "<%PRE%>");
+    const SendCheck bad =
+        check({{"Ann;ann@x.test", 1, 0}}, "Hi <%FIELD_Nome%> <%FILE gone %>", "<%PRE%>");
     EXPECT_EQ(FormatTemplateIssues(bad.templateIssues),
               "Body: Wrong field name, at position 5 (Nome).\n"
               "Subject: Token error at position 2. \n");
