@@ -1,6 +1,7 @@
 #include "core/smtp/smtp_client.h"
 
 #include "core/platform/string_table.h"
+#include "core/platform/version.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/mime_text.h"
 #include "core/smtp/smtp_session.h"
@@ -104,7 +105,7 @@ std::string BuildHeader(const std::string& sender, const std::string& recipients
     if (!subject.empty())
         header += "Subject: " + SubjectValue(subject) + "\r\n";
     header += "To: " + HeaderValue(recipients) + "\r\n";
-    header += "X-Mailer: <Brevolin, version 1.0>\r\n";
+    header += std::string("X-Mailer: ") + kMailerText + "\r\n";
     header += MimeHeaderLines(MessageId(sender), encoding);
     header += "\r\n";
     return header;
