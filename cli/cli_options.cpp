@@ -94,9 +94,11 @@ uses ";" between fields unless --separator names another character, and refuses
 to write without --header when the first record would read as a header line),
 sort orders the records by a data field, discard-deactivated and discard-blank
 remove records, deduplicate deactivates every record whose address came before.
-import-csv replaces the records and data fields with a CSV file's (the heading
-row names the fields; the separator and the e-mail field are chosen from the
-file), export-csv writes the records, or with --active the active ones, as CSV.
+import-csv replaces the records and data fields with a CSV file's or a
+spreadsheet's (.xlsx, .ods: the first sheet, or the one --sheet names by name
+or number from 1; the heading row names the fields; the separator and the
+e-mail field are chosen from the file), export-csv writes the records, or with
+--active the active ones, as CSV.
 
 Exit status: 0 when every active record was delivered (send) or the preview
 was printed; non-zero otherwise.

@@ -8,6 +8,7 @@
 #include "core/platform/string_table.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_import_file.h"
 #include "core/records/record_list.h"
 #include "core/records/record_operations.h"
 #include "core/records/record_text_formats.h"
@@ -28,6 +29,7 @@ struct MailingArgs {
     bool descending = false;
     bool active = false;
     std::optional<std::string> separator;
+    std::optional<std::string> sheet;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -41,7 +43,8 @@ enum MailingFlag : unsigned {
     kHeaderFlag = 1,
     kSeparatorFlag = 2,
     kDescendingFlag = 4,
-    kActiveFlag = 8
+    kActiveFlag = 8,
+    kSheetFlag = 16
 };
 
 struct MailingCommand {
@@ -124,17 +127,33 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     const auto bytes = ReadFileBytes(a.values[0]);
     if (!bytes)
         return FileError(a.values[0], out);
-    CsvImport csv = ParseCsvText(*bytes, SeparatorOf(m));
-    if (!csv.ok()) {
-        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(csv.errorId).c_str(),
-                     a.values[0].c_str());
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
+    };
+    Result<ImportFileKind> kind = InspectImportFile(*bytes, a.values[0]);
+    if (!kind)
+        return refuse(kind.error());
+    size_t sheet = 0;
+    if (a.sheet) {
+        if (kind->format == SpreadsheetFormat::NotSpreadsheet)
+            return refuse("--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV");
+        Result<size_t> found = FindSheet(*kind, *a.sheet);
+        if (!found)
+            return refuse(found.error());
+        sheet = *found;
+    } else if (kind->sheets.size() > 1) {
+        std::fprintf(out, "the file holds %zu sheets; importing the first, %s (--sheet chooses)\n",
+                     kind->sheets.size(), kind->sheets[0].c_str());
     }
-    if (csv.report.readAsWindows1252)
+    Result<CsvImport> csv = ReadImportFile(*bytes, *kind, sheet, SeparatorOf(m));
+    if (!csv)
+        return refuse(csv.error());
+    if (csv->report.readAsWindows1252)
         std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
-    if (const std::string note = CsvImportMessage(csv.report); !note.empty())
+    if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
-    TakeImport(m, csv.records, changed, out);
+    TakeImport(m, csv->records, changed, out);
     return kExitOk;
 }
 
@@ -230,7 +249,7 @@ const MailingCommand kCommands[] = {
     {"import-records", "import-records MAILING.bvl FILE", 1, kNoFlags, ImportRecords},
     {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]", 1,
      kHeaderFlag | kSeparatorFlag, ExportRecords},
-    {"import-csv", "import-csv MAILING.bvl FILE", 1, kNoFlags, ImportCsv},
+    {"import-csv", "import-csv MAILING.bvl FILE [--sheet NAME|N]", 1, kSheetFlag, ImportCsv},
     {"export-csv", "export-csv MAILING.bvl FILE [--active]", 1, kActiveFlag, ExportCsv},
     {"import-message", "import-message MAILING.bvl FILE", 1, kNoFlags, ImportMessage},
     {"export-message", "export-message MAILING.bvl FILE", 1, kNoFlags, ExportMessage},
@@ -314,6 +333,10 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--sheet needs a sheet's name or number", command->usage, out);
+            a.sheet = args[++i];
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->usage, out);

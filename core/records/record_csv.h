@@ -117,8 +117,8 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
 CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sheetName,
                           std::string_view currentSeparator);
 
-// The status bar's text after an import (of a CSV file or a sheet): the number of records and the separator and e-mail
-// field chosen, and that the file was read as Windows-1252 when it was.
+// The status bar's text after an import (of a CSV file or a sheet): the number of records and the
+// separator and e-mail field chosen, and that the file was read as Windows-1252 when it was.
 std::string CsvImportStatus(const CsvImport& csv);
 
 // The message after an import: the number of records and one line for each kind of row counted.

@@ -12,10 +12,14 @@ namespace {
 
 const QString kContent = QStringLiteral("content.xml");
 const QString kMimeType = QStringLiteral("mimetype");
-constexpr QLatin1StringView kSpreadsheetType = QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet");
-constexpr QLatin1StringView kOffice = QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
-constexpr QLatin1StringView kTable = QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
-constexpr QLatin1StringView kText = QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+constexpr QLatin1StringView kSpreadsheetType =
+    QLatin1StringView("application/vnd.oasis.opendocument.spreadsheet");
+constexpr QLatin1StringView kOffice =
+    QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+constexpr QLatin1StringView kTable =
+    QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+constexpr QLatin1StringView kText =
+    QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 
 // A run of blanks is one <text:s text:c="N"/>; a file that claims millions of them gets no more
 // than a cell could sensibly hold.
@@ -59,7 +63,8 @@ QString ReadCellText(QXmlStreamReader& xml) {
             paragraphDepth = depth;
         } else if (paragraphDepth > 0 && Is(xml, kText, u"s")) {
             const int64_t count =
-                std::min(PositiveNumber(xml.attributes().value(kText, QLatin1StringView("c")), 1), kMaxSpaces);
+                std::min(PositiveNumber(xml.attributes().value(kText, QLatin1StringView("c")), 1),
+                         kMaxSpaces);
             text += QString(static_cast<qsizetype>(count), u' ');
         } else if (paragraphDepth > 0 && Is(xml, kText, u"tab")) {
             text += u'\t';
@@ -81,8 +86,9 @@ QString ReadCellValue(QXmlStreamReader& xml) {
     else if (type == u"date")
         value = a.value(kOffice, QLatin1StringView("date-value")).toString();
     else if (type == u"boolean")
-        value = a.value(kOffice, QLatin1StringView("boolean-value")) == u"true" ? QStringLiteral("TRUE")
-                                                               : QStringLiteral("FALSE");
+        value = a.value(kOffice, QLatin1StringView("boolean-value")) == u"true"
+                    ? QStringLiteral("TRUE")
+                    : QStringLiteral("FALSE");
     else if (type == u"string" && !a.value(kOffice, QLatin1StringView("string-value")).isNull())
         value = a.value(kOffice, QLatin1StringView("string-value")).toString();
     const QString text = ReadCellText(xml);
@@ -126,15 +132,18 @@ Status ReadTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
             ++depth;
             inRow = true;
             rowRepeat = std::min(
-                PositiveNumber(xml.attributes().value(kTable, QLatin1StringView("number-rows-repeated")), 1),
+                PositiveNumber(
+                    xml.attributes().value(kTable, QLatin1StringView("number-rows-repeated")), 1),
                 SheetRowsBuilder::kMaxRows);
             if (!rows.startRow(rows.nextRow()))
                 return Status::failure(rows.problem());
         } else if (inRow &&
                    (Is(xml, kTable, u"table-cell") || Is(xml, kTable, u"covered-table-cell"))) {
-            const int64_t repeat = std::min(
-                PositiveNumber(xml.attributes().value(kTable, QLatin1StringView("number-columns-repeated")), 1),
-                SheetRowsBuilder::kMaxColumns);
+            const int64_t repeat =
+                std::min(PositiveNumber(xml.attributes().value(
+                                            kTable, QLatin1StringView("number-columns-repeated")),
+                                        1),
+                         SheetRowsBuilder::kMaxColumns);
             std::string text = Utf8(ReadCellValue(xml));
             const int64_t column = rows.nextColumn();
             if (text.empty()) {

@@ -17,8 +17,8 @@ bool SheetRowsBuilder::spend(int64_t cells) {
 
 bool SheetRowsBuilder::startRow(int64_t number) {
     if (number < m_nextRow || number > kMaxRows) {
-        m_problem = FormatString(LoadString(IDS_SHEET_BAD_ROW).c_str(),
-                                 static_cast<long long>(number));
+        m_problem =
+            FormatString(LoadString(IDS_SHEET_BAD_ROW).c_str(), static_cast<long long>(number));
         return false;
     }
     m_row.number = number;
@@ -34,9 +34,9 @@ bool SheetRowsBuilder::addCell(int64_t column, std::string text) {
         return true;
     }
     if (column < m_nextColumn || column >= kMaxColumns) {
-        m_problem = FormatString(LoadString(IDS_SHEET_BAD_COLUMN).c_str(),
-                                 static_cast<long long>(m_row.number),
-                                 static_cast<long long>(column + 1));
+        m_problem =
+            FormatString(LoadString(IDS_SHEET_BAD_COLUMN).c_str(),
+                         static_cast<long long>(m_row.number), static_cast<long long>(column + 1));
         return false;
     }
     m_nextColumn = column + 1;
@@ -58,8 +58,8 @@ bool SheetRowsBuilder::endRow(int64_t repeat) {
         return true;
     }
     if (last > kMaxRows) {
-        m_problem = FormatString(LoadString(IDS_SHEET_BAD_ROW).c_str(),
-                                 static_cast<long long>(last));
+        m_problem =
+            FormatString(LoadString(IDS_SHEET_BAD_ROW).c_str(), static_cast<long long>(last));
         return false;
     }
     const auto width = static_cast<int64_t>(m_row.cells.size());

@@ -86,7 +86,8 @@ QString WorkbookPart(ZipPackage& package) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"Relationship" &&
             xml.attributes().value(QLatin1StringView("Type")).endsWith(u"/officeDocument"))
-            return ResolveTarget(QString(), xml.attributes().value(QLatin1StringView("Target")).toString());
+            return ResolveTarget(QString(),
+                                 xml.attributes().value(QLatin1StringView("Target")).toString());
     }
     return kDefaultWorkbook;
 }
@@ -101,9 +102,9 @@ struct Workbook {
 Result<Workbook> ReadWorkbook(ZipPackage& package) {
     Workbook book;
     book.part = WorkbookPart(package);
-    Result<QHash<QString, Relationship>> relationships =
-        package.has(RelationshipsOf(book.part)) ? ReadRelationships(package, book.part)
-                                                : QHash<QString, Relationship>();
+    Result<QHash<QString, Relationship>> relationships = package.has(RelationshipsOf(book.part))
+                                                             ? ReadRelationships(package, book.part)
+                                                             : QHash<QString, Relationship>();
     if (!relationships)
         return Result<Workbook>::failure(relationships.error());
     for (const Relationship& r : *relationships) {
@@ -280,7 +281,8 @@ Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
             continue;
         if (xml.name() == u"row") {
             inRow = true;
-            const int64_t number = PositiveNumber(xml.attributes().value(QLatin1StringView("r")), rows.nextRow());
+            const int64_t number =
+                PositiveNumber(xml.attributes().value(QLatin1StringView("r")), rows.nextRow());
             if (!rows.startRow(number))
                 xml.raiseError(QString::fromStdString(rows.problem()));
             continue;
@@ -303,9 +305,8 @@ Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
             bool ok = false;
             const qulonglong index = cell.value.trimmed().toULongLong(&ok);
             if (!ok || index >= strings->size()) {
-                xml.raiseError(QString::fromStdString(
-                    FormatString(LoadString(IDS_SHEET_BAD_STRING).c_str(),
-                                 Utf8(cell.value.trimmed()).c_str())));
+                xml.raiseError(QString::fromStdString(FormatString(
+                    LoadString(IDS_SHEET_BAD_STRING).c_str(), Utf8(cell.value.trimmed()).c_str())));
                 break;
             }
             text = (*strings)[index];

@@ -14,15 +14,14 @@ using Strings = std::vector<std::string>;
 
 // Names in several scripts, a postcode stored as text with its leading zero, a number, an empty
 // row, a heading with a blank, a line break in a cell, equal cells side by side.
-const FixtureSheet kPeople{
-    "Kunden",
-    {{"First Name", "E-Mail", "Postcode", "Amount"},
-     {"Zoë", "zoe@example.test", "01067", "#12.5"},
-     {},
-     {"Łukasz  Wiśniewski", "lukasz@example.test", "00501", "#3"},
-     {"Ярослава", "jaro@example.test", "02115", "#3"},
-     {"李小龍", "li@example.test", "09999", "#1e-3"},
-     {"Ann\nMarie", "ann@example.test", "", ""}}};
+const FixtureSheet kPeople{"Kunden",
+                           {{"First Name", "E-Mail", "Postcode", "Amount"},
+                            {"Zoë", "zoe@example.test", "01067", "#12.5"},
+                            {},
+                            {"Łukasz  Wiśniewski", "lukasz@example.test", "00501", "#3"},
+                            {"Ярослава", "jaro@example.test", "02115", "#3"},
+                            {"李小龍", "li@example.test", "09999", "#1e-3"},
+                            {"Ann\nMarie", "ann@example.test", "", ""}}};
 
 const FixtureSheet kOrders{"Orders 2026",
                            {{"Order", "mail", "Note"},
@@ -51,17 +50,19 @@ void PrintTo(const SheetCase& c, std::ostream* os) {
 }
 
 const Strings kPeopleFields{"First_Name", "E-Mail", "Postcode", "Amount"};
-const Strings kPeopleRecords{
-    "Zoë;zoe@example.test;01067;12.5",        "Łukasz  Wiśniewski;lukasz@example.test;00501;3",
-    "Ярослава;jaro@example.test;02115;3",     "李小龍;li@example.test;09999;1e-3",
-    "Ann Marie;ann@example.test;;"};
+const Strings kPeopleRecords{"Zoë;zoe@example.test;01067;12.5",
+                             "Łukasz  Wiśniewski;lukasz@example.test;00501;3",
+                             "Ярослава;jaro@example.test;02115;3",
+                             "李小龍;li@example.test;09999;1e-3", "Ann Marie;ann@example.test;;"};
 const Strings kOrderFields{"Order", "mail", "Note"};
 // "x;y" takes the semicolon, so the records are joined with the next free separator.
 const Strings kOrderRecords{"A-1\tbo@example.test\tx;y", "A-2\tcy@example.test\tz"};
 
 const SheetCase kSheetCases[] = {
     {"XlsxWithSharedStrings",
-     [] { return XlsxOf({kPeople, kOrders}); },
+     [] {
+         return XlsxOf({kPeople, kOrders});
+     },
      "people.xlsx",
      SpreadsheetFormat::Xlsx,
      0,
@@ -89,7 +90,9 @@ const SheetCase kSheetCases[] = {
      1,
      {{"First Name", "First_Name"}}},
     {"XlsxSecondSheet",
-     [] { return XlsxOf({kPeople, kOrders}); },
+     [] {
+         return XlsxOf({kPeople, kOrders});
+     },
      "people.xlsx",
      SpreadsheetFormat::Xlsx,
      1,
@@ -117,7 +120,9 @@ const SheetCase kSheetCases[] = {
      0,
      {}},
     {"Ods",
-     [] { return OdsOf({kPeople, kOrders}); },
+     [] {
+         return OdsOf({kPeople, kOrders});
+     },
      "people.ods",
      SpreadsheetFormat::Ods,
      0,
@@ -131,7 +136,9 @@ const SheetCase kSheetCases[] = {
      1,
      {{"First Name", "First_Name"}}},
     {"OdsSecondSheet",
-     [] { return OdsOf({kPeople, kOrders}); },
+     [] {
+         return OdsOf({kPeople, kOrders});
+     },
      "people.ods",
      SpreadsheetFormat::Ods,
      1,
@@ -145,7 +152,9 @@ const SheetCase kSheetCases[] = {
      0,
      {}},
     {"EmptyRowsBeforeTheHeadingRowAreCountedToo",
-     [] { return XlsxOf({{"S", {{}, {"", ""}, {"name", "mail"}, {"a", "a@b.test"}}}}); },
+     [] {
+         return XlsxOf({{"S", {{}, {"", ""}, {"name", "mail"}, {"a", "a@b.test"}}}});
+     },
      "a.xlsx",
      SpreadsheetFormat::Xlsx,
      0,
@@ -196,8 +205,7 @@ TEST(SpreadsheetImportMessage, NamesTheSheetTheEmptyRowsAndTheRenames) {
         << message;
     EXPECT_NE(message.find("Empty rows left out: 1 (the first is row 3)."), std::string::npos)
         << message;
-    EXPECT_NE(message.find("\"First Name\" \xE2\x86\x92 First_Name"), std::string::npos)
-        << message;
+    EXPECT_NE(message.find("\"First Name\" \xE2\x86\x92 First_Name"), std::string::npos) << message;
     EXPECT_NE(CsvImportStatus(*csv).find("sheet Kunden: 5; separator \";\", e-mail field E-Mail"),
               std::string::npos);
 }
@@ -268,10 +276,15 @@ const DamagedCase kDamagedCases[] = {
      [] { return XlsxWithPart("xl/workbook.xml", "<workbook><sheets/></workbook>"); }, "a.xlsx",
      "holds no sheet"},
     {"OdsContentMissing",
-     [] { return ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}); },
+     [] {
+         return ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}});
+     },
      "a.ods", "its part content.xml is missing"},
-    {"EmptySheet", [] { return XlsxOf({{"Leer", {}}}); }, "a.xlsx",
-     "The sheet Leer holds no heading row."},
+    {"EmptySheet",
+     [] {
+         return XlsxOf({{"Leer", {}}});
+     },
+     "a.xlsx", "The sheet Leer holds no heading row."},
 };
 
 class DamagedSpreadsheet : public testing::TestWithParam<DamagedCase> {};
@@ -306,9 +319,8 @@ TEST(SpreadsheetLimits, ARepeatedCellPastTheBudgetIsRefusedNotExpanded) {
         "table:number-columns-repeated=\"16\" office:value-type=\"string\"><text:p>x</text:p>"
         "</table:table-cell></table:table-row></table:table></office:spreadsheet></office:body>"
         "</office:document-content>";
-    const std::string bytes =
-        ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-               {"content.xml", content}});
+    const std::string bytes = ZipOf(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
     Result<std::vector<SheetRow>> rows =
         ReadSheetRows(bytes, SpreadsheetFormat::Ods, 0, SheetLimits{1'000'000});
     ASSERT_FALSE(rows.ok());

@@ -134,8 +134,8 @@ std::vector<std::pair<QString, QByteArray>> XlsxParts(const std::vector<FixtureS
                 if (cell.empty()) {
                     sheet += "<c r=\"" + ref + "\" s=\"1\"/>";
                 } else if (IsNumber(cell)) {
-                    sheet += "<c r=\"" + ref + "\"><v>" + QByteArray::fromStdString(cell.substr(1)) +
-                             "</v></c>";
+                    sheet += "<c r=\"" + ref + "\"><v>" +
+                             QByteArray::fromStdString(cell.substr(1)) + "</v></c>";
                 } else if (inlineStrings) {
                     sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
                              Escaped(cell) + "</t></is></c>";
@@ -161,11 +161,10 @@ std::vector<std::pair<QString, QByteArray>> XlsxParts(const std::vector<FixtureS
         const std::string& text = strings[i];
         const QString whole = QString::fromStdString(text);
         if (i % 2 == 1 && whole.size() > 1)
-            shared += "<si><r><rPr><b/></rPr><t xml:space=\"preserve\">" +
-                      whole.left(1).toHtmlEscaped().toUtf8() +
-                      "</t></r><r><t xml:space=\"preserve\">" +
-                      whole.mid(1).toHtmlEscaped().toUtf8() +
-                      "</t></r><rPh><t>ignored</t></rPh></si>";
+            shared +=
+                "<si><r><rPr><b/></rPr><t xml:space=\"preserve\">" +
+                whole.left(1).toHtmlEscaped().toUtf8() + "</t></r><r><t xml:space=\"preserve\">" +
+                whole.mid(1).toHtmlEscaped().toUtf8() + "</t></r><rPh><t>ignored</t></rPh></si>";
         else
             shared += "<si><t xml:space=\"preserve\">" + Escaped(text) + "</t></si>";
     }
@@ -207,6 +206,6 @@ std::string OdsOf(const std::vector<FixtureSheet>& sheets) {
                    "table:number-columns-repeated=\"1024\"/></table:table-row></table:table>";
     }
     content += "</office:spreadsheet></office:body></office:document-content>";
-    return ZipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                  {"content.xml", content}});
+    return ZipOf(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
