@@ -36,7 +36,7 @@ QString ReadCellText(QXmlStreamReader& xml) {
     bool firstParagraph = true;
     int paragraphDepth = 0;
     int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && More(xml)) {
         xml.readNext();
         if (xml.isEndElement()) {
             --depth;
@@ -99,7 +99,7 @@ QString ReadCellValue(QXmlStreamReader& xml) {
 // names of the tables it passes; sheet past the last one walks to the end.
 void SeekTable(QXmlStreamReader& xml, size_t sheet, QStringList* names) {
     size_t seen = 0;
-    while (!xml.atEnd()) {
+    while (More(xml)) {
         xml.readNext();
         if (!xml.isStartElement() || !Is(xml, kTable, u"table"))
             continue;
@@ -115,7 +115,7 @@ Status ReadTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
     int depth = 1;
     int64_t rowRepeat = 1;
     bool inRow = false;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && More(xml)) {
         xml.readNext();
         if (xml.isEndElement()) {
             --depth;
@@ -181,7 +181,7 @@ Result<std::vector<std::string>> ReadOdsSheetNames(ZipPackage& package) {
     QStringList names;
     SeekTable(xml, static_cast<size_t>(-1), &names);
     if (xml.hasError())
-        return Out::failure(XmlFailure(kContent, xml).error());
+        return Out::failure(PartFailure(package, kContent, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     if (names.isEmpty())
@@ -201,13 +201,13 @@ Result<std::vector<SheetRow>> ReadOdsSheet(ZipPackage& package, size_t sheet,
     QXmlStreamReader xml(*device);
     SeekTable(xml, sheet, nullptr);
     if (xml.hasError())
-        return Out::failure(XmlFailure(kContent, xml).error());
+        return Out::failure(PartFailure(package, kContent, xml).error());
     if (xml.atEnd())
         return Out::failure(LoadString(IDS_SHEET_NONE));
     SheetRowsBuilder rows(limits);
     if (Status read = ReadTable(xml, rows); !read)
         return Out::failure(XmlFailure(kContent, xml, read.error()).error());
     if (xml.hasError())
-        return Out::failure(XmlFailure(kContent, xml).error());
+        return Out::failure(PartFailure(package, kContent, xml).error());
     return rows.take();
 }

@@ -55,7 +55,7 @@ Result<QHash<QString, Relationship>> ReadRelationships(ZipPackage& package, cons
         return Out::failure(device.error());
     QHash<QString, Relationship> found;
     QXmlStreamReader xml(*device);
-    while (!xml.atEnd()) {
+    while (More(xml)) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"Relationship")
             continue;
@@ -67,7 +67,7 @@ Result<QHash<QString, Relationship>> ReadRelationships(ZipPackage& package, cons
                           : ResolveTarget(part, a.value(QLatin1StringView("Target")).toString())});
     }
     if (xml.hasError())
-        return Out::failure(XmlFailure(relsPart, xml).error());
+        return Out::failure(PartFailure(package, relsPart, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     return found;
@@ -82,7 +82,7 @@ QString WorkbookPart(ZipPackage& package) {
     if (!device)
         return kDefaultWorkbook;
     QXmlStreamReader xml(*device);
-    while (!xml.atEnd()) {
+    while (More(xml)) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"Relationship" &&
             xml.attributes().value(QLatin1StringView("Type")).endsWith(u"/officeDocument"))
@@ -115,7 +115,7 @@ Result<Workbook> ReadWorkbook(ZipPackage& package) {
     if (!device)
         return Result<Workbook>::failure(device.error());
     QXmlStreamReader xml(*device);
-    while (!xml.atEnd()) {
+    while (More(xml)) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"sheet")
             continue;
@@ -133,7 +133,7 @@ Result<Workbook> ReadWorkbook(ZipPackage& package) {
         book.sheetParts.append(r->target);
     }
     if (xml.hasError())
-        return Result<Workbook>::failure(XmlFailure(book.part, xml).error());
+        return Result<Workbook>::failure(PartFailure(package, book.part, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Result<Workbook>::failure(closed.error());
     if (book.names.isEmpty())
@@ -186,13 +186,13 @@ Result<std::vector<std::string>> ReadSharedStrings(ZipPackage& package, const QS
     if (!device)
         return Out::failure(device.error());
     QXmlStreamReader xml(*device);
-    while (!xml.atEnd()) {
+    while (More(xml)) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si")
             strings.push_back(Utf8(ReadStringItem(xml)));
     }
     if (xml.hasError())
-        return Out::failure(XmlFailure(part, xml).error());
+        return Out::failure(PartFailure(package, part, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     return strings;
@@ -269,7 +269,7 @@ Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
     SheetRowsBuilder rows(limits);
     QXmlStreamReader xml(*device);
     bool inRow = false;
-    while (!xml.atEnd()) {
+    while (More(xml)) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == u"row" && inRow) {
             inRow = false;
@@ -321,7 +321,7 @@ Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
             xml.raiseError(QString::fromStdString(rows.problem()));
     }
     if (xml.hasError())
-        return Out::failure(XmlFailure(part, xml).error());
+        return Out::failure(PartFailure(package, part, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     return rows.take();

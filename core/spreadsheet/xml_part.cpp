@@ -2,6 +2,7 @@
 
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
+#include "core/spreadsheet/zip_package.h"
 
 Status XmlFailure(const QString& part, const QXmlStreamReader& xml) {
     return XmlFailure(part, xml, Utf8(xml.errorString()));
@@ -22,4 +23,10 @@ int64_t PositiveNumber(QStringView text, int64_t fallback) {
 std::string Utf8(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+Status PartFailure(ZipPackage& package, const QString& part, const QXmlStreamReader& xml) {
+    if (Status unpacked = package.readStatus(); !unpacked)
+        return unpacked;
+    return XmlFailure(part, xml);
 }

@@ -14,6 +14,17 @@
 Status XmlFailure(const QString& part, const QXmlStreamReader& xml);
 Status XmlFailure(const QString& part, const QXmlStreamReader& xml, const std::string& reason);
 
+// A part that cannot be unpacked (a checksum or a deflate stream that fails) ends the XML early;
+// the ZIP's reason says more than the XML reader's, so it comes first.
+class ZipPackage;
+Status PartFailure(ZipPackage& package, const QString& part, const QXmlStreamReader& xml);
+
+// Whether to read on. A device that fails to read leaves the reader at a premature end that
+// atEnd() does not report, so every loop asks for the error too.
+inline bool More(const QXmlStreamReader& xml) {
+    return !xml.atEnd() && !xml.hasError();
+}
+
 // A count attribute (a repeat, a row number): its value, or fallback when it is missing or not a
 // positive number.
 int64_t PositiveNumber(QStringView text, int64_t fallback);

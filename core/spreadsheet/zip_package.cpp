@@ -61,6 +61,12 @@ Result<QByteArray> ZipPackage::readPart(const QString& part, qint64 maxBytes) {
     return bytes;
 }
 
+Status ZipPackage::readStatus() const {
+    if (m_file && m_file->getZipError() != UNZ_OK)
+        return Status::failure(ZipError(IDS_SHEET_ZIP_ERROR, m_partName, m_file->getZipError()));
+    return Status::success();
+}
+
 Status ZipPackage::closePart() {
     if (!m_file)
         return Status::success();

@@ -30,6 +30,8 @@ public:
     Result<QIODevice*> openPart(const QString& part);
     // A small part whole (the mimetype entry), at most maxBytes of it.
     Result<QByteArray> readPart(const QString& part, qint64 maxBytes);
+    // Whether the part opened last has been unpacked without fault so far.
+    Status readStatus() const;
     // After reading a part to its end: refused when the ZIP's checksum or a read failed.
     Status closePart();
 
