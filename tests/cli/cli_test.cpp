@@ -408,7 +408,7 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
         {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
         {{"preview", mailing, "--record"}, "--record needs a value", 2},
         {{"import-csv", mailing},
-         "missing argument (import-csv takes: import-csv MAILING.bvl FILE)",
+         "missing argument (import-csv takes: import-csv MAILING.bvl FILE [--sheet NAME|N])",
          2},
         {{"deduplicate"}, "missing mailing file (deduplicate takes: deduplicate MAILING.bvl)", 2},
         {{"deduplicate", mailing, "extra"},
