@@ -187,6 +187,7 @@ const ExitStatusHelp kExitStatusHelp[] = {
                     "used"},
     {kExitCheckFailed, "check: an active record has no valid address, a file insert cannot be\n"
                        "     read, or a template holds an error (send, check)"},
+    {kExitNothingToSend, "nothing to send: the mailing has no active record (send)"},
 };
 
 std::string exitStatusText() {

@@ -3,6 +3,7 @@
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
+#include "core/mailing/send_failure.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
 #include "core/mailing/send_progress.h"
@@ -183,7 +184,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // handled there in that order, as separate messages would be.
     std::string recordText;
     bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    const bool noActiveRecord = !haveRecord && sending != 0;
     int skipped = 0;
+    bool answeredNo = false;
+    // Why the last record that failed did: the text the end of the run gives.
+    std::string lastWhy;
+    // Set when a failure that every further record would meet ended the run.
+    bool stoppedForAll = false;
     while (haveRecord) {
         if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
             ++skipped;
@@ -201,25 +208,38 @@ unsigned SendThreadProc(SendJob* rawJob) {
             break;
 
         int retry = 0;
-        // "Sending to " and the address, then the counters and the retry index as they stand.
+        // Why the latest attempt failed; empty before the first failure.
+        std::string why;
+        // "Sending to " and the address, then the counters and the retry index as they stand,
+        // and once an attempt has failed, why.
         const auto progressText = [&] {
-            return "Sending to " + address + FormatProgress(sent, failed, retry);
+            std::string text = job->dryRunTarget.empty()
+                                   ? "Sending to " + address + FormatProgress(sent, failed, retry)
+                                   : FormatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(),
+                                                  address.c_str(), sent);
+            if (!why.empty())
+                text += " (" + why + ")";
+            return text;
         };
         postStatus(job->mainWindow, progressText());
-        // A failure that every attempt would meet again (a refused login, a certificate that
-        // fails verification) ends the run at once: repeated bad logins lock accounts.
-        std::string endsRunText;
+        FailureScope scope = FailureScope::Attempt;
+        bool delivered = false;
         while (retry < retryCount) {
             if (retry > 0)
                 pace.WaitForTurn();
             const SmtpResult result = deliver(address, message.subject, message.body);
             log.attempt(address, retry + 1, retryCount, result);
-            if (result)
-                break;
-            if (result.endsRun) {
-                endsRunText = result.reason;
+            if (result) {
+                delivered = true;
+                why.clear();
                 break;
             }
+            why = SmtpFailureWhy(result);
+            scope = FailureScopeOf(result);
+            // No further attempt can succeed: a refusal for good of this message or recipient,
+            // or a failure that ends the run at once (repeated bad logins lock accounts).
+            if (scope == FailureScope::Record || scope == FailureScope::RunNow)
+                break;
             pauseSeconds(job->sleepTime);
             ++retry;
             postStatus(job->mainWindow, progressText());
@@ -233,39 +253,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
-        if (!endsRunText.empty()) {
-            ++failed;
-            publishCounts();
-            sendStatus(job->mainWindow, progressText());
-            {
-                CSendWaitScope waiting(job->report.get());
-                ShowBox(endsRunText);
-            }
-            finalText = LoadString(IDS_SEND_ERROR);
-            end = SendReport::End::StoppedAfterFailure;
-            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-            break;
-        }
-        if (retry == retryCount) {
-            ++failed;
-            publishCounts();
-            sendStatus(job->mainWindow, progressText());
-            int answer = IDOK;
-            {
-                CSendWaitScope waiting(job->report.get());
-                answer = AskSendException(address);
-            }
-            ApplyToolTipSetting();
-            if (answer != IDOK) {
-                finalText = LoadString(IDS_SEND_ERROR);
-                end = SendReport::End::StoppedAfterFailure;
-                SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-                break;
-            }
-            finalText = LoadString(IDS_SENT_NOT_TO_ALL);
-            SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
-            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
-        } else {
+        if (delivered) {
             ++sent;
             publishCounts();
             const std::string text = progressText();
@@ -278,15 +266,45 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 SendMessage(list, WM_SET_RECORD_STATE, 0, 1);
                 haveRecord = sending != 0 && nextRecord(list, recordText);
             });
+            continue;
         }
+
+        // The record failed. It stays active and unmarked, so that the next Send tries it again.
+        ++failed;
+        publishCounts();
+        sendStatus(job->mainWindow, progressText());
+        lastWhy = why;
+        if (scope == FailureScope::Run || scope == FailureScope::RunNow) {
+            // Every further record would fail the same way: the run ends here, and this record
+            // and the rest stay as they are.
+            stoppedForAll = true;
+            end = SendReport::End::StoppedAfterFailure;
+            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            break;
+        }
+        int answer = IDOK;
+        {
+            CSendWaitScope waiting(job->report.get());
+            answer = AskSendException(address, why);
+        }
+        ApplyToolTipSetting();
+        if (answer != IDOK) {
+            answeredNo = true;
+            end = SendReport::End::StoppedAfterFailure;
+            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            break;
+        }
+        haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
-        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
     const bool aborted = sending == 0;
     if (aborted)
         end = SendReport::End::Aborted;
+    finalText = EndOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
+                              lastWhy, job->dryRunTarget});
+    if (job->report)
+        job->report->nothingToSend = noActiveRecord;
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
     if (aborted) {
@@ -299,6 +317,38 @@ unsigned SendThreadProc(SendJob* rawJob) {
     job.reset();
     ShowBox(finalText);
     return 0;
+}
+
+std::string EndOfRunText(const RunOutcome& run) {
+    if (run.noActiveRecord)
+        return LoadString(IDS_NO_ACTIVE_RECORD);
+    const auto stillActive = [&] {
+        return FormatString(LoadString(run.failed == 1 ? IDS_ONE_RECORD_TO_RETRY
+                                                       : IDS_RECORDS_TO_RETRY)
+                                .c_str(),
+                            run.failed);
+    };
+    std::string text;
+    if (run.sent == 0 && run.failed > 0) {
+        text = FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str());
+        text += "\n" + stillActive();
+    } else if (run.stoppedForAll) {
+        text = FormatString(LoadString(IDS_STOPPED_AFTER_SENT).c_str(), run.sent, run.why.c_str());
+        text += "\n" + stillActive();
+    } else if (run.failed > 0) {
+        text = LoadString(run.answeredNo ? IDS_SEND_ERROR : IDS_SENT_NOT_TO_ALL);
+        text += "\n" + stillActive();
+    } else if (!run.dryRunTarget.empty()) {
+        text = FormatString(LoadString(IDS_DRY_RUN_WRITTEN).c_str(), run.sent,
+                            run.dryRunTarget.c_str());
+    } else if (run.skipped > 0) {
+        text = LoadString(IDS_SENT_NOT_TO_ALL);
+    } else {
+        text = LoadString(IDS_MESSAGE_SENT);
+    }
+    if (run.skipped > 0)
+        text += "\n" + FormatString(LoadString(IDS_RECORDS_SKIPPED).c_str(), run.skipped);
+    return text;
 }
 
 std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {

@@ -67,7 +67,7 @@ int freePort() {
 class HeldPrompt {
 public:
     HeldPrompt() {
-        SetSendExceptionPrompt([this](const std::string& address) {
+        SetSendExceptionPrompt([this](const std::string& address, const std::string&) {
             std::unique_lock lock(m_lock);
             m_asked.push_back(address);
             m_changed.notify_all();

@@ -25,8 +25,9 @@ class SendWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetSocketLibraryDir(BuildDir());
-        SetSendExceptionPrompt([this](const std::string& address) {
+        SetSendExceptionPrompt([this](const std::string& address, const std::string& why) {
             asked.push_back(address);
+            whys.push_back(why);
             return answer;
         });
     }
@@ -104,6 +105,7 @@ protected:
     std::shared_ptr<std::atomic<int>> sending = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<SendReport> report = std::make_shared<SendReport>();
     std::vector<std::string> asked;
+    std::vector<std::string> whys;
     int answer = IDOK;
 };
 
