@@ -329,11 +329,14 @@ std::string EndOfRunText(const RunOutcome& run) {
                             run.failed);
     };
     std::string text;
-    if (run.sent == 0 && run.failed > 0) {
+    if (run.stoppedForAll) {
+        // Neither this record nor those after it were dealt with.
+        text = run.sent == 0 ? FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str())
+                             : FormatString(LoadString(IDS_STOPPED_AFTER_SENT).c_str(), run.sent,
+                                            run.why.c_str());
+        text += "\n" + LoadString(IDS_REST_STILL_ACTIVE);
+    } else if (run.sent == 0 && run.failed > 0) {
         text = FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str());
-        text += "\n" + stillActive();
-    } else if (run.stoppedForAll) {
-        text = FormatString(LoadString(IDS_STOPPED_AFTER_SENT).c_str(), run.sent, run.why.c_str());
         text += "\n" + stillActive();
     } else if (run.failed > 0) {
         text = LoadString(run.answeredNo ? IDS_SEND_ERROR : IDS_SENT_NOT_TO_ALL);

@@ -65,6 +65,7 @@ inline constexpr UINT IDS_RECORDS_TO_RETRY = 32989;
 inline constexpr UINT IDS_RECORDS_SKIPPED = 32990;
 inline constexpr UINT IDS_DRY_RUN_WRITTEN = 32991;
 inline constexpr UINT IDS_DRY_RUN_PROGRESS = 32992;
+inline constexpr UINT IDS_REST_STILL_ACTIVE = 32993;
 
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.

@@ -93,6 +93,7 @@ const std::map<UINT, std::string>& table() {
         {32990, "Records left out for want of a valid address: %d."},
         {32991, "%d messages written to %s"},
         {32992, "Writing the message to %s, %d written"},
+        {32993, "The records not sent are still active, and Send tries them again."},
         {32962, "No message was sent: the message would go out without the text of these file "
                 "inserts. Correct their file names, or remove them."},
         // CSV import and export.

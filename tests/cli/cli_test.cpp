@@ -124,8 +124,10 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
     EXPECT_EQ(after.records[1], (CRecordItem{"Bob;bob@x.test", 0, 0}));
     EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 1}));
 
+    // Nothing is left to send, and the run says so instead of "Message Sent!".
     CliRun second = cli(args);
-    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.exitCode, 6) << second.err;
+    EXPECT_NE(second.err.find("There is no active record to send.\n"), std::string::npos);
     EXPECT_EQ(second.err.find("Sending to"), std::string::npos) << second.err;
     EXPECT_EQ(server.Messages().size(), 2u);
 }
@@ -149,28 +151,48 @@ TEST_F(CliTest, DryRunWritesTheTransferTextAndChangesNothing) {
     EXPECT_EQ(second.rfind("X-Envelope-To: cy@x.test\r\n", 0), 0u);
 }
 
-TEST_F(CliTest, RefusedRecordsFailAreDeactivatedAndTheExitStatusSaysSo) {
-    CLoopbackListener closed(false);
+TEST_F(CliTest, ARefusedRecordStaysActiveForTheNextRunAndTheExitStatusSaysSo) {
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@x.test"});
+    ASSERT_TRUE(server.started());
     CliRun run = cli(
-        sendArgs(closed.address(), {"--retries", "2", "--pause", "0", "--on-failure", "continue"}));
+        sendArgs(server.address(), {"--retries", "2", "--pause", "0", "--on-failure", "continue"}));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("   0 msg. sent    0 msg. failed  2nd retry\n"), std::string::npos)
+    EXPECT_NE(run.err.find("   0 msg. sent    1 msg. failed  (550 5.1.1 <ann@x.test>: Recipient "
+                           "address rejected)\n"),
+              std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("Error while sending to 'ann@x.test'. Continue? Yes\n"),
               std::string::npos);
-    EXPECT_NE(run.err.find("Message sent, but not to all selected destinations.\n"),
-              std::string::npos);
-    const BvlMailing after = load();
-    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 0}));
+    EXPECT_NE(run.err.find("Message sent, but not to all selected destinations.\n1 record could "
+                           "not be sent; it is still active, and Send tries it again.\n"),
+              std::string::npos)
+        << run.err;
+    BvlMailing after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 1}));
+
+    // Once the server takes it, the next run sends to that record alone.
+    SmtpCaptureServer accepting;
+    ASSERT_TRUE(accepting.started());
+    const CliRun again = cli(sendArgs(accepting.address()));
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    const auto messages = accepting.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"ann@x.test"});
+    after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
 }
 
 TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
-    CLoopbackListener closed(false);
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@x.test"});
+    ASSERT_TRUE(server.started());
     CliRun run =
-        cli(sendArgs(closed.address(), {"--retries", "1", "--pause", "0", "--on-failure", "stop"}));
+        cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--on-failure", "stop"}));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Error while sending the message..\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("No message was sent: 550 5.1.1 <ann@x.test>: Recipient address "
+                           "rejected.\n"),
+              std::string::npos)
+        << run.err;
     const BvlMailing after = load();
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
     EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
@@ -198,7 +220,8 @@ TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
         EXPECT_NE(err.find("Send aborted at user request\n"), std::string::npos) << err;
         EXPECT_EQ(err.find("cy@x.test"), std::string::npos) << err;
         const BvlMailing after = load();
-        EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
+        // The record whose attempts were cut short is sent next time.
+        EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
         EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
     }
