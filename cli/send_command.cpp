@@ -1,3 +1,4 @@
+#include "cli/check_command.h"
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
 #include "cli/console_progress.h"
@@ -156,6 +157,13 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      settings.server.empty() ? "--server" : "--sender");
         return kExitSettings;
     }
+    // Before anything is sent: what can be found out without a server (a refusal leaves the
+    // file as it was).
+    const SendCheck check = CheckMailingFile(mailing, path);
+    if (const int refused = RefuseUncheckedSend(check, options.skipInvalid, out);
+        refused != kExitOk)
+        return refused;
+
     std::unique_ptr<DryRunOutput> dryRunOutput;
     if (dryRun) {
         DryRunOutput::OpenError error;
@@ -183,13 +191,17 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
 
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job = run.buildJob(
-        host, host.records(), MergeSettingsOf(mailing), smtp, nullptr, overrides,
+        host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides,
         [out](const std::string& error) {
             std::fprintf(out, "brevolin-cli: %s; the run stops after this record\n", error.c_str());
             std::fflush(out);
         });
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
+    if (!check.invalidRecords.empty()) {
+        job->skipInvalidRecipients = true;
+        job->activeRecords = check.sendable;
+    }
     const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
@@ -245,6 +257,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      name, kept.error.c_str(), kept.journalPath.c_str());
         return kExitBadMailing;
     }
+    // Records left out by --skip-invalid were asked for: they do not count against the run.
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }

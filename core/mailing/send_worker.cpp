@@ -1,6 +1,7 @@
 #include "core/mailing/send_worker.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
@@ -141,7 +142,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
     log.started(*job);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine});
+                          job->charsPerLine, job->fileFolder});
+    // A merge error's box holds the run like any other box of it.
+    merger.SetErrorSink([report = job->report.get()](const TemplateError& error) {
+        CSendWaitScope waiting(report);
+        ShowTemplateErrorBox(error);
+    });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
@@ -185,7 +191,15 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // separate calls would be.
     std::string recordText;
     bool haveRecord = nextRecord(job->host, sending, recordText);
+    int skipped = 0;
     while (haveRecord) {
+        if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
+            ++skipped;
+            if (job->report)
+                job->report->skipped = skipped;
+            haveRecord = nextRecord(job->host, sending, recordText);
+            continue;
+        }
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
 
@@ -224,14 +238,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (job->report) {
                 job->report->sent = sent;
                 job->report->failed = failed;
-                job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
+                CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
         if (!endsRunText.empty()) {
             ++failed;
             publishCounts();
             sendStatus(job->host, progressText());
-            ShowBox(endsRunText);
+            {
+                CSendWaitScope waiting(job->report.get());
+                ShowBox(endsRunText);
+            }
             finalText = LoadString(IDS_SEND_ERROR);
             end = SendReport::End::StoppedAfterFailure;
             resetCursor(job->host);
@@ -241,7 +258,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
             ++failed;
             publishCounts();
             sendStatus(job->host, progressText());
-            const int answer = AskSendException(address);
+            int answer = IDOK;
+            {
+                CSendWaitScope waiting(job->report.get());
+                answer = AskSendException(address);
+            }
             ApplyToolTipSetting();
             if (answer != IDOK) {
                 finalText = LoadString(IDS_SEND_ERROR);
@@ -269,13 +290,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
     }
 
     resetCursor(job->host);
+    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
+        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
     const bool aborted = sending == 0;
     if (aborted)
         end = SendReport::End::Aborted;
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
-    if (aborted)
+    if (aborted) {
+        CSendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
+    }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);
