@@ -7,7 +7,12 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A file that outgrows the size limit fails its write with EFBIG, which the save reports,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevolin"));
     InstallMessageBoxes();

@@ -1,5 +1,7 @@
 #include "core/mailing/send_progress.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/records/record_list.h"
 
 #include <algorithm>
@@ -69,4 +71,13 @@ int CountSendableRecords(const CRecordList& records) {
             ++count;
     }
     return count;
+}
+
+std::string SendWarningText(const SendReport& report) {
+    if (report.logFailed)
+        return report.logWarning;
+    if (const int again = report.mergeErrorsAgain.load(); again > 0)
+        return FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN).c_str(), again,
+                            report.firstMergeErrorAgain.c_str());
+    return {};
 }

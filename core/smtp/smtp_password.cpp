@@ -1,5 +1,7 @@
 #include "core/smtp/smtp_password.h"
 
+#include "core/platform/secret_memory.h"
+
 #include <mutex>
 
 namespace {
@@ -10,8 +12,11 @@ std::string g_password;
 } // namespace
 
 void SetSmtpPassword(std::string password) {
+    if (!password.empty())
+        KeepSecretsOutOfDumps();
     std::lock_guard guard(g_lock);
-    g_password = std::move(password);
+    WipeSecret(g_password);
+    g_password.swap(password);
 }
 
 std::string SmtpPassword() {

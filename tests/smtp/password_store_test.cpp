@@ -1,12 +1,15 @@
 // The login settings beside the server and sender, and the password file that stands in for the
 // desktop key store.
 #include "core/platform/registry.h"
+#include "core/platform/secret_memory.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
+#include "core/smtp/smtp_password.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -77,3 +80,18 @@ TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
 }
 
 } // namespace
+
+// The password for the run makes the process non-dumpable the moment it arrives: no core file
+// of a crash during the login holds it.
+TEST(SmtpPassword, HoldingAPasswordKeepsTheProcessOutOfCoreDumps) {
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    SetSmtpPassword({});
+    EXPECT_FALSE(SecretsKeptOutOfDumps());
+    SetSmtpPassword("s3cret");
+    EXPECT_TRUE(SecretsKeptOutOfDumps());
+    EXPECT_EQ(SmtpPassword(), "s3cret");
+    SetSmtpPassword({});
+    EXPECT_EQ(SmtpPassword(), "");
+    // Once a password was in memory, freed copies may linger: the process stays so.
+    EXPECT_TRUE(SecretsKeptOutOfDumps());
+}
