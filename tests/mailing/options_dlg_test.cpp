@@ -212,9 +212,8 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   pressOk(dlg);
               }),
               IDOK);
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().server, "127.0.0.1:2525");
-    EXPECT_EQ(GetMailSettings().sender, "me@example.test");
+    EXPECT_EQ(CurrentMailSettings().server, "127.0.0.1:2525");
+    EXPECT_EQ(CurrentMailSettings().sender, "me@example.test");
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
     EXPECT_EQ(GetProfileInt(profile::SleepTime), -2);
     EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
@@ -263,8 +262,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
         EXPECT_EQ(boxes.texts(), std::vector<std::string>({c.message}));
         // Nothing was saved.
         EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
-        ReadMailSettings();
-        EXPECT_NE(GetMailSettings().sender, "changed@sender");
+        EXPECT_NE(CurrentMailSettings().sender, "changed@sender");
     }
 }
 
@@ -344,8 +342,7 @@ TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason)
                                             c.reason +
                                             ". Give it as name@example.org or as Name "
                                             "<name@example.org>."}));
-        ReadMailSettings();
-        EXPECT_EQ(GetMailSettings().sender, "old@sender.test");
+        EXPECT_EQ(CurrentMailSettings().sender, "old@sender.test");
     }
     boxes.clear();
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
@@ -354,8 +351,7 @@ TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason)
               }),
               IDOK);
     EXPECT_TRUE(boxes.texts().empty());
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().sender, "Zoë Example <zoe@example.org>");
+    EXPECT_EQ(CurrentMailSettings().sender, "Zoë Example <zoe@example.org>");
 }
 
 TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
@@ -396,10 +392,9 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
                   pressOk(dlg);
               }),
               IDOK);
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().security, MailSecurity::StartTls);
-    EXPECT_EQ(GetMailSettings().userName, "ann");
-    EXPECT_EQ(GetMailSettings().caFile, "/etc/company/ca.pem");
+    EXPECT_EQ(CurrentMailSettings().security, MailSecurity::StartTls);
+    EXPECT_EQ(CurrentMailSettings().userName, "ann");
+    EXPECT_EQ(CurrentMailSettings().caFile, "/etc/company/ca.pem");
     EXPECT_EQ(PasswordStore().read(ann), "s3cret");
     EXPECT_EQ(ReadFileBytes(RegistryPath()).find("s3cret"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(ProfilePath()).find("s3cret"), std::string::npos);
@@ -424,7 +419,6 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
               }),
               IDOK);
     EXPECT_FALSE(PasswordStore().read(bob));
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().userName, "");
+    EXPECT_EQ(CurrentMailSettings().userName, "");
     EXPECT_TRUE(boxes.texts().empty());
 }

@@ -4,7 +4,6 @@
 #include "core/platform/secret_memory.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
-#include "core/smtp/smtp_password.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +15,20 @@ namespace {
 
 TEST(LoginSettings, StoredBesideServerAndSenderAndReadBack) {
     ScopedConfigDir config;
-    ClearMailSettingsOverride();
     // Written by an earlier version: no login settings at all.
     ASSERT_EQ(WriteMailSettings("old.server", "old@sender"), 0);
-    ASSERT_EQ(ReadMailSettings(), 0);
-    EXPECT_EQ(GetMailSettings().security, MailSecurity::None);
-    EXPECT_EQ(GetMailSettings().userName, "");
+    MailSettings old;
+    ASSERT_EQ(ReadMailSettings(old), 0);
+    EXPECT_EQ(old.security, MailSecurity::None);
+    EXPECT_EQ(old.userName, "");
 
     MailSettings settings("smtp.example.test:587", "ann@example.test");
     settings.security = MailSecurity::StartTls;
     settings.userName = "ann";
     settings.caFile = "/etc/company/ca.pem";
     ASSERT_EQ(WriteMailSettings(settings), 0);
-    ASSERT_EQ(ReadMailSettings(), 0);
-    const MailSettings read = GetMailSettings();
+    MailSettings read;
+    ASSERT_EQ(ReadMailSettings(read), 0);
     EXPECT_EQ(read.server, settings.server);
     EXPECT_EQ(read.security, MailSecurity::StartTls);
     EXPECT_EQ(read.userName, "ann");
@@ -81,17 +80,20 @@ TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
 
 } // namespace
 
-// The password for the run makes the process non-dumpable the moment it arrives: no core file
-// of a crash during the login holds it.
-TEST(SmtpPassword, HoldingAPasswordKeepsTheProcessOutOfCoreDumps) {
+// Reading a password makes the process non-dumpable before the password is in memory: no core
+// file of a crash during the login holds it.
+TEST(PasswordStore, ReadingAPasswordKeepsTheProcessOutOfCoreDumps) {
+    ScopedConfigDir config;
     ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
-    SetSmtpPassword({});
     EXPECT_FALSE(SecretsKeptOutOfDumps());
-    SetSmtpPassword("s3cret");
+    MailSettings settings("relay.test", "me@x.test");
+    settings.userName = "ann";
+    CFilePasswordStore store;
+    ASSERT_EQ(store.write(PasswordAccount("ann", "relay.test"), "s3cret"),
+              CPasswordStore::Place::File);
     EXPECT_TRUE(SecretsKeptOutOfDumps());
-    EXPECT_EQ(SmtpPassword(), "s3cret");
-    SetSmtpPassword({});
-    EXPECT_EQ(SmtpPassword(), "");
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    EXPECT_EQ(StoredSmtpPassword(settings), "s3cret");
     // Once a password was in memory, freed copies may linger: the process stays so.
     EXPECT_TRUE(SecretsKeptOutOfDumps());
 }

@@ -110,9 +110,7 @@ void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
     send->ended.release()->deleteLater();
 }
 
-bool mailSettingsComplete() {
-    ReadMailSettings();
-    const MailSettings settings = GetMailSettings();
+bool mailSettingsComplete(const MailSettings& settings) {
     return !settings.server.empty() && !settings.sender.empty();
 }
 
@@ -194,19 +192,20 @@ void OnSend(CBrevolinDoc& doc) {
         ShowBox(trusted.error(), MB_ICONEXCLAMATION);
         return;
     }
-    if (!mailSettingsComplete()) {
+    MailSettings mail = CurrentMailSettings();
+    if (!mailSettingsComplete(mail)) {
         OnSendOptions(doc);
-        if (!mailSettingsComplete()) {
+        mail = CurrentMailSettings();
+        if (!mailSettingsComplete(mail)) {
             ShowBox("Please provide the required information!");
             return;
         }
     }
     // The stored sender may have been written by another program: it is checked as the dialog
     // checks it.
-    const std::string sender = GetMailSettings().sender;
-    if (const Status checked = CheckSenderSetting(sender); !checked) {
+    if (const Status checked = CheckSenderSetting(mail.sender); !checked) {
         ShowBox(FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
-                             VisibleText(sender).c_str(), checked.error().c_str()),
+                             VisibleText(mail.sender).c_str(), checked.error().c_str()),
                 MB_ICONEXCLAMATION);
         return;
     }
@@ -236,9 +235,10 @@ void OnSend(CBrevolinDoc& doc) {
     MergeSettings merge{message->subject(),    message->body(), database->emailField(),
                         database->separator(), doc.fieldList(), GetCharsPerLine()};
     // The worker never waits for the key store: the password is fetched here, on this thread.
-    LoadStoredSmtpPassword();
-    // Sets the sending flag; the job copies the texts and the field names.
-    std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
+    SmtpSettings smtp{mail, StoredSmtpPassword(mail)};
+    // Sets the sending flag; the job copies the texts, the field names and the settings.
+    std::unique_ptr<SendJob> job =
+        BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag());
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
     send->report = job->report;
