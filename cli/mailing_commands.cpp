@@ -10,6 +10,7 @@
 #include "core/platform/string_table.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_import_file.h"
 #include "core/records/record_list.h"
 #include "core/records/record_operations.h"
 #include "core/records/record_text_formats.h"
@@ -29,7 +30,9 @@ struct MailingArgs {
     bool header = false;
     bool descending = false;
     bool active = false;
+    RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
+    std::optional<std::string> sheet;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -43,7 +46,9 @@ enum MailingFlag : unsigned {
     kHeaderFlag = 1,
     kSeparatorFlag = 2,
     kDescendingFlag = 4,
-    kActiveFlag = 8
+    kActiveFlag = 8,
+    kSheetFlag = 16,
+    kSelectionFlags = 32 // --marked, --unmarked
 };
 
 struct MailingCommand {
@@ -127,17 +132,33 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     const auto bytes = ReadFileBytes(a.values[0]);
     if (!bytes)
         return FileError(a.values[0], out);
-    CsvImport csv = ParseCsvText(*bytes, SeparatorOf(m));
-    if (!csv.ok()) {
-        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(csv.errorId).c_str(),
-                     a.values[0].c_str());
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
+    };
+    Result<ImportFileKind> kind = InspectImportFile(*bytes, a.values[0]);
+    if (!kind)
+        return refuse(kind.error());
+    size_t sheet = 0;
+    if (a.sheet) {
+        if (kind->format == SpreadsheetFormat::NotSpreadsheet)
+            return refuse("--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV");
+        Result<size_t> found = FindSheet(*kind, *a.sheet);
+        if (!found)
+            return refuse(found.error());
+        sheet = *found;
+    } else if (kind->sheets.size() > 1) {
+        std::fprintf(out, "the file holds %zu sheets; importing the first, %s (--sheet chooses)\n",
+                     kind->sheets.size(), kind->sheets[0].c_str());
     }
-    if (csv.report.readAsWindows1252)
+    Result<CsvImport> csv = ReadImportFile(*bytes, *kind, sheet, SeparatorOf(m));
+    if (!csv)
+        return refuse(csv.error());
+    if (csv->report.readAsWindows1252)
         std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
-    if (const std::string note = CsvImportMessage(csv.report); !note.empty())
+    if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
-    TakeImport(m, csv.records, changed);
+    TakeImport(m, csv->records, changed);
     return kExitOk;
 }
 
@@ -227,12 +248,59 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
+// What the selection of a state command covers, for its message.
+const char* SelectionName(RecordSelection selection) {
+    switch (selection) {
+    case RecordSelection::Marked:
+        return " marked";
+    case RecordSelection::Unmarked:
+        return " unmarked";
+    case RecordSelection::All:
+        break;
+    }
+    return "";
+}
+
+// Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
+// The count goes to standard output, as the counts of an import or a discard do.
+int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+                const std::function<int(CRecordList&)>& op) {
+    int count = 0;
+    WithRecords(m, [&](CRecordList& list) { count = op(list); });
+    *changed = count > 0;
+    std::fprintf(stdout, "%s %d%s records\n", verb, count, SelectionName(a.selection));
+    return kExitOk;
+}
+
+int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "activated",
+                       [&](CRecordList& list) { return SetActive(list, 1, a.selection); });
+}
+
+int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "deactivated",
+                       [&](CRecordList& list) { return SetActive(list, 0, a.selection); });
+}
+
+int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "inverted",
+                       [&](CRecordList& list) { return Invert(list, a.selection); });
+}
+
+int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+    const std::size_t removed = m.records.size();
+    WithRecords(m, [](CRecordList& list) { ClearRecords(list); });
+    *changed = true;
+    std::fprintf(stdout, "cleared %zu records\n", removed);
+    return kExitOk;
+}
+
 // Each command has its entry in the help (cli_help.cpp) as well: brevolin-cli knows a command by
 // its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
     {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
-    {"import-csv", 1, kNoFlags, ImportCsv},
+    {"import-csv", 1, kSheetFlag, ImportCsv},
     {"export-csv", 1, kActiveFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
     {"export-message", 1, kNoFlags, ExportMessage},
@@ -242,6 +310,10 @@ const MailingCommand kCommands[] = {
     {"discard-blank", 0, kNoFlags,
      [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
     {"deduplicate", 0, kNoFlags, Deduplicate},
+    {"activate", 0, kSelectionFlags, Activate},
+    {"deactivate", 0, kSelectionFlags, Deactivate},
+    {"invert", 0, kSelectionFlags, InvertRecords},
+    {"clear-records", 0, kNoFlags, Clear},
 };
 
 const MailingCommand* FindCommand(const std::string& name) {
@@ -306,6 +378,17 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if ((arg == "--marked" || arg == "--unmarked") &&
+                   (command->flags & kSelectionFlags)) {
+            const RecordSelection selection =
+                arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
+            if (a.selection != RecordSelection::All && a.selection != selection)
+                return Usage("give --marked or --unmarked, not both", command->name, out);
+            a.selection = selection;
+        } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--sheet needs a sheet's name or number", command->name, out);
+            a.sheet = args[++i];
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->name, out);

@@ -5,7 +5,7 @@
 //     new MAILING.bvl                                     a new, empty mailing
 //     import-records MAILING.bvl FILE                     Import Records
 //     export-records MAILING.bvl FILE [--header] [--separator C]
-//     import-csv MAILING.bvl FILE                         Import CSV
+//     import-csv MAILING.bvl FILE [--sheet NAME|N]        Import CSV (CSV, .xlsx, .ods)
 //     export-csv MAILING.bvl FILE [--active]              Export CSV
 //     import-message MAILING.bvl FILE                     Import Message
 //     export-message MAILING.bvl FILE                     Export Message
@@ -13,6 +13,10 @@
 //     discard-deactivated MAILING.bvl                     Discard Deactivated Records
 //     discard-blank MAILING.bvl                           Discard Blank Records
 //     deduplicate MAILING.bvl                             Deactivate Duplicate Records
+//     activate MAILING.bvl [--marked|--unmarked]          Activate All Records
+//     deactivate MAILING.bvl [--marked|--unmarked]        Deactivate All Records
+//     invert MAILING.bvl [--marked|--unmarked]            Invert All Records
+//     clear-records MAILING.bvl                           Clear Records
 //
 // Each loads the mailing as the window opens it, runs the same records-core operation as the
 // window's command, and writes the mailing back atomically when it changed. Messages, warnings

@@ -1,6 +1,7 @@
 #include "core/mailing/send_worker.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
@@ -105,8 +106,11 @@ private:
 // status text and one log line each, so a crafted template cannot bury the window in boxes.
 class MergeErrorFilter {
 public:
+    explicit MergeErrorFilter(SendReport* report) : m_report(report) {}
+
     void met(const TemplateError& error) {
         if (m_shown.insert({error.messageId, error.detail}).second) {
+            CSendWaitScope waiting(m_report);
             ShowTemplateErrorBox(error);
             return;
         }
@@ -121,6 +125,7 @@ public:
     }
 
 private:
+    SendReport* m_report;
     std::set<std::pair<UINT, std::string>> m_shown;
     int m_again = 0;
     std::string m_firstAgain;
@@ -167,8 +172,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
     log.started(*job);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine});
-    MergeErrorFilter mergeErrors;
+                          job->charsPerLine, job->fileFolder});
+    // A merge error's box holds the run like any other box of it; each kind gets one box.
+    MergeErrorFilter mergeErrors(job->report.get());
     merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
@@ -213,7 +219,15 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // handled there in that order, as separate messages would be.
     std::string recordText;
     bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    int skipped = 0;
     while (haveRecord) {
+        if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
+            ++skipped;
+            if (job->report)
+                job->report->skipped = skipped;
+            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            continue;
+        }
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
         if (std::string first; const int again = mergeErrors.takeAgain(first)) {
@@ -262,14 +276,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (job->report) {
                 job->report->sent = sent;
                 job->report->failed = failed;
-                job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
+                CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
         if (!endsRunText.empty()) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            ShowBox(endsRunText);
+            {
+                CSendWaitScope waiting(job->report.get());
+                ShowBox(endsRunText);
+            }
             finalText = LoadString(IDS_SEND_ERROR);
             end = SendReport::End::StoppedAfterFailure;
             SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
@@ -279,7 +296,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            const int answer = AskSendException(address);
+            int answer = IDOK;
+            {
+                CSendWaitScope waiting(job->report.get());
+                answer = AskSendException(address);
+            }
             ApplyToolTipSetting();
             if (answer != IDOK) {
                 finalText = LoadString(IDS_SEND_ERROR);
@@ -307,6 +328,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
+        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
     // A host that stopped the run (its journal could not be written) has not aborted it: the run
     // failed, and its reason is the last word.
     const std::string stopReason = job->report ? job->report->stopReason() : std::string();
@@ -319,8 +342,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
     }
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
-    if (aborted)
+    if (aborted) {
+        CSendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
+    }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);

@@ -61,6 +61,21 @@ const std::map<UINT, std::string>& table() {
         {32811, "The first record begins with \"Delimiter:\", \"Email:\" or \"Headings:\", so "
                 "importing the file again would take it for a header line and lose it.\n\n"
                 "Export with the header?"},
+        // Sending.
+        {32950, ", waiting for an answer"},
+        {32951, "The file of the insert at position %d cannot be read: %s."},
+        {32952, "no address"},
+        {32953, "no @ in the address"},
+        {32954, "blanks inside the address"},
+        {32955, "%zu of the %zu active records have no valid address:"},
+        {32956, "  record %d: '%s' (%s)"},
+        {32957, "  ... and %zu more"},
+        {32958, "Body: "},
+        {32959, "Subject: "},
+        {32960, "Send to the other %d records and leave these as they are?"},
+        {32961, "No message was sent: no active record has a valid address."},
+        {32962, "No message was sent: the message would go out without the text of these file "
+                "inserts. Correct their file names, or remove them."},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},
@@ -80,6 +95,25 @@ const std::map<UINT, std::string>& table() {
         {32841, "Empty headings named after their column: %lld (the first is %s)."},
         {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
         {32843, "Records imported from the CSV file: %lld; separator %s, e-mail field %s."},
+        // Spreadsheets read by Import CSV.
+        {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
+        {32871, "The spreadsheet is damaged: its part %s is missing."},
+        {32872, "The spreadsheet is damaged: its part %s cannot be unpacked (ZIP error %d)."},
+        {32873, "The spreadsheet cannot be read: %s, line %lld: %s"},
+        {32874, "The spreadsheet holds no sheet to import."},
+        {32875, "a sheet of the workbook names no part of the file"},
+        {32876, "a cell refers to shared string %s, which the file does not hold"},
+        {32877, "the cell reference %s is not a valid one"},
+        {32878, "row %lld is out of order or past the last row a sheet can have"},
+        {32879, "in row %lld, column %lld is out of order or past the last column a sheet can "
+                "have"},
+        {32880, "the sheet spreads over more than %lld cells, too many to import"},
+        {32881, "Records imported from the sheet %s: %lld."},
+        {32882, "Empty rows left out: %lld (the first is row %lld)."},
+        {32883, "Records imported from the sheet %s: %lld; separator %s, e-mail field %s."},
+        {32884, "The sheet %s holds no heading row."},
+        {32885, "Headings renamed to serve as field names in the template: %s."},
+        {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

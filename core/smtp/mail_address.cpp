@@ -46,38 +46,38 @@ bool displayName(std::string_view typed, std::string& name) {
 
 Status CheckMailAddress(std::string_view address) {
     if (address.empty())
-        return refused(IDS_ADDRESS_EMPTY);
+        return refused(IDS_MAILBOX_EMPTY);
     UINT reason = 0;
     int ats = 0;
     for (const char ch : address) {
         const auto c = static_cast<unsigned char>(ch);
         UINT found = 0;
         if (c == '\r' || c == '\n')
-            found = IDS_ADDRESS_LINE_BREAK;
+            found = IDS_MAILBOX_LINE_BREAK;
         else if (c == 0)
-            found = IDS_ADDRESS_NUL;
+            found = IDS_MAILBOX_NUL;
         else if (c == ' ' || c == '\t')
-            found = IDS_ADDRESS_BLANK;
+            found = IDS_MAILBOX_BLANK;
         else if (isControl(c))
-            found = IDS_ADDRESS_CONTROL;
+            found = IDS_MAILBOX_CONTROL;
         else if (c == '<' || c == '>')
-            found = IDS_ADDRESS_ANGLE;
+            found = IDS_MAILBOX_ANGLE;
         else if (c == '@')
             ++ats;
         // A line break is the worst of them: it is the one named when there are several.
-        if (found != 0 && (reason == 0 || found == IDS_ADDRESS_LINE_BREAK))
+        if (found != 0 && (reason == 0 || found == IDS_MAILBOX_LINE_BREAK))
             reason = found;
     }
     if (reason != 0)
         return refused(reason);
     if (ats == 0)
-        return refused(IDS_ADDRESS_NO_AT);
+        return refused(IDS_MAILBOX_NO_AT);
     if (ats > 1)
-        return refused(IDS_ADDRESS_MANY_AT);
+        return refused(IDS_MAILBOX_MANY_AT);
     if (address.front() == '@' || address.back() == '@')
-        return refused(IDS_ADDRESS_EMPTY_PART);
+        return refused(IDS_MAILBOX_EMPTY_PART);
     if (!IsUtf8Text(address))
-        return refused(IDS_ADDRESS_NOT_UTF8);
+        return refused(IDS_MAILBOX_NOT_UTF8);
     return Status::success();
 }
 
@@ -85,9 +85,9 @@ Result<SenderAddress> ParseSender(std::string_view text) {
     // A line break or a NUL is named first wherever it stands, in the name or the address.
     for (const char c : text)
         if (c == '\r' || c == '\n')
-            return Result<SenderAddress>::failure(LoadString(IDS_ADDRESS_LINE_BREAK));
+            return Result<SenderAddress>::failure(LoadString(IDS_MAILBOX_LINE_BREAK));
     if (text.find('\0') != std::string_view::npos)
-        return Result<SenderAddress>::failure(LoadString(IDS_ADDRESS_NUL));
+        return Result<SenderAddress>::failure(LoadString(IDS_MAILBOX_NUL));
     SenderAddress sender;
     const std::string_view trimmed = trimmedBlanks(text);
     const std::size_t open = trimmed.rfind('<');
