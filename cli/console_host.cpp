@@ -1,6 +1,7 @@
 #include "cli/console_host.h"
 
 #include "core/platform/message_box.h"
+#include "core/platform/visible_text.h"
 
 ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out) : m_out(out) {
     m_records.SetLoadBuffer(std::move(records));
@@ -26,7 +27,7 @@ void ConsoleHost::recordDone(bool delivered) {
 }
 
 void ConsoleHost::showStatus(const std::string& text) {
-    std::fprintf(m_out, "%s\n", text.c_str());
+    std::fprintf(m_out, "%s\n", VisibleText(text).c_str());
     std::fflush(m_out);
 }
 
@@ -39,7 +40,7 @@ void ConsoleHost::templateError(bool inSubject, std::size_t position) {
 void InstallConsoleMessageBoxes(std::FILE* out) {
     SetMessageBoxHandler(
         [out](const std::string& text, const std::string&, UINT) {
-            std::fprintf(out, "%s\n", text.c_str());
+            std::fprintf(out, "%s\n", VisibleText(text, VisibleBreaks::Keep).c_str());
             std::fflush(out);
             return IDOK;
         },

@@ -10,9 +10,14 @@
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_run.h"
 #include "core/mailing/send_worker.h"
+#include "core/platform/config_trust.h"
 #include "core/platform/cross_thread.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_session.h"
 
@@ -77,7 +82,7 @@ DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
                                          const std::string& body) {
         SmtpResult result = DeliverMessage(smtp, to, subject, body);
         if (!result && !result.reason.empty() && !result.endsRun) {
-            std::fprintf(out, "brevolin-cli: %s\n", result.reason.c_str());
+            std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
             std::fflush(out);
         }
         return result;
@@ -142,6 +147,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return kExitBadMailing;
     }
 
+    // Where the mail goes and where the log is written come from the configuration folder: one
+    // that others can change is not read for a send.
+    if (const Status trusted = CheckConfigTrust(); !trusted) {
+        std::fprintf(out, "brevolin-cli: %s\n", trusted.error().c_str());
+        return kExitSettings;
+    }
     // The settings of this run: the stored ones with the command line's given over them.
     SmtpSettings smtp{CurrentMailSettings(), {}};
     MailSettings& settings = smtp.mail;
@@ -149,6 +160,15 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         settings.server = *options.server;
     if (options.sender)
         settings.sender = *options.sender;
+    if (!settings.sender.empty() && !options.sender) {
+        if (const Status sender = CheckSenderSetting(settings.sender); !sender) {
+            std::fprintf(out, "brevolin-cli: %s\n",
+                         FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                                      VisibleText(settings.sender).c_str(), sender.error().c_str())
+                             .c_str());
+            return kExitSettings;
+        }
+    }
     if (!dryRun && !ApplyLoginOptions(options, smtp, out))
         return kExitSettings;
     if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
@@ -183,26 +203,21 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
     SetSendExceptionPrompt([out, failureAnswer](const std::string& address) {
-        std::fprintf(out, "Error while sending to '%s'. Continue? %s\n", address.c_str(),
-                     failureAnswer == IDOK ? "Yes" : "No");
+        std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
+                     VisibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
         std::fflush(out);
         return failureAnswer;
     });
 
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job = run.buildJob(
-        host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides,
-        [out](const std::string& error) {
-            std::fprintf(out, "brevolin-cli: %s; the run stops after this record\n", error.c_str());
-            std::fflush(out);
-        });
+        host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
     if (!check.invalidRecords.empty()) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
     else
@@ -216,7 +231,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const auto showProgress = [&] {
         if (report->logFailed && !logWarned) {
             logWarned = true;
-            std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(logPath).c_str());
+            std::fprintf(out, "brevolin-cli: %s\n", report->logWarning.c_str());
             std::fflush(out);
         }
         const SendProgress now = ProgressOf(*report, std::chrono::steady_clock::now());

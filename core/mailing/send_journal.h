@@ -16,7 +16,7 @@
 //     auto journal = SendJournal::Create(path, error);    // before the first message
 //     if (!journal) ... refuse: error says why (an unwritable folder, say)
 //     // the worker's host, so that every record it reports delivered is journalled:
-//     JournallingSendHost host(windowHost, *journal, list, sending, onFailure);
+//     JournallingSendHost host(windowHost, *journal, list, sending, report);
 //     ... after the run: save the mailing with its marks; only when that worked:
 //     journal->Finish();
 //
@@ -34,6 +34,7 @@
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_host.h"
+#include "core/mailing/send_job.h"
 
 #include <atomic>
 #include <cstddef>
@@ -82,14 +83,15 @@ private:
 
 // A send's host with the journal in it: every record the worker reports delivered is passed on
 // to the host, then journalled (its index at the send cursor of records, and its text) before
-// the worker goes on. When that fails, the run is stopped (sending cleared) and onFailure is
-// called with the journal's error, once; later records are no longer journalled. Everything
-// else is passed on unchanged. Lives on the host's thread, as the host does.
+// the worker goes on. When that fails, the run ends after this record: the journal's error goes
+// to the report as the run's last word (SendReport::Stop) and sending is cleared; later records
+// are no longer journalled. Everything else is passed on unchanged. Lives on the host's thread,
+// as the host does.
 class JournallingSendHost final : public SendHost {
 public:
     JournallingSendHost(SendHost& host, SendJournal& journal, const CRecordList& records,
                         std::shared_ptr<std::atomic<int>> sending,
-                        std::function<void(const std::string& error)> onFailure);
+                        std::shared_ptr<SendReport> report);
 
     bool nextRecord(std::string& text) override { return m_host.nextRecord(text); }
     void resetCursor() override { m_host.resetCursor(); }
@@ -104,7 +106,7 @@ private:
     SendJournal& m_journal;
     const CRecordList& m_records;
     std::shared_ptr<std::atomic<int>> m_sending;
-    std::function<void(const std::string& error)> m_onFailure;
+    std::shared_ptr<SendReport> m_report;
     bool m_failed = false;
 };
 
@@ -118,7 +120,10 @@ struct JournalRecovery {
 
 // Applies the journal beside mailingPath, if there is one, to mailing's records: the record at
 // the line's index when it still has the line's text, else the first active, unmarked record
-// with that text, becomes marked and inactive. Pure: no file is changed.
+// with that text, becomes marked and inactive. Pure: no file is changed. Only a journal the
+// user's own send could have left is applied: a symbolic link, anything but a regular file, a
+// file of another user's or one that others may change is left alone, with found false and a
+// message that says so (a send refuses to start while it is there).
 JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mailing);
 
 // What an open does: applies the journal (ApplySendJournal), saves the mailing and removes the

@@ -44,22 +44,24 @@ SendRun::Start SendRun::begin(BvlMailing& mailing, const std::function<bool(BvlM
     return start;
 }
 
-std::unique_ptr<SendJob>
-SendRun::buildJob(SendHost& host, const CRecordList& records, MergeSettings merge,
-                  SmtpSettings smtp, std::shared_ptr<std::atomic<int>> sending,
-                  const SendOverrides& overrides,
-                  std::function<void(const std::string&)> onJournalFailure) {
+std::unique_ptr<SendJob> SendRun::buildJob(SendHost& host, const CRecordList& records,
+                                           MergeSettings merge, SmtpSettings smtp,
+                                           std::shared_ptr<std::atomic<int>> sending,
+                                           const SendOverrides& overrides) {
     if (!sending)
         sending = std::make_shared<std::atomic<int>>(0);
+    auto report = std::make_shared<SendReport>();
     SendHost* outer = &host;
     if (m_journal) {
-        m_journalling = std::make_unique<JournallingSendHost>(host, *m_journal, records, sending,
-                                                              std::move(onJournalFailure));
+        m_journalling =
+            std::make_unique<JournallingSendHost>(host, *m_journal, records, sending, report);
         outer = m_journalling.get();
     }
     m_link = std::make_unique<SendHostLink>(*outer);
-    return BuildSendJob(m_link->ref(), std::move(merge), std::move(smtp), std::move(sending),
-                        overrides);
+    std::unique_ptr<SendJob> job = BuildSendJob(m_link->ref(), std::move(merge), std::move(smtp),
+                                                std::move(sending), overrides);
+    job->report = std::move(report);
+    return job;
 }
 
 SendRun::End SendRun::finish(SendReport::End end, const std::function<BvlWriteResult()>& save) {

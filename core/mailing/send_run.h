@@ -7,7 +7,7 @@
 //     SendRun::Start start = run.begin(mailing, load); // lock, load, interrupted journal, journal
 //     if (start.step != SendRun::Step::Ready) ... tell the user why; nothing is sent
 //     if (!start.notice.empty()) ... tell the user what the interrupted send's journal did
-//     std::unique_ptr<SendJob> job = run.buildJob(host, records, merge, smtp, sending, ...);
+//     std::unique_ptr<SendJob> job = run.buildJob(host, records, merge, smtp, sending, {});
 //     ... StartSendWorker(std::move(job), ...); when it has ended:
 //     SendRun::End end = run.finish(report.end, save);  // the end rule
 //     if (end.step == SendRun::EndStep::NotSaved) ... the journal keeps the marks: say so
@@ -65,14 +65,13 @@ public:
     Start begin(BvlMailing& mailing, const std::function<bool(BvlMailing&)>& load);
 
     // The job for the run (BuildSendJob), with host as its host: wrapped so that every delivered
-    // record is journalled (JournallingSendHost over records) when there is a journal. When the
-    // journal cannot be written, the run stops and onJournalFailure gets the reason, on this
-    // thread.
+    // record is journalled (JournallingSendHost over records) when there is a journal. A journal
+    // that cannot be written stops the run after that record, with its reason as the run's last
+    // word (SendReport::Stop).
     std::unique_ptr<SendJob> buildJob(SendHost& host, const CRecordList& records,
                                       MergeSettings merge, SmtpSettings smtp,
                                       std::shared_ptr<std::atomic<int>> sending,
-                                      const SendOverrides& overrides,
-                                      std::function<void(const std::string&)> onJournalFailure);
+                                      const SendOverrides& overrides);
 
     enum class EndStep {
         NothingKept,   // no journal: the marks stay where the host keeps them

@@ -7,13 +7,16 @@
 #include "core/mailing/send_run.h"
 #include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
+#include "core/platform/config_trust.h"
 #include "core/platform/cross_thread.h"
 #include "core/platform/message_box.h"
 #include "core/platform/named_mutex.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
 #include "core/platform/window_message.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
 #include "ui/mailing/brevolin_doc.h"
@@ -27,7 +30,6 @@
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -218,6 +220,12 @@ void OnSend(CBrevolinDoc& doc) {
     // must not start a second job on the same records.
     if (IsSendJobRunning(doc))
         return;
+    // Where the mail goes and where the log is written come from the configuration folder: one
+    // that others can change is not read for a send.
+    if (const Status trusted = CheckConfigTrust(); !trusted) {
+        ShowBox(trusted.error(), MB_ICONEXCLAMATION);
+        return;
+    }
     MailSettings mail = CurrentMailSettings();
     if (!mailSettingsComplete(mail)) {
         OnSendOptions(doc);
@@ -226,6 +234,14 @@ void OnSend(CBrevolinDoc& doc) {
             ShowBox("Please provide the required information!");
             return;
         }
+    }
+    // The stored sender may have been written by another program: it is checked as the dialog
+    // checks it.
+    if (const Status checked = CheckSenderSetting(mail.sender); !checked) {
+        ShowBox(FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                             VisibleText(mail.sender).c_str(), checked.error().c_str()),
+                MB_ICONEXCLAMATION);
+        return;
     }
 
     CMessageView* message = doc.messageView();
@@ -266,21 +282,15 @@ void OnSend(CBrevolinDoc& doc) {
     // The worker never waits for the key store: the password is fetched here, on this thread.
     SmtpSettings smtp{mail, StoredSmtpPassword(mail)};
     // Sets the sending flag; the job copies the texts, the field names and the settings.
-    std::unique_ptr<SendJob> job = send->run->buildJob(
-        *send->host, list.model(), std::move(merge), std::move(smtp), doc.sendingFlag(), {},
-        [](const std::string& error) {
-            // Not while the worker waits for this thread: the box is shown after the call.
-            QueueCall(QCoreApplication::instance(), [error] {
-                ShowBox(error + "; the send stops after this record.", MB_ICONEXCLAMATION);
-            });
-        });
+    std::unique_ptr<SendJob> job = send->run->buildJob(*send->host, list.model(), std::move(merge),
+                                                       std::move(smtp), doc.sendingFlag(), {});
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
     if (skipInvalid) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);
+    send->progress = std::make_unique<CSendProgressView>(doc, job->report);
 
     const CBrevolinDoc* key = &doc;
     send->ended = std::make_unique<QObject>();
