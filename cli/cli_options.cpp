@@ -137,7 +137,11 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 }
             } else if (send && a == "--no-save") {
                 o.noSave = true;
-            } else if (!send && a == "--record") {
+            } else if (send && a == "--test") {
+                if (!value(v))
+                    return parse;
+                o.testAddress = v;
+            } else if (a == "--record") {
                 if (!value(v))
                     return parse;
                 const auto n = parseInteger(v);
@@ -159,5 +163,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.mailing.empty())
         parse.error = command + " needs a mailing file";
+    else if (send && o.record && !o.testAddress)
+        parse.error = "--record is for a test message: give --test ADDRESS";
+    else if (o.testAddress && (o.dryRunDir || o.dryRunMbox))
+        parse.error = "give --test or a dry run, not both";
     return parse;
 }

@@ -24,8 +24,10 @@ struct CliOptions {
     std::optional<std::string> dryRunDir;
     std::optional<std::string> dryRunMbox;
     bool noSave = false;
+    // send --test ADDRESS: one test message instead of the run ("" for the sender address).
+    std::optional<std::string> testAddress;
 
-    // preview
+    // preview, and send --test
     std::optional<long long> record;
 };
 

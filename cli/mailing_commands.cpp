@@ -4,6 +4,8 @@
 #include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
+#include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
@@ -31,6 +33,7 @@ struct MailingArgs {
     bool active = false;
     std::optional<std::string> separator;
     std::optional<std::string> sheet;
+    bool status = false;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -45,7 +48,8 @@ enum MailingFlag : unsigned {
     kSeparatorFlag = 2,
     kDescendingFlag = 4,
     kActiveFlag = 8,
-    kSheetFlag = 16
+    kSheetFlag = 16,
+    kStatusFlag = 32
 };
 
 struct MailingCommand {
@@ -159,9 +163,20 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
 }
 
 int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    CsvExtraColumns status;
+    if (a.status) {
+        const std::string mailing =
+            QFileInfo(QString::fromStdString(a.mailing)).absoluteFilePath().toStdString();
+        Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailing));
+        if (!table) {
+            std::fprintf(out, "brevolin-cli: %s\n", table.error().c_str());
+            return kExitBadMailing;
+        }
+        status = SendStatusColumns(*table, MergeSettingsOf(m));
+    }
     TextResult text;
     WithRecords(m, [&](CRecordList& list) {
-        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active);
+        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active, status);
     });
     if (!text.ok()) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
@@ -252,7 +267,7 @@ const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
     {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
     {"import-csv", 1, kSheetFlag, ImportCsv},
-    {"export-csv", 1, kActiveFlag, ExportCsv},
+    {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
     {"export-message", 1, kNoFlags, ExportMessage},
     {"sort", 1, kDescendingFlag, Sort},
@@ -325,6 +340,8 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if (arg == "--status" && (command->flags & kStatusFlag)) {
+            a.status = true;
         } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--sheet needs a sheet's name or number", command->name, out);

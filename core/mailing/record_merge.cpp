@@ -57,6 +57,14 @@ MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
     return message;
 }
 
+std::string CRecordMerger::Recipient(const std::string& recordLine) {
+    if (!m_applies)
+        return RemoveBlanks(recordLine);
+    SplitRecord(m_fields, m_settings.fieldList, recordLine, m_settings.separator);
+    const auto it = m_fields.find(m_settings.emailField);
+    return RemoveBlanks(it == m_fields.end() ? std::string() : it->second);
+}
+
 void CRecordMerger::SetErrorSink(const TemplateErrorSink& sink) {
     m_body.SetErrorSink(sink);
     m_subject.SetErrorSink(sink);

@@ -53,6 +53,8 @@ public:
 
     // The message for one record line. Merge errors are shown and do not stop the merge.
     MergedMessage Merge(const std::string& recordLine);
+    // Only the recipient of Merge, without merging the templates.
+    std::string Recipient(const std::string& recordLine);
 
 private:
     MergeSettings m_settings;

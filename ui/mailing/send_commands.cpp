@@ -5,6 +5,7 @@
 #include "core/mailing/send_journal.h"
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/cross_thread.h"
 #include "core/platform/message_box.h"
@@ -221,6 +222,7 @@ void OnSend(CBrevolinDoc& doc) {
         BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag());
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
+    job->statusPath = SendStatusPath(send->path);
     send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);
 
     const CBrevolinDoc* key = &doc;
