@@ -6,6 +6,7 @@
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/send_setup.h"
 #include "core/mailing/send_status.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
@@ -31,6 +32,7 @@ struct MailingArgs {
     bool header = false;
     bool descending = false;
     bool active = false;
+    RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
     std::optional<std::string> sheet;
     bool status = false;
@@ -49,7 +51,8 @@ enum MailingFlag : unsigned {
     kDescendingFlag = 4,
     kActiveFlag = 8,
     kSheetFlag = 16,
-    kStatusFlag = 32
+    kSelectionFlags = 32, // --marked, --unmarked
+    kStatusFlag = 64
 };
 
 struct MailingCommand {
@@ -75,13 +78,14 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return bytes.toStdString();
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size()) &&
-           file.flush();
+// As the window's export writes: a new file renamed over the target, so that a failure keeps the
+// file that was there; the message says why, in the system's words.
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out) {
+    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
 }
 
 int FileError(const std::string& path, std::FILE* out) {
@@ -172,7 +176,7 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
             std::fprintf(out, "brevolin-cli: %s\n", table.error().c_str());
             return kExitBadMailing;
         }
-        status = SendStatusColumns(*table, MergeSettingsOf(m));
+        status = SendStatusColumns(*table, MergeSettingsOf(m, a.mailing));
     }
     TextResult text;
     WithRecords(m, [&](CRecordList& list) {
@@ -182,7 +186,7 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
@@ -209,7 +213,7 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -225,9 +229,7 @@ int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
 }
 
 int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
-    return WriteFileBytes(a.values[0], ExportMessageText(m.subject, m.body))
-               ? kExitOk
-               : FileError(a.values[0], out);
+    return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
 int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
@@ -261,6 +263,53 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
+// What the selection of a state command covers, for its message.
+const char* SelectionName(RecordSelection selection) {
+    switch (selection) {
+    case RecordSelection::Marked:
+        return " marked";
+    case RecordSelection::Unmarked:
+        return " unmarked";
+    case RecordSelection::All:
+        break;
+    }
+    return "";
+}
+
+// Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
+// The count goes to standard output, as the counts of an import or a discard do.
+int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+                const std::function<int(CRecordList&)>& op) {
+    int count = 0;
+    WithRecords(m, [&](CRecordList& list) { count = op(list); });
+    *changed = count > 0;
+    std::fprintf(stdout, "%s %d%s records\n", verb, count, SelectionName(a.selection));
+    return kExitOk;
+}
+
+int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "activated",
+                       [&](CRecordList& list) { return SetActive(list, 1, a.selection); });
+}
+
+int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "deactivated",
+                       [&](CRecordList& list) { return SetActive(list, 0, a.selection); });
+}
+
+int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "inverted",
+                       [&](CRecordList& list) { return Invert(list, a.selection); });
+}
+
+int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+    const std::size_t removed = m.records.size();
+    WithRecords(m, [](CRecordList& list) { ClearRecords(list); });
+    *changed = true;
+    std::fprintf(stdout, "cleared %zu records\n", removed);
+    return kExitOk;
+}
+
 // Each command has its entry in the help (cli_help.cpp) as well: brevolin-cli knows a command by
 // its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
@@ -276,6 +325,10 @@ const MailingCommand kCommands[] = {
     {"discard-blank", 0, kNoFlags,
      [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
     {"deduplicate", 0, kNoFlags, Deduplicate},
+    {"activate", 0, kSelectionFlags, Activate},
+    {"deactivate", 0, kSelectionFlags, Deactivate},
+    {"invert", 0, kSelectionFlags, InvertRecords},
+    {"clear-records", 0, kNoFlags, Clear},
 };
 
 const MailingCommand* FindCommand(const std::string& name) {
@@ -342,6 +395,13 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.active = true;
         } else if (arg == "--status" && (command->flags & kStatusFlag)) {
             a.status = true;
+        } else if ((arg == "--marked" || arg == "--unmarked") &&
+                   (command->flags & kSelectionFlags)) {
+            const RecordSelection selection =
+                arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
+            if (a.selection != RecordSelection::All && a.selection != selection)
+                return Usage("give --marked or --unmarked, not both", command->name, out);
+            a.selection = selection;
         } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--sheet needs a sheet's name or number", command->name, out);

@@ -1,6 +1,7 @@
 #include "ui/mailing/send_test_commands.h"
 
 #include "core/mailing/send_log.h"
+#include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
 #include "core/mailing/test_send.h"
 #include "core/platform/cross_thread.h"
@@ -91,8 +92,13 @@ void OnSendTest(CBrevolinDoc& doc) {
         return;
     }
     TestSendRequest request;
-    request.merge = MergeSettings{message->subject(),    message->body(), database->emailField(),
-                                  database->separator(), doc.fieldList(), GetCharsPerLine()};
+    request.merge = MergeSettings{message->subject(),
+                                  message->body(),
+                                  database->emailField(),
+                                  database->separator(),
+                                  doc.fieldList(),
+                                  GetCharsPerLine(),
+                                  MailingFolder(CoreFromQt(doc.pathName()))};
     request.recordText = list.model().GetRecord(index).m_text;
     request.recordIndex = index;
     const std::string recipient = CRecordMerger(request.merge).Recipient(request.recordText);
