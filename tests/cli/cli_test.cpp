@@ -836,7 +836,7 @@ TEST_F(CliTest, ExportWithStatusGivesEachRecordsResultOfTheLastRun) {
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "Name,mail,Status,Reason");
     EXPECT_NE(csv.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\nBob,bob@x.test,not sent,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\r\nCy,c y@x.test,failed,550 5.1.1 <cy@x.test>: Recipient address "
+    EXPECT_NE(csv.find("\r\nCy,cy@x.test,failed,550 5.1.1 <cy@x.test>: Recipient address "
                        "rejected"),
               std::string::npos)
         << csv;
@@ -851,7 +851,7 @@ TEST_F(CliTest, ExportWithStatusGivesEachRecordsResultOfTheLastRun) {
     ASSERT_EQ(cli({"export-csv", mailing, exported, "--status"}).exitCode, 0);
     const std::string after = read(exported);
     EXPECT_NE(after.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << after;
-    EXPECT_NE(after.find("\r\nCy,c y@x.test,sent,250 "), std::string::npos) << after;
+    EXPECT_NE(after.find("\r\nCy,cy@x.test,sent,250 "), std::string::npos) << after;
     // Without --status the export is as it always was.
     ASSERT_EQ(cli({"export-csv", mailing, exported}).exitCode, 0);
     EXPECT_EQ(read(exported).substr(0, 11), "Name,mail\r\n");

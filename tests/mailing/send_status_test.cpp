@@ -70,7 +70,7 @@ TEST(SendStatus, ExportPutsStatusAndReasonUnderTheirHeadings) {
                 {"Bob;bob@x.test", 0, 1}, // marked by a run before the file was kept
                 {"Cy;c y@x.test", 1, 0},
                 {"Dee", 1, 0}});
-    const MergeSettings merge{{}, {}, "mail", ";", {"Name", "mail", "City"}, 60};
+    const MergeSettings merge{{}, {}, "mail", ";", {"Name", "mail", "City"}, 60, {}};
     const TextResult text = ExportCsvText(list, {"Name", "mail", "", "City"}, ";", false,
                                           SendStatusColumns(table, merge));
     ASSERT_TRUE(text.ok());

@@ -127,7 +127,8 @@ void OnExportCsv(CChildFrame& frame) {
                                   database->emailField(),
                                   database->separator(),
                                   doc ? doc->fieldList() : std::vector<std::string>(),
-                                  0});
+                                  0,
+                                  {}});
     }
     TextResult text;
     {
