@@ -1,7 +1,7 @@
 #pragma once
 // The parameter block of one send run. The Send command (or a console host) fills it and hands it
 // to the worker, which owns it from then on and deletes it on every path by which it ends.
-#include "core/platform/win_types.h"
+#include "core/mailing/send_host.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_result.h"
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,32 @@ struct SendReport {
     std::atomic<std::int64_t> waitedAtCount{0};
     // Set when the run found no active record to send.
     std::atomic<bool> nothingToSend{false};
-    // Set once the send log could not be written (the run goes on without it).
+    // Set once the send log could not be written (the run goes on without it); logWarning, what
+    // to tell the user, is written once before logFailed is set and never again.
     std::atomic<bool> logFailed{false};
+    std::string logWarning;
+    // Merge errors met again after their box was shown once in this run: how many, and the text
+    // of the first of them (written once before the count leaves 0).
+    std::atomic<int> mergeErrorsAgain{0};
+    std::string firstMergeErrorAgain;
+
+    // For the host of the records (the mailing window, the console): stops the run after the
+    // record it is on, for a reason of the host's own (the journal cannot be written). The run
+    // then ends as stopped after a failure, with the reason as its last message, not as an abort
+    // by the user. The first reason given stays.
+    void Stop(std::string reason) {
+        std::lock_guard guard(m_stopLock);
+        if (m_stopReason.empty())
+            m_stopReason = std::move(reason);
+    }
+    std::string stopReason() const {
+        std::lock_guard guard(m_stopLock);
+        return m_stopReason;
+    }
+
+private:
+    mutable std::mutex m_stopLock;
+    std::string m_stopReason;
 };
 
 // Delivers one message: recipients (the To text, "," separated), subject, body; what came of it.
@@ -45,9 +70,8 @@ using DeliverFunction = std::function<SmtpResult(
     const std::string& recipients, const std::string& subject, const std::string& body)>;
 
 struct SendJob {
-    HWND mainWindow = 0;  // receives WM_SEND_STATUS
-    HWND messageView = 0; // receives WM_TEMPLATE_ERROR
-    HWND recordList = 0;  // answers WM_NEXT_RECORD and WM_SET_RECORD_STATE
+    // The mailing: its records, its status text, its template errors (mailing/send_host.h).
+    SendHostRef host;
     // The mail settings and the password as they were when the run started; a change in Send
     // Options during the run does not reach it.
     SmtpSettings smtp;
@@ -74,6 +98,9 @@ struct SendJob {
     int messagesPerMinute = 0;
     // The send log's file (SendLogPath already applied); empty writes no log.
     std::string logPath;
+    // The result per recipient beside the mailing (SendStatusPath, mailing/send_status.h); empty
+    // for a mailing without a file, or a dry run.
+    std::string statusPath;
     // For the log's first line: the mailing file (or the window's title for a mailing that has
     // none yet) and the active records counted when the run started.
     std::string mailingName;

@@ -7,34 +7,45 @@
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_status.h"
 #include "core/platform/message_box.h"
-#include "core/platform/messages.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
-#include "core/platform/window_message.h"
 #include "core/smtp/smtp_session.h"
 
 #include <chrono>
+#include <set>
+#include <utility>
 
 namespace {
 
-void sendStatus(HWND mainWindow, const std::string& text) {
-    SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+void sendStatus(const SendHostRef& host, const std::string& text) {
+    CallHost(host, [&](SendHost& h) { h.showStatus(text); });
 }
 
-// A status text that nothing waits for: queued to the status bar's thread, in order with every
-// other call to that thread, so the texts appear as the worker made them without the worker
-// stopping for each. Texts that decide nothing (the record's first text, each retry) go this way.
-void postStatus(HWND mainWindow, std::string text) {
-    PostToTarget(mainWindow,
-                 [mainWindow, text = std::move(text)] { sendStatus(mainWindow, text); });
+// A status text that nothing waits for: queued to the host's thread, in order with every other
+// call to that thread, so the texts appear as the worker made them without the worker stopping
+// for each. Texts that decide nothing (the record's first text, each retry) go this way.
+void postStatus(const SendHostRef& host, std::string text) {
+    PostToHost(host, [text = std::move(text)](SendHost& h) { h.showStatus(text); });
 }
 
-// The next active record's text into text; false when none is left (or the list is gone).
-bool nextRecord(HWND recordList, std::string& text) {
-    return SendMessage(recordList, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text)) != 0;
+// The next active record's text into text, unless the run has been aborted; false when none is
+// left (or the host is gone).
+bool nextRecord(SendHost& host, const std::atomic<int>& sending, std::string& text) {
+    return sending != 0 && host.nextRecord(text);
+}
+
+bool nextRecord(const SendHostRef& host, const std::atomic<int>& sending, std::string& text) {
+    bool have = false;
+    CallHost(host, [&](SendHost& h) { have = nextRecord(h, sending, text); });
+    return have;
+}
+
+void resetCursor(const SendHostRef& host) {
+    CallHost(host, [](SendHost& h) { h.resetCursor(); });
 }
 
 void pauseSeconds(int seconds) {
@@ -68,7 +79,8 @@ const char* endName(SendReport::End end) {
 // The send log of one run; a line that cannot be written is told to whoever shows the report.
 class RunLog {
 public:
-    explicit RunLog(const SendJob& job) : m_log(job.logPath), m_report(job.report.get()) {}
+    explicit RunLog(const SendJob& job)
+        : m_log(job.logPath), m_status(job.statusPath), m_report(job.report.get()) {}
 
     void started(const SendJob& job) {
         m_log.RunStarted(job.mailingName, job.activeRecords, job.smtp.mail.server);
@@ -77,6 +89,11 @@ public:
     void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
         m_log.Attempt(to, attempt, attempts, result.ok(), result.reply,
                       result.ok() ? std::string() : result.reason);
+        m_status.Record(to, result);
+        check();
+    }
+    void mergeErrorsAgain(const std::string& to, int count, const std::string& first) {
+        m_log.MergeErrorsAgain(to, count, first);
         check();
     }
     void ended(int sent, int failed, SendReport::End end) {
@@ -86,12 +103,45 @@ public:
 
 private:
     void check() {
-        if (m_report && m_log.failed())
+        if (m_report && m_log.failed() && !m_report->logFailed) {
+            m_report->logWarning = SendLogWarning(m_log.path(), m_log.reason());
             m_report->logFailed = true;
+        }
     }
 
     CSendLog m_log;
+    CSendStatusFile m_status;
     SendReport* m_report;
+};
+
+// Merge errors of one run: the first of each kind (its message and detail, wherever in the
+// template it stands) is shown in its box; the ones met again are counted per record, for one
+// status text and one log line each, so a crafted template cannot bury the window in boxes.
+class MergeErrorFilter {
+public:
+    explicit MergeErrorFilter(SendReport* report) : m_report(report) {}
+
+    void met(const TemplateError& error) {
+        if (m_shown.insert({error.messageId, error.detail}).second) {
+            CSendWaitScope waiting(m_report);
+            ShowTemplateErrorBox(error);
+            return;
+        }
+        if (m_again++ == 0)
+            m_firstAgain = error.text;
+    }
+    // After a record's merge: the errors met again in it, then none.
+    int takeAgain(std::string& first) {
+        first = std::move(m_firstAgain);
+        m_firstAgain.clear();
+        return std::exchange(m_again, 0);
+    }
+
+private:
+    SendReport* m_report;
+    std::set<std::pair<UINT, std::string>> m_shown;
+    int m_again = 0;
+    std::string m_firstAgain;
 };
 
 } // namespace
@@ -136,16 +186,14 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
                           job->charsPerLine, job->fileFolder});
-    // A merge error's box holds the run like any other box of it.
-    merger.SetErrorSink([report = job->report.get()](const TemplateError& error) {
-        CSendWaitScope waiting(report);
-        ShowTemplateErrorBox(error);
-    });
+    // A merge error's box holds the run like any other box of it; each kind gets one box.
+    MergeErrorFilter mergeErrors(job->report.get());
+    merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
-            SendMessage(job->messageView, WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
-                        static_cast<LPARAM>(fault.position));
+            CallHost(job->host,
+                     [&](SendHost& h) { h.templateError(fault.inSubject, fault.position); });
             log.ended(0, 0, SendReport::End::TemplateError);
             setEnd(*job, SendReport::End::TemplateError);
             sending = 0;
@@ -179,11 +227,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
         job->report->walkStarted = ReportTime(std::chrono::steady_clock::now());
     }
 
-    // A delivered record costs the worker one wait for the record list's thread: its last status
-    // text, its mark, its deactivation and the step to the next record travel as one call,
-    // handled there in that order, as separate messages would be.
+    // A record costs the worker one wait for the host's thread: its last status text, its state
+    // and the step to the next record travel as one call, handled there in that order, as
+    // separate calls would be.
     std::string recordText;
-    bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    bool haveRecord = nextRecord(job->host, sending, recordText);
     const bool noActiveRecord = !haveRecord && sending != 0;
     int skipped = 0;
     bool answeredNo = false;
@@ -196,11 +244,21 @@ unsigned SendThreadProc(SendJob* rawJob) {
             ++skipped;
             if (job->report)
                 job->report->skipped = skipped;
-            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            haveRecord = nextRecord(job->host, sending, recordText);
             continue;
         }
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
+        if (std::string first; const int again = mergeErrors.takeAgain(first)) {
+            if (job->report) {
+                if (job->report->mergeErrorsAgain == 0)
+                    job->report->firstMergeErrorAgain = first;
+                job->report->mergeErrorsAgain += again;
+            }
+            postStatus(job->host, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
+                                               address.c_str(), again, first.c_str()));
+            log.mergeErrorsAgain(address, again, first);
+        }
 
         // The pace limit may hold the record before its first attempt; an abort meanwhile ends
         // the run with the record untouched, as it ends it between records.
@@ -213,15 +271,15 @@ unsigned SendThreadProc(SendJob* rawJob) {
         // "Sending to " and the address, then the counters and the retry index as they stand,
         // and once an attempt has failed, why.
         const auto progressText = [&] {
-            std::string text = job->dryRunTarget.empty()
-                                   ? "Sending to " + address + FormatProgress(sent, failed, retry)
-                                   : FormatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(),
-                                                  address.c_str(), sent);
+            std::string text =
+                job->dryRunTarget.empty()
+                    ? "Sending to " + address + FormatProgress(sent, failed, retry)
+                    : FormatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(), address.c_str(), sent);
             if (!why.empty())
                 text += " (" + why + ")";
             return text;
         };
-        postStatus(job->mainWindow, progressText());
+        postStatus(job->host, progressText());
         FailureScope scope = FailureScope::Attempt;
         bool delivered = false;
         while (retry < retryCount) {
@@ -242,7 +300,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 break;
             pauseSeconds(job->sleepTime);
             ++retry;
-            postStatus(job->mainWindow, progressText());
+            postStatus(job->host, progressText());
         }
 
         // The report follows the counters at once, so a run stopped after a failure counts it.
@@ -258,13 +316,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
             publishCounts();
             const std::string text = progressText();
             haveRecord = false;
-            const HWND list = job->recordList;
-            const HWND status = job->mainWindow;
-            CallOnTarget(list, [&] {
-                sendStatus(status, text);
-                SendMessage(list, WM_SET_RECORD_STATE, 1, 1);
-                SendMessage(list, WM_SET_RECORD_STATE, 0, 1);
-                haveRecord = sending != 0 && nextRecord(list, recordText);
+            CallHost(job->host, [&](SendHost& h) {
+                h.showStatus(text);
+                h.recordDone(true);
+                haveRecord = nextRecord(h, sending, recordText);
             });
             continue;
         }
@@ -272,14 +327,14 @@ unsigned SendThreadProc(SendJob* rawJob) {
         // The record failed. It stays active and unmarked, so that the next Send tries it again.
         ++failed;
         publishCounts();
-        sendStatus(job->mainWindow, progressText());
+        sendStatus(job->host, progressText());
         lastWhy = why;
         if (scope == FailureScope::Run || scope == FailureScope::RunNow) {
             // Every further record would fail the same way: the run ends here, and this record
             // and the rest stay as they are.
             stoppedForAll = true;
             end = SendReport::End::StoppedAfterFailure;
-            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            resetCursor(job->host);
             break;
         }
         int answer = IDOK;
@@ -291,20 +346,27 @@ unsigned SendThreadProc(SendJob* rawJob) {
         if (answer != IDOK) {
             answeredNo = true;
             end = SendReport::End::StoppedAfterFailure;
-            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            resetCursor(job->host);
             break;
         }
-        haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+        haveRecord = nextRecord(job->host, sending, recordText);
     }
 
-    SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-    const bool aborted = sending == 0;
-    if (aborted)
-        end = SendReport::End::Aborted;
+    resetCursor(job->host);
     finalText = EndOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
                               lastWhy, job->dryRunTarget});
     if (job->report)
         job->report->nothingToSend = noActiveRecord;
+    // A host that stopped the run (its journal could not be written) has not aborted it: the run
+    // failed, and its reason is the last word.
+    const std::string stopReason = job->report ? job->report->stopReason() : std::string();
+    const bool aborted = sending == 0 && stopReason.empty();
+    if (aborted)
+        end = SendReport::End::Aborted;
+    if (!stopReason.empty()) {
+        end = SendReport::End::StoppedAfterFailure;
+        finalText = FormatString(LoadString(IDS_SEND_STOPPED).c_str(), stopReason.c_str());
+    }
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
     if (aborted) {
@@ -323,10 +385,9 @@ std::string EndOfRunText(const RunOutcome& run) {
     if (run.noActiveRecord)
         return LoadString(IDS_NO_ACTIVE_RECORD);
     const auto stillActive = [&] {
-        return FormatString(LoadString(run.failed == 1 ? IDS_ONE_RECORD_TO_RETRY
-                                                       : IDS_RECORDS_TO_RETRY)
-                                .c_str(),
-                            run.failed);
+        return FormatString(
+            LoadString(run.failed == 1 ? IDS_ONE_RECORD_TO_RETRY : IDS_RECORDS_TO_RETRY).c_str(),
+            run.failed);
     };
     std::string text;
     if (run.stoppedForAll) {
