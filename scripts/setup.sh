@@ -13,6 +13,7 @@ packages=(
     clang-format
     clang libclang-rt-14-dev
     libssl-dev openssl qtkeychain-qt6-dev
+    libgmime-3.0-dev libmd4c-dev libmd4c-html0-dev
 )
 
 missing=()
