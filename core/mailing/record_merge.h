@@ -23,6 +23,8 @@ struct MergeSettings {
     std::string separator;
     std::vector<std::string> fieldList;
     int charsPerLine = 60;
+    // The body is Markdown: Merge also gives the source of the HTML part.
+    bool formatted = false;
 };
 
 struct TemplateFault {
@@ -35,6 +37,9 @@ struct MergedMessage {
     std::string subject;
     std::string body;
     std::string recipient;
+    // Formatted mailings only: the body merged again, unwrapped, with every value escaped for
+    // Markdown (core/mime/markdown.h), so a record's text adds no markup of its own.
+    std::string markdown;
 };
 
 class CRecordMerger {
@@ -58,7 +63,9 @@ private:
     MergeSettings m_settings;
     bool m_applies;
     FieldMap m_fields;
+    FieldMap m_escapedFields;
     CMessageTemplate m_body;
+    CMessageTemplate m_markdown;
     CMessageTemplate m_subject;
 };
 
