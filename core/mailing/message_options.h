@@ -12,6 +12,8 @@
 // The mailing file keeps them in a section after the data field names, written only when one of
 // them is used (core/mailing/bvl_file.h), so a mailing that uses none keeps its exact bytes.
 // Relative attachment paths are read from the mailing's folder.
+#include "core/platform/result.h"
+
 #include <string>
 #include <vector>
 
@@ -34,3 +36,8 @@ struct MessageOptions {
 // The lines `brevolin-cli show` prints, one "name: value" a line; an option that is not used
 // shows as "(none)" or "off".
 std::string DescribeMessageOptions(const MessageOptions& options);
+
+// Whether the options can be kept and used: each field option names one of the data fields, the
+// Reply-To address is one address on one line, and no attachment path is empty. The message
+// names the first fault ("The Cc field 'Boss' is not a data field of this mailing.").
+Status CheckMessageOptions(const MessageOptions& options, const std::vector<std::string>& fields);
