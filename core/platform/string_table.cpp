@@ -32,6 +32,8 @@ const std::map<UINT, std::string>& table() {
         {20005, "Set all records to red\nDeactivate Records"},
         {20006, "Togle 'red/green' status of recods\nInvert Records"},
         {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
+        {20010, "Set what every message carries: HTML, attachments, Reply-To, Cc and Bcc\n"
+                "Message Options"},
         {32771, "Import message and subject\nImport message"},
         {32772, "Import records from a database\nImport records"},
         {32773, "Export message and subject\nExport message"},
