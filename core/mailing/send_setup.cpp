@@ -61,5 +61,6 @@ MergeSettings MergeSettingsOf(const BvlMailing& mailing) {
     s.fieldList = std::move(fields.fieldList);
     s.emailField = std::move(fields.emailField);
     s.charsPerLine = GetCharsPerLine();
+    s.formatted = mailing.options.formatted;
     return s;
 }

@@ -1,6 +1,7 @@
 #include "ui/records/destinations_view.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mime/markdown.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/messages.h"
 #include "core/platform/string_ids.h"
@@ -143,6 +144,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
         MergeSettings settings{m_pMessageView->subject(),     m_pMessageView->body(),
                                m_pDatabaseView->emailField(), m_pDatabaseView->separator(),
                                document()->fieldList(),       charsPerLine};
+        settings.formatted = document()->messageOptions().formatted;
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())
             settings.fieldList.clear();
@@ -158,6 +160,8 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
             dlg.setSubject(message.subject);
             dlg.setBody(message.body);
             dlg.setRecipient(message.recipient);
+            if (!message.markdown.empty())
+                dlg.setHtml(MarkdownToHtml(message.markdown));
             RunModalDialog(dlg);
         }
     }
