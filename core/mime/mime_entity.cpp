@@ -148,19 +148,37 @@ std::string BuildMimeEntity(const MessageContent& content) {
     return WriteEntity(entity.p);
 }
 
-Result<Attachment> LoadAttachment(const std::string& path, const std::string& baseFolder) {
+namespace {
+
+QFileInfo AttachmentFile(const std::string& path, const std::string& baseFolder) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(path));
     QFileInfo info(name);
     if (info.isRelative() && !baseFolder.empty())
         info = QFileInfo(QFile::decodeName(QByteArray::fromStdString(baseFolder)) + "/" + name);
+    return info;
+}
+
+std::string CannotRead(const std::string& path, const QFile& file) {
+    return "Cannot read attachment " + path + ": " + file.errorString().toStdString();
+}
+
+} // namespace
+
+Status CheckAttachment(const std::string& path, const std::string& baseFolder) {
+    QFile file(AttachmentFile(path, baseFolder).filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(CannotRead(path, file));
+    return Status::success();
+}
+
+Result<Attachment> LoadAttachment(const std::string& path, const std::string& baseFolder) {
+    const QFileInfo info = AttachmentFile(path, baseFolder);
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
-        return Result<Attachment>::failure("Cannot read attachment " + path + ": " +
-                                           file.errorString().toStdString());
+        return Result<Attachment>::failure(CannotRead(path, file));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Result<Attachment>::failure("Cannot read attachment " + path + ": " +
-                                           file.errorString().toStdString());
+        return Result<Attachment>::failure(CannotRead(path, file));
     Attachment attachment;
     attachment.fileName = QFile::encodeName(info.fileName()).toStdString();
     attachment.contentType = QMimeDatabase().mimeTypeForFileNameAndData(info.fileName(), bytes)

@@ -37,6 +37,10 @@ std::string BuildMimeEntity(const MessageContent& content);
 // reason ("Cannot read attachment list.pdf: No such file or directory").
 Result<Attachment> LoadAttachment(const std::string& path, const std::string& baseFolder);
 
+// Whether LoadAttachment would find the file and may read it, without reading it: the same
+// message when not.
+Status CheckAttachment(const std::string& path, const std::string& baseFolder);
+
 // The file names a data field's value names: cut at ';', ',', TAB, CR and LF, blanks around each
 // removed, empty ones left out.
 std::vector<std::string> SplitFileList(std::string_view value);
