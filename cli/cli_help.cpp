@@ -62,12 +62,38 @@ const std::vector<CommandHelp> kCommandHelp = {
                         line beginning with "From " quoted with ">"); FILE
                         must be new or empty
   --no-save             leave the mailing file unchanged
+  --skip-invalid        send to the records with a valid address and leave
+                        the others as they are
+  --test ADDRESS        send one test message instead of the run: the merged
+                        message of one record with "[Test] " before its
+                        subject, to ADDRESS ("" for the sender address); no
+                        record is marked, no journal is kept, the send log
+                        gets a "test" line
+  --record N            the record of the test message (0-based, in list
+                        order; default: the first active one)
+
+  Before the first message the send checks what it can without a server: the
+  active records without a valid address (empty, no @, blanks inside) and the
+  file inserts that cannot be read (a relative file name is read from the
+  mailing's folder). It lists them and sends nothing (exit status 5), unless
+  --skip-invalid leaves those records out; a file insert that cannot be read
+  always stops it.
+
+  Each run keeps the result per recipient in MAILING.bvl.status (sent or
+  failed, with the server's reply), for export-csv --status.
 )"},
     {"preview", "preview MAILING.bvl [--record N]", "print the merged messages",
      R"(  Prints subject, sender, recipient and body of the merged message for every
   active record, on standard output.
 
   --record N            only record N (0-based, in list order), active or not
+)"},
+    {"check", "check MAILING.bvl", "list what a send would refuse",
+     R"(  Prints on standard output what a send checks before its first message: the
+  templates' errors with their byte positions, the file inserts that cannot
+  be read, and the active records without a valid address, numbered as
+  preview --record counts them. Exit status 0 when nothing is wrong, 5
+  otherwise.
 )"},
     {"new", "new MAILING.bvl", "make a new, empty mailing",
      R"(  Makes a new, empty mailing. It never replaces a file that is there.
@@ -98,11 +124,15 @@ const std::vector<CommandHelp> kCommandHelp = {
   --sheet NAME|N        the sheet of a spreadsheet to read, by its name or its
                         number from 1 (default: the first)
 )"},
-    {"export-csv", "export-csv MAILING.bvl FILE [--active]", "write the records as CSV",
+    {"export-csv", "export-csv MAILING.bvl FILE [--active] [--status]", "write the records as CSV",
      R"(  Export CSV: writes the records as CSV with a heading row of the data
   fields.
 
   --active              only the active records
+  --status              add the columns Status (sent, failed, not sent) and
+                        Reason (the server's reply, or why there was none),
+                        each record's result in the most recent run that
+                        dealt with it (kept in MAILING.bvl.status)
 )"},
     {"import-message", "import-message MAILING.bvl FILE",
      "take subject and body from a message file",
@@ -129,6 +159,27 @@ const std::vector<CommandHelp> kCommandHelp = {
      R"(  Deactivate Duplicate Records: deactivates every record whose e-mail
   address came before in the list.
 )"},
+    {"activate", "activate MAILING.bvl [--marked|--unmarked]", "make records active",
+     R"(  Activate All Records: every record becomes active and loses its mark.
+
+  --marked              only the marked (delivered) records
+  --unmarked            only the records that are not marked
+)"},
+    {"deactivate", "deactivate MAILING.bvl [--marked|--unmarked]", "make records inactive",
+     R"(  Deactivate All Records: every record becomes inactive and loses its mark.
+
+  --marked              only the marked (delivered) records
+  --unmarked            only the records that are not marked
+)"},
+    {"invert", "invert MAILING.bvl [--marked|--unmarked]", "swap active and inactive",
+     R"(  Invert All Records: every active record becomes inactive and the other way
+  round; each loses its mark.
+
+  --marked              only the marked (delivered) records
+  --unmarked            only the records that are not marked
+)"},
+    {"clear-records", "clear-records MAILING.bvl", "remove every record",
+     R"(  Clear Records: removes every record.
     {"set",
      "set MAILING.bvl [--formatted on|off] [--attach FILE]... [OPTION]...",
      "set the message options: HTML, attachments, Reply-To, Cc, Bcc",
@@ -171,6 +222,8 @@ const ExitStatusHelp kExitStatusHelp[] = {
     {kExitBadMailing, "file: the mailing or another file could not be read or written"},
     {kExitSettings, "settings: no server or sender to send with, or a login that cannot be "
                     "used"},
+    {kExitCheckFailed, "check: an active record has no valid address, a file insert cannot be\n"
+                       "     read, or a template holds an error (send, check)"},
 };
 
 std::string exitStatusText() {

@@ -1,4 +1,8 @@
 #include "cli/cli_options.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
+#include "core/smtp/mail_address.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -37,6 +41,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         o.command = CliOptions::Command::Send;
     else if (command == "preview")
         o.command = CliOptions::Command::Preview;
+    else if (command == "check")
+        o.command = CliOptions::Command::Check;
     else {
         parse.error = "unknown command '" + command + "'";
         return parse;
@@ -67,6 +73,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             } else if (send && a == "--sender") {
                 if (!value(v))
                     return parse;
+                // The sender reaches MAIL FROM and the header: only an address is taken.
+                if (const Status sender = CheckSenderSetting(v); !sender) {
+                    parse.error = FormatString(LoadString(IDS_SENDER_OPTION_REFUSED).c_str(),
+                                               VisibleText(v).c_str(), sender.error().c_str());
+                    return parse;
+                }
                 o.sender = v;
             } else if (send && a == "--security") {
                 if (!value(v))
@@ -137,7 +149,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 }
             } else if (send && a == "--no-save") {
                 o.noSave = true;
-            } else if (!send && a == "--record") {
+            } else if (send && a == "--skip-invalid") {
+                o.skipInvalid = true;
+            } else if (send && a == "--test") {
+                if (!value(v))
+                    return parse;
+                o.testAddress = v;
+            } else if (a == "--record") {
                 if (!value(v))
                     return parse;
                 const auto n = parseInteger(v);
@@ -159,5 +177,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.mailing.empty())
         parse.error = command + " needs a mailing file";
+    else if (send && o.record && !o.testAddress)
+        parse.error = "--record is for a test message: give --test ADDRESS";
+    else if (o.testAddress && (o.dryRunDir || o.dryRunMbox))
+        parse.error = "give --test or a dry run, not both";
     return parse;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct CliOptions {
-    enum class Command { Send, Preview };
+    enum class Command { Send, Preview, Check };
     Command command = Command::Send;
     std::string mailing; // the .bvl file
 
@@ -24,8 +24,11 @@ struct CliOptions {
     std::optional<std::string> dryRunDir;
     std::optional<std::string> dryRunMbox;
     bool noSave = false;
+    bool skipInvalid = false; // leave out the records without a valid address
+    // send --test ADDRESS: one test message instead of the run ("" for the sender address).
+    std::optional<std::string> testAddress;
 
-    // preview
+    // preview, and send --test
     std::optional<long long> record;
 };
 

@@ -4,6 +4,9 @@
 #include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
+#include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
@@ -30,10 +33,12 @@ struct MailingArgs {
     bool header = false;
     bool descending = false;
     bool active = false;
+    RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
     std::optional<std::string> sheet;
     // set: the message options in the order given, each with its value ("" clears it).
     std::vector<std::pair<std::string, std::string>> messageOptions;
+    bool status = false;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -49,7 +54,9 @@ enum MailingFlag : unsigned {
     kDescendingFlag = 4,
     kActiveFlag = 8,
     kSheetFlag = 16,
-    kMessageOptionsFlag = 32
+    kSelectionFlags = 32, // --marked, --unmarked
+    kStatusFlag = 64,
+    kMessageOptionsFlag = 128
 };
 
 // The options of `set` that take a value, and the one that takes none.
@@ -80,13 +87,14 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return bytes.toStdString();
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size()) &&
-           file.flush();
+// As the window's export writes: a new file renamed over the target, so that a failure keeps the
+// file that was there; the message says why, in the system's words.
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out) {
+    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
 }
 
 int FileError(const std::string& path, std::FILE* out) {
@@ -168,15 +176,26 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
 }
 
 int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    CsvExtraColumns status;
+    if (a.status) {
+        const std::string mailing =
+            QFileInfo(QString::fromStdString(a.mailing)).absoluteFilePath().toStdString();
+        Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailing));
+        if (!table) {
+            std::fprintf(out, "brevolin-cli: %s\n", table.error().c_str());
+            return kExitBadMailing;
+        }
+        status = SendStatusColumns(*table, MergeSettingsOf(m, a.mailing));
+    }
     TextResult text;
     WithRecords(m, [&](CRecordList& list) {
-        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active);
+        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active, status);
     });
     if (!text.ok()) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
@@ -203,7 +222,7 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -219,9 +238,7 @@ int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
 }
 
 int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
-    return WriteFileBytes(a.values[0], ExportMessageText(m.subject, m.body))
-               ? kExitOk
-               : FileError(a.values[0], out);
+    return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
 int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
@@ -291,6 +308,50 @@ int SetMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::F
 
 int ShowMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
     std::fputs(DescribeMessageOptions(m.options).c_str(), stdout);
+// What the selection of a state command covers, for its message.
+const char* SelectionName(RecordSelection selection) {
+    switch (selection) {
+    case RecordSelection::Marked:
+        return " marked";
+    case RecordSelection::Unmarked:
+        return " unmarked";
+    case RecordSelection::All:
+        break;
+    }
+    return "";
+}
+
+// Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
+// The count goes to standard output, as the counts of an import or a discard do.
+int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+                const std::function<int(CRecordList&)>& op) {
+    int count = 0;
+    WithRecords(m, [&](CRecordList& list) { count = op(list); });
+    *changed = count > 0;
+    std::fprintf(stdout, "%s %d%s records\n", verb, count, SelectionName(a.selection));
+    return kExitOk;
+}
+
+int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "activated",
+                       [&](CRecordList& list) { return SetActive(list, 1, a.selection); });
+}
+
+int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "deactivated",
+                       [&](CRecordList& list) { return SetActive(list, 0, a.selection); });
+}
+
+int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "inverted",
+                       [&](CRecordList& list) { return Invert(list, a.selection); });
+}
+
+int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+    const std::size_t removed = m.records.size();
+    WithRecords(m, [](CRecordList& list) { ClearRecords(list); });
+    *changed = true;
+    std::fprintf(stdout, "cleared %zu records\n", removed);
     return kExitOk;
 }
 
@@ -300,7 +361,7 @@ const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
     {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
     {"import-csv", 1, kSheetFlag, ImportCsv},
-    {"export-csv", 1, kActiveFlag, ExportCsv},
+    {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
     {"export-message", 1, kNoFlags, ExportMessage},
     {"sort", 1, kDescendingFlag, Sort},
@@ -311,6 +372,10 @@ const MailingCommand kCommands[] = {
     {"deduplicate", 0, kNoFlags, Deduplicate},
     {"set", 0, kMessageOptionsFlag, SetMessageOptions},
     {"show", 0, kNoFlags, ShowMessageOptions},
+    {"activate", 0, kSelectionFlags, Activate},
+    {"deactivate", 0, kSelectionFlags, Deactivate},
+    {"invert", 0, kSelectionFlags, InvertRecords},
+    {"clear-records", 0, kNoFlags, Clear},
 };
 
 const MailingCommand* FindCommand(const std::string& name) {
@@ -375,6 +440,15 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if (arg == "--status" && (command->flags & kStatusFlag)) {
+            a.status = true;
+        } else if ((arg == "--marked" || arg == "--unmarked") &&
+                   (command->flags & kSelectionFlags)) {
+            const RecordSelection selection =
+                arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
+            if (a.selection != RecordSelection::All && a.selection != selection)
+                return Usage("give --marked or --unmarked, not both", command->name, out);
+            a.selection = selection;
         } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--sheet needs a sheet's name or number", command->name, out);

@@ -6,13 +6,17 @@
 //     import-records MAILING.bvl FILE                     Import Records
 //     export-records MAILING.bvl FILE [--header] [--separator C]
 //     import-csv MAILING.bvl FILE [--sheet NAME|N]        Import CSV (CSV, .xlsx, .ods)
-//     export-csv MAILING.bvl FILE [--active]              Export CSV
+//     export-csv MAILING.bvl FILE [--active] [--status]   Export CSV (with the send results)
 //     import-message MAILING.bvl FILE                     Import Message
 //     export-message MAILING.bvl FILE                     Export Message
 //     sort MAILING.bvl FIELD [--descending]               Sort Records
 //     discard-deactivated MAILING.bvl                     Discard Deactivated Records
 //     discard-blank MAILING.bvl                           Discard Blank Records
 //     deduplicate MAILING.bvl                             Deactivate Duplicate Records
+//     activate MAILING.bvl [--marked|--unmarked]          Activate All Records
+//     deactivate MAILING.bvl [--marked|--unmarked]        Deactivate All Records
+//     invert MAILING.bvl [--marked|--unmarked]            Invert All Records
+//     clear-records MAILING.bvl                           Clear Records
 //
 // Each loads the mailing as the window opens it, runs the same records-core operation as the
 // window's command, and writes the mailing back atomically when it changed. Messages, warnings

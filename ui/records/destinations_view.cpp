@@ -2,8 +2,10 @@
 
 #include "core/mailing/record_merge.h"
 #include "core/mime/markdown.h"
+#include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/messages.h"
+#include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/tooltips.h"
 #include "core/records/record_operations.h"
@@ -141,9 +143,13 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
         const int charsPerLine = GetCharsPerLine();
         const std::string text = record->m_text;
 
-        MergeSettings settings{m_pMessageView->subject(),     m_pMessageView->body(),
-                               m_pDatabaseView->emailField(), m_pDatabaseView->separator(),
-                               document()->fieldList(),       charsPerLine};
+        MergeSettings settings{m_pMessageView->subject(),
+                               m_pMessageView->body(),
+                               m_pDatabaseView->emailField(),
+                               m_pDatabaseView->separator(),
+                               document()->fieldList(),
+                               charsPerLine,
+                               MailingFolder(CoreFromQt(document()->pathName()))};
         settings.formatted = document()->messageOptions().formatted;
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())
