@@ -180,8 +180,8 @@ const std::vector<CommandHelp> kCommandHelp = {
 )"},
     {"clear-records", "clear-records MAILING.bvl", "remove every record",
      R"(  Clear Records: removes every record.
-    {"set",
-     "set MAILING.bvl [--formatted on|off] [--attach FILE]... [OPTION]...",
+)"},
+    {"set", "set MAILING.bvl [--formatted on|off] [--attach FILE]... [OPTION]...",
      "set the message options: HTML, attachments, Reply-To, Cc, Bcc",
      R"(  Message Options: what every message carries beyond subject and text. An
   empty value clears an option.

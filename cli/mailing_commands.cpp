@@ -308,6 +308,9 @@ int SetMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::F
 
 int ShowMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
     std::fputs(DescribeMessageOptions(m.options).c_str(), stdout);
+    return kExitOk;
+}
+
 // What the selection of a state command covers, for its message.
 const char* SelectionName(RecordSelection selection) {
     switch (selection) {

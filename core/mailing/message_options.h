@@ -27,8 +27,8 @@ struct MessageOptions {
 
     // Whether any option differs from a plain message's.
     bool used() const {
-        return formatted || !attachments.empty() || !attachmentField.empty() ||
-               !replyTo.empty() || !ccField.empty() || !bccField.empty();
+        return formatted || !attachments.empty() || !attachmentField.empty() || !replyTo.empty() ||
+               !ccField.empty() || !bccField.empty();
     }
     bool operator==(const MessageOptions&) const = default;
 };

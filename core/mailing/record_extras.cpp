@@ -15,8 +15,8 @@ std::string JoinAddresses(const std::vector<std::string>& addresses) {
 
 RecordExtras::RecordExtras(MessageOptions options, std::string folder, FieldList fieldList,
                            std::string separator)
-    : m_options(std::move(options)), m_folder(std::move(folder)),
-      m_fieldList(std::move(fieldList)), m_separator(std::move(separator)) {
+    : m_options(std::move(options)), m_folder(std::move(folder)), m_fieldList(std::move(fieldList)),
+      m_separator(std::move(separator)) {
     ResetFieldMap(m_fieldList, m_fields);
 }
 

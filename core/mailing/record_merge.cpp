@@ -38,6 +38,7 @@ CRecordMerger::CRecordMerger(MergeSettings settings)
     }
     m_body.setFileFolder(m_settings.fileFolder);
     m_subject.setFileFolder(m_settings.fileFolder);
+    m_markdown.setFileFolder(m_settings.fileFolder);
 }
 
 TemplateFault CRecordMerger::Validate() {
@@ -126,5 +127,4 @@ std::vector<TemplateIssue> CRecordMerger::CheckTemplates() {
 void CRecordMerger::SetErrorSink(const TemplateErrorSink& sink) {
     m_body.SetErrorSink(sink);
     m_subject.SetErrorSink(sink);
-
 }

@@ -23,11 +23,11 @@ struct MergeSettings {
     std::string separator;
     std::vector<std::string> fieldList;
     int charsPerLine = 60;
-    // The body is Markdown: Merge also gives the source of the HTML part.
-    bool formatted = false;
     // Where file inserts with a relative path are read from: the mailing's folder (empty: the
     // current folder, for a mailing that has no file yet).
     std::string fileFolder;
+    // The body is Markdown: Merge also gives the source of the HTML part.
+    bool formatted = false;
 };
 
 struct TemplateFault {

@@ -88,8 +88,8 @@ GMimePart* NewAttachmentPart(const Attachment& attachment) {
     const std::size_t slash = type.find('/');
     const std::string major = slash == std::string::npos ? "application" : type.substr(0, slash);
     const std::string minor = slash == std::string::npos ? "octet-stream" : type.substr(slash + 1);
-    GMimePart* part = NewPart(major.c_str(), minor.c_str(), attachment.bytes,
-                              GMIME_CONTENT_ENCODING_BASE64);
+    GMimePart* part =
+        NewPart(major.c_str(), minor.c_str(), attachment.bytes, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_part_set_filename(part, attachment.fileName.c_str());
     // A name that is not ASCII goes as UTF-8, whatever narrower charset could hold it.
     GMimeObject* object = GMIME_OBJECT(part);
@@ -181,9 +181,8 @@ Result<Attachment> LoadAttachment(const std::string& path, const std::string& ba
         return Result<Attachment>::failure(CannotRead(path, file));
     Attachment attachment;
     attachment.fileName = QFile::encodeName(info.fileName()).toStdString();
-    attachment.contentType = QMimeDatabase().mimeTypeForFileNameAndData(info.fileName(), bytes)
-                                 .name()
-                                 .toStdString();
+    attachment.contentType =
+        QMimeDatabase().mimeTypeForFileNameAndData(info.fileName(), bytes).name().toStdString();
     attachment.bytes = bytes.toStdString();
     return attachment;
 }

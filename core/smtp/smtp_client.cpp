@@ -118,9 +118,9 @@ namespace {
 ComposedMessage ComposeWithExtras(const std::string& sender, const std::string& recipients,
                                   const std::string& subject, const std::string& body,
                                   bool eightBitMime, const MessageExtras& extras) {
-    const TransferEncoding encoding =
-        extras.entity.empty() ? ChooseTransferEncoding(body, eightBitMime)
-                              : TransferEncoding::SevenBit;
+    const TransferEncoding encoding = extras.entity.empty()
+                                          ? ChooseTransferEncoding(body, eightBitMime)
+                                          : TransferEncoding::SevenBit;
     std::string header = BuildHeader(sender, recipients, subject, encoding);
     std::string added;
     if (!extras.cc.empty())

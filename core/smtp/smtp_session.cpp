@@ -256,8 +256,8 @@ SmtpResult SmtpSession::checkSize(std::size_t bytes) {
         return SmtpResult::success();
     SmtpResult r = refused(SmtpPhase::Envelope, 0,
                            "The message is " + std::to_string(bytes) +
-                               " bytes, more than the mail server takes (" +
-                               std::to_string(limit) + " bytes). It was not sent.");
+                               " bytes, more than the mail server takes (" + std::to_string(limit) +
+                               " bytes). It was not sent.");
     r.recipientDependent = true;
     return r;
 }

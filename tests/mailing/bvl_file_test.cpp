@@ -195,13 +195,12 @@ TEST(BvlFile, MessageOptionsFollowTheFieldNamesOnlyWhenOneIsUsed) {
         set(o);
         return o;
     };
-    for (const MessageOptions& one :
-         {with([](MessageOptions& o) { o.formatted = true; }),
-          with([](MessageOptions& o) { o.attachments = {"a"}; }),
-          with([](MessageOptions& o) { o.attachmentField = "f"; }),
-          with([](MessageOptions& o) { o.replyTo = "r@x.org"; }),
-          with([](MessageOptions& o) { o.ccField = "c"; }),
-          with([](MessageOptions& o) { o.bccField = "b"; })}) {
+    for (const MessageOptions& one : {with([](MessageOptions& o) { o.formatted = true; }),
+                                      with([](MessageOptions& o) { o.attachments = {"a"}; }),
+                                      with([](MessageOptions& o) { o.attachmentField = "f"; }),
+                                      with([](MessageOptions& o) { o.replyTo = "r@x.org"; }),
+                                      with([](MessageOptions& o) { o.ccField = "c"; }),
+                                      with([](MessageOptions& o) { o.bccField = "b"; })}) {
         m.options = one;
         const BvlReadResult back = ReadBvl(WriteBvl(m).bytes);
         ASSERT_TRUE(back.ok) << back.error;

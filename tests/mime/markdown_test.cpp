@@ -30,8 +30,8 @@ TEST(Markdown, AMergedValueAddsNeitherMarkupNorLinks) {
     };
     for (const char* value : values) {
         const std::string html = MarkdownToHtml("Dear " + EscapeMarkdown(value) + ", hello.");
-        for (const char* tag : {"<a", "<script", "<strong", "<em", "<code", "<img", "<h1",
-                                "<ol", "<ul", "<blockquote"})
+        for (const char* tag : {"<a", "<script", "<strong", "<em", "<code", "<img", "<h1", "<ol",
+                                "<ul", "<blockquote"})
             EXPECT_EQ(html.find(tag), std::string::npos) << value << " -> " << html;
         EXPECT_NE(html.find("<p>Dear "), std::string::npos) << value << " -> " << html;
     }

@@ -8,10 +8,10 @@
 #include "ui/res/dialog_builder.h"
 #include "ui/shell/modal_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,12 +57,10 @@ std::string chosenField(const QComboBox* box) {
 
 } // namespace
 
-const DlgTemplate kMessageOptionsTemplate{IDD_MESSAGE_OPTIONS, "Message Options", 260, 187,
-                                          kItems};
+const DlgTemplate kMessageOptionsTemplate{IDD_MESSAGE_OPTIONS, "Message Options", 260, 187, kItems};
 
-MessageOptionsDialog::MessageOptionsDialog(MessageOptions options,
-                                           std::vector<std::string> fields, std::string folder,
-                                           QWidget* parent)
+MessageOptionsDialog::MessageOptionsDialog(MessageOptions options, std::vector<std::string> fields,
+                                           std::string folder, QWidget* parent)
     : QDialog(parent), m_options(std::move(options)), m_fields(std::move(fields)),
       m_folder(std::move(folder)) {
     BuildDialog(this, kMessageOptionsTemplate);
@@ -82,8 +80,7 @@ MessageOptionsDialog::MessageOptionsDialog(MessageOptions options,
             &MessageOptionsDialog::removeFile);
     connect(list, &QListWidget::itemSelectionChanged, this, &MessageOptionsDialog::updateButtons);
     connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
 }
 
@@ -121,8 +118,7 @@ void MessageOptionsDialog::accept() {
     options.attachmentField = chosenField(DlgControl<QComboBox>(this, IDC_MO_ATTACHMENT_FIELD));
     options.ccField = chosenField(DlgControl<QComboBox>(this, IDC_MO_CC_FIELD));
     options.bccField = chosenField(DlgControl<QComboBox>(this, IDC_MO_BCC_FIELD));
-    options.replyTo =
-        CoreFromQt(DlgControl<QLineEdit>(this, IDC_MO_REPLY_TO)->text().trimmed());
+    options.replyTo = CoreFromQt(DlgControl<QLineEdit>(this, IDC_MO_REPLY_TO)->text().trimmed());
     if (const Status ok = CheckMessageOptions(options, m_fields); !ok) {
         MessageBox(ok.error(), MB_OK | MB_ICONEXCLAMATION);
         return;

@@ -1,9 +1,9 @@
 #include "ui/records/destinations_view.h"
 
 #include "core/mailing/record_merge.h"
-#include "core/mime/markdown.h"
 #include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
+#include "core/mime/markdown.h"
 #include "core/platform/messages.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
