@@ -54,17 +54,22 @@ void OnImportCsv(CChildFrame& frame) {
         return;
     }
     CsvImport csv;
+    bool read = true;
+    QString readError;
     {
         WaitCursor wait;
         std::string bytes;
-        if (ReadWholeFile(path, bytes)) {
+        if (!ReadWholeFile(path, bytes, &readError))
+            read = false;
+        else
             csv = ParseCsvText(bytes, database->separator());
-            bytes = std::string();
-            if (csv.ok())
-                TakeRecordsImport(frame, csv.records);
-        } else {
-            csv.errorId = IDS_FILE_EXCEPTION;
-        }
+        bytes = std::string();
+        if (read && csv.ok())
+            TakeRecordsImport(frame, csv.records);
+    }
+    if (!read) {
+        ShowReadError(path, readError);
+        return;
     }
     if (!csv.ok()) {
         ShowBoxById(csv.errorId);
