@@ -65,8 +65,9 @@ const std::map<UINT, std::string>& table() {
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},
         {32832, "The CSV file holds no heading row."},
-        {32833, "This file is a ZIP archive (an .xlsx or .ods spreadsheet, for instance), not "
-                "text. Open it in its spreadsheet program, save it as CSV and import that file."},
+        {32833,
+         "This file is a ZIP archive, not text. Import CSV reads .xlsx and .ods spreadsheets; "
+         "any other file: open it in its program, save it as CSV and import that file."},
         {32834, "Every character that could separate the fields occurs in the CSV file."},
         {32835, "Records imported from the CSV file: %lld."},
         {32836, "Rows with fewer fields than the heading row, kept as they are: %lld (the first is "
@@ -102,6 +103,25 @@ const std::map<UINT, std::string>& table() {
                 "leaves them out, and only this preview; the mailing and its journal %s are "
                 "unchanged (the next open of the mailing applies the journal)."},
         {32914, "The mailing has no data field '%s'; its data fields are: %s."},
+        // Spreadsheets read by Import CSV.
+        {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
+        {32871, "The spreadsheet is damaged: its part %s is missing."},
+        {32872, "The spreadsheet is damaged: its part %s cannot be unpacked (ZIP error %d)."},
+        {32873, "The spreadsheet cannot be read: %s, line %lld: %s"},
+        {32874, "The spreadsheet holds no sheet to import."},
+        {32875, "a sheet of the workbook names no part of the file"},
+        {32876, "a cell refers to shared string %s, which the file does not hold"},
+        {32877, "the cell reference %s is not a valid one"},
+        {32878, "row %lld is out of order or past the last row a sheet can have"},
+        {32879, "in row %lld, column %lld is out of order or past the last column a sheet can "
+                "have"},
+        {32880, "the sheet spreads over more than %lld cells, too many to import"},
+        {32881, "Records imported from the sheet %s: %lld."},
+        {32882, "Empty rows left out: %lld (the first is row %lld)."},
+        {32883, "Records imported from the sheet %s: %lld; separator %s, e-mail field %s."},
+        {32884, "The sheet %s holds no heading row."},
+        {32885, "Headings renamed to serve as field names in the template: %s."},
+        {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

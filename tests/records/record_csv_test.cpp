@@ -526,7 +526,7 @@ TEST(CsvEmailChoiceTest, HeadingTimesContent) {
          "Name,Address,E-Mail Address\nAnn,Hauptstra\xC3\x9F"
          "e 5,ann@x.org\n"
          "Bob,Hinterhaus 2,bob@x.org\n",
-         "E-Mail Address", "2 of its 2 values are addresses", "The column Address"},
+         "E-Mail_Address", "2 of its 2 values are addresses", "The column Address"},
         {"empty Email column", "Name,Email,Contact\nAnn,,ann@x.org\nBob,,bob@x.org\n", "Contact",
          "Contact: 2 of its 2", "The column Email"},
         {"Mail column of yes", "Name,Mail,To\nAnn,yes,ann@x.org\nBob,yes,bob@x.org\n", "To",
