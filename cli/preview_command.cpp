@@ -52,7 +52,7 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
         return kExitUsage;
     }
 
-    CRecordMerger merger(MergeSettingsOf(*mailing));
+    CRecordMerger merger(MergeSettingsOf(*mailing, options.mailing));
     // The preview of an empty record shows the templates unmerged, so there is nothing to check.
     const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
     if (merger.Applies() && !onlyAnEmptyRecord) {

@@ -12,10 +12,19 @@
 // does not set: a mark is the only record of a delivery, and a send after a sort or a
 // de-duplication must not mail anyone a second time.
 
+// Which records a state command works on: all of them (the Records menu), or only those that are
+// marked (delivered) or not.
+enum class RecordSelection { All, Marked, Unmarked };
+
 // Every record becomes active (flag != 0) or inactive. Marks the document modified.
 void SetAllActive(CRecordList& list, int flag);
 // Every record's active flag is inverted. Marks the document modified.
 void InvertAll(CRecordList& list);
+// The same for the selected records only (marked or not, the marks staying as they are);
+// the others keep their state. Returns how many records were selected; marks the document
+// modified when that is not 0.
+int SetActive(CRecordList& list, int flag, RecordSelection selection);
+int Invert(CRecordList& list, RecordSelection selection);
 // Deletes every record and leaves the placeholder. Marks the document modified.
 void ClearRecords(CRecordList& list);
 
