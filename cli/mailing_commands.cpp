@@ -4,6 +4,7 @@
 #include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
@@ -80,32 +81,20 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::string* e
     return bytes.toStdString();
 }
 
-// Empty when the file was written whole; else the system's reason.
-std::string WriteFileBytes(const std::string& path, const std::string& bytes) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return file.errorString().toStdString();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.flush())
-        return file.errorString().toStdString();
-    return {};
+// As the window's export writes: a new file renamed over the target, so that a failure keeps the
+// file that was there; the message says why, in the system's words.
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out) {
+    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
 }
 
 int ReadError(const std::string& path, const std::string& reason, std::FILE* out) {
     std::fprintf(
         out, "brevolin-cli: %s\n",
         FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(), path.c_str(), reason.c_str())
-            .c_str());
-    return kExitBadMailing;
-}
-
-int WriteResult(const std::string& path, const std::string& reason, std::FILE* out) {
-    if (reason.empty())
-        return kExitOk;
-    std::fprintf(
-        out, "brevolin-cli: %s\n",
-        FormatString(LoadString(IDS_FILE_WRITE_REASON).c_str(), path.c_str(), reason.c_str())
             .c_str());
     return kExitBadMailing;
 }
@@ -221,7 +210,7 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteResult(a.values[0], WriteFileBytes(a.values[0], text.text), out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
@@ -257,7 +246,7 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteResult(a.values[0], WriteFileBytes(a.values[0], text.text), out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -274,8 +263,7 @@ int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
 }
 
 int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
-    return WriteResult(a.values[0],
-                       WriteFileBytes(a.values[0], ExportMessageText(m.subject, m.body)), out);
+    return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
 int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {

@@ -1,5 +1,6 @@
 #include "ui/frame/text_file_dialogs.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/message_box.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -97,15 +97,8 @@ bool ReadWholeFile(const QString& path, std::string& bytes, QString* error) {
 }
 
 bool WriteWholeFile(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // As every save: a new file renamed over the old one, which a failure leaves as it was.
+    return ReplaceFileContents(QFile::encodeName(path).toStdString(), bytes).ok();
 }
 
 int ReadTextFile(QWidget* parent, std::string& text) {
