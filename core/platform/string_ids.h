@@ -38,6 +38,14 @@ inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first na
 inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
 inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
 
+// Where Find stopped in a record: the record's number, the field's number and name, the
+// character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
+// character's number ("%d", "%lld").
+inline constexpr UINT IDS_FOUND_IN_RECORD_FIELD = 32871;
+inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 32872;
+// A field past the last name: the record's, the field's and the character's number.
+inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 32873;
+
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
 inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;

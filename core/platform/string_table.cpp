@@ -80,6 +80,9 @@ const std::map<UINT, std::string>& table() {
         {32841, "Empty headings named after their column: %lld (the first is %s)."},
         {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
         {32843, "Records imported from the CSV file: %lld; separator %s, e-mail field %s."},
+        {32871, "Found in record %d, field %d (%s), at character %lld."},
+        {32872, "Found in record %d, at character %lld."},
+        {32873, "Found in record %d, field %d, at character %lld."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

@@ -391,6 +391,34 @@ QIcon ToolBarIcon(UINT id) {
     return QIcon(QPixmap::fromImage(ToolBarImage(id)));
 }
 
+bool IsDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() <
+           palette.color(QPalette::WindowText).lightness();
+}
+
+QImage ToolBarImage(UINT id, const QPalette& palette) {
+    QImage image = ToolBarImage(id).convertToFormat(QImage::Format_ARGB32);
+    if (!IsDarkPalette(palette))
+        return image;
+    // Black and the near-black of smoothed strokes take the ink, keeping their transparency; the
+    // coloured parts of a glyph stay as they are.
+    const QColor ink = palette.color(QPalette::Active, QPalette::ButtonText);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 0 || c.lightness() >= 64 || c.hslSaturation() >= 64)
+                continue;
+            QColor inked = ink;
+            inked.setAlpha(c.alpha());
+            image.setPixelColor(x, y, inked);
+        }
+    return image;
+}
+
+QIcon ToolBarIcon(UINT id, const QPalette& palette) {
+    return QIcon(QPixmap::fromImage(ToolBarImage(id, palette)));
+}
+
 void SetDialogIcon(QWidget* dialog) {
     if (dialog)
         dialog->setWindowIcon(AppIcon());
