@@ -5,8 +5,8 @@
 #include <vector>
 
 struct CliOptions {
-    enum class Command { Help, Send, Preview };
-    Command command = Command::Help;
+    enum class Command { Send, Preview };
+    Command command = Command::Send;
     std::string mailing; // the .bvl file
 
     // send
@@ -34,7 +34,5 @@ struct CliParse {
     std::string error; // empty when the command line is good
 };
 
+// The command line of send or preview (args[0]); --help and help are dealt with before.
 CliParse ParseCommandLine(const std::vector<std::string>& args);
-
-// The text of --help.
-std::string UsageText();

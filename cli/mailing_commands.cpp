@@ -1,6 +1,7 @@
 #include "cli/mailing_commands.h"
 
 #include "cli/cli_commands.h"
+#include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
 #include "core/platform/profile_table.h"
@@ -46,7 +47,6 @@ enum MailingFlag : unsigned {
 
 struct MailingCommand {
     const char* name;
-    const char* usage;
     int values; // positional values after the mailing
     unsigned flags;
     MailingOperation run;
@@ -94,13 +94,14 @@ void WithRecords(BvlMailing& mailing, const std::function<void(CRecordList&)>& o
 
 // The mailing takes an import's records, data fields, separator and e-mail field, as the window
 // does after Import Records or Import CSV.
-void TakeImport(BvlMailing& m, RecordsImport& import, bool* changed, std::FILE* out) {
+// The counts are the result: they go to standard output.
+void TakeImport(BvlMailing& m, RecordsImport& import, bool* changed) {
     WithRecords(m, [&](CRecordList& list) { ApplyRecordsImport(list, import); });
     m.separator = import.separator;
     m.fields = import.fieldItems;
     m.emailField = import.emailField;
     *changed = true;
-    std::fprintf(out,
+    std::fprintf(stdout,
                  "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
                  m.records.size(), RefreshFieldList(m.fields, m.emailField).fieldList.size(),
                  m.separator == "\t" ? "TAB" : m.separator.c_str(), m.emailField.c_str());
@@ -116,7 +117,7 @@ int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     if (!text)
         return FileError(a.values[0], out);
     RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
-    TakeImport(m, import, changed, out);
+    TakeImport(m, import, changed);
     return kExitOk;
 }
 
@@ -134,7 +135,7 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
         std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
     if (const std::string note = CsvImportMessage(csv.report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
-    TakeImport(m, csv.records, changed, out);
+    TakeImport(m, csv.records, changed);
     return kExitOk;
 }
 
@@ -204,14 +205,14 @@ int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
-int Discard(BvlMailing& m, bool blank, bool* changed, std::FILE* out) {
+int Discard(BvlMailing& m, bool blank, bool* changed) {
     int removed = 0;
     const std::string separator = SeparatorOf(m);
     WithRecords(m, [&](CRecordList& list) {
         removed = blank ? DiscardBlank(list, separator) : DiscardDeactivated(list);
     });
     *changed = removed > 0;
-    std::fprintf(out, "discarded %d records\n", removed);
+    std::fprintf(stdout, "discarded %d records\n", removed);
     return kExitOk;
 }
 
@@ -226,24 +227,21 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
+// Each command has its entry in the help (cli_help.cpp) as well: brevolin-cli knows a command by
+// its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
-    {"import-records", "import-records MAILING.bvl FILE", 1, kNoFlags, ImportRecords},
-    {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]", 1,
-     kHeaderFlag | kSeparatorFlag, ExportRecords},
-    {"import-csv", "import-csv MAILING.bvl FILE", 1, kNoFlags, ImportCsv},
-    {"export-csv", "export-csv MAILING.bvl FILE [--active]", 1, kActiveFlag, ExportCsv},
-    {"import-message", "import-message MAILING.bvl FILE", 1, kNoFlags, ImportMessage},
-    {"export-message", "export-message MAILING.bvl FILE", 1, kNoFlags, ExportMessage},
-    {"sort", "sort MAILING.bvl FIELD [--descending]", 1, kDescendingFlag, Sort},
-    {"discard-deactivated", "discard-deactivated MAILING.bvl", 0, kNoFlags,
-     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE* o) {
-         return Discard(m, false, c, o);
-     }},
-    {"discard-blank", "discard-blank MAILING.bvl", 0, kNoFlags,
-     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE* o) {
-         return Discard(m, true, c, o);
-     }},
-    {"deduplicate", "deduplicate MAILING.bvl", 0, kNoFlags, Deduplicate},
+    {"import-records", 1, kNoFlags, ImportRecords},
+    {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
+    {"import-csv", 1, kNoFlags, ImportCsv},
+    {"export-csv", 1, kActiveFlag, ExportCsv},
+    {"import-message", 1, kNoFlags, ImportMessage},
+    {"export-message", 1, kNoFlags, ExportMessage},
+    {"sort", 1, kDescendingFlag, Sort},
+    {"discard-deactivated", 0, kNoFlags,
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, false, c); }},
+    {"discard-blank", 0, kNoFlags,
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
+    {"deduplicate", 0, kNoFlags, Deduplicate},
 };
 
 const MailingCommand* FindCommand(const std::string& name) {
@@ -253,15 +251,16 @@ const MailingCommand* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-int Usage(const std::string& error, const char* usage, std::FILE* out) {
-    std::fprintf(out, "brevolin-cli: %s\nusage: brevolin-cli %s\n", error.c_str(), usage);
-    return kExitUsage;
+// A wrong command line for the named command, with its synopsis.
+int Usage(const std::string& error, const char* command, std::FILE* out) {
+    const CommandHelp* help = FindCommandHelp(command);
+    return UsageError(error + " (" + command + " takes: " + (help ? help->synopsis : command) + ")",
+                      out);
 }
 
 int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
-    const char* usage = "new MAILING.bvl";
     if (args.size() != 2)
-        return Usage("new takes one mailing file", usage, out);
+        return Usage("new takes one mailing file", "new", out);
     // Never replace a mailing that is there: its records and marks would be lost.
     if (QFileInfo::exists(QString::fromStdString(args[1]))) {
         std::fprintf(out, "brevolin-cli: '%s' exists already; nothing was written\n",
@@ -281,13 +280,6 @@ int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
 
 bool IsMailingCommand(const std::string& name) {
     return name == "new" || FindCommand(name) != nullptr;
-}
-
-std::string MailingCommandsUsage() {
-    std::string text = "  brevolin-cli new MAILING.bvl\n";
-    for (const MailingCommand& c : kCommands)
-        text += std::string("  brevolin-cli ") + c.usage + "\n";
-    return text;
 }
 
 int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
@@ -316,14 +308,18 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.active = true;
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return Usage("--separator needs a character", command->usage, out);
+                return Usage("--separator needs a character", command->name, out);
             a.separator = args[++i];
         } else {
-            return Usage("unknown option '" + arg + "'", command->usage, out);
+            return Usage("unknown option '" + arg + "'", command->name, out);
         }
     }
-    if (positional.size() != static_cast<size_t>(command->values) + 1)
-        return Usage("wrong number of arguments", command->usage, out);
+    const size_t wanted = static_cast<size_t>(command->values) + 1;
+    if (positional.size() < wanted)
+        return Usage(std::string("missing ") + (positional.empty() ? "mailing file" : "argument"),
+                     command->name, out);
+    if (positional.size() > wanted)
+        return Usage("one argument too many: '" + positional[wanted] + "'", command->name, out);
     a.mailing = positional[0];
     a.values.assign(positional.begin() + 1, positional.end());
 

@@ -15,8 +15,10 @@
 //     deduplicate MAILING.bvl                             Deactivate Duplicate Records
 //
 // Each loads the mailing as the window opens it, runs the same records-core operation as the
-// window's command, and writes the mailing back atomically when it changed. Messages go to the
-// given stream, one line each.
+// window's command, and writes the mailing back atomically when it changed. Messages, warnings
+// and errors go to the given stream (standard error), one line each; what a command reports as
+// its result (the counts of an import or a discard) goes to standard output. The synopsis and
+// text of each command are its entry in cli_help.cpp.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,5 +27,3 @@
 bool IsMailingCommand(const std::string& name);
 // Runs the command named by args[0] with the rest of args; returns the exit status.
 int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out);
-// The usage lines of these commands, for the help text.
-std::string MailingCommandsUsage();

@@ -35,8 +35,7 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
     if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); !r.message.empty())
         std::fprintf(stderr, "brevolin-cli: %s\n", r.message.c_str());
     InstallConsoleMessageBoxes(stderr);
-    ReadMailSettings();
-    const std::string sender = GetMailSettings().sender;
+    const std::string sender = CurrentMailSettings().sender;
 
     const auto& records = mailing->records;
     if (options.record && *options.record >= static_cast<long long>(records.size())) {

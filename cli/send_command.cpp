@@ -13,7 +13,7 @@
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
 #include "core/smtp/mail_settings.h"
-#include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,19 +69,17 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
 
-// SendMail, with why an attempt failed on a line of its own where the client can tell. A failure
-// that ends the run is left to the worker, which shows it in its box.
-DeliverFunction reportingDelivery(std::FILE* out) {
-    return [out](const std::string& to, const std::string& subject, const std::string& body) {
-        const int sent = SendMail(to, subject, body);
-        if (sent != 1) {
-            const SendFailure failure = LastSendFailure();
-            if (!failure.text.empty() && !failure.endsRun) {
-                std::fprintf(out, "brevolin-cli: %s\n", failure.text.c_str());
-                std::fflush(out);
-            }
+// DeliverMessage, with why an attempt failed on a line of its own where the client can tell. A
+// failure that ends the run is left to the worker, which shows it in its box.
+DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
+    return [out, smtp = std::move(smtp)](const std::string& to, const std::string& subject,
+                                         const std::string& body) {
+        SmtpResult result = DeliverMessage(smtp, to, subject, body);
+        if (!result && !result.reason.empty() && !result.endsRun) {
+            std::fprintf(out, "brevolin-cli: %s\n", result.reason.c_str());
+            std::fflush(out);
         }
-        return sent;
+        return result;
     };
 }
 
@@ -133,17 +131,15 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return kExitBadMailing;
     }
 
-    ReadMailSettings();
-    MailSettings settings = GetMailSettings();
+    // The settings of this run: the stored ones with the command line's given over them.
+    SmtpSettings smtp{CurrentMailSettings(), {}};
+    MailSettings& settings = smtp.mail;
     if (options.server)
         settings.server = *options.server;
     if (options.sender)
         settings.sender = *options.sender;
-    const bool loginOptions = options.security || options.user || options.caFile;
-    if (!dryRun && !ApplyLoginOptions(options, settings, out))
+    if (!dryRun && !ApplyLoginOptions(options, smtp, out))
         return kExitSettings;
-    if (options.server || options.sender || loginOptions)
-        SetMailSettings(settings);
     if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
                      settings.server.empty() ? "SMTP server" : "sender address",
@@ -193,14 +189,14 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job =
         BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
-                     MergeSettingsOf(*mailing), nullptr, overrides);
+                     MergeSettingsOf(*mailing), smtp, nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
     const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
     else
-        job->deliver = reportingDelivery(out);
+        job->deliver = reportingDelivery(out, smtp);
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;

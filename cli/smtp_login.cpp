@@ -2,7 +2,6 @@
 
 #include "core/keystore/desktop_password_store.h"
 #include "core/smtp/password_store.h"
-#include "core/smtp/smtp_password.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -41,14 +40,15 @@ std::optional<std::string> ReadPasswordFile(const std::string& path, std::string
     return text;
 }
 
-bool ApplyLoginOptions(const CliOptions& options, MailSettings& settings, std::FILE* out) {
+bool ApplyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE* out) {
+    MailSettings& settings = smtp.mail;
     if (options.security)
         settings.security = MailSecurityFromName(*options.security).value_or(MailSecurity::None);
     if (options.user)
         settings.userName = *options.user;
     if (options.caFile)
         settings.caFile = *options.caFile;
-    SetSmtpPassword({});
+    smtp.password.clear();
     if (settings.userName.empty())
         return true;
 
@@ -74,6 +74,6 @@ bool ApplyLoginOptions(const CliOptions& options, MailSettings& settings, std::F
                      settings.userName.c_str());
         return false;
     }
-    SetSmtpPassword(std::move(*password));
+    smtp.password = std::move(*password);
     return true;
 }

@@ -2,6 +2,8 @@
 // The parameter block of one send run. The Send command (or a console host) fills it and hands it
 // to the worker, which owns it from then on and deletes it on every path by which it ends.
 #include "core/platform/win_types.h"
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_result.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,14 +30,17 @@ struct SendReport {
     std::atomic<bool> logFailed{false};
 };
 
-// Delivers one message: recipients (the To text, "," separated), subject, body; 1 sent, 0 failed.
-using DeliverFunction = std::function<int(const std::string& recipients, const std::string& subject,
-                                          const std::string& body)>;
+// Delivers one message: recipients (the To text, "," separated), subject, body; what came of it.
+using DeliverFunction = std::function<SmtpResult(
+    const std::string& recipients, const std::string& subject, const std::string& body)>;
 
 struct SendJob {
     HWND mainWindow = 0;  // receives WM_SEND_STATUS
     HWND messageView = 0; // receives WM_TEMPLATE_ERROR
     HWND recordList = 0;  // answers WM_NEXT_RECORD and WM_SET_RECORD_STATE
+    // The mail settings and the password as they were when the run started; a change in Send
+    // Options during the run does not reach it.
+    SmtpSettings smtp;
     int retryCount = 3;
     int sleepTime = 10; // seconds after each failed attempt
     int charsPerLine = 60;
@@ -51,7 +56,7 @@ struct SendJob {
     std::shared_ptr<std::atomic<int>> sending;
     // Optional: filled in as the run goes.
     std::shared_ptr<SendReport> report;
-    // How a message is delivered; empty means SendMail with the current mail settings.
+    // How a message is delivered; empty means DeliverMessage with smtp.
     DeliverFunction deliver;
     // "Messages per minute": deliveries are spaced to it; 0 sets no limit.
     int messagesPerMinute = 0;

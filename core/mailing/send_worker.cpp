@@ -12,8 +12,7 @@
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
 #include "core/platform/window_message.h"
-#include "core/smtp/mail_settings.h"
-#include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_session.h"
 
 #include <chrono>
 
@@ -70,12 +69,12 @@ public:
     explicit RunLog(const SendJob& job) : m_log(job.logPath), m_report(job.report.get()) {}
 
     void started(const SendJob& job) {
-        m_log.RunStarted(job.mailingName, job.activeRecords, GetMailSettings().server);
+        m_log.RunStarted(job.mailingName, job.activeRecords, job.smtp.mail.server);
         check();
     }
-    void attempt(const std::string& to, int attempt, int attempts, bool sent) {
-        m_log.Attempt(to, attempt, attempts, sent, LastReplyLine(),
-                      sent ? std::string() : LastSendFailure().text);
+    void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
+        m_log.Attempt(to, attempt, attempts, result.ok(), result.reply,
+                      result.ok() ? std::string() : result.reason);
         check();
     }
     void ended(int sent, int failed, SendReport::End end) {
@@ -158,8 +157,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     const DeliverFunction deliver =
         job->deliver ? job->deliver
-                     : [](const std::string& to, const std::string& subject,
-                          const std::string& body) { return SendMail(to, subject, body); };
+                     : [&smtp = job->smtp](const std::string& to, const std::string& subject,
+                                           const std::string& body) {
+                           return DeliverMessage(smtp, to, subject, body);
+                       };
     const int retryCount = job->retryCount < 0 ? 0 : job->retryCount;
     int sent = 0;
     int failed = 0;
@@ -197,12 +198,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
         while (retry < retryCount) {
             if (retry > 0)
                 pace.WaitForTurn();
-            const bool delivered = deliver(address, message.subject, message.body) == 1;
-            log.attempt(address, retry + 1, retryCount, delivered);
-            if (delivered)
+            const SmtpResult result = deliver(address, message.subject, message.body);
+            log.attempt(address, retry + 1, retryCount, result);
+            if (result)
                 break;
-            if (const SendFailure failure = LastSendFailure(); failure.endsRun) {
-                endsRunText = failure.text;
+            if (result.endsRun) {
+                endsRunText = result.reason;
                 break;
             }
             pauseSeconds(job->sleepTime);

@@ -1,7 +1,6 @@
 #include "core/smtp/password_store.h"
 
 #include "core/platform/profile.h"
-#include "core/smtp/smtp_password.h"
 
 #include <QByteArray>
 
@@ -147,12 +146,8 @@ std::string PasswordAccount(const std::string& userName, const std::string& serv
     return userName + "@" + server;
 }
 
-void LoadStoredSmtpPassword() {
-    const MailSettings settings = GetMailSettings();
-    if (settings.userName.empty()) {
-        SetSmtpPassword({});
-        return;
-    }
-    SetSmtpPassword(
-        PasswordStore().read(PasswordAccount(settings.userName, settings.server)).value_or(""));
+std::string StoredSmtpPassword(const MailSettings& settings) {
+    if (settings.userName.empty())
+        return {};
+    return PasswordStore().read(PasswordAccount(settings.userName, settings.server)).value_or("");
 }

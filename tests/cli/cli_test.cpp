@@ -377,14 +377,81 @@ TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
             EXPECT_NE(run.err.find("cannot open the mailing"), std::string::npos) << run.err;
         }
     }
-    EXPECT_EQ(cli({"send"}).exitCode, 2);
-    EXPECT_EQ(cli({"send", "a.bvl", "--retries", "x"}).exitCode, 2);
     EXPECT_EQ(cli({"send", "a.bvl", "--rate", "-1"}).exitCode, 2);
-    EXPECT_EQ(cli({"send", "a.bvl", "--log"}).exitCode, 2);
-    EXPECT_EQ(cli({"frobnicate", "a.bvl"}).exitCode, 2);
-    CliRun help = cli({"--help"});
+}
+
+// A wrong command line gets one line naming the mistake and the pointer to --help, on standard
+// error with exit status 2; a missing file one line and status 3. Nothing goes to standard output.
+TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString missing = dir.filePath("missing.bvl");
+    const QString csv = dir.filePath("missing.csv");
+    struct Case {
+        QStringList args;
+        std::string message; // the first line, after "brevolin-cli: "
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, "no command given", 2},
+        {{"frobnicate", mailing}, "unknown command 'frobnicate'", 2},
+        {{"--frobnicate"}, "unknown option '--frobnicate'; a command comes first", 2},
+        {{"help", "frobnicate"}, "no help for 'frobnicate': there is no such command", 2},
+        {{"send", mailing, "--frobnicate"}, "unknown option '--frobnicate' for send", 2},
+        {{"send", mailing, "-x"}, "unknown option '-x' for send", 2},
+        {{"preview", mailing, "--dry-run", "out"}, "unknown option '--dry-run' for preview", 2},
+        {{"sort", mailing, "Name", "--frobnicate"},
+         "unknown option '--frobnicate' (sort takes: sort MAILING.bvl FIELD [--descending])",
+         2},
+        {{"send"}, "send needs a mailing file", 2},
+        {{"send", mailing, "--log"}, "--log needs a value", 2},
+        {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
+        {{"preview", mailing, "--record"}, "--record needs a value", 2},
+        {{"import-csv", mailing},
+         "missing argument (import-csv takes: import-csv MAILING.bvl FILE)",
+         2},
+        {{"deduplicate"}, "missing mailing file (deduplicate takes: deduplicate MAILING.bvl)", 2},
+        {{"deduplicate", mailing, "extra"},
+         "one argument too many: 'extra' (deduplicate takes: deduplicate MAILING.bvl)",
+         2},
+        {{"preview", missing},
+         "cannot open the mailing '" + missing.toStdString() + "': Cannot open " +
+             missing.toStdString() + ": No such file or directory.",
+         3},
+        {{"import-csv", mailing, csv}, "A file exception occured. (" + csv.toStdString() + ")", 3},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_EQ(run.out, "") << what;
+        const std::string expected = "brevolin-cli: " + c.message + "\n" +
+                                     (c.exitCode == 2 ? "Try 'brevolin-cli --help'.\n" : "");
+        EXPECT_EQ(run.err, expected) << what;
+    }
+}
+
+// --help and help COMMAND print the whole text on standard output with every exit status;
+// --version names the version the About box and the X-Mailer header name.
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+    const CliRun help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--dry-run DIR"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    for (const char* text :
+         {"--dry-run-mbox FILE", "import-csv MAILING.bvl FILE",
+          "Exit status:", "\n  1  not all sent", "\n  2  usage", "\n  3  file", "\n  4  settings"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    const CliRun sort = cli({"help", "sort"});
+    EXPECT_EQ(sort.exitCode, 0);
+    EXPECT_EQ(sort.out.rfind("Usage: brevolin-cli sort MAILING.bvl FIELD [--descending]\n", 0), 0u)
+        << sort.out;
+    EXPECT_NE(sort.out.find("\n  2  usage"), std::string::npos);
+    EXPECT_EQ(sort.out.find("--dry-run"), std::string::npos);
+    EXPECT_EQ(cli({"send", "x.bvl", "--help"}).out, cli({"help", "send"}).out);
+
+    const CliRun version = cli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "brevolin-cli (Brevolin) 1.0 Build 19970428\n");
 }
 
 TEST_F(CliTest, SendWithoutServerOrSenderExplainsWhatIsMissing) {

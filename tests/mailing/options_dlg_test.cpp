@@ -212,9 +212,8 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   pressOk(dlg);
               }),
               IDOK);
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().server, "127.0.0.1:2525");
-    EXPECT_EQ(GetMailSettings().sender, "me@example.test");
+    EXPECT_EQ(CurrentMailSettings().server, "127.0.0.1:2525");
+    EXPECT_EQ(CurrentMailSettings().sender, "me@example.test");
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
     EXPECT_EQ(GetProfileInt(profile::SleepTime), -2);
     EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
@@ -263,8 +262,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
         EXPECT_EQ(boxes.texts(), std::vector<std::string>({c.message}));
         // Nothing was saved.
         EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
-        ReadMailSettings();
-        EXPECT_NE(GetMailSettings().sender, "changed@sender");
+        EXPECT_NE(CurrentMailSettings().sender, "changed@sender");
     }
 }
 
@@ -347,10 +345,9 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
                   pressOk(dlg);
               }),
               IDOK);
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().security, MailSecurity::StartTls);
-    EXPECT_EQ(GetMailSettings().userName, "ann");
-    EXPECT_EQ(GetMailSettings().caFile, "/etc/company/ca.pem");
+    EXPECT_EQ(CurrentMailSettings().security, MailSecurity::StartTls);
+    EXPECT_EQ(CurrentMailSettings().userName, "ann");
+    EXPECT_EQ(CurrentMailSettings().caFile, "/etc/company/ca.pem");
     EXPECT_EQ(PasswordStore().read(ann), "s3cret");
     EXPECT_EQ(ReadFileBytes(RegistryPath()).find("s3cret"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(ProfilePath()).find("s3cret"), std::string::npos);
@@ -375,7 +372,6 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
               }),
               IDOK);
     EXPECT_FALSE(PasswordStore().read(bob));
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().userName, "");
+    EXPECT_EQ(CurrentMailSettings().userName, "");
     EXPECT_TRUE(boxes.texts().empty());
 }

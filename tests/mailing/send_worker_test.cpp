@@ -32,7 +32,6 @@ protected:
     }
     void TearDown() override {
         SetSendExceptionPrompt({});
-        ClearMailSettingsOverride();
         SetSocketLibraryDir({});
     }
 
@@ -41,13 +40,15 @@ protected:
         records.TransferLoadedRecords();
     }
 
-    void useServer(const std::string& address) { SetMailSettings({address, "sender@test"}); }
+    // The settings the next makeJob gives its job.
+    void useServer(const std::string& address) { smtp.mail = {address, "sender@test"}; }
 
     std::unique_ptr<SendJob> makeJob() {
         auto job = std::make_unique<SendJob>();
         job->mainWindow = status.hwnd();
         job->messageView = messageView.hwnd();
         job->recordList = recordTarget.hwnd();
+        job->smtp = smtp;
         job->retryCount = 3;
         job->sleepTime = 0;
         job->charsPerLine = 60;
@@ -99,6 +100,7 @@ protected:
             templateErrors.emplace_back(w, l);
         return 0;
     }};
+    SmtpSettings smtp;
     std::shared_ptr<std::atomic<int>> sending = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<SendReport> report = std::make_shared<SendReport>();
     std::vector<std::string> asked;
@@ -308,10 +310,14 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40};
     auto flag = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SendJob> job =
-        BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge, flag);
+        BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge,
+                     {{"relay.test:25", "me@relay.test"}, "pw"}, flag);
     EXPECT_EQ(job->mainWindow, status.hwnd());
     EXPECT_EQ(job->messageView, messageView.hwnd());
     EXPECT_EQ(job->recordList, recordTarget.hwnd());
+    EXPECT_EQ(job->smtp.mail.server, "relay.test:25");
+    EXPECT_EQ(job->smtp.mail.sender, "me@relay.test");
+    EXPECT_EQ(job->smtp.password, "pw");
     EXPECT_EQ(job->retryCount, 2);
     EXPECT_EQ(job->sleepTime, 0);
     EXPECT_EQ(job->charsPerLine, 40);
@@ -334,7 +340,8 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     std::vector<std::string> delivered;
     job->deliver = [&](const std::string& to, const std::string& subject, const std::string&) {
         delivered.push_back(to + " " + subject);
-        return to == "ann@x.test" ? 1 : 0;
+        return to == "ann@x.test" ? SmtpResult::success(250, "250 ok")
+                                  : SmtpResult::failure(SmtpPhase::Envelope, 550, "550 no");
     };
     answer = IDOK;
     std::atomic<bool> done{false};
@@ -361,10 +368,10 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     WriteProfileInt(profile::RetryCount, 5);
     WriteProfileInt(profile::MessagesPerMinute, 60);
     WriteProfileString(profile::LogFileName, "/var/log/brevolin.log");
-    std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge);
+    std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge, {});
     EXPECT_EQ(fromProfile->messagesPerMinute, 60);
     EXPECT_EQ(fromProfile->logPath, "/var/log/brevolin.log");
-    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, nullptr, {7, 1, 30, ""});
+    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, {}, nullptr, {7, 1, 30, ""});
     EXPECT_EQ(given->retryCount, 7);
     EXPECT_EQ(given->sleepTime, 1);
     EXPECT_EQ(given->messagesPerMinute, 30);
@@ -518,7 +525,7 @@ TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {
     ASSERT_TRUE(server.started());
     MailSettings settings{server.address(), "sender@test"};
     settings.security = MailSecurity::StartTls;
-    SetMailSettings(settings);
+    smtp.mail = settings;
     setRecords({{"Ann;ann@x.test", 1, 0}});
     auto job = makeJob();
     job->logPath = config.path() + "/why.log";

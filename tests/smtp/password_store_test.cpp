@@ -13,20 +13,20 @@ namespace {
 
 TEST(LoginSettings, StoredBesideServerAndSenderAndReadBack) {
     ScopedConfigDir config;
-    ClearMailSettingsOverride();
     // Written by an earlier version: no login settings at all.
     ASSERT_EQ(WriteMailSettings("old.server", "old@sender"), 0);
-    ASSERT_EQ(ReadMailSettings(), 0);
-    EXPECT_EQ(GetMailSettings().security, MailSecurity::None);
-    EXPECT_EQ(GetMailSettings().userName, "");
+    MailSettings old;
+    ASSERT_EQ(ReadMailSettings(old), 0);
+    EXPECT_EQ(old.security, MailSecurity::None);
+    EXPECT_EQ(old.userName, "");
 
     MailSettings settings("smtp.example.test:587", "ann@example.test");
     settings.security = MailSecurity::StartTls;
     settings.userName = "ann";
     settings.caFile = "/etc/company/ca.pem";
     ASSERT_EQ(WriteMailSettings(settings), 0);
-    ASSERT_EQ(ReadMailSettings(), 0);
-    const MailSettings read = GetMailSettings();
+    MailSettings read;
+    ASSERT_EQ(ReadMailSettings(read), 0);
     EXPECT_EQ(read.server, settings.server);
     EXPECT_EQ(read.security, MailSecurity::StartTls);
     EXPECT_EQ(read.userName, "ann");

@@ -348,8 +348,7 @@ bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std
 } // namespace
 
 int RunOptionsDialog() {
-    ReadMailSettings();
-    const MailSettings mail = GetMailSettings();
+    const MailSettings mail = CurrentMailSettings();
     COptionsDlg dlg;
     dlg.m_server = mail.server;
     dlg.m_sender = mail.sender;

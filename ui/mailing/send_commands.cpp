@@ -104,9 +104,7 @@ void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
     send->ended.release()->deleteLater();
 }
 
-bool mailSettingsComplete() {
-    ReadMailSettings();
-    const MailSettings settings = GetMailSettings();
+bool mailSettingsComplete(const MailSettings& settings) {
     return !settings.server.empty() && !settings.sender.empty();
 }
 
@@ -182,9 +180,11 @@ void OnSend(CBrevolinDoc& doc) {
     // must not start a second job on the same records.
     if (IsSendJobRunning(doc))
         return;
-    if (!mailSettingsComplete()) {
+    MailSettings mail = CurrentMailSettings();
+    if (!mailSettingsComplete(mail)) {
         OnSendOptions(doc);
-        if (!mailSettingsComplete()) {
+        mail = CurrentMailSettings();
+        if (!mailSettingsComplete(mail)) {
             ShowBox("Please provide the required information!");
             return;
         }
@@ -215,9 +215,10 @@ void OnSend(CBrevolinDoc& doc) {
     MergeSettings merge{message->subject(),    message->body(), database->emailField(),
                         database->separator(), doc.fieldList(), GetCharsPerLine()};
     // The worker never waits for the key store: the password is fetched here, on this thread.
-    LoadStoredSmtpPassword();
-    // Sets the sending flag; the job copies the texts and the field names.
-    std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
+    SmtpSettings smtp{mail, StoredSmtpPassword(mail)};
+    // Sets the sending flag; the job copies the texts, the field names and the settings.
+    std::unique_ptr<SendJob> job =
+        BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag());
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
     send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);

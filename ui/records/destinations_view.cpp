@@ -136,7 +136,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
     const CRecordItem* record = list.model().RecordForTicket(lParam);
     if (record && m_pMessageView && m_pDatabaseView && document()) {
         CMessagePreviewDlg dlg(this);
-        ReadMailSettings();
+        const MailSettings mail = CurrentMailSettings();
         const int charsPerLine = GetCharsPerLine();
         const std::string text = record->m_text;
 
@@ -154,7 +154,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
                         static_cast<LPARAM>(fault.position));
         } else {
             const MergedMessage message = merger.Merge(text);
-            dlg.setSender(GetMailSettings().sender);
+            dlg.setSender(mail.sender);
             dlg.setSubject(message.subject);
             dlg.setBody(message.body);
             dlg.setRecipient(message.recipient);
