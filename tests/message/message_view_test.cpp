@@ -182,6 +182,9 @@ TEST_F(MessageViewTest, TheSubjectGrowsToALargeFont) {
     EXPECT_GT(grown, 0);
     EXPECT_EQ(subject->y(), subjectBefore.y());
     EXPECT_EQ(big->bodyEdit()->y(), bodyBefore.y() + grown);
+    // The upper row has grown with the font, so that the body shows three lines of it.
+    EXPECT_GE(big->height(), big->preferredHeight());
+    EXPECT_GE(big->bodyEdit()->height(), 3 * QFontMetrics(big->bodyEdit()->font()).lineSpacing());
     // The body still keeps its margins.
     const int m = big->bodyEdit()->x();
     EXPECT_EQ(big->bodyEdit()->geometry().bottom(), big->height() - 1 - m);

@@ -97,6 +97,15 @@ void CChildFrame::InitialUpdateFrame() {
                                                              m_pEditToolsView, m_pDatabaseView})
         if (view)
             view->OnInitialUpdate();
+    FitMessagePane();
+}
+
+void CChildFrame::FitMessagePane() {
+    if (!m_pMessageView || !m_wndSplitter)
+        return;
+    const int wanted = m_pMessageView->preferredHeight();
+    if (wanted > m_wndSplitter->idealRowHeight())
+        m_wndSplitter->SetRowInfo(0, wanted, kMinimumPane);
 }
 
 CFormView* CChildFrame::GetActiveView() const {

@@ -1,5 +1,7 @@
 #include "ui/frame/splitter_wnd.h"
 
+#include "ui/res/icons.h"
+
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -26,13 +28,18 @@ void CSplitBarHandle::paintEvent(QPaintEvent*) {
     // A raised strip across the whole length of the bar, a shade darker than the panes beside it
     // (light edge, face, dark edge), with a grip of raised dots in the middle. Under the pointer
     // the face takes the highlight colour.
+    // The shades are taken from the window colour, so that the bar stands out from the panes
+    // whether the palette is light or dark.
     QPainter painter(this);
     const QPalette& pal = palette();
     const QRect r = rect();
     const bool across = orientation() == Qt::Vertical; // a horizontal bar between two rows
-    const QColor face = m_hot ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid);
-    const QColor light = pal.color(QPalette::Light);
-    const QColor shadow = pal.color(QPalette::Shadow);
+    const QColor window = pal.color(QPalette::Window);
+    const bool dark = IsDarkPalette(pal);
+    const QColor plain = dark ? window.lighter(175) : window.darker(125);
+    const QColor face = m_hot ? pal.color(QPalette::Highlight) : plain;
+    const QColor light = dark ? plain.lighter(150) : pal.color(QPalette::Light);
+    const QColor shadow = dark ? window.darker(200) : pal.color(QPalette::Shadow);
     painter.fillRect(r, face);
     if (across) {
         painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), light);
@@ -44,7 +51,7 @@ void CSplitBarHandle::paintEvent(QPaintEvent*) {
     // Seven dots of 2 x 2 pixels, 5 pixels apart along the bar, each with a light pixel beside.
     constexpr int kDots = 7;
     constexpr int kStep = 5;
-    const QColor dot = m_hot ? pal.color(QPalette::HighlightedText) : shadow;
+    const QColor dot = m_hot ? pal.color(QPalette::HighlightedText) : dark ? light : shadow;
     const int length = (kDots - 1) * kStep + 2;
     for (int i = 0; i < kDots; ++i) {
         QPoint at = across ? QPoint(r.center().x() - length / 2 + i * kStep, r.center().y() - 1)
@@ -121,6 +128,7 @@ void CSplitterWnd::SetRowInfo(int row, int ideal, int minimum) {
     m_idealRow = ideal;
     m_minRow = minimum;
     m_laidOut = false;
+    ApplyIdealSizes();
 }
 
 void CSplitterWnd::SetColumnInfo(int column, int ideal, int minimum) {
@@ -129,6 +137,7 @@ void CSplitterWnd::SetColumnInfo(int column, int ideal, int minimum) {
     m_idealColumn = ideal;
     m_minColumn = minimum;
     m_laidOut = false;
+    ApplyIdealSizes();
 }
 
 void CSplitterWnd::SetSecondaryNeeds(int columnWidth, int rowHeight) {

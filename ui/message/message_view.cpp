@@ -15,12 +15,14 @@
 #include <QDropEvent>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace {
@@ -228,6 +230,8 @@ void CMessageView::OnSelectFont() {
     WriteMessageFont(chosen);
     // The saved settings, as every other mailing will read them when its views are made.
     ApplyMessageFont(ReadMessageFont());
+    if (CChildFrame* frame = document() ? document()->frame() : nullptr)
+        frame->FitMessagePane();
 }
 
 bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
@@ -254,6 +258,16 @@ bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
 void CMessageView::resizeEvent(QResizeEvent* event) {
     CFormView::resizeEvent(event);
     LayoutEdits();
+}
+
+int CMessageView::preferredHeight() const {
+    constexpr int kBodyLines = 3;
+    const int subjectHeight = std::max(m_formSubject.height(), m_subjectEdit->sizeHint().height());
+    const int bodyTop = m_formBody.y() + subjectHeight - m_formSubject.height();
+    const int lines = kBodyLines * QFontMetrics(m_bodyEdit->font()).lineSpacing();
+    const int frame = 2 * m_bodyEdit->frameWidth() +
+                      2 * static_cast<int>(m_bodyEdit->document()->documentMargin());
+    return bodyTop + lines + frame + m_formBody.x();
 }
 
 void CMessageView::LayoutEdits() {

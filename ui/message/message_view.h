@@ -45,6 +45,10 @@ public:
     // Select Message Font (20002).
     void OnSelectFont();
 
+    // How high the pane wants to be to show the subject and three lines of the body in the
+    // message font.
+    int preferredHeight() const;
+
     QLineEdit* subjectEdit() const { return m_subjectEdit; }
     QPlainTextEdit* bodyEdit() const { return m_bodyEdit; }
 
