@@ -87,10 +87,16 @@ const std::vector<CommandHelp> kCommandHelp = {
                         read as a header line is refused
   --separator C         put C between the fields (default: ";")
 )"},
-    {"import-csv", "import-csv MAILING.bvl FILE", "replace records and fields from a CSV file",
-     R"(  Import CSV: replaces the records and data fields with a CSV file's: the
-  heading row names the fields; the separator and the e-mail field are chosen
-  from the file.
+    {"import-csv", "import-csv MAILING.bvl FILE [--sheet NAME|N]",
+     "replace records and fields from a CSV file or a spreadsheet",
+     R"(  Import CSV: replaces the records and data fields with a CSV file's or a
+  spreadsheet's (.xlsx, .ods): the heading row names the fields (a heading
+  that a field token cannot name, such as "First Name", becomes one that it
+  can, "First_Name"); the separator and the e-mail field are chosen from the
+  file.
+
+  --sheet NAME|N        the sheet of a spreadsheet to read, by its name or its
+                        number from 1 (default: the first)
 )"},
     {"export-csv", "export-csv MAILING.bvl FILE [--active]", "write the records as CSV",
      R"(  Export CSV: writes the records as CSV with a heading row of the data

@@ -9,6 +9,7 @@
 #include "core/platform/string_table.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_import_file.h"
 #include "core/records/record_list.h"
 #include "core/records/record_operations.h"
 #include "core/records/record_text_formats.h"
@@ -29,6 +30,7 @@ struct MailingArgs {
     bool descending = false;
     bool active = false;
     std::optional<std::string> separator;
+    std::optional<std::string> sheet;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -42,7 +44,8 @@ enum MailingFlag : unsigned {
     kHeaderFlag = 1,
     kSeparatorFlag = 2,
     kDescendingFlag = 4,
-    kActiveFlag = 8
+    kActiveFlag = 8,
+    kSheetFlag = 16
 };
 
 struct MailingCommand {
@@ -125,17 +128,33 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     const auto bytes = ReadFileBytes(a.values[0]);
     if (!bytes)
         return FileError(a.values[0], out);
-    CsvImport csv = ParseCsvText(*bytes, SeparatorOf(m));
-    if (!csv.ok()) {
-        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(csv.errorId).c_str(),
-                     a.values[0].c_str());
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
+    };
+    Result<ImportFileKind> kind = InspectImportFile(*bytes, a.values[0]);
+    if (!kind)
+        return refuse(kind.error());
+    size_t sheet = 0;
+    if (a.sheet) {
+        if (kind->format == SpreadsheetFormat::NotSpreadsheet)
+            return refuse("--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV");
+        Result<size_t> found = FindSheet(*kind, *a.sheet);
+        if (!found)
+            return refuse(found.error());
+        sheet = *found;
+    } else if (kind->sheets.size() > 1) {
+        std::fprintf(out, "the file holds %zu sheets; importing the first, %s (--sheet chooses)\n",
+                     kind->sheets.size(), kind->sheets[0].c_str());
     }
-    if (csv.report.readAsWindows1252)
+    Result<CsvImport> csv = ReadImportFile(*bytes, *kind, sheet, SeparatorOf(m));
+    if (!csv)
+        return refuse(csv.error());
+    if (csv->report.readAsWindows1252)
         std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
-    if (const std::string note = CsvImportMessage(csv.report); !note.empty())
+    if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
-    TakeImport(m, csv.records, changed);
+    TakeImport(m, csv->records, changed);
     return kExitOk;
 }
 
@@ -232,7 +251,7 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
 const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
     {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
-    {"import-csv", 1, kNoFlags, ImportCsv},
+    {"import-csv", 1, kSheetFlag, ImportCsv},
     {"export-csv", 1, kActiveFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
     {"export-message", 1, kNoFlags, ExportMessage},
@@ -306,6 +325,10 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--sheet needs a sheet's name or number", command->name, out);
+            a.sheet = args[++i];
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->name, out);

@@ -5,7 +5,7 @@
 //     new MAILING.bvl                                     a new, empty mailing
 //     import-records MAILING.bvl FILE                     Import Records
 //     export-records MAILING.bvl FILE [--header] [--separator C]
-//     import-csv MAILING.bvl FILE                         Import CSV
+//     import-csv MAILING.bvl FILE [--sheet NAME|N]        Import CSV (CSV, .xlsx, .ods)
 //     export-csv MAILING.bvl FILE [--active]              Export CSV
 //     import-message MAILING.bvl FILE                     Import Message
 //     export-message MAILING.bvl FILE                     Export Message

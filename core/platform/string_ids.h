@@ -38,13 +38,33 @@ inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first na
 inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
 inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
 
+// Spreadsheets read by Import CSV: why a file cannot be read (the details go into
+// IDS_SHEET_XML_ERROR), and the message and status text after a sheet's import.
+inline constexpr UINT IDS_SHEET_NOT_ZIP = 32870;
+inline constexpr UINT IDS_SHEET_PART_MISSING = 32871; // the part ("%s")
+inline constexpr UINT IDS_SHEET_ZIP_ERROR = 32872;    // the part ("%s"), QuaZip's code ("%d")
+inline constexpr UINT IDS_SHEET_XML_ERROR = 32873;    // part ("%s"), line ("%lld"), reason ("%s")
+inline constexpr UINT IDS_SHEET_NONE = 32874;
+inline constexpr UINT IDS_SHEET_NO_SHEET_PART = 32875;
+inline constexpr UINT IDS_SHEET_BAD_STRING = 32876;    // the index ("%s")
+inline constexpr UINT IDS_SHEET_BAD_REFERENCE = 32877; // the reference ("%s")
+inline constexpr UINT IDS_SHEET_BAD_ROW = 32878;       // the row ("%lld")
+inline constexpr UINT IDS_SHEET_BAD_COLUMN = 32879;    // the row and the column ("%lld")
+inline constexpr UINT IDS_SHEET_TOO_LARGE = 32880;     // the cell budget ("%lld")
+inline constexpr UINT IDS_SHEET_IMPORTED = 32881;      // sheet ("%s"), records ("%lld")
+inline constexpr UINT IDS_SHEET_EMPTY_ROWS = 32882;    // count, first row ("%lld")
+inline constexpr UINT IDS_SHEET_STATUS = 32883; // sheet, records ("%lld"), separator, e-mail field
+inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
+// Headings that the template language could not name, with the names they were given ("%s").
+inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
+inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
 // Where Find stopped in a record: the record's number, the field's number and name, the
 // character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
 // character's number ("%d", "%lld").
-inline constexpr UINT IDS_FOUND_IN_RECORD_FIELD = 32871;
-inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 32872;
+inline constexpr UINT IDS_FOUND_IN_RECORD_FIELD = 32951;
+inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 32952;
 // A field past the last name: the record's, the field's and the character's number.
-inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 32873;
+inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 32953;
 
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;

@@ -4,6 +4,7 @@
 #include "core/mailing/mailing_lock.h"
 #include "tests/gensock/loopback.h"
 #include "tests/support/smtp_capture_server.h"
+#include "tests/support/spreadsheet_fixture.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_env.h"
 
@@ -407,7 +408,7 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
         {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
         {{"preview", mailing, "--record"}, "--record needs a value", 2},
         {{"import-csv", mailing},
-         "missing argument (import-csv takes: import-csv MAILING.bvl FILE)",
+         "missing argument (import-csv takes: import-csv MAILING.bvl FILE [--sheet NAME|N])",
          2},
         {{"deduplicate"}, "missing mailing file (deduplicate takes: deduplicate MAILING.bvl)", 2},
         {{"deduplicate", mailing, "extra"},
@@ -612,6 +613,48 @@ TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
     EXPECT_NE(cli({"import-csv", mailing, dir.filePath("none.csv")}).exitCode, 0);
     EXPECT_EQ(read(mailing), before);
     EXPECT_EQ(cli({"export-csv", mailing, exported, "--header"}).exitCode, 2);
+}
+
+// import-csv reads spreadsheets too: the first sheet, or the one --sheet names.
+TEST_F(CliTest, CsvImportTakesASpreadsheetsSheet) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString ods = dir.filePath("people.ods");
+    write(ods, OdsOf({{"People", {{"Full Name", "mail"}, {"Zo\xC3\xAB", "z@x.test"}}},
+                      {"Orders", {{"Nr", "E-Mail", "PLZ"}, {"#7", "o@x.test", "01067"}}}}));
+    CliRun run = cli({"import-csv", mailing, ods});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("the file holds 2 sheets; importing the first, People"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\"Full Name\" \xE2\x86\x92 Full_Name"), std::string::npos) << run.err;
+    BvlMailing m = load();
+    EXPECT_EQ(m.fields, (std::vector<std::string>{"Full_Name", "mail"}));
+    ASSERT_EQ(m.records.size(), 1u);
+    EXPECT_EQ(m.records[0].m_text, "Zo\xC3\xAB;z@x.test");
+
+    for (const char* sheet : {"2", "Orders"}) {
+        run = cli({"import-csv", mailing, ods, "--sheet", sheet});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        m = load();
+        EXPECT_EQ(m.fields, (std::vector<std::string>{"Nr", "E-Mail", "PLZ"}));
+        EXPECT_EQ(m.emailField, "E-Mail");
+        ASSERT_EQ(m.records.size(), 1u);
+        EXPECT_EQ(m.records[0].m_text, "7;o@x.test;01067");
+    }
+
+    // A sheet that is not there, or a damaged file, changes nothing.
+    const std::string before = read(mailing);
+    run = cli({"import-csv", mailing, ods, "--sheet", "Invoices"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("no sheet Invoices; its sheets are: People, Orders"), std::string::npos)
+        << run.err;
+    const QString broken = dir.filePath("broken.xlsx");
+    write(broken, XlsxOf({{"S", {{"a"}}}}).substr(0, 100));
+    run = cli({"import-csv", mailing, broken});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("is named as a spreadsheet but is not one"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(read(mailing), before);
 }
 
 TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnlyWarns) {

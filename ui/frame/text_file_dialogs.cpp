@@ -18,8 +18,12 @@ TextFileChooser& chooser() {
 }
 
 // "All Files" matches every name: on this system many files have no dot in their name.
-QStringList filters(FileKind kind) {
+// Import CSV opens spreadsheets too; Export CSV writes CSV only.
+QStringList filters(FileKind kind, bool save) {
     const QString all = QStringLiteral("All Files (*)");
+    if (kind == FileKind::Csv && !save)
+        return {QStringLiteral("CSV Files and Spreadsheets (*.csv *.xlsx *.ods)"),
+                QStringLiteral("CSV Files (*.csv)"), all};
     if (kind == FileKind::Csv)
         return {QStringLiteral("CSV Files (*.csv)"), all};
     return {QStringLiteral("Text Files (*.txt)"), all};
@@ -33,7 +37,7 @@ QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters(kind));
+    dialog.setNameFilters(filters(kind, save));
     dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
     const FileFolder folder = kind == FileKind::Csv ? FileFolder::CsvFiles : FileFolder::TextFiles;
     PrepareFileDialog(dialog, folder);
