@@ -62,12 +62,28 @@ const std::vector<CommandHelp> kCommandHelp = {
                         line beginning with "From " quoted with ">"); FILE
                         must be new or empty
   --no-save             leave the mailing file unchanged
+  --skip-invalid        send to the records with a valid address and leave
+                        the others as they are
+
+  Before the first message the send checks what it can without a server: the
+  active records without a valid address (empty, no @, blanks inside) and the
+  file inserts that cannot be read (a relative file name is read from the
+  mailing's folder). It lists them and sends nothing (exit status 5), unless
+  --skip-invalid leaves those records out; a file insert that cannot be read
+  always stops it.
 )"},
     {"preview", "preview MAILING.bvl [--record N]", "print the merged messages",
      R"(  Prints subject, sender, recipient and body of the merged message for every
   active record, on standard output.
 
   --record N            only record N (0-based, in list order), active or not
+)"},
+    {"check", "check MAILING.bvl", "list what a send would refuse",
+     R"(  Prints on standard output what a send checks before its first message: the
+  templates' errors with their byte positions, the file inserts that cannot
+  be read, and the active records without a valid address, numbered as
+  preview --record counts them. Exit status 0 when nothing is wrong, 5
+  otherwise.
 )"},
     {"new", "new MAILING.bvl", "make a new, empty mailing",
      R"(  Makes a new, empty mailing. It never replaces a file that is there.
@@ -129,6 +145,28 @@ const std::vector<CommandHelp> kCommandHelp = {
      R"(  Deactivate Duplicate Records: deactivates every record whose e-mail
   address came before in the list.
 )"},
+    {"activate", "activate MAILING.bvl [--marked|--unmarked]", "make records active",
+     R"(  Activate All Records: every record becomes active and loses its mark.
+
+  --marked              only the marked (delivered) records
+  --unmarked            only the records that are not marked
+)"},
+    {"deactivate", "deactivate MAILING.bvl [--marked|--unmarked]", "make records inactive",
+     R"(  Deactivate All Records: every record becomes inactive and loses its mark.
+
+  --marked              only the marked (delivered) records
+  --unmarked            only the records that are not marked
+)"},
+    {"invert", "invert MAILING.bvl [--marked|--unmarked]", "swap active and inactive",
+     R"(  Invert All Records: every active record becomes inactive and the other way
+  round; each loses its mark.
+
+  --marked              only the marked (delivered) records
+  --unmarked            only the records that are not marked
+)"},
+    {"clear-records", "clear-records MAILING.bvl", "remove every record",
+     R"(  Clear Records: removes every record.
+)"},
     {"help", "help [COMMAND]", "print this help, or that of one command",
      R"(  Prints this help, or that of one command.
 )"},
@@ -147,6 +185,8 @@ const ExitStatusHelp kExitStatusHelp[] = {
     {kExitBadMailing, "file: the mailing or another file could not be read or written"},
     {kExitSettings, "settings: no server or sender to send with, or a login that cannot be "
                     "used"},
+    {kExitCheckFailed, "check: an active record has no valid address, a file insert cannot be\n"
+                       "     read, or a template holds an error (send, check)"},
 };
 
 std::string exitStatusText() {

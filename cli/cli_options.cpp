@@ -37,6 +37,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         o.command = CliOptions::Command::Send;
     else if (command == "preview")
         o.command = CliOptions::Command::Preview;
+    else if (command == "check")
+        o.command = CliOptions::Command::Check;
     else {
         parse.error = "unknown command '" + command + "'";
         return parse;
@@ -137,7 +139,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 }
             } else if (send && a == "--no-save") {
                 o.noSave = true;
-            } else if (!send && a == "--record") {
+            } else if (send && a == "--skip-invalid") {
+                o.skipInvalid = true;
+            } else if (o.command == CliOptions::Command::Preview && a == "--record") {
                 if (!value(v))
                     return parse;
                 const auto n = parseInteger(v);

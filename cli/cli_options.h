@@ -5,7 +5,7 @@
 #include <vector>
 
 struct CliOptions {
-    enum class Command { Send, Preview };
+    enum class Command { Send, Preview, Check };
     Command command = Command::Send;
     std::string mailing; // the .bvl file
 
@@ -24,6 +24,7 @@ struct CliOptions {
     std::optional<std::string> dryRunDir;
     std::optional<std::string> dryRunMbox;
     bool noSave = false;
+    bool skipInvalid = false; // leave out the records without a valid address
 
     // preview
     std::optional<long long> record;

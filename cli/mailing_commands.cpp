@@ -29,6 +29,7 @@ struct MailingArgs {
     bool header = false;
     bool descending = false;
     bool active = false;
+    RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
     std::optional<std::string> sheet;
 };
@@ -45,7 +46,8 @@ enum MailingFlag : unsigned {
     kSeparatorFlag = 2,
     kDescendingFlag = 4,
     kActiveFlag = 8,
-    kSheetFlag = 16
+    kSheetFlag = 16,
+    kSelectionFlags = 32 // --marked, --unmarked
 };
 
 struct MailingCommand {
@@ -246,6 +248,53 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
+// What the selection of a state command covers, for its message.
+const char* SelectionName(RecordSelection selection) {
+    switch (selection) {
+    case RecordSelection::Marked:
+        return " marked";
+    case RecordSelection::Unmarked:
+        return " unmarked";
+    case RecordSelection::All:
+        break;
+    }
+    return "";
+}
+
+// Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
+// The count goes to standard output, as the counts of an import or a discard do.
+int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+                const std::function<int(CRecordList&)>& op) {
+    int count = 0;
+    WithRecords(m, [&](CRecordList& list) { count = op(list); });
+    *changed = count > 0;
+    std::fprintf(stdout, "%s %d%s records\n", verb, count, SelectionName(a.selection));
+    return kExitOk;
+}
+
+int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "activated",
+                       [&](CRecordList& list) { return SetActive(list, 1, a.selection); });
+}
+
+int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "deactivated",
+                       [&](CRecordList& list) { return SetActive(list, 0, a.selection); });
+}
+
+int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "inverted",
+                       [&](CRecordList& list) { return Invert(list, a.selection); });
+}
+
+int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+    const std::size_t removed = m.records.size();
+    WithRecords(m, [](CRecordList& list) { ClearRecords(list); });
+    *changed = true;
+    std::fprintf(stdout, "cleared %zu records\n", removed);
+    return kExitOk;
+}
+
 // Each command has its entry in the help (cli_help.cpp) as well: brevolin-cli knows a command by
 // its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
@@ -261,6 +310,10 @@ const MailingCommand kCommands[] = {
     {"discard-blank", 0, kNoFlags,
      [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
     {"deduplicate", 0, kNoFlags, Deduplicate},
+    {"activate", 0, kSelectionFlags, Activate},
+    {"deactivate", 0, kSelectionFlags, Deactivate},
+    {"invert", 0, kSelectionFlags, InvertRecords},
+    {"clear-records", 0, kNoFlags, Clear},
 };
 
 const MailingCommand* FindCommand(const std::string& name) {
@@ -325,6 +378,13 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if ((arg == "--marked" || arg == "--unmarked") &&
+                   (command->flags & kSelectionFlags)) {
+            const RecordSelection selection =
+                arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
+            if (a.selection != RecordSelection::All && a.selection != selection)
+                return Usage("give --marked or --unmarked, not both", command->name, out);
+            a.selection = selection;
         } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--sheet needs a sheet's name or number", command->name, out);

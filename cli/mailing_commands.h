@@ -13,6 +13,10 @@
 //     discard-deactivated MAILING.bvl                     Discard Deactivated Records
 //     discard-blank MAILING.bvl                           Discard Blank Records
 //     deduplicate MAILING.bvl                             Deactivate Duplicate Records
+//     activate MAILING.bvl [--marked|--unmarked]          Activate All Records
+//     deactivate MAILING.bvl [--marked|--unmarked]        Deactivate All Records
+//     invert MAILING.bvl [--marked|--unmarked]            Invert All Records
+//     clear-records MAILING.bvl                           Clear Records
 //
 // Each loads the mailing as the window opens it, runs the same records-core operation as the
 // window's command, and writes the mailing back atomically when it changed. Messages, warnings

@@ -1,4 +1,5 @@
 // brevolin-cli: sends or previews a mailing without the window, for scripts and tests.
+#include "cli/check_command.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_help.h"
 #include "cli/cli_options.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
         return RunSendCommand(parse.options, stderr);
     case CliOptions::Command::Preview:
         return RunPreviewCommand(parse.options, stdout);
+    case CliOptions::Command::Check:
+        return RunCheckCommand(parse.options, stdout);
     }
     return kExitUsage;
 }

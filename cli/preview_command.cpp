@@ -1,4 +1,5 @@
 #include "cli/cli_commands.h"
+#include "cli/cli_help.h"
 #include "cli/console_host.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/send_journal.h"
@@ -39,12 +40,12 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
 
     const auto& records = mailing->records;
     if (options.record && *options.record >= static_cast<long long>(records.size())) {
-        std::fprintf(stderr, "brevolin-cli: the mailing has %zu records (0 to %zu)\n",
-                     records.size(), records.empty() ? 0 : records.size() - 1);
-        return kExitUsage;
+        return UsageError("--record " + std::to_string(*options.record) + ": the mailing has " +
+                          std::to_string(records.size()) + " records (0 to " +
+                          std::to_string(records.empty() ? 0 : records.size() - 1) + ")");
     }
 
-    CRecordMerger merger(MergeSettingsOf(*mailing));
+    CRecordMerger merger(MergeSettingsOf(*mailing, options.mailing));
     // The preview of an empty record shows the templates unmerged, so there is nothing to check.
     const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
     if (merger.Applies() && !onlyAnEmptyRecord) {

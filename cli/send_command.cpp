@@ -1,3 +1,4 @@
+#include "cli/check_command.h"
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
 #include "cli/console_progress.h"
@@ -146,6 +147,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      settings.server.empty() ? "--server" : "--sender");
         return kExitSettings;
     }
+    // Before anything is written: what can be found out without a server.
+    const SendCheck check = CheckMailingFile(*mailing, path);
+    if (const int refused = RefuseUncheckedSend(check, options.skipInvalid, out);
+        refused != kExitOk)
+        return refused;
+
     std::unique_ptr<DryRunOutput> dryRunOutput;
     if (dryRun) {
         DryRunOutput::OpenError error;
@@ -189,9 +196,13 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job =
         BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
-                     MergeSettingsOf(*mailing), smtp, nullptr, overrides);
+                     MergeSettingsOf(*mailing, path), smtp, nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
+    if (!check.invalidRecords.empty()) {
+        job->skipInvalidRecipients = true;
+        job->activeRecords = check.sendable;
+    }
     const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
@@ -260,6 +271,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             journal->Finish();
         }
     }
+    // Records left out by --skip-invalid were asked for: they do not count against the run.
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }

@@ -18,6 +18,8 @@ struct SendReport {
     std::atomic<End> end{End::Running};
     std::atomic<int> sent{0};
     std::atomic<int> failed{0};
+    // Records left out for want of a valid address (SendJob::skipInvalidRecipients).
+    std::atomic<int> skipped{0};
     // For the progress (mailing/send_progress.h): the active records counted when the run
     // started; on the steady clock, in nanoseconds, when the worker began to walk the records (0
     // before, so a run still waiting for the mail mutex shows no progress) and when it last
@@ -26,6 +28,12 @@ struct SendReport {
     std::atomic<std::int64_t> walkStarted{0};
     std::atomic<std::int64_t> lastCounted{0};
     std::atomic<int> paceSpacingMs{0};
+    // While the worker waits for the user (a question or a box of the run): on the steady clock,
+    // when the wait began (0: no wait). The time spent in such waits so far, and how much of it
+    // came before the last record was counted, so that the time left leaves the waits out.
+    std::atomic<std::int64_t> waitingSince{0};
+    std::atomic<std::int64_t> waitedNs{0};
+    std::atomic<std::int64_t> waitedAtCount{0};
     // Set once the send log could not be written (the run goes on without it).
     std::atomic<bool> logFailed{false};
 };
@@ -51,6 +59,8 @@ struct SendJob {
     // The data field names in order, copied when the job is built so that editing the names
     // during a run cannot reach the worker.
     std::vector<std::string> fieldList;
+    // The folder relative file inserts are read from (MergeSettings::fileFolder).
+    std::string fileFolder;
     // The mailing's sending flag: 1 while the run may go on. Abort send clears it; the worker
     // clears it on every exit. Shared so that the mailing and the worker may end in any order.
     std::shared_ptr<std::atomic<int>> sending;
@@ -66,4 +76,8 @@ struct SendJob {
     // none yet) and the active records counted when the run started.
     std::string mailingName;
     int activeRecords = 0;
+    // Leave out, as they are, the records whose recipients are no valid address (AddressProblem,
+    // mailing/send_check.h): the user was told of them before the run and chose to send to the
+    // others.
+    bool skipInvalidRecipients = false;
 };

@@ -5,7 +5,8 @@
 // callback.
 //
 //     SendTargets targets{frameHwnd, messageView.hwnd(), recordList.hwnd()};
-//     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine()};
+//     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine(),
+//                         MailingFolder(path)};
 //     MailSettings mail = CurrentMailSettings();
 //     SmtpSettings smtp{mail, StoredSmtpPassword(mail)};   // on the UI thread
 //     std::thread worker = StartSendWorker(
@@ -52,5 +53,8 @@ std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings 
 // The merge settings of a mailing file as its window has them once the file is open: subject,
 // body, the separator (the profile's "CSV" "FieldSeparator" when the mailing has none), the
 // non-empty field names in order, the e-mail field when it still names one of them ("(none)"
-// otherwise), and the CharsPerLine setting.
-MergeSettings MergeSettingsOf(const BvlMailing& mailing);
+// otherwise), the CharsPerLine setting, and the folder of mailingPath for the file inserts.
+MergeSettings MergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath);
+
+// The folder that holds the mailing file, as an absolute path; empty for an empty path.
+std::string MailingFolder(const std::string& mailingPath);

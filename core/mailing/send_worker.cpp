@@ -1,6 +1,7 @@
 #include "core/mailing/send_worker.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
@@ -133,7 +134,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
     log.started(*job);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine});
+                          job->charsPerLine, job->fileFolder});
+    // A merge error's box holds the run like any other box of it.
+    merger.SetErrorSink([report = job->report.get()](const TemplateError& error) {
+        CSendWaitScope waiting(report);
+        ShowTemplateErrorBox(error);
+    });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
@@ -177,7 +183,15 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // handled there in that order, as separate messages would be.
     std::string recordText;
     bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    int skipped = 0;
     while (haveRecord) {
+        if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
+            ++skipped;
+            if (job->report)
+                job->report->skipped = skipped;
+            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            continue;
+        }
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
 
@@ -216,14 +230,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (job->report) {
                 job->report->sent = sent;
                 job->report->failed = failed;
-                job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
+                CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
         if (!endsRunText.empty()) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            ShowBox(endsRunText);
+            {
+                CSendWaitScope waiting(job->report.get());
+                ShowBox(endsRunText);
+            }
             finalText = LoadString(IDS_SEND_ERROR);
             end = SendReport::End::StoppedAfterFailure;
             SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
@@ -233,7 +250,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            const int answer = AskSendException(address);
+            int answer = IDOK;
+            {
+                CSendWaitScope waiting(job->report.get());
+                answer = AskSendException(address);
+            }
             ApplyToolTipSetting();
             if (answer != IDOK) {
                 finalText = LoadString(IDS_SEND_ERROR);
@@ -261,13 +282,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
+        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
     const bool aborted = sending == 0;
     if (aborted)
         end = SendReport::End::Aborted;
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
-    if (aborted)
+    if (aborted) {
+        CSendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
+    }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);

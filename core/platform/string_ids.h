@@ -23,6 +23,24 @@ inline constexpr UINT IDS_EXPORT_SEPARATOR_EMPTY = 32809; // the export's separa
 // An export without header whose first record would be read back as a header line.
 inline constexpr UINT IDS_EXPORT_OFFER_HEADER = 32811;
 
+// Sending: what the progress shows while the run waits for the user.
+inline constexpr UINT IDS_SEND_WAITING = 32950; // ", waiting for an answer"
+
+// The check before a send: why a record's address is none to send to, the report's lines
+// (counts "%zu", the record's number "%d", its recipients and the reason "%s"), the templates'
+// part before an error's message, and the window's questions and refusals.
+inline constexpr UINT IDS_ADDRESS_EMPTY = 32952;
+inline constexpr UINT IDS_ADDRESS_NO_AT = 32953;
+inline constexpr UINT IDS_ADDRESS_BLANKS = 32954;
+inline constexpr UINT IDS_INVALID_RECORDS = 32955;
+inline constexpr UINT IDS_INVALID_RECORD_LINE = 32956;
+inline constexpr UINT IDS_INVALID_RECORDS_MORE = 32957;
+inline constexpr UINT IDS_CHECK_IN_BODY = 32958;
+inline constexpr UINT IDS_CHECK_IN_SUBJECT = 32959;
+inline constexpr UINT IDS_SEND_TO_THE_OTHERS = 32960; // the others' count, "%d"
+inline constexpr UINT IDS_NO_VALID_RECORD = 32961;
+inline constexpr UINT IDS_FILES_UNREADABLE = 32962;
+
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
 inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
@@ -73,6 +91,8 @@ inline constexpr UINT IDS_WRONG_ZONE = 32791;
 inline constexpr UINT IDS_TOKEN_ERROR = 32801;
 inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808;
 inline constexpr UINT IDS_QUOTE_MISSING = 32810;
+// A file insert whose file cannot be read: the detail is the file's name and the reason.
+inline constexpr UINT IDS_FILE_INSERT_UNREADABLE = 32951;
 
 // Tool tips of the mailing window's controls.
 inline constexpr UINT IDS_TIP_RECORDS_LIST = 10009;

@@ -61,6 +61,21 @@ const std::map<UINT, std::string>& table() {
         {32811, "The first record begins with \"Delimiter:\", \"Email:\" or \"Headings:\", so "
                 "importing the file again would take it for a header line and lose it.\n\n"
                 "Export with the header?"},
+        // Sending.
+        {32950, ", waiting for an answer"},
+        {32951, "The file of the insert at position %d cannot be read: %s."},
+        {32952, "no address"},
+        {32953, "no @ in the address"},
+        {32954, "blanks inside the address"},
+        {32955, "%zu of the %zu active records have no valid address:"},
+        {32956, "  record %d: '%s' (%s)"},
+        {32957, "  ... and %zu more"},
+        {32958, "Body: "},
+        {32959, "Subject: "},
+        {32960, "Send to the other %d records and leave these as they are?"},
+        {32961, "No message was sent: no active record has a valid address."},
+        {32962, "No message was sent: the message would go out without the text of these file "
+                "inserts. Correct their file names, or remove them."},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},

@@ -40,7 +40,7 @@ protected:
         m.body = "Dear <%FIELD_Name%>,\r\n.hidden dot\r\n";
         m.emailField = "mail";
         m.fields = {"Name", "mail"};
-        m.records = {{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 0, 0}, {"Cy;c y@x.test", 1, 0}};
+        m.records = {{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 0, 0}, {"Cy;cy@x.test", 1, 0}};
         ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
     }
 
@@ -122,7 +122,7 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
     ASSERT_EQ(after.records.size(), 3u);
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
     EXPECT_EQ(after.records[1], (CRecordItem{"Bob;bob@x.test", 0, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 0, 1}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 1}));
 
     CliRun second = cli(args);
     EXPECT_EQ(second.exitCode, 0) << second.err;
@@ -162,7 +162,7 @@ TEST_F(CliTest, RefusedRecordsFailAreDeactivatedAndTheExitStatusSaysSo) {
               std::string::npos);
     const BvlMailing after = load();
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 0, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 0}));
 }
 
 TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
@@ -173,7 +173,7 @@ TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
     EXPECT_NE(run.err.find("Error while sending the message..\n"), std::string::npos) << run.err;
     const BvlMailing after = load();
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
 }
 
 TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
@@ -199,7 +199,7 @@ TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
         EXPECT_EQ(err.find("cy@x.test"), std::string::npos) << err;
         const BvlMailing after = load();
         EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
-        EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+        EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
     }
 }
@@ -407,6 +407,9 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
         {{"send", mailing, "--log"}, "--log needs a value", 2},
         {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
         {{"preview", mailing, "--record"}, "--record needs a value", 2},
+        {{"preview", mailing, "--record", "3"},
+         "--record 3: the mailing has 3 records (0 to 2)",
+         2},
         {{"import-csv", mailing},
          "missing argument (import-csv takes: import-csv MAILING.bvl FILE [--sheet NAME|N])",
          2},
@@ -551,6 +554,109 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.err.find("A file exception occured."), std::string::npos);
     EXPECT_EQ(read(mailing), before);
+}
+
+TEST_F(CliTest, RecordStateCommandsDoWhatTheRecordsMenuDoesToAllOrToTheMarkedOrUnmarkedOnes) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    BvlMailing m = load();
+    m.records = {{"a", 0, 1}, {"b", 1, 0}, {"c", 0, 0}, {"d", 1, 1}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const auto states = [this] {
+        std::string s;
+        for (const CRecordItem& r : load().records)
+            s += std::to_string(r.m_active) + std::to_string(r.m_marked) + " ";
+        return s;
+    };
+    struct Row {
+        QStringList args;
+        std::string expected; // active and marked of each record afterwards
+        std::string says;
+    };
+    const Row rows[] = {
+        {{"invert", mailing, "--unmarked"}, "01 00 10 11 ", "inverted 2 unmarked records\n"},
+        {{"deactivate", mailing, "--marked"}, "00 00 10 00 ", "deactivated 2 marked records\n"},
+        {{"activate", mailing, "--unmarked"}, "10 10 10 10 ", "activated 4 unmarked records\n"},
+        {{"deactivate", mailing}, "00 00 00 00 ", "deactivated 4 records\n"},
+        {{"invert", mailing}, "10 10 10 10 ", "inverted 4 records\n"},
+        {{"activate", mailing, "--marked"}, "10 10 10 10 ", "activated 0 marked records\n"},
+        {{"clear-records", mailing}, "10 ", "cleared 4 records\n"},
+    };
+    for (const Row& row : rows) {
+        const CliRun run = cli(row.args);
+        EXPECT_EQ(run.exitCode, 0) << row.args.join(' ').toStdString() << run.err;
+        EXPECT_EQ(run.out, row.says);
+        EXPECT_EQ(states(), row.expected) << row.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(load().records[0].m_text, "");
+    const CliRun both = cli({"invert", mailing, "--marked", "--unmarked"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("not both"), std::string::npos);
+}
+
+TEST_F(CliTest, CheckListsWhatASendWouldMeetAndASendRefusesUnlessToldToSkipTheInvalid) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    BvlMailing m = load();
+    m.body = "Dear <%FIELD_Name%>,\r\n<%FILE sig.txt %>";
+    m.records = {{"Ann;ann@x.test", 1, 0},
+                 {"Bob;b ob@x.test", 1, 0},
+                 {"Cy;", 1, 0},
+                 {"Dee;dee@x.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const std::string before = read(mailing);
+
+    // The file insert's relative name is read beside the mailing, not in the current folder.
+    const CliRun noFile = cli({"check", mailing});
+    EXPECT_EQ(noFile.exitCode, 5);
+    EXPECT_EQ(noFile.out, "Body: The file of the insert at position 22 cannot be read: '" +
+                              dir.filePath("sig.txt").toStdString() +
+                              "' (No such file or directory).\n"
+                              "2 of the 4 active records have no valid address:\n"
+                              "  record 1: 'b ob@x.test' (blanks inside the address)\n"
+                              "  record 2: '' (no address)\n");
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const CliRun refusedForTheFile = cli(sendArgs(server.address(), {"--skip-invalid"}));
+    EXPECT_EQ(refusedForTheFile.exitCode, 5);
+    EXPECT_NE(refusedForTheFile.err.find("No message was sent: the message would go out without "
+                                         "the text of these file inserts."),
+              std::string::npos)
+        << refusedForTheFile.err;
+
+    write(dir.filePath("sig.txt"), "-- the club");
+    const CliRun records = cli({"check", mailing});
+    EXPECT_EQ(records.exitCode, 5);
+    EXPECT_EQ(records.out.rfind("2 of the 4 active records have no valid address:\n", 0), 0u)
+        << records.out;
+
+    const CliRun refused = cli(sendArgs(server.address()));
+    EXPECT_EQ(refused.exitCode, 5);
+    EXPECT_NE(refused.err.find("  record 1: 'b ob@x.test' (blanks inside the address)\n"),
+              std::string::npos);
+    EXPECT_NE(refused.err.find("no message was sent. Give --skip-invalid to send to the other 2 "
+                               "records"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read(mailing), before);
+    EXPECT_TRUE(server.Messages().empty());
+
+    const CliRun skipped = cli(sendArgs(server.address(), {"--skip-invalid"}));
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>{"dee@x.test"});
+    EXPECT_NE(messages[0].data.find("Dear Ann,\r\n-- the club"), std::string::npos);
+    const BvlMailing after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
+    EXPECT_EQ(after.records[1], (CRecordItem{"Bob;b ob@x.test", 1, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;", 1, 0}));
+    EXPECT_EQ(after.records[3], (CRecordItem{"Dee;dee@x.test", 0, 1}));
+
+    // Corrected, the mailing checks clean.
+    ASSERT_EQ(cli({"deactivate", mailing, "--unmarked"}).exitCode, 0);
+    const CliRun clean = cli({"check", mailing});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.out, "0 active records, each with a valid address; the templates hold no "
+                         "error.\n");
 }
 
 TEST_F(CliTest, NewNeverReplacesAFileAndExportWithoutHeaderRefusesRecordsThatReadAsHeader) {

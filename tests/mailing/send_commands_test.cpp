@@ -212,6 +212,70 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
 
 // Each delivered record is in the journal beside the mailing before the next one goes out, so a
 // run cut short loses no mark; the journal goes once the marks are in the file.
+TEST_F(SendCommandTest,
+       RecordsWithoutAValidAddressAreNamedFirstAndSentAroundOnlyWhenTheUserSaysSo) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing m = threeRecords();
+    m.records = {CRecordItem("Ann;ann@example.test", 1, 0),
+                 CRecordItem("Bob;b ob@example.test", 1, 0),
+                 CRecordItem("Cy;cy@example.test", 1, 0)};
+    CBrevolinDoc* doc = open(m);
+    ASSERT_NE(doc, nullptr);
+    const std::string question = "1 of the 3 active records have no valid address:\n"
+                                 "  record 2: 'b ob@example.test' (blanks inside the address)\n"
+                                 "\nSend to the other 2 records and leave these as they are?";
+
+    boxes.setAnswer(IDNO);
+    ASSERT_TRUE(send(doc));
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{question});
+    EXPECT_EQ(records(doc)[0].m_active, 1);
+
+    boxes.clear();
+    boxes.setAnswer(IDYES);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>({"cy@example.test"}));
+    const auto list = records(doc);
+    EXPECT_EQ((std::pair{list[0].m_active, list[0].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ((std::pair{list[1].m_active, list[1].m_marked}), (std::pair{1, 0}));
+    EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
+                                 question, "Message sent, but not to all selected destinations."}));
+}
+
+TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMessage) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing m = threeRecords();
+    m.body = "Dear <%FIELD_Name%>,\r\n<%FILE footer.txt %>";
+    CBrevolinDoc* doc = open(m);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(send(doc));
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    const std::string footer = QDir(folder.path()).filePath("footer.txt").toStdString();
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{
+                  "Body: The file of the insert at position 22 cannot be read: '" + footer +
+                  "' (No such file or directory).\n\nNo message was sent: the message would go "
+                  "out without the text of these file inserts. Correct their file names, or "
+                  "remove them."});
+    // Beside the mailing, the relative name is found whatever the current folder.
+    ASSERT_TRUE(WriteFileBytes(footer, "-- the news team"));
+    boxes.clear();
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].data.find("Dear Ann,\r\n-- the news team"), std::string::npos);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Message Sent!"}));
+}
+
 TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
     SmtpCaptureServer server(1500);
     ASSERT_TRUE(server.started());

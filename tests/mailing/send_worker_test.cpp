@@ -200,6 +200,24 @@ TEST_F(SendWorkerTest, RefusedRecordGetsEveryAttemptThenYesLeavesItUnmarkedAndIn
     EXPECT_EQ(report->failed, 2);
 }
 
+TEST_F(SendWorkerTest, RecordsWithoutAValidAddressAreLeftAsTheyAreWhenTheJobSaysSo) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;b ob@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+    auto job = makeJob();
+    job->skipInvalidRecipients = true;
+    run(std::move(job));
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "active");
+    EXPECT_EQ(itemState(2), "inactive marked");
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
+    EXPECT_EQ(report->sent, 2);
+    EXPECT_EQ(report->skipped, 1);
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Message sent, but not to all selected destinations."});
+}
+
 TEST_F(SendWorkerTest, RetryCountZeroMakesNoAttemptAndFailsEveryRecord) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
@@ -307,7 +325,7 @@ TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
 TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheReport) {
     WriteProfileInt(profile::RetryCount, 2);
     WriteProfileInt(profile::SleepTime, 0);
-    MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40};
+    MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40, "/m"};
     auto flag = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SendJob> job =
         BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge,
@@ -326,6 +344,7 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     EXPECT_EQ(job->emailField, "mail");
     EXPECT_EQ(job->separator, ";");
     EXPECT_EQ(job->fieldList, (std::vector<std::string>{"Name", "mail"}));
+    EXPECT_EQ(job->fileFolder, "/m");
     EXPECT_EQ(job->sending, flag);
     EXPECT_EQ(*flag, 1);
     ASSERT_NE(job->report, nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
+#include "core/mailing/send_check.h"
 #include "core/mailing/send_journal.h"
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_setup.h"
@@ -10,6 +11,8 @@
 #include "core/platform/message_box.h"
 #include "core/platform/named_mutex.h"
 #include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/platform/window_message.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
@@ -149,6 +152,34 @@ bool takeMailingFile(const CBrevolinDoc& doc, RunningSend& send) {
     return true;
 }
 
+// How many records without a valid address the question before a send names.
+constexpr std::size_t kShownInvalidRecords = 5;
+
+// What the check before the send found, put to the user: false when nothing is to be sent (a file
+// insert cannot be read, no record has an address, or the user says No); *skipInvalid is set when
+// the user chose to send to the others.
+bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
+    *skipInvalid = false;
+    const std::vector<TemplateIssue> files = check.unreadableFiles();
+    if (!files.empty()) {
+        ShowBox(FormatTemplateIssues(files) + "\n" + LoadString(IDS_FILES_UNREADABLE),
+                MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (check.invalidRecords.empty())
+        return true;
+    const std::string list = FormatInvalidRecords(check, kShownInvalidRecords);
+    if (check.sendable == 0) {
+        ShowBox(list + "\n" + LoadString(IDS_NO_VALID_RECORD), MB_ICONEXCLAMATION);
+        return false;
+    }
+    const int answer = ShowBox(
+        list + "\n" + FormatString(LoadString(IDS_SEND_TO_THE_OTHERS).c_str(), check.sendable),
+        MB_YESNO | MB_ICONEXCLAMATION);
+    *skipInvalid = answer == IDYES;
+    return *skipInvalid;
+}
+
 void makeRecordTarget(RunningSend& send, CRecordListBox& list,
                       std::shared_ptr<std::atomic<int>> sending) {
     const HWND listHwnd = list.hwnd();
@@ -203,6 +234,19 @@ void OnSend(CBrevolinDoc& doc) {
         !editTools->UpdateData(true) || !database->UpdateData(true))
         return;
 
+    MergeSettings merge{message->subject(),
+                        message->body(),
+                        database->emailField(),
+                        database->separator(),
+                        doc.fieldList(),
+                        GetCharsPerLine(),
+                        MailingFolder(CoreFromQt(doc.pathName()))};
+    // What can be found out without a server is told before the first message.
+    const SendCheck check = CheckSend(merge, destinations->recordList().model());
+    bool skipInvalid = false;
+    if (!confirmCheckedSend(check, &skipInvalid))
+        return;
+
     auto send = std::make_unique<RunningSend>();
     send->doc = &doc;
     if (!takeMailingFile(doc, *send))
@@ -212,8 +256,6 @@ void OnSend(CBrevolinDoc& doc) {
     CMainFrame* frame = AfxGetMainWnd();
     const SendTargets targets{frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
                               send->recordTarget->hwnd()};
-    MergeSettings merge{message->subject(),    message->body(), database->emailField(),
-                        database->separator(), doc.fieldList(), GetCharsPerLine()};
     // The worker never waits for the key store: the password is fetched here, on this thread.
     SmtpSettings smtp{mail, StoredSmtpPassword(mail)};
     // Sets the sending flag; the job copies the texts, the field names and the settings.
@@ -221,6 +263,10 @@ void OnSend(CBrevolinDoc& doc) {
         BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag());
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
+    if (skipInvalid) {
+        job->skipInvalidRecipients = true;
+        job->activeRecords = check.sendable;
+    }
     send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);
 
     const CBrevolinDoc* key = &doc;

@@ -1,8 +1,10 @@
 #include "ui/records/destinations_view.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/messages.h"
+#include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/tooltips.h"
 #include "core/records/record_operations.h"
@@ -140,9 +142,13 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
         const int charsPerLine = GetCharsPerLine();
         const std::string text = record->m_text;
 
-        MergeSettings settings{m_pMessageView->subject(),     m_pMessageView->body(),
-                               m_pDatabaseView->emailField(), m_pDatabaseView->separator(),
-                               document()->fieldList(),       charsPerLine};
+        MergeSettings settings{m_pMessageView->subject(),
+                               m_pMessageView->body(),
+                               m_pDatabaseView->emailField(),
+                               m_pDatabaseView->separator(),
+                               document()->fieldList(),
+                               charsPerLine,
+                               MailingFolder(CoreFromQt(document()->pathName()))};
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())
             settings.fieldList.clear();
