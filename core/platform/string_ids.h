@@ -79,10 +79,10 @@ inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the na
 // Where Find stopped in a record: the record's number, the field's number and name, the
 // character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
 // character's number ("%d", "%lld").
-inline constexpr UINT IDS_FOUND_IN_RECORD_FIELD = 32951;
-inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 32952;
+inline constexpr UINT IDS_FOUND_IN_RECORD_FIELD = 33271;
+inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 33272;
 // A field past the last name: the record's, the field's and the character's number.
-inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 32953;
+inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 33273;
 
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;

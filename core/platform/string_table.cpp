@@ -114,9 +114,9 @@ const std::map<UINT, std::string>& table() {
         {32884, "The sheet %s holds no heading row."},
         {32885, "Headings renamed to serve as field names in the template: %s."},
         {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
-        {32951, "Found in record %d, field %d (%s), at character %lld."},
-        {32952, "Found in record %d, at character %lld."},
-        {32953, "Found in record %d, field %d, at character %lld."},
+        {33271, "Found in record %d, field %d (%s), at character %lld."},
+        {33272, "Found in record %d, at character %lld."},
+        {33273, "Found in record %d, field %d, at character %lld."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},
