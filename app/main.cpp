@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,9 @@ const char* const kHelpText =
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file that outgrows the size limit fails its write with EFBIG, which the save reports,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Answered before any window or display is needed, as a shell expects.
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kHelpText, stdout);

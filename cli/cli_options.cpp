@@ -1,4 +1,8 @@
 #include "cli/cli_options.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
+#include "core/smtp/mail_address.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -69,6 +73,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
             } else if (send && a == "--sender") {
                 if (!value(v))
                     return parse;
+                // The sender reaches MAIL FROM and the header: only an address is taken.
+                if (const Status sender = CheckSenderSetting(v); !sender) {
+                    parse.error = FormatString(LoadString(IDS_SENDER_OPTION_REFUSED).c_str(),
+                                               VisibleText(v).c_str(), sender.error().c_str());
+                    return parse;
+                }
                 o.sender = v;
             } else if (send && a == "--security") {
                 if (!value(v))

@@ -133,8 +133,14 @@ private:
 
 std::string DryRunMessageText(const std::string& sender, const std::string& to,
                               const std::string& subject, const std::string& body) {
-    // The server is not asked: the body goes as a server that takes 8BITMIME gets it.
-    return "X-Envelope-To: " + to + "\r\n" + ComposeMessage(sender, to, subject, body, true).text;
+    // The server is not asked: the body goes as a server that takes 8BITMIME gets it. The
+    // envelope is what the RCPT commands would carry: the addresses cut apart as the send cuts
+    // them, so no line break of the record's reaches this header line.
+    std::string envelope;
+    for (const std::string& address : SplitRecipients(to))
+        envelope += (envelope.empty() ? "" : ", ") + address;
+    return "X-Envelope-To: " + envelope + "\r\n" +
+           ComposeMessage(sender, to, subject, body, true).text;
 }
 
 void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,

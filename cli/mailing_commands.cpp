@@ -4,6 +4,7 @@
 #include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
@@ -73,13 +74,14 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return bytes.toStdString();
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size()) &&
-           file.flush();
+// As the window's export writes: a new file renamed over the target, so that a failure keeps the
+// file that was there; the message says why, in the system's words.
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out) {
+    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
 }
 
 int FileError(const std::string& path, std::FILE* out) {
@@ -169,7 +171,7 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
@@ -196,7 +198,7 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -212,9 +214,7 @@ int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
 }
 
 int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
-    return WriteFileBytes(a.values[0], ExportMessageText(m.subject, m.body))
-               ? kExitOk
-               : FileError(a.values[0], out);
+    return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
 int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {

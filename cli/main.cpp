@@ -4,11 +4,14 @@
 #include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "cli/mailing_commands.h"
+#include "core/platform/secret_memory.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,12 @@ int runHelp(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file that outgrows the size limit fails its write with EFBIG, which the command reports,
+    // instead of ending the program with the file half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A password handed over in the environment is in this process's memory from its start.
+    if (const char* password = std::getenv("BREVOLIN_SMTP_PASSWORD"); password && *password)
+        KeepSecretsOutOfDumps();
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())

@@ -3,11 +3,13 @@
 #include "cli/console_host.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/send_journal.h"
+#include "core/platform/visible_text.h"
 #include "core/smtp/mail_settings.h"
 
 namespace {
 
-// Terminal lines end in LF: CR LF from the editor and the lone LF of the line wrap alike.
+// Terminal lines end in LF: CR LF from the editor and the lone LF of the line wrap alike. What
+// the data holds besides (an ESC sequence in a record) is shown, not obeyed.
 std::string forTerminal(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -16,14 +18,14 @@ std::string forTerminal(const std::string& text) {
             continue;
         out += text[i];
     }
-    return out;
+    return VisibleText(out, VisibleBreaks::Keep);
 }
 
 void printMessage(std::FILE* out, std::size_t index, const std::string& sender,
                   const MergedMessage& m) {
     std::fprintf(out, "--- Record %zu\nSubject: %s\nSender: %s\nRecipient: %s\n\n%s\n", index,
-                 forTerminal(m.subject).c_str(), sender.c_str(), m.recipient.c_str(),
-                 forTerminal(m.body).c_str());
+                 forTerminal(m.subject).c_str(), VisibleText(sender).c_str(),
+                 VisibleText(m.recipient).c_str(), forTerminal(m.body).c_str());
 }
 
 } // namespace

@@ -11,8 +11,13 @@
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_worker.h"
+#include "core/platform/config_trust.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_session.h"
 
@@ -77,7 +82,7 @@ DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
                                          const std::string& body) {
         SmtpResult result = DeliverMessage(smtp, to, subject, body);
         if (!result && !result.reason.empty() && !result.endsRun) {
-            std::fprintf(out, "brevolin-cli: %s\n", result.reason.c_str());
+            std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
             std::fflush(out);
         }
         return result;
@@ -132,6 +137,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return kExitBadMailing;
     }
 
+    // Where the mail goes and where the log is written come from the configuration folder: one
+    // that others can change is not read for a send.
+    if (const Status trusted = CheckConfigTrust(); !trusted) {
+        std::fprintf(out, "brevolin-cli: %s\n", trusted.error().c_str());
+        return kExitSettings;
+    }
     // The settings of this run: the stored ones with the command line's given over them.
     SmtpSettings smtp{CurrentMailSettings(), {}};
     MailSettings& settings = smtp.mail;
@@ -139,6 +150,15 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         settings.server = *options.server;
     if (options.sender)
         settings.sender = *options.sender;
+    if (!settings.sender.empty() && !options.sender) {
+        if (const Status sender = CheckSenderSetting(settings.sender); !sender) {
+            std::fprintf(out, "brevolin-cli: %s\n",
+                         FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                                      VisibleText(settings.sender).c_str(), sender.error().c_str())
+                             .c_str());
+            return kExitSettings;
+        }
+    }
     if (!dryRun && !ApplyLoginOptions(options, smtp, out))
         return kExitSettings;
     if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
@@ -187,8 +207,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
     SetSendExceptionPrompt([out, failureAnswer](const std::string& address) {
-        std::fprintf(out, "Error while sending to '%s'. Continue? %s\n", address.c_str(),
-                     failureAnswer == IDOK ? "Yes" : "No");
+        std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
+                     VisibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
         std::fflush(out);
         return failureAnswer;
     });
@@ -203,7 +223,6 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    const std::string logPath = job->logPath;
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
     else
@@ -212,11 +231,11 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
 
+    // A journal that cannot be written ends the run after this record, with its reason as the
+    // run's last word.
     if (journal)
-        host.setJournal(journal.get(), [&journal, out, sending = job->sending] {
-            std::fprintf(out, "brevolin-cli: %s; the run stops after this record\n",
-                         journal->error().c_str());
-            std::fflush(out);
+        host.setJournal(journal.get(), [&journal, report, sending = job->sending] {
+            report->Stop(journal->error());
             sending->store(0);
         });
     // The progress line and the log's warning, from the report the worker fills in.
@@ -224,7 +243,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const auto showProgress = [&] {
         if (report->logFailed && !logWarned) {
             logWarned = true;
-            std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(logPath).c_str());
+            std::fprintf(out, "brevolin-cli: %s\n", report->logWarning.c_str());
             std::fflush(out);
         }
         const SendProgress now = ProgressOf(*report, std::chrono::steady_clock::now());

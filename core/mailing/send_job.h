@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,32 @@ struct SendReport {
     std::atomic<std::int64_t> waitingSince{0};
     std::atomic<std::int64_t> waitedNs{0};
     std::atomic<std::int64_t> waitedAtCount{0};
-    // Set once the send log could not be written (the run goes on without it).
+    // Set once the send log could not be written (the run goes on without it); logWarning, what
+    // to tell the user, is written once before logFailed is set and never again.
     std::atomic<bool> logFailed{false};
+    std::string logWarning;
+    // Merge errors met again after their box was shown once in this run: how many, and the text
+    // of the first of them (written once before the count leaves 0).
+    std::atomic<int> mergeErrorsAgain{0};
+    std::string firstMergeErrorAgain;
+
+    // For the host of the records (the mailing window, the console): stops the run after the
+    // record it is on, for a reason of the host's own (the journal cannot be written). The run
+    // then ends as stopped after a failure, with the reason as its last message, not as an abort
+    // by the user. The first reason given stays.
+    void Stop(std::string reason) {
+        std::lock_guard guard(m_stopLock);
+        if (m_stopReason.empty())
+            m_stopReason = std::move(reason);
+    }
+    std::string stopReason() const {
+        std::lock_guard guard(m_stopLock);
+        return m_stopReason;
+    }
+
+private:
+    mutable std::mutex m_stopLock;
+    std::string m_stopReason;
 };
 
 // Delivers one message: recipients (the To text, "," separated), subject, body; what came of it.

@@ -98,3 +98,12 @@ int CountSendableRecords(const CRecordList& records) {
     }
     return count;
 }
+
+std::string SendWarningText(const SendReport& report) {
+    if (report.logFailed)
+        return report.logWarning;
+    if (const int again = report.mergeErrorsAgain.load(); again > 0)
+        return FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN).c_str(), again,
+                            report.firstMergeErrorAgain.c_str());
+    return {};
+}

@@ -64,5 +64,10 @@ std::string FormatTimeLeft(std::chrono::seconds left);
 // for an answer".
 std::string FormatSendProgress(const SendProgress& progress);
 
+// What the status bar shows beside the progress while the run goes and after it: that the send
+// log cannot be written, else how many merge errors were met again (each one's box is shown once
+// per run); empty when neither happened.
+std::string SendWarningText(const SendReport& report);
+
 // The records a send would walk: active, with a non-empty text (as WM_NEXT_RECORD hands out).
 int CountSendableRecords(const CRecordList& records);

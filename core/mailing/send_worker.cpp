@@ -16,6 +16,8 @@
 #include "core/smtp/smtp_session.h"
 
 #include <chrono>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -78,6 +80,10 @@ public:
                       result.ok() ? std::string() : result.reason);
         check();
     }
+    void mergeErrorsAgain(const std::string& to, int count, const std::string& first) {
+        m_log.MergeErrorsAgain(to, count, first);
+        check();
+    }
     void ended(int sent, int failed, SendReport::End end) {
         m_log.RunEnded(sent, failed, endName(end));
         check();
@@ -85,12 +91,44 @@ public:
 
 private:
     void check() {
-        if (m_report && m_log.failed())
+        if (m_report && m_log.failed() && !m_report->logFailed) {
+            m_report->logWarning = SendLogWarning(m_log.path(), m_log.reason());
             m_report->logFailed = true;
+        }
     }
 
     CSendLog m_log;
     SendReport* m_report;
+};
+
+// Merge errors of one run: the first of each kind (its message and detail, wherever in the
+// template it stands) is shown in its box; the ones met again are counted per record, for one
+// status text and one log line each, so a crafted template cannot bury the window in boxes.
+class MergeErrorFilter {
+public:
+    explicit MergeErrorFilter(SendReport* report) : m_report(report) {}
+
+    void met(const TemplateError& error) {
+        if (m_shown.insert({error.messageId, error.detail}).second) {
+            CSendWaitScope waiting(m_report);
+            ShowTemplateErrorBox(error);
+            return;
+        }
+        if (m_again++ == 0)
+            m_firstAgain = error.text;
+    }
+    // After a record's merge: the errors met again in it, then none.
+    int takeAgain(std::string& first) {
+        first = std::move(m_firstAgain);
+        m_firstAgain.clear();
+        return std::exchange(m_again, 0);
+    }
+
+private:
+    SendReport* m_report;
+    std::set<std::pair<UINT, std::string>> m_shown;
+    int m_again = 0;
+    std::string m_firstAgain;
 };
 
 } // namespace
@@ -135,11 +173,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
                           job->charsPerLine, job->fileFolder});
-    // A merge error's box holds the run like any other box of it.
-    merger.SetErrorSink([report = job->report.get()](const TemplateError& error) {
-        CSendWaitScope waiting(report);
-        ShowTemplateErrorBox(error);
-    });
+    // A merge error's box holds the run like any other box of it; each kind gets one box.
+    MergeErrorFilter mergeErrors(job->report.get());
+    merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
@@ -194,6 +230,16 @@ unsigned SendThreadProc(SendJob* rawJob) {
         }
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
+        if (std::string first; const int again = mergeErrors.takeAgain(first)) {
+            if (job->report) {
+                if (job->report->mergeErrorsAgain == 0)
+                    job->report->firstMergeErrorAgain = first;
+                job->report->mergeErrorsAgain += again;
+            }
+            postStatus(job->mainWindow, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
+                                                     address.c_str(), again, first.c_str()));
+            log.mergeErrorsAgain(address, again, first);
+        }
 
         // The pace limit may hold the record before its first attempt; an abort meanwhile ends
         // the run with the record untouched, as it ends it between records.
@@ -284,9 +330,16 @@ unsigned SendThreadProc(SendJob* rawJob) {
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
     if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
         finalText = LoadString(IDS_SENT_NOT_TO_ALL);
-    const bool aborted = sending == 0;
+    // A host that stopped the run (its journal could not be written) has not aborted it: the run
+    // failed, and its reason is the last word.
+    const std::string stopReason = job->report ? job->report->stopReason() : std::string();
+    const bool aborted = sending == 0 && stopReason.empty();
     if (aborted)
         end = SendReport::End::Aborted;
+    if (!stopReason.empty()) {
+        end = SendReport::End::StoppedAfterFailure;
+        finalText = FormatString(LoadString(IDS_SEND_STOPPED).c_str(), stopReason.c_str());
+    }
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
     if (aborted) {

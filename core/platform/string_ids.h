@@ -106,6 +106,40 @@ inline constexpr UINT IDS_TIP_MESSAGE = 32800;
 inline constexpr UINT IDS_TIP_CONDITIONAL_INSERT = 32806;
 inline constexpr UINT IDS_TIP_INSERT_FILE = 32807;
 
+// What a send trusts before it starts: the configuration folder and its settings files (path,
+// mode "%04o" or owner, and the command that mends it), the send log and a journal left beside a
+// mailing, and the sender and recipient addresses with the reasons an address is refused.
+inline constexpr UINT IDS_CONFIG_FOLDER_OPEN = 33500;    // folder, mode, folder
+inline constexpr UINT IDS_CONFIG_FILE_OPEN = 33501;      // file, mode, file
+inline constexpr UINT IDS_CONFIG_FOLDER_FOREIGN = 33502; // folder, uid, user, folder
+inline constexpr UINT IDS_CONFIG_FILE_FOREIGN = 33503;   // file, uid, user, file
+inline constexpr UINT IDS_SEND_LOG_REFUSED = 33504;      // log, reason
+inline constexpr UINT IDS_FILE_IS_LINK = 33505;          // a reason
+inline constexpr UINT IDS_FILE_FOREIGN = 33506;          // a reason
+inline constexpr UINT IDS_FILE_NOT_REGULAR = 33507;      // a reason
+inline constexpr UINT IDS_JOURNAL_UNTRUSTED = 33508;     // journal, reason
+inline constexpr UINT IDS_FILE_OTHERS_MAY_WRITE = 33509; // a reason
+inline constexpr UINT IDS_SEND_STOPPED = 33512;          // the reason
+inline constexpr UINT IDS_MAILBOX_EMPTY = 33520;
+inline constexpr UINT IDS_MAILBOX_LINE_BREAK = 33521;
+inline constexpr UINT IDS_MAILBOX_NUL = 33522;
+inline constexpr UINT IDS_MAILBOX_CONTROL = 33523;
+inline constexpr UINT IDS_MAILBOX_BLANK = 33524;
+inline constexpr UINT IDS_MAILBOX_ANGLE = 33525;
+inline constexpr UINT IDS_MAILBOX_NO_AT = 33526;
+inline constexpr UINT IDS_MAILBOX_MANY_AT = 33527;
+inline constexpr UINT IDS_MAILBOX_EMPTY_PART = 33528;
+inline constexpr UINT IDS_MAILBOX_NOT_UTF8 = 33529;
+inline constexpr UINT IDS_SENDER_NAME_REFUSED = 33530;
+inline constexpr UINT IDS_SENDER_SETTING_REFUSED = 33531; // sender, reason
+inline constexpr UINT IDS_SENDER_OPTION_REFUSED = 33532;  // sender, reason
+inline constexpr UINT IDS_SENDER_FIELD_REFUSED = 33533;   // reason
+inline constexpr UINT IDS_NOT_AN_ADDRESS = 33534;
+// Merge errors met again later in the same run: for one record (recipient, count, the first
+// error's text) and for the run so far (count, the first error's text).
+inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
+inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

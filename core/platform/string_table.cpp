@@ -134,6 +134,47 @@ const std::map<UINT, std::string>& table() {
         {57619, "Open this document"},
         {57634, "Copy the selection and put it on the Clipboard\nCopy"},
         {57635, "Cut the selection and put it on the Clipboard\nCut"},
+        {33500, "The configuration folder %s can be changed by other users (its mode is %04o), "
+                "so the mail server, the sender and the send log it names cannot be trusted. "
+                "Nothing was sent. Mend it with: chmod go-w %s"},
+        {33501, "The settings file %s can be changed by other users (its mode is %04o), so the "
+                "mail server, the sender and the send log it names cannot be trusted. Nothing "
+                "was sent. Mend it with: chmod go-w %s"},
+        {33502, "The configuration folder %s belongs to another user (uid %u), so the mail "
+                "server, the sender and the send log it names cannot be trusted. Nothing was "
+                "sent. Mend it as root with: chown %s %s"},
+        {33503, "The settings file %s belongs to another user (uid %u), so the mail server, the "
+                "sender and the send log it names cannot be trusted. Nothing was sent. Mend it as "
+                "root with: chown %s %s"},
+        {33504, "The send log %s cannot be written (%s); the send goes on without it."},
+        {33505, "it is a symbolic link"},
+        {33506, "it belongs to another user"},
+        {33507, "it is not a regular file"},
+        {33508, "The file %s beside the mailing is not taken as a send journal: %s. No record was "
+                "marked from it and it was left alone; remove it when no send of yours was cut "
+                "short."},
+        {33509, "other users can change it"},
+        {33512, "The send stopped: %s."},
+        {33520, "it is empty"},
+        {33521, "it holds a line break"},
+        {33522, "it holds a NUL byte"},
+        {33523, "it holds a control character"},
+        {33524, "it holds a blank"},
+        {33525, "it holds '<' or '>'"},
+        {33526, "it has no '@'"},
+        {33527, "it has more than one '@'"},
+        {33528, "it has nothing before or after its '@'"},
+        {33529, "it is neither ASCII nor UTF-8 text"},
+        {33530, "the name before it holds a line break, a control character, '<' or '>'"},
+        {33531, "The sender address %s is not an e-mail address: %s. Nothing was sent; correct "
+                "it in Send Options."},
+        {33532, "--sender %s is not an e-mail address: %s"},
+        {33533, "The sender address is not an e-mail address: %s. Give it as name@example.org "
+                "or as Name <name@example.org>."},
+        {33534, "not an e-mail address"},
+        {33540, "Merge errors met again for %s: %d (the first: %s)"},
+        {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
+                "send log lists them."},
         {57636, "Find the specified text"},
         {57637, "Insert Clipboard contents\nPaste"},
         {57641, "Replace the specified text"},

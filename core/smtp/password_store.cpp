@@ -1,6 +1,7 @@
 #include "core/smtp/password_store.h"
 
 #include "core/platform/profile.h"
+#include "core/platform/secret_memory.h"
 
 #include <QByteArray>
 
@@ -105,6 +106,7 @@ std::string CFilePasswordStore::path() {
 }
 
 std::optional<std::string> CFilePasswordStore::read(const std::string& account) {
+    KeepSecretsOutOfDumps();
     const auto entries = ReadEntries(path());
     if (!entries)
         return std::nullopt;
@@ -116,6 +118,7 @@ std::optional<std::string> CFilePasswordStore::read(const std::string& account) 
 
 CPasswordStore::Place CFilePasswordStore::write(const std::string& account,
                                                 const std::string& password) {
+    KeepSecretsOutOfDumps();
     auto entries = ReadEntries(path());
     if (!entries)
         return Place::Failed;

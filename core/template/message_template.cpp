@@ -109,7 +109,7 @@ void CMessageTemplate::ReportError(std::size_t position, UINT messageId,
     const int shown =
         position > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(position);
     TemplateError error{position, messageId,
-                        FormatString(LoadString(messageId).c_str(), shown, detail.c_str())};
+                        FormatString(LoadString(messageId).c_str(), shown, detail.c_str()), detail};
     if (m_errorSink)
         m_errorSink(error);
     else

@@ -66,12 +66,14 @@ enum class TokenKind {
     Other,
 };
 
-// One error of a template: the formatted text of its message, the byte position it names and the
-// message's string-table number.
+// One error of a template: the formatted text of its message, the byte position it names, the
+// message's string-table number and the detail the text was formatted with (the token, the field
+// name), which tells two errors of the same kind apart wherever they stand.
 struct TemplateError {
     std::size_t position = 0;
     UINT messageId = 0;
     std::string text;
+    std::string detail;
 };
 
 // Receives a template's errors, on the thread that runs Validate or Merge.

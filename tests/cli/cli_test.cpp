@@ -2,6 +2,8 @@
 // temporary folder.
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
+#include "core/platform/registry.h"
+#include "core/smtp/mail_settings.h"
 #include "tests/gensock/loopback.h"
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/spreadsheet_fixture.h"
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,8 +55,14 @@ protected:
         ASSERT_TRUE(p.waitForStarted(5000));
     }
 
-    CliRun cli(const QStringList& args) {
+    // fileSizeLimit: the child's RLIMIT_FSIZE in bytes (0: none), as a full disk would stop it.
+    CliRun cli(const QStringList& args, rlim_t fileSizeLimit = 0) {
         QProcess p;
+        if (fileSizeLimit != 0)
+            p.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
         start(p, args);
         CliRun run;
         if (!p.waitForFinished(60000))
@@ -255,7 +264,10 @@ TEST_F(CliTest, MarksThatCouldNotBeSavedAreRefusedBeforeTheFirstMessage) {
     ::chmod(dir.path().toLocal8Bit().constData(), 0755);
     ::chmod(locked.c_str(), 0644);
     ::chmod(dir.filePath("locked").toLocal8Bit().constData(), 0555);
-    ::chmod(config.path().c_str(), 0777);
+    // The settings stay the sender's own: a folder others may change is refused for a send.
+    if (asRoot) {
+        ASSERT_EQ(::chown(config.path().c_str(), 65534, 65534), 0);
+    }
 
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
@@ -798,7 +810,8 @@ TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnl
     CliRun warned = cli(sendArgs(server.address(), {"--log", nowhere, "--pause", "0"}));
     EXPECT_EQ(warned.exitCode, 0) << warned.err;
     const std::string warning = "brevolin-cli: The send log " + nowhere.toStdString() +
-                                " cannot be written; the send goes on without it.\n";
+                                " cannot be written (No such file or directory); the send goes on "
+                                "without it.\n";
     const std::size_t first = warned.err.find(warning);
     EXPECT_NE(first, std::string::npos) << warned.err;
     EXPECT_EQ(warned.err.find(warning, first + 1), std::string::npos) << "warned twice";
@@ -853,4 +866,145 @@ TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
     const std::string lastLine = screen.substr(screen.rfind('\n') + 1);
     const std::size_t erased = lastLine.rfind("\r\033[K");
     EXPECT_TRUE(erased != std::string::npos && erased + 4 == lastLine.size()) << screen;
+}
+
+// On a full disk (a file size limit stands in for one) an export keeps the file that was there
+// and says why in the system's words; no partial file is left beside it.
+TEST_F(CliTest, AnExportThatCannotBeWrittenWholeKeepsTheOldFileAndSaysWhy) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString target = dir.filePath("out.txt");
+    for (const char* command : {"export-records", "export-csv", "export-message"}) {
+        write(target, "the old file");
+        const CliRun run = cli({command, mailing, target, "--header"}, 20);
+        const CliRun plain =
+            std::string(command) == "export-records" ? run : cli({command, mailing, target}, 20);
+        EXPECT_EQ(plain.exitCode, 3) << command << ": " << plain.err;
+        EXPECT_NE(plain.err.find("Cannot write " + target.toStdString() + ": File too large."),
+                  std::string::npos)
+            << command << ": " << plain.err;
+        EXPECT_EQ(read(target), "the old file") << command;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"list.bvl", "out.txt"}))
+            << command;
+        // Without the limit the same export replaces it.
+        EXPECT_EQ(cli({command, mailing, target}).exitCode, 0) << command;
+        EXPECT_NE(read(target), "the old file") << command;
+    }
+    // A mailing saved back (sort) on a full disk is kept as it was, with the reason.
+    const std::string before = read(mailing);
+    const CliRun sorted = cli({"sort", mailing, "Name", "--descending"}, 20);
+    EXPECT_EQ(sorted.exitCode, 3);
+    EXPECT_NE(sorted.err.find(": File too large."), std::string::npos) << sorted.err;
+    EXPECT_EQ(sorted.err.find("Unknown error"), std::string::npos) << sorted.err;
+    EXPECT_EQ(read(mailing), before);
+}
+
+// The sender reaches MAIL FROM and three header lines: a value that would add commands is
+// refused wherever it comes from, and nothing is sent.
+TEST_F(CliTest, ASenderThatIsNoAddressIsRefusedAndNothingIsSent) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString injected = "me@x.test>\r\nRCPT TO:<victim@evil.test>\r\nDATA";
+    const CliRun option = cli({"send", mailing, "--server",
+                               QString::fromStdString(server.address()), "--sender", injected});
+    EXPECT_EQ(option.exitCode, 2);
+    EXPECT_NE(option.err.find("--sender me@x.test>\\x0D\\x0ARCPT TO:<victim@evil.test>\\x0D"
+                              "\\x0ADATA is not an e-mail address: it holds a line break"),
+              std::string::npos)
+        << option.err;
+
+    // The same value planted in the stored settings.
+    ASSERT_EQ(WriteMailSettings(server.address(), injected.toStdString()), 0);
+    const CliRun stored = cli({"send", mailing});
+    EXPECT_EQ(stored.exitCode, 4);
+    EXPECT_NE(stored.err.find("is not an e-mail address: it holds a line break. Nothing was "
+                              "sent; correct it in Send Options."),
+              std::string::npos)
+        << stored.err;
+    for (const char* bad : {"me @x.test", "me", "a@b@x.test", "<me@x.test"}) {
+        const CliRun run = cli({"send", mailing, "--server",
+                                QString::fromStdString(server.address()), "--sender", bad});
+        EXPECT_EQ(run.exitCode, 2) << bad;
+    }
+    EXPECT_TRUE(server.Messages().empty());
+    EXPECT_EQ(load().records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
+}
+
+// A configuration folder that others may change could send the password to their server: a
+// send reads nothing from it and says which file to mend, and how.
+TEST_F(CliTest, APlantedConfigurationFolderIsNotTrustedForASend) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_EQ(WriteMailSettings(server.address(), "me@x.test"), 0);
+    const QString mailing = QString::fromStdString(mailingPath);
+    ASSERT_EQ(::chmod(config.path().c_str(), 0777), 0);
+    const CliRun open = cli({"send", mailing});
+    EXPECT_EQ(open.exitCode, 4);
+    EXPECT_NE(open.err.find("The configuration folder " + config.path() +
+                            " can be changed by other users (its mode is 0777)"),
+              std::string::npos)
+        << open.err;
+    EXPECT_NE(open.err.find("Mend it with: chmod go-w " + config.path()), std::string::npos);
+    ASSERT_EQ(::chmod(config.path().c_str(), 0700), 0);
+
+    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0666), 0);
+    const CliRun file = cli({"send", mailing});
+    EXPECT_EQ(file.exitCode, 4);
+    EXPECT_NE(file.err.find("The settings file " + RegistryPath() + " can be changed"),
+              std::string::npos)
+        << file.err;
+    EXPECT_TRUE(server.Messages().empty());
+
+    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0600), 0);
+    EXPECT_EQ(cli({"send", mailing}).exitCode, 0);
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
+}
+
+// Text from records reaches the terminal shown, not obeyed: an ESC sequence in a field is
+// printed as "\x1B". The dry run's envelope line holds the addresses the send would use.
+TEST_F(CliTest, ControlCharactersFromRecordsReachNoTerminalRaw) {
+    BvlMailing m = load();
+    m.records = {{"Ann\x1b[31m\x07;ann@x.test", 1, 0},
+                 {"Bob;bob\x1b[2J@x.test\r\nBcc:victim@evil.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const QString mailing = QString::fromStdString(mailingPath);
+
+    const CliRun preview = cli({"preview", mailing});
+    EXPECT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_NE(preview.out.find("Dear Ann\\x1B[31m\\x07,"), std::string::npos) << preview.out;
+    EXPECT_NE(preview.out.find("Recipient: bob\\x1B[2J@x.test\\x0D\\x0ABcc:victim@evil.test"),
+              std::string::npos)
+        << preview.out;
+    EXPECT_EQ(preview.out.find('\x1b'), std::string::npos);
+
+    const QString out = dir.filePath("out");
+    const CliRun dry = cli({"send", mailing, "--dry-run", out, "--sender", "me@x.test"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_NE(dry.err.find("Sending to bob\\x1B[2J@x.test"), std::string::npos) << dry.err;
+    EXPECT_EQ(dry.err.find('\x1b'), std::string::npos) << dry.err;
+    const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
+    EXPECT_EQ(second.rfind("X-Envelope-To: bob\x1b[2J@x.test, Bcc:victim@evil.test\r\nDate: ", 0),
+              0u)
+        << second;
+    const std::string header = second.substr(0, second.find("\r\n\r\n"));
+    EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
+}
+
+// A journal that cannot be written (the disk is full) stops the run after the record it could
+// not keep, with the system's reason as the last word: not as an abort, and not "Message Sent!".
+TEST_F(CliTest, AJournalThatCannotBeWrittenStopsTheRunWithItsReason) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    // Room for the journal's first line, not for the line of the first delivered record.
+    const CliRun run = cli(sendArgs(server.address(), {"--log", ""}), 30);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find("The send stopped: the send journal " + mailingPath +
+                           ".journal cannot be written (File too large)."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Send aborted at user request"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Message Sent!"), std::string::npos) << run.err;
+    EXPECT_EQ(server.WaitForMessages(1).size(), 1u);
+    EXPECT_EQ(server.Messages().size(), 1u);
 }

@@ -307,6 +307,53 @@ TEST_F(OptionsDialogTest, ChoosingNoStopMakesTheNextExceptionDialogDefaultToNo) 
     EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
 }
 
+// The sender goes into MAIL FROM and the header: the dialog takes an address, with a name
+// before it or without, and keeps anything else from being stored.
+TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason) {
+    Start();
+    WriteMailSettings("relay.test", "old@sender.test");
+    struct Case {
+        QString text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"me@x.test>\r\nRCPT TO:<victim@evil.test>", "it holds a line break"},
+        {"me @x.test", "it holds a blank"},
+        {"me.x.test", "it has no '@'"},
+        {"Team<me@x.test", "it holds '<' or '>'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        boxes.clear();
+        bool stayedOpen = false;
+        bool focused = false;
+        runOptions([&](COptionsDlg* dlg) {
+            edit(dlg, 1015)->setText(c.text);
+            pressOk(dlg);
+            stayedOpen = dlg->isVisible();
+            focused = dlg->focusWidget() == edit(dlg, 1015);
+            pressCancel(dlg);
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(boxes.texts(),
+                  std::vector<std::string>({std::string("The sender address is not an e-mail "
+                                                        "address: ") +
+                                            c.reason +
+                                            ". Give it as name@example.org or as Name "
+                                            "<name@example.org>."}));
+        EXPECT_EQ(CurrentMailSettings().sender, "old@sender.test");
+    }
+    boxes.clear();
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  edit(dlg, 1015)->setText(QString::fromUtf8("Zoë Example <zoe@example.org>"));
+                  pressOk(dlg);
+              }),
+              IDOK);
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_EQ(CurrentMailSettings().sender, "Zoë Example <zoe@example.org>");
+}
+
 TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
     Start();
     bool stayedOpen = false;

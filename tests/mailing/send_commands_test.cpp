@@ -594,7 +594,8 @@ TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoes
     CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
     ASSERT_TRUE(send(doc));
     const QString warning = QString::fromStdString(
-        "The send log " + nowhere + " cannot be written; the send goes on without it.");
+        "The send log " + nowhere +
+        " cannot be written (No such file or directory); the send goes on without it.");
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->sendWarningLabel()->isVisible(); }, 10000));
     EXPECT_EQ(bar->sendWarningLabel()->text(), warning);
     EXPECT_EQ(bar->sendWarningLabel()->textFormat(), Qt::PlainText);
@@ -604,4 +605,34 @@ TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoes
     // Once the bar has gone, the message pane keeps the warning.
     EXPECT_FALSE(bar->sendWarningLabel()->isVisible());
     EXPECT_EQ(statusText(), warning);
+}
+
+// Send reads nothing from a configuration folder that others may change, and a stored sender
+// that is no address starts no run: the box says why and nothing is sent.
+TEST_F(SendCommandTest, APlantedFolderOrSenderStartsNoSend) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_EQ(::chmod(config.path().c_str(), 0777), 0);
+    send(doc);
+    ASSERT_EQ(::chmod(config.path().c_str(), 0700), 0);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("The configuration folder " + config.path() +
+                                    " can be changed by other users"),
+              std::string::npos)
+        << boxes.texts()[0];
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+
+    boxes.clear();
+    WriteMailSettings(server.address(), "news@example.test>\r\nRCPT TO:<victim@evil.test>");
+    send(doc);
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{
+                  "The sender address news@example.test>\\x0D\\x0ARCPT TO:<victim@evil.test> is "
+                  "not an e-mail address: it holds a line break. Nothing was sent; correct it in "
+                  "Send Options."});
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_TRUE(server.Messages().empty());
+    EXPECT_EQ(records(doc)[0].m_active, 1);
 }

@@ -1,4 +1,5 @@
 #include "core/mailing/send_exception_prompt.h"
+#include "core/mailing/send_progress.h"
 #include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/messages.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -558,4 +560,70 @@ TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {
         std::string::npos)
         << events[1];
     EXPECT_EQ(events[2], "end\tsent=0\tfailed=1\tended=stopped");
+}
+
+// A crafted template cannot bury the window in boxes: each kind of merge error (its message and
+// what it names) is shown once per run; the ones met again go to the status bar and the log.
+TEST_F(SendWorkerTest, EachMergeErrorIsShownOncePerRunAndItsRepeatsAreCounted) {
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+    auto job = makeJob();
+    std::string body;
+    for (int i = 0; i < 50; ++i)
+        body += "<%IF Town = \"x\" TEXT \"y\" %>";
+    body += "<%IF Zip = \"1\" TEXT \"z\" %>Dear <%FIELD_Name%>\r\n";
+    job->body = body;
+    job->logPath = config.path() + "/send.log";
+    std::vector<std::string> bodies;
+    job->deliver = [&](const std::string&, const std::string&, const std::string& text) {
+        bodies.push_back(text);
+        return SmtpResult::success(250, "250 ok");
+    };
+    run(std::move(job));
+
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Wrong field name, at position 5 (Town).",
+                                                       "Wrong field name, at position 1355 (Zip).",
+                                                       "Message Sent!"}));
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[2], "Dear Cy\r\n");
+    // 49 more in the first record, 51 in each later one.
+    EXPECT_EQ(report->mergeErrorsAgain, 49 + 51 + 51);
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(),
+                         "Merge errors met again for bob@x.test: 51 (the first: Wrong field name, "
+                         "at position 5 (Town).)"),
+              1);
+    EXPECT_EQ(SendWarningText(*report),
+              "Merge errors met again in this send: 151, each shown once (the first: Wrong field "
+              "name, at position 32 (Town).); the send log lists them.");
+    const std::vector<std::string> events = logEvents(config.path() + "/send.log");
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.starts_with("merge-errors\t"); }),
+              3);
+}
+
+// A journal that cannot be written stops the run with its reason: not as an abort, and not with
+// "Message Sent!".
+TEST_F(SendWorkerTest, AHostThatStopsTheRunGivesItsReasonAsTheLastWord) {
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    auto job = makeJob();
+    int deliveries = 0;
+    job->deliver = [&](const std::string&, const std::string&, const std::string&) {
+        ++deliveries;
+        return SmtpResult::success(250, "250 ok");
+    };
+    // As the record list's host does when the journal line of a delivered record fails.
+    onStatus = [this](const std::string& text) {
+        if (text.find("1 msg. sent") != std::string::npos) {
+            report->Stop("the send journal /m/list.bvl.journal cannot be written (No space left "
+                         "on device)");
+            *sending = 0;
+        }
+    };
+    run(std::move(job));
+    EXPECT_EQ(deliveries, 1);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{
+                                 "The send stopped: the send journal /m/list.bvl.journal cannot be "
+                                 "written (No space left on device)."});
+    EXPECT_EQ(report->end, SendReport::End::StoppedAfterFailure);
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "active");
 }

@@ -1,12 +1,12 @@
 #include "ui/frame/text_file_dialogs.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/message_box.h"
 #include "core/platform/tooltips.h"
 #include "ui/res/file_dialogs.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QSaveFile>
 
 namespace {
 
@@ -85,15 +85,8 @@ bool ReadWholeFile(const QString& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // As every save: a new file renamed over the old one, which a failure leaves as it was.
+    return ReplaceFileContents(QFile::encodeName(path).toStdString(), bytes).ok();
 }
 
 int ReadTextFile(QWidget* parent, std::string& text) {

@@ -7,13 +7,16 @@
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
+#include "core/platform/config_trust.h"
 #include "core/platform/cross_thread.h"
 #include "core/platform/message_box.h"
 #include "core/platform/named_mutex.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
 #include "core/platform/window_message.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
 #include "ui/mailing/brevolin_doc.h"
@@ -27,7 +30,6 @@
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <map>
@@ -44,6 +46,8 @@ struct RunningSend {
     MailingLock lock;
     std::unique_ptr<SendJournal> journal;
     bool journalFailed = false;
+    // The run's report, through which a journal that cannot be written stops it.
+    std::shared_ptr<SendReport> report;
     // Stands in for the record list towards the worker: passes every message on to the list and
     // journals each record the list marks delivered before the worker goes on.
     std::unique_ptr<MessageTarget> recordTarget;
@@ -190,11 +194,11 @@ void makeRecordTarget(RunningSend& send, CRecordListBox& list,
             const LRESULT result = SendMessage(listHwnd, msg, wParam, lParam);
             if (send.journal && box && !send.journalFailed &&
                 !JournalDeliveredRecord(*send.journal, box->model(), msg, wParam, lParam)) {
+                // The run ends after this record and says why in its last box.
                 send.journalFailed = true;
+                if (send.report)
+                    send.report->Stop(send.journal->error());
                 sending->store(0);
-                QueueCall(QCoreApplication::instance(), [error = send.journal->error()] {
-                    ShowBox(error + "; the send stops after this record.", MB_ICONEXCLAMATION);
-                });
             }
             return result;
         });
@@ -211,6 +215,12 @@ void OnSend(CBrevolinDoc& doc) {
     // must not start a second job on the same records.
     if (IsSendJobRunning(doc))
         return;
+    // Where the mail goes and where the log is written come from the configuration folder: one
+    // that others can change is not read for a send.
+    if (const Status trusted = CheckConfigTrust(); !trusted) {
+        ShowBox(trusted.error(), MB_ICONEXCLAMATION);
+        return;
+    }
     MailSettings mail = CurrentMailSettings();
     if (!mailSettingsComplete(mail)) {
         OnSendOptions(doc);
@@ -219,6 +229,14 @@ void OnSend(CBrevolinDoc& doc) {
             ShowBox("Please provide the required information!");
             return;
         }
+    }
+    // The stored sender may have been written by another program: it is checked as the dialog
+    // checks it.
+    if (const Status checked = CheckSenderSetting(mail.sender); !checked) {
+        ShowBox(FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                             VisibleText(mail.sender).c_str(), checked.error().c_str()),
+                MB_ICONEXCLAMATION);
+        return;
     }
 
     CMessageView* message = doc.messageView();
@@ -267,7 +285,8 @@ void OnSend(CBrevolinDoc& doc) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);
+    send->report = job->report;
+    send->progress = std::make_unique<CSendProgressView>(doc, job->report);
 
     const CBrevolinDoc* key = &doc;
     send->ended = std::make_unique<QObject>();
