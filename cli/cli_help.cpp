@@ -64,6 +64,13 @@ const std::vector<CommandHelp> kCommandHelp = {
   --no-save             leave the mailing file unchanged
   --skip-invalid        send to the records with a valid address and leave
                         the others as they are
+  --test ADDRESS        send one test message instead of the run: the merged
+                        message of one record with "[Test] " before its
+                        subject, to ADDRESS ("" for the sender address); no
+                        record is marked, no journal is kept, the send log
+                        gets a "test" line
+  --record N            the record of the test message (0-based, in list
+                        order; default: the first active one)
 
   Before the first message the send checks what it can without a server: the
   active records without a valid address (empty, no @, blanks inside) and the
@@ -71,6 +78,9 @@ const std::vector<CommandHelp> kCommandHelp = {
   mailing's folder). It lists them and sends nothing (exit status 5), unless
   --skip-invalid leaves those records out; a file insert that cannot be read
   always stops it.
+
+  Each run keeps the result per recipient in MAILING.bvl.status (sent or
+  failed, with the server's reply), for export-csv --status.
 )"},
     {"preview", "preview MAILING.bvl [--record N]", "print the merged messages",
      R"(  Prints subject, sender, recipient and body of the merged message for every
@@ -114,11 +124,15 @@ const std::vector<CommandHelp> kCommandHelp = {
   --sheet NAME|N        the sheet of a spreadsheet to read, by its name or its
                         number from 1 (default: the first)
 )"},
-    {"export-csv", "export-csv MAILING.bvl FILE [--active]", "write the records as CSV",
+    {"export-csv", "export-csv MAILING.bvl FILE [--active] [--status]", "write the records as CSV",
      R"(  Export CSV: writes the records as CSV with a heading row of the data
   fields.
 
   --active              only the active records
+  --status              add the columns Status (sent, failed, not sent) and
+                        Reason (the server's reply, or why there was none),
+                        each record's result in the most recent run that
+                        dealt with it (kept in MAILING.bvl.status)
 )"},
     {"import-message", "import-message MAILING.bvl FILE",
      "take subject and body from a message file",

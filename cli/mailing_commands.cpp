@@ -4,6 +4,8 @@
 #include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
+#include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
 #include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
@@ -33,6 +35,7 @@ struct MailingArgs {
     RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
     std::optional<std::string> sheet;
+    bool status = false;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -48,7 +51,8 @@ enum MailingFlag : unsigned {
     kDescendingFlag = 4,
     kActiveFlag = 8,
     kSheetFlag = 16,
-    kSelectionFlags = 32 // --marked, --unmarked
+    kSelectionFlags = 32, // --marked, --unmarked
+    kStatusFlag = 64
 };
 
 struct MailingCommand {
@@ -163,9 +167,20 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
 }
 
 int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    CsvExtraColumns status;
+    if (a.status) {
+        const std::string mailing =
+            QFileInfo(QString::fromStdString(a.mailing)).absoluteFilePath().toStdString();
+        Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailing));
+        if (!table) {
+            std::fprintf(out, "brevolin-cli: %s\n", table.error().c_str());
+            return kExitBadMailing;
+        }
+        status = SendStatusColumns(*table, MergeSettingsOf(m, a.mailing));
+    }
     TextResult text;
     WithRecords(m, [&](CRecordList& list) {
-        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active);
+        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active, status);
     });
     if (!text.ok()) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
@@ -301,7 +316,7 @@ const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
     {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
     {"import-csv", 1, kSheetFlag, ImportCsv},
-    {"export-csv", 1, kActiveFlag, ExportCsv},
+    {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
     {"export-message", 1, kNoFlags, ExportMessage},
     {"sort", 1, kDescendingFlag, Sort},
@@ -378,6 +393,8 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if (arg == "--status" && (command->flags & kStatusFlag)) {
+            a.status = true;
         } else if ((arg == "--marked" || arg == "--unmarked") &&
                    (command->flags & kSelectionFlags)) {
             const RecordSelection selection =

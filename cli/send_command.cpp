@@ -10,7 +10,9 @@
 #include "core/mailing/send_journal.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
+#include "core/mailing/test_send.h"
 #include "core/platform/config_trust.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
@@ -89,9 +91,87 @@ DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
     };
 }
 
+// send --test: one merged message to one address, outside any run; the mailing is only read.
+int runTestSend(const CliOptions& options, std::FILE* out) {
+    const std::string& path = options.mailing;
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(path, out);
+    if (!mailing)
+        return kExitBadMailing;
+    // Records that an interrupted send delivered stay as they are in the file: the test message
+    // changes nothing, so the journal is left for the next real open.
+    if (const JournalRecovery r = ApplySendJournal(path, *mailing); !r.message.empty())
+        std::fprintf(out, "brevolin-cli: %s\n", r.message.c_str());
+    InstallConsoleMessageBoxes(out);
+    const auto& records = mailing->records;
+    size_t index = 0;
+    if (options.record) {
+        if (*options.record >= static_cast<long long>(records.size())) {
+            std::fprintf(out, "brevolin-cli: the mailing has %zu records (0 to %zu)\n",
+                         records.size(), records.empty() ? 0 : records.size() - 1);
+            return kExitUsage;
+        }
+        index = static_cast<size_t>(*options.record);
+    } else {
+        while (index < records.size() &&
+               (!records[index].m_active || records[index].m_text.empty()))
+            ++index;
+        if (index == records.size())
+            index = 0;
+    }
+    if (records.empty()) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_TEST_NO_RECORD).c_str());
+        return kExitBadMailing;
+    }
+
+    SmtpSettings smtp{CurrentMailSettings(), {}};
+    if (options.server)
+        smtp.mail.server = *options.server;
+    if (options.sender)
+        smtp.mail.sender = *options.sender;
+    if (!ApplyLoginOptions(options, smtp, out))
+        return kExitSettings;
+    if (smtp.mail.server.empty() || smtp.mail.sender.empty()) {
+        std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
+                     smtp.mail.server.empty() ? "SMTP server" : "sender address",
+                     smtp.mail.server.empty() ? "--server" : "--sender");
+        return kExitSettings;
+    }
+    TestSendRequest request;
+    request.merge = MergeSettingsOf(*mailing, path);
+    request.recordText = records[index].m_text;
+    request.recordIndex = static_cast<long long>(index);
+    request.address = *options.testAddress;
+    request.smtp = smtp;
+    const std::optional<std::string> logPath = logPathOverride(options);
+    request.logPath = logPath ? *logPath : SendLogPath(GetProfileString(profile::LogFileName));
+    request.mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+
+    TemplateFault fault;
+    Result<TestMessage> message = MakeTestMessage(request, &fault);
+    if (!message) {
+        if (fault.failed) {
+            std::fprintf(out, "Template error in the %s at byte position %zu.\n",
+                         fault.inSubject ? "subject" : "body", fault.position);
+            return kExitBadMailing;
+        }
+        std::fprintf(out, "brevolin-cli: %s\n", message.error().c_str());
+        return kExitSettings;
+    }
+    std::fprintf(out, "%s\n",
+                 FormatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
+    bool logFailed = false;
+    const SmtpResult result = DeliverTestMessage(request, *message, &logFailed);
+    if (logFailed)
+        std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(request.logPath).c_str());
+    std::fprintf(out, "%s\n", TestSendSummary(*message, result).c_str());
+    return result ? kExitOk : kExitNotAllSent;
+}
+
 } // namespace
 
 int RunSendCommand(const CliOptions& options, std::FILE* console) {
+    if (options.testAddress)
+        return runTestSend(options, console);
     ConsoleProgress progress(console, ::isatty(::fileno(console)) == 1);
     const int status = runSend(options, progress.stream(), progress);
     // Boxes shown from now on go to the console itself, not through the progress line.
@@ -219,6 +299,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      MergeSettingsOf(*mailing, path), smtp, nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
+    if (!dryRun)
+        job->statusPath = SendStatusPath(job->mailingName);
     if (!check.invalidRecords.empty()) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;

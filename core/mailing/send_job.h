@@ -97,6 +97,9 @@ struct SendJob {
     int messagesPerMinute = 0;
     // The send log's file (SendLogPath already applied); empty writes no log.
     std::string logPath;
+    // The result per recipient beside the mailing (SendStatusPath, mailing/send_status.h); empty
+    // for a mailing without a file, or a dry run.
+    std::string statusPath;
     // For the log's first line: the mailing file (or the window's title for a mailing that has
     // none yet) and the active records counted when the run started.
     std::string mailingName;

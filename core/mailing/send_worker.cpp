@@ -6,6 +6,7 @@
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_status.h"
 #include "core/platform/message_box.h"
 #include "core/platform/messages.h"
 #include "core/platform/profile_table.h"
@@ -69,7 +70,8 @@ const char* endName(SendReport::End end) {
 // The send log of one run; a line that cannot be written is told to whoever shows the report.
 class RunLog {
 public:
-    explicit RunLog(const SendJob& job) : m_log(job.logPath), m_report(job.report.get()) {}
+    explicit RunLog(const SendJob& job)
+        : m_log(job.logPath), m_status(job.statusPath), m_report(job.report.get()) {}
 
     void started(const SendJob& job) {
         m_log.RunStarted(job.mailingName, job.activeRecords, job.smtp.mail.server);
@@ -78,6 +80,7 @@ public:
     void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
         m_log.Attempt(to, attempt, attempts, result.ok(), result.reply,
                       result.ok() ? std::string() : result.reason);
+        m_status.Record(to, result);
         check();
     }
     void mergeErrorsAgain(const std::string& to, int count, const std::string& first) {
@@ -98,6 +101,7 @@ private:
     }
 
     CSendLog m_log;
+    CSendStatusFile m_status;
     SendReport* m_report;
 };
 

@@ -84,6 +84,19 @@ inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 33272;
 // A field past the last name: the record's, the field's and the character's number.
 inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 33273;
 
+// The result per recipient (mailing/send_status.h) and the test message (mailing/test_send.h).
+inline constexpr UINT IDS_STATUS_UNREADABLE = 32890; // the file, the system's reason ("%s")
+inline constexpr UINT IDS_STATUS_NOT_STATUS = 32891; // the file ("%s")
+inline constexpr UINT IDS_STATUS_NO_REPLY = 32892;   // the phase that failed ("%s")
+inline constexpr UINT IDS_TEST_SUBJECT_PREFIX = 32893;
+inline constexpr UINT IDS_TEST_SENT = 32894;   // the address ("%s")
+inline constexpr UINT IDS_TEST_FAILED = 32895; // the address, the reason ("%s")
+inline constexpr UINT IDS_TEST_NO_ADDRESS = 32896;
+inline constexpr UINT IDS_TEST_SENDING = 32897; // the address ("%s"), for the status bar
+inline constexpr UINT IDS_TEST_NO_RECORD = 32898;
+inline constexpr UINT IDS_TEST_DIALOG_RECORD = 32899; // the record ("%d") and its recipient ("%s")
+inline constexpr UINT IDS_TEST_NO_RECIPIENT = 32900;
+
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
 inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;

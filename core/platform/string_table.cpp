@@ -32,6 +32,8 @@ const std::map<UINT, std::string>& table() {
         {20005, "Set all records to red\nDeactivate Records"},
         {20006, "Togle 'red/green' status of recods\nInvert Records"},
         {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
+        {20008, "Send the message of the selected record to one address, as a test\nSend Test "
+                "Message"},
         {32771, "Import message and subject\nImport message"},
         {32772, "Import records from a database\nImport records"},
         {32773, "Export message and subject\nExport message"},
@@ -114,6 +116,20 @@ const std::map<UINT, std::string>& table() {
         {32884, "The sheet %s holds no heading row."},
         {32885, "Headings renamed to serve as field names in the template: %s."},
         {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
+        // The result per recipient and the test message.
+        {32890, "The send status %s cannot be read: %s."},
+        {32891, "The file %s is not a send status file."},
+        {32892, "no reply from the server (%s failed)"},
+        {32893, "[Test] "},
+        {32894, "Test message sent to %s."},
+        {32895, "The test message to %s could not be sent: %s"},
+        {32896, "There is no address to send the test message to: give one, or set the sender "
+                "address in Send Options."},
+        {32897, "Sending a test message to %s"},
+        {32898, "The mailing has no record to merge the test message with."},
+        {32899, "The message merged with record %d (%s), as a check before the send. No record "
+                "changes."},
+        {32900, "no address"},
         {33271, "Found in record %d, field %d (%s), at character %lld."},
         {33272, "Found in record %d, at character %lld."},
         {33273, "Found in record %d, field %d, at character %lld."},

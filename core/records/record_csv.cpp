@@ -662,6 +662,12 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
 
 TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly) {
+    return ExportCsvText(list, fieldItems, separator, activeOnly, CsvExtraColumns());
+}
+
+TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+                         std::string_view separator, bool activeOnly,
+                         const CsvExtraColumns& extra) {
     TextResult result;
     if (separator.empty()) {
         result.errorId = IDS_FIELD_DELIMITER_EMPTY;
@@ -674,6 +680,7 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
     text.reserve(size + size / 16 + 64);
 
     bool first = true;
+    size_t headings = 0;
     for (const std::string& name : fieldItems) {
         if (name.empty())
             continue;
@@ -681,6 +688,16 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
             text += ',';
         AppendCsvField(text, name, kQuotedInHeadings);
         first = false;
+        ++headings;
+    }
+    const bool withExtra = !extra.headings.empty() && extra.values;
+    if (withExtra) {
+        for (const std::string& name : extra.headings) {
+            if (!first)
+                text += ',';
+            AppendCsvField(text, name, kQuotedInHeadings);
+            first = false;
+        }
     }
     text += kCrLf;
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -688,12 +705,22 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
         if (record.m_text.empty() || (activeOnly && !record.m_active))
             continue;
         std::string_view rest = record.m_text;
+        size_t fields = 0;
         for (std::string_view field;;) {
             const bool more = CutAtSeparator(rest, separator, field);
             AppendCsvField(text, field, kQuotedInRecords);
+            ++fields;
             if (!more)
                 break;
             text += ',';
+        }
+        if (withExtra) {
+            for (; fields < headings; ++fields)
+                text += ',';
+            for (const std::string& value : extra.values(record)) {
+                text += ',';
+                AppendCsvField(text, value, kQuotedInRecords);
+            }
         }
         text += kCrLf;
     }

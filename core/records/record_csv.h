@@ -39,6 +39,7 @@
 #include "core/spreadsheet/spreadsheet_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,5 +131,16 @@ std::string CsvImportMessage(const CsvImportReport& report);
 // the empty names, which take no field, are left out), then every non-empty record of the list,
 // or only the active ones, cut at separator. Refused with IDS_FIELD_DELIMITER_EMPTY when
 // separator is empty.
+// Columns an export adds after the data fields, such as the result of the last send: their
+// headings, and each record's values for them.
+struct CsvExtraColumns {
+    std::vector<std::string> headings;
+    std::function<std::vector<std::string>(const CRecordItem& record)> values;
+};
+
 TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly);
+// The same with extra columns: a record with fewer fields than the heading row gets empty ones,
+// so that the extra columns stand under their headings.
+TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+                         std::string_view separator, bool activeOnly, const CsvExtraColumns& extra);

@@ -775,6 +775,88 @@ TEST_F(CliTest, CsvImportTakesASpreadsheetsSheet) {
     EXPECT_EQ(read(mailing), before);
 }
 
+// send --test: the merged message of one record, "[Test] " before the subject, to one address;
+// the mailing stays as it was, byte for byte, and the log says it was a test.
+TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const std::string before = ReadFileBytes(mailingPath);
+    const QString log = dir.filePath("send.log");
+    CliRun run = cli(sendArgs(server.address(), {"--test", "check@x.test", "--record", "2",
+                                                 "--log", log}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Test message sent to check@x.test."), std::string::npos) << run.err;
+    auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"check@x.test"});
+    EXPECT_EQ(messages[0].parsed["subject"], "[Test] Hello Cy");
+    EXPECT_NE(messages[0].data.find("Dear Cy,"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".status")));
+    const std::string logText = read(log);
+    EXPECT_NE(logText.find("\ttest\tmailing="), std::string::npos) << logText;
+    EXPECT_NE(logText.find("\trecord=2\tto=check@x.test\tresult=sent"), std::string::npos)
+        << logText;
+    EXPECT_EQ(logText.find("\tstart\t"), std::string::npos) << logText;
+
+    // "" is the sender's own address; without --record the first active record.
+    run = cli(sendArgs(server.address(), {"--test", "", "--log", ""}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>{"me@x.test"});
+    EXPECT_EQ(messages[1].parsed["subject"], "[Test] Hello Ann");
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+
+    // A refused address is a failure, with the server's reply.
+    SmtpCaptureServer refusing(QStringList{"--refuse", "no@x.test"});
+    ASSERT_TRUE(refusing.started());
+    run = cli(sendArgs(refusing.address(), {"--test", "no@x.test"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The test message to no@x.test could not be sent: 550"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(cli(sendArgs(server.address(), {"--record", "1"})).exitCode, 2);
+}
+
+// A run with one refused recipient, exported with --status: that row "failed" with the server's
+// reply, the delivered ones "sent", the one the run left out "not sent".
+TEST_F(CliTest, ExportWithStatusGivesEachRecordsResultOfTheLastRun) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
+    ASSERT_TRUE(server.started());
+    CliRun run = cli(sendArgs(server.address(),
+                              {"--retries", "1", "--pause", "0", "--on-failure", "continue"}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString exported = dir.filePath("report.csv");
+    run = cli({"export-csv", mailing, exported, "--status"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string csv = read(exported);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "Name,mail,Status,Reason");
+    EXPECT_NE(csv.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nBob,bob@x.test,not sent,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nCy,cy@x.test,failed,550 5.1.1 <cy@x.test>: Recipient address "
+                       "rejected"),
+              std::string::npos)
+        << csv;
+
+    // A second run reaches the refused one again; now the server takes it.
+    SmtpCaptureServer accepting;
+    ASSERT_TRUE(accepting.started());
+    BvlMailing m = load();
+    m.records[2].m_active = 1;
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_EQ(cli(sendArgs(accepting.address(), {"--retries", "1"})).exitCode, 0);
+    ASSERT_EQ(cli({"export-csv", mailing, exported, "--status"}).exitCode, 0);
+    const std::string after = read(exported);
+    EXPECT_NE(after.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << after;
+    EXPECT_NE(after.find("\r\nCy,cy@x.test,sent,250 "), std::string::npos) << after;
+    // Without --status the export is as it always was.
+    ASSERT_EQ(cli({"export-csv", mailing, exported}).exitCode, 0);
+    EXPECT_EQ(read(exported).substr(0, 11), "Name,mail\r\n");
+}
+
 TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnlyWarns) {
     SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
     ASSERT_TRUE(server.started());

@@ -12,9 +12,12 @@
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_env.h"
 #include "ui/frame/child_frame.h"
+#include "ui/frame/export_csv_dlg.h"
+#include "ui/frame/text_file_dialogs.h"
 #include "ui/mailing/brevolin_doc.h"
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_commands.h"
+#include "ui/mailing/send_test_dlg.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/notify_edit.h"
 #include "ui/records/record_list_box.h"
@@ -26,6 +29,7 @@
 #include "ui/shell/status_bar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -208,6 +212,86 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_EQ(saved.mailing.records[2].m_active, 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
     EXPECT_FALSE(doc->IsModified());
+}
+
+// Send Test Message: the selected record's message, "[Test] " before the subject, to the sender's
+// own address; the records, the mailing file and its journal and status stay as they were.
+TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesNothing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_NE(doc, nullptr);
+    const std::string path = doc->pathName().toStdString();
+    const std::string before = ReadFileBytes(path);
+    const auto recordsBefore = records(doc);
+    doc->destinationsView()->recordList().SetCurSel(2);
+
+    QString label, address;
+    OnNextModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<CSendTestDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), "Send Test Message");
+        label = DlgControl<QLabel>(dlg, IDC_SEND_TEST_RECORD)->text();
+        address = DlgControl<QLineEdit>(dlg, IDC_SEND_TEST_ADDRESS)->text();
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_TRUE(enabled(ID_SEND_TEST));
+    AfxGetMainWnd()->MDIClient()->setActiveSubWindow(doc->frame());
+    ASSERT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_SEND_TEST));
+    EXPECT_EQ(address, "news@example.test");
+    EXPECT_TRUE(label.contains("record 3 (cy@example.test)")) << label.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().empty(); }, 20000));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Test message sent to news@example.test."}));
+
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"news@example.test"}));
+    EXPECT_EQ(messages[0].parsed.at("subject"), "[Test] News for Cy");
+    EXPECT_NE(messages[0].data.find("Dear Cy,\r\n"), std::string::npos);
+
+    EXPECT_EQ(records(doc), recordsBefore);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".status")));
+    const std::string log = ReadFileBytes(config.path() + "/Brevolin.log");
+    EXPECT_NE(log.find("\ttest\tmailing=" + path + "\trecord=2\tto=news@example.test\tresult=sent"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(enabled(ID_SEND_TEST));
+}
+
+// After a run with one refused recipient, Export CSV with the result of the last send: that row
+// "failed" with the server's reply, the delivered one "sent", the inactive one "not sent".
+TEST_F(SendCommandTest, ExportCsvAddsTheResultOfTheLastSend) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@example.test"});
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    WriteProfileInt(profile::ExceptionDialogDefault, 0);
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+
+    const QString csv = QDir(folder.path()).filePath("report.csv");
+    const TextFileChooser previous =
+        SetTextFileChooser([&](QWidget*, bool, FileKind) { return csv; });
+    OnNextModal([](QWidget* modal) {
+        auto* dlg = qobject_cast<CExportCsvDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_STATUS)->setChecked(true);
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_EXPORT_CSV));
+    SetTextFileChooser(previous);
+    const std::string text = ReadFileBytes(csv.toStdString());
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Name,mail,Status,Reason");
+    EXPECT_NE(text.find("\r\nAnn,ann@example.test,sent,250 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nBob,bob@example.test,not sent,\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nCy,cy@example.test,failed,550 5.1.1 <cy@example.test>: Recipient "
+                        "address rejected"),
+              std::string::npos)
+        << text;
 }
 
 // Each delivered record is in the journal beside the mailing before the next one goes out, so a

@@ -6,6 +6,7 @@
 #include "core/mailing/send_journal.h"
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/config_trust.h"
 #include "core/platform/cross_thread.h"
@@ -281,6 +282,7 @@ void OnSend(CBrevolinDoc& doc) {
         BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag());
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
+    job->statusPath = SendStatusPath(send->path);
     if (skipInvalid) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
