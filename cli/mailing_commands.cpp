@@ -34,6 +34,7 @@ struct MailingArgs {
     bool active = false;
     RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
+    std::optional<std::string> emailField;
     std::optional<std::string> sheet;
     bool status = false;
 };
@@ -52,7 +53,8 @@ enum MailingFlag : unsigned {
     kActiveFlag = 8,
     kSheetFlag = 16,
     kSelectionFlags = 32, // --marked, --unmarked
-    kStatusFlag = 64
+    kStatusFlag = 64,
+    kEmailFlag = 128
 };
 
 struct MailingCommand {
@@ -68,13 +70,18 @@ std::string SeparatorOf(const BvlMailing& mailing) {
                                      : mailing.separator;
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
+// The file's bytes, or the system's reason why it cannot be read in *error.
+std::optional<std::string> ReadFileBytes(const std::string& path, std::string* error) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString().toStdString();
         return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString().toStdString();
         return std::nullopt;
+    }
     return bytes.toStdString();
 }
 
@@ -88,10 +95,26 @@ int WriteExport(const std::string& path, const std::string& bytes, std::FILE* ou
     return kExitOk;
 }
 
-int FileError(const std::string& path, std::FILE* out) {
-    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(IDS_FILE_EXCEPTION).c_str(),
-                 path.c_str());
+int ReadError(const std::string& path, const std::string& reason, std::FILE* out) {
+    std::fprintf(
+        out, "brevolin-cli: %s\n",
+        FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(), path.c_str(), reason.c_str())
+            .c_str());
     return kExitBadMailing;
+}
+
+// "The mailing has no data field 'X'; its data fields are: a, b."
+std::string NoSuchFieldText(const BvlMailing& m, const std::string& field) {
+    std::string names;
+    for (const std::string& name : m.fields) {
+        if (name.empty())
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += name;
+    }
+    return FormatString(LoadString(IDS_SORT_NO_FIELD).c_str(), field.c_str(),
+                        names.empty() ? LoadString(IDS_NONE).c_str() : names.c_str());
 }
 
 // Runs op on the mailing's records as the record list holds them, then stores them back.
@@ -124,18 +147,33 @@ int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
         return kExitBadMailing;
     }
-    const auto text = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto text = ReadFileBytes(a.values[0], &error);
     if (!text)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
+    if (!import.ok()) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(import.errorId).c_str(),
+                     a.values[0].c_str());
+        return kExitBadMailing;
+    }
+    if (import.blankRows > 0)
+        std::fprintf(stdout, "%s\n",
+                     FormatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
+                                  static_cast<long long>(import.blankRows),
+                                  static_cast<long long>(import.firstBlankRow))
+                         .c_str());
+    if (import.readAsWindows1252)
+        std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
     TakeImport(m, import, changed);
     return kExitOk;
 }
 
 int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
-    const auto bytes = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto bytes = ReadFileBytes(a.values[0], &error);
     if (!bytes)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     auto refuse = [&](const std::string& why) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
@@ -159,10 +197,11 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     if (!csv)
         return refuse(csv.error());
     if (csv->report.readAsWindows1252)
-        std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
+        std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
     if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
     TakeImport(m, csv->records, changed);
+    std::fprintf(stdout, "%s\n", csv->report.emailReason.c_str());
     return kExitOk;
 }
 
@@ -192,10 +231,19 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     RecordsExportOptions options;
     options.separator = SeparatorOf(m);
-    options.exportSeparator = a.separator.value_or(";");
+    options.exportSeparator = SeparatorFromTyped(a.separator.value_or(";"));
+    if (!IsCarriableSeparator(options.exportSeparator)) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_SEPARATOR_REFUSED).c_str());
+        return kExitUsage;
+    }
     options.includeHeader = a.header;
-    options.emailField = m.emailField;
+    options.emailField = a.emailField.value_or(m.emailField);
     options.fieldItems = m.fields;
+    if (a.emailField && *a.emailField != NoEmailFieldName() &&
+        FindFieldIndex(m.fields, *a.emailField) < 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, *a.emailField).c_str());
+        return kExitUsage;
+    }
     TextResult text;
     bool refused = false;
     WithRecords(m, [&](CRecordList& list) {
@@ -217,9 +265,10 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
-    const auto text = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto text = ReadFileBytes(a.values[0], &error);
     if (!text)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     MessageImport import = ParseMessageText(*text);
     if (import.hasSubject)
         m.subject = std::move(import.subject);
@@ -232,7 +281,12 @@ int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
-int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    // A field that is not there would sort nothing and say nothing.
+    if (a.values[0].empty() || FindFieldIndex(m.fields, a.values[0]) < 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, a.values[0]).c_str());
+        return kExitUsage;
+    }
     const std::string separator = SeparatorOf(m);
     WithRecords(m, [&](CRecordList& list) {
         SortRecords(list, m.fields, a.values[0], separator, a.descending);
@@ -314,7 +368,7 @@ int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
 // its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
-    {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
+    {"export-records", 1, kHeaderFlag | kSeparatorFlag | kEmailFlag, ExportRecords},
     {"import-csv", 1, kSheetFlag, ImportCsv},
     {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
@@ -410,6 +464,10 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->name, out);
             a.separator = args[++i];
+        } else if (arg == "--email-field" && (command->flags & kEmailFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--email-field needs a field name", command->name, out);
+            a.emailField = args[++i];
         } else {
             return Usage("unknown option '" + arg + "'", command->name, out);
         }

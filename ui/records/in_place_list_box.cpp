@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace {
 
 const QColor kRowGrey(192, 192, 192);
@@ -265,7 +267,11 @@ void CInPlaceListBox::BeginEdit() {
 
     m_pEdit = new CNotifyEdit(viewport());
     m_pEdit->setGeometry(rect);
-    m_pEdit->setText(QtFromCore(itemText(row)));
+    // A record may be longer than a line edit's default limit of 32,767 characters; cut, it would
+    // be stored back shorter.
+    m_pEdit->setMaxLength(std::numeric_limits<int>::max());
+    m_editOriginal = QtFromCore(itemText(row));
+    m_pEdit->setText(m_editOriginal);
     m_pEdit->setFont(font());
     m_pEdit->installEventFilter(this);
     connect(m_pEdit, &CNotifyEdit::editLostFocus, this, [this, edit = QPointer(m_pEdit)] {
@@ -288,11 +294,16 @@ int CInPlaceListBox::EndEdit() {
     const int row = currentRow();
     int result = 0;
     if (row >= 0 && row < itemCount()) {
-        const std::string text = CoreFromQt(edit->text());
+        // The item takes the edit's text only when the user changed it: the edit holds the text
+        // as Unicode, and a byte that is not UTF-8 (a Latin-1 record) would come back as U+FFFD.
+        const bool changed = edit->text() != m_editOriginal;
         const std::string before = itemText(row);
-        setItemText(row, text);
-        if (before != text)
-            itemEdited(row, before, text);
+        const std::string text = changed ? CoreFromQt(edit->text()) : before;
+        if (changed) {
+            setItemText(row, text);
+            if (before != text)
+                itemEdited(row, before, text);
+        }
         if (text.empty() && itemCount() > 1) {
             deleteItem(row);
             setCurrentRow(std::min(row, itemCount() - 1));
@@ -306,6 +317,7 @@ int CInPlaceListBox::EndEdit() {
     edit->hide();
     // The edit may be the object whose key press brought us here: delete it once that is done.
     edit->deleteLater();
+    m_editOriginal.clear();
     editClosed();
     return result;
 }
