@@ -73,6 +73,7 @@ inline constexpr UINT IDS_DISCARDED_INACTIVE = 32910;    // count
 inline constexpr UINT IDS_FILE_EXCEPTION_REASON = 32911; // file, reason
 inline constexpr UINT IDS_PREVIEW_JOURNAL = 32913;       // mailing, count, journal
 inline constexpr UINT IDS_SORT_NO_FIELD = 32914;         // field, the fields
+inline constexpr UINT IDS_SEND_KEPT_UNSAVED = 32915;     // mailing, journal
 // Spreadsheets read by Import CSV: why a file cannot be read (the details go into
 // IDS_SHEET_XML_ERROR), and the message and status text after a sheet's import.
 inline constexpr UINT IDS_SHEET_NOT_ZIP = 32870;

@@ -121,6 +121,8 @@ const std::map<UINT, std::string>& table() {
                 "leaves them out, and only this preview; the mailing and its journal %s are "
                 "unchanged (the next open of the mailing applies the journal)."},
         {32914, "The mailing has no data field '%s'; its data fields are: %s."},
+        {32915, "The mailing '%s' has unsaved changes, so its file was left as it was; the records "
+                "delivered are kept in '%s' until you save it."},
         // Spreadsheets read by Import CSV.
         {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
         {32871, "The spreadsheet is damaged: its part %s is missing."},

@@ -3,6 +3,7 @@
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_journal.h"
+#include "core/mailing/send_run.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_table.h"
@@ -150,6 +151,8 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
         ApplyToolTipSetting();
         return false;
     }
+    // A journal this program kept for an earlier window of this mailing is the file's now.
+    ForgetKeptJournal(file);
     if (locked == MailingLock::Result::Acquired) {
         // A send cut short (a crash, a kill) left its journal: its deliveries count before
         // anything else, so that no record is sent twice.
@@ -184,6 +187,10 @@ bool CBrevolinDoc::OnSaveDocument(const QString& path) {
         ApplyToolTipSetting();
         return false;
     }
+    // The marks a send kept in the journal, while the mailing had unsaved changes, are in the file
+    // now.
+    if (!IsSendJobRunning(*this))
+        JournalSavedWithMailing(path.toStdString());
     SetModifiedFlag(false);
     return true;
 }
