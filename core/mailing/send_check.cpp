@@ -51,9 +51,9 @@ std::vector<TemplateIssue> SendCheck::unreadableFiles() const {
     return files;
 }
 
-SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records) {
+SendCheck CheckSend(const MergeSettings& settings, const RecordList& records) {
     SendCheck check;
-    CRecordMerger merger(settings);
+    RecordMerger merger(settings);
     check.templateIssues = merger.CheckTemplates();
     for (int i = 0; i < records.GetCount(); ++i) {
         const CRecordItem& record = records.GetRecord(i);

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-class CRecordList;
+class RecordList;
 
 // Why a recipient text, as the record holds it, is no address to send to; none when it is one.
 // The text may name several addresses, cut at commas; each must have something on both sides of
@@ -45,9 +45,9 @@ struct SendCheck {
     bool ok() const { return invalidRecords.empty() && templateIssues.empty(); }
 };
 
-// Checks the templates (CRecordMerger::CheckTemplates) and the recipient of every record a send
+// Checks the templates (RecordMerger::CheckTemplates) and the recipient of every record a send
 // would walk.
-SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records);
+SendCheck CheckSend(const MergeSettings& settings, const RecordList& records);
 
 // "2 of the 5 active records have no valid address:" and one line for each of the first limit
 // of them (all for a limit of 0), "  record 3: 'c y@x.test' (blanks inside the address)", with

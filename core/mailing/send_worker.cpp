@@ -109,8 +109,8 @@ private:
         }
     }
 
-    CSendLog m_log;
-    CSendStatusFile m_status;
+    SendLog m_log;
+    SendStatusFile m_status;
     SendReport* m_report;
 };
 
@@ -123,7 +123,7 @@ public:
 
     void met(const TemplateError& error) {
         if (m_shown.insert({error.messageId, error.detail}).second) {
-            CSendWaitScope waiting(m_report);
+            SendWaitScope waiting(m_report);
             ShowTemplateErrorBox(error);
             return;
         }
@@ -184,8 +184,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
     RunLog log(*job);
     log.started(*job);
 
-    CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine, job->fileFolder});
+    RecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
+                         job->charsPerLine, job->fileFolder});
     // A merge error's box holds the run like any other box of it; each kind gets one box.
     MergeErrorFilter mergeErrors(job->report.get());
     merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
@@ -220,7 +220,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     int sent = 0;
     int failed = 0;
     SendReport::End end = SendReport::End::Finished;
-    CSendPace pace(job->messagesPerMinute);
+    SendPace pace(job->messagesPerMinute);
     if (job->report) {
         job->report->paceSpacingMs = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(pace.spacing()).count());
@@ -339,7 +339,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         }
         int answer = IDOK;
         {
-            CSendWaitScope waiting(job->report.get());
+            SendWaitScope waiting(job->report.get());
             answer = AskSendException(address, why);
         }
         ApplyToolTipSetting();
@@ -370,7 +370,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
     if (aborted) {
-        CSendWaitScope waiting(job->report.get());
+        SendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
     }
     sending = 0;

@@ -11,7 +11,7 @@ Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFaul
         RemoveBlanks(request.address.empty() ? request.smtp.mail.sender : request.address);
     if (to.empty())
         return Result<TestMessage>::failure(LoadString(IDS_TEST_NO_ADDRESS));
-    CRecordMerger merger(request.merge);
+    RecordMerger merger(request.merge);
     // An empty record is sent with the templates as they stand, as its preview shows it.
     if (merger.Applies() && !request.recordText.empty()) {
         if (const TemplateFault found = merger.Validate(); found.failed) {
@@ -32,7 +32,7 @@ SmtpResult DeliverTestMessage(const TestSendRequest& request, const TestMessage&
     const SmtpResult result =
         request.deliver ? request.deliver(message.to, message.subject, message.body)
                         : DeliverMessage(request.smtp, message.to, message.subject, message.body);
-    CSendLog log(request.logPath);
+    SendLog log(request.logPath);
     log.TestMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
                     result.ok() ? std::string() : result.reason);
     if (logFailed)

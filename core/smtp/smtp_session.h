@@ -79,7 +79,7 @@ private:
     std::string lastReply() const;
 
     SmtpSettings m_settings;
-    std::unique_ptr<CSocketLibrary> m_lib;
+    std::unique_ptr<SocketLibrary> m_lib;
     gensock_socket m_socket = nullptr;
     std::optional<SmtpConnection> m_connection;
     std::string m_greetingName;
