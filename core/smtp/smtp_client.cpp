@@ -6,7 +6,11 @@
 #include "core/smtp/mime_text.h"
 #include "core/smtp/smtp_session.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -67,6 +71,21 @@ std::string SubjectValue(const std::string& subject) {
     return EncodedWords(text);
 }
 
+// The system's time zone is read again at most once a minute: reading it stats /etc/localtime,
+// which would cost more than the rest of a message's header. A change of TZ in the process (or of
+// the system's zone) is seen within that minute.
+void refreshLocalZone() {
+    static std::atomic<std::int64_t> lastRead{std::numeric_limits<std::int64_t>::min()};
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t last = lastRead.load(std::memory_order_relaxed);
+    if (last != std::numeric_limits<std::int64_t>::min() && now - last < 60)
+        return;
+    if (lastRead.compare_exchange_strong(last, now))
+        ::tzset();
+}
+
 } // namespace
 
 std::string FormatZone(int offsetMinutes) {
@@ -76,7 +95,7 @@ std::string FormatZone(int offsetMinutes) {
 }
 
 int LocalZoneOffsetMinutes(std::time_t when) {
-    ::tzset();
+    refreshLocalZone();
     std::tm local{};
     if (::localtime_r(&when, &local) == nullptr)
         return 0;
@@ -84,7 +103,7 @@ int LocalZoneOffsetMinutes(std::time_t when) {
 }
 
 std::string DateHeaderLine(std::time_t when) {
-    ::tzset();
+    refreshLocalZone();
     std::tm t{};
     if (::localtime_r(&when, &t) == nullptr) {
         const std::time_t epoch = 0;
