@@ -113,3 +113,15 @@ std::string SendAddressKey(std::string_view address) {
             key[i] = AsciiLower(key[i]);
     return key;
 }
+
+bool IsSendAddressKey(std::string_view address) {
+    if (address.find_first_of(" \t") != std::string_view::npos)
+        return false;
+    const size_t at = address.rfind('@');
+    if (at == std::string_view::npos)
+        return true;
+    for (size_t i = at + 1; i < address.size(); ++i)
+        if (AsciiLower(address[i]) != address[i])
+            return false;
+    return true;
+}
