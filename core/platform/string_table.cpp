@@ -156,6 +156,9 @@ const std::map<UINT, std::string>& table() {
         {32899, "The message merged with record %d (%s), as a check before the send. No record "
                 "changes."},
         {32900, "no address"},
+        {33271, "Found in record %d, field %d (%s), at character %lld."},
+        {33272, "Found in record %d, at character %lld."},
+        {33273, "Found in record %d, field %d, at character %lld."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

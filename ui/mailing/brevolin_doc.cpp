@@ -17,6 +17,7 @@
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
 #include "ui/records/record_list_box.h"
+#include "ui/res/file_dialogs.h"
 #include "ui/res/icons.h"
 #include "ui/res/resource_ids.h"
 #include "ui/shell/brevolin_app.h"
@@ -219,13 +220,18 @@ bool CBrevolinDoc::DoSave(const QString& path) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("bvl"));
-        dialog.selectFile(proposed);
+        // A mailing that has a file is saved beside it; a new one where mailings went last.
+        PrepareFileDialog(dialog, FileFolder::Mailings);
+        if (!m_pathName.isEmpty())
+            dialog.setDirectory(QFileInfo(m_pathName).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
         SetDialogIcon(&dialog);
         const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         ApplyToolTipSetting();
         if (!chosen)
             return false;
         target = dialog.selectedFiles().first();
+        RememberFileFolder(dialog, FileFolder::Mailings);
     }
     if (!OnSaveDocument(target))
         return false;
