@@ -41,6 +41,32 @@ inline constexpr UINT IDS_SEND_TO_THE_OTHERS = 32960; // the others' count, "%d"
 inline constexpr UINT IDS_NO_VALID_RECORD = 32961;
 inline constexpr UINT IDS_FILES_UNREADABLE = 32962;
 
+// Why an SMTP attempt failed where the server said nothing: the server ("%s"), the seconds of
+// the time-out and the library's code ("%d").
+inline constexpr UINT IDS_SMTP_NO_SUCH_HOST = 32970;
+inline constexpr UINT IDS_SMTP_REFUSED = 32971;
+inline constexpr UINT IDS_SMTP_CONNECT_TIMEOUT = 32972;
+inline constexpr UINT IDS_SMTP_BAD_SERVER = 32973;
+inline constexpr UINT IDS_SMTP_NO_CONNECTION = 32974;
+inline constexpr UINT IDS_SMTP_REPLY_TIMEOUT = 32975;
+inline constexpr UINT IDS_SMTP_CLOSED = 32976;
+inline constexpr UINT IDS_SMTP_REPLY_TOO_LONG = 32977;
+inline constexpr UINT IDS_SMTP_REPLY_BROKEN = 32978;
+inline constexpr UINT IDS_SMTP_NO_LIBRARY = 32979;
+inline constexpr UINT IDS_SMTP_NO_HOST_NAME = 32980;
+
+// The end of a run where not everything went: the reason ("%s"), the counts ("%d"), the folder or
+// file of a dry run ("%s").
+inline constexpr UINT IDS_NO_ACTIVE_RECORD = 32985;
+inline constexpr UINT IDS_NOTHING_SENT = 32986;
+inline constexpr UINT IDS_STOPPED_AFTER_SENT = 32987;
+inline constexpr UINT IDS_ONE_RECORD_TO_RETRY = 32988;
+inline constexpr UINT IDS_RECORDS_TO_RETRY = 32989;
+inline constexpr UINT IDS_RECORDS_SKIPPED = 32990;
+inline constexpr UINT IDS_DRY_RUN_WRITTEN = 32991;
+inline constexpr UINT IDS_DRY_RUN_PROGRESS = 32992;
+inline constexpr UINT IDS_REST_STILL_ACTIVE = 32993;
+
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
 inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
