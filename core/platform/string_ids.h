@@ -128,6 +128,11 @@ inline constexpr UINT IDS_SENDER_SETTING_REFUSED = 33531; // sender, reason
 inline constexpr UINT IDS_SENDER_OPTION_REFUSED = 33532;  // sender, reason
 inline constexpr UINT IDS_SENDER_FIELD_REFUSED = 33533;   // reason
 inline constexpr UINT IDS_NOT_AN_ADDRESS = 33534;
+inline constexpr UINT IDS_RECIPIENT_REFUSED = 33535; // address, reason
+inline constexpr UINT IDS_MAILBOX_TOO_LONG = 33536;
+inline constexpr UINT IDS_MAILBOX_NEEDS_SMTPUTF8 = 33537;
+inline constexpr UINT IDS_MAILBOX_BAD_DOMAIN = 33538; // libidn2's reason
+inline constexpr UINT IDS_NO_SMTPUTF8 = 33539;        // server, address, reason
 // Merge errors met again later in the same run: for one record (recipient, count, the first
 // error's text) and for the run so far (count, the first error's text).
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
