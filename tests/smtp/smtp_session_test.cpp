@@ -547,6 +547,30 @@ TEST_F(Session, PipeliningKeepsTheOrderAndEveryVerdict) {
     }
 }
 
+// A server that falls silent after the pipelined batch costs one time-out, not one for each reply
+// still owed: once a read has timed out, QUIT goes and the connection closes.
+TEST_F(Session, APipelinedReplyThatNeverComesCostsOneTimeOut) {
+    ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+    for (std::string PeerScript::*step : {&PeerScript::mail, &PeerScript::rcpt}) {
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
+        script.*step = PeerScript::kSilent;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Send("ann@example.test,bob@example.test", "s", "b\r\n"), 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        peer.Finish();
+        EXPECT_EQ(m_result.phase, SmtpPhase::Envelope);
+        EXPECT_EQ(m_result.code, -1);
+        // One time-out of a second, and well short of two.
+        EXPECT_GE(took, std::chrono::milliseconds(900));
+        EXPECT_LT(took, std::chrono::milliseconds(1800));
+        EXPECT_EQ(Verbs(peer.commands()),
+                  (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}));
+    }
+}
+
 TEST_F(Session, StartTlsRefusedOrAnsweredWithMoreThanItsReply) {
     const std::string offers = "250-peer.test\r\n250 STARTTLS\r\n";
     struct Case {

@@ -16,7 +16,8 @@ Options after the folder:
   --delay SECONDS       pause before each message is accepted, for tests that act while a
                         message is being delivered
   --refuse ADDRESS      refuse this recipient with "550 5.1.1 <ADDRESS>: Recipient address
-                        rejected", as a real server does for an unknown mailbox (repeatable)"""
+                        rejected", as a real server does for an unknown mailbox (repeatable)
+  --smtputf8            offer SMTPUTF8 (addresses in UTF-8)"""
 import asyncio
 import email
 import email.policy
@@ -121,6 +122,8 @@ async def main():
             delay = float(args.pop(0))
         elif a == "--refuse":
             refused.add(args.pop(0))
+        elif a == "--smtputf8":
+            options["enable_SMTPUTF8"] = True
         else:
             sys.exit("unknown option " + a)
     if implicit is not None:
