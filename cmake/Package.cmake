@@ -46,8 +46,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BREVOLIN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies: dpkg-shlibdeps on the programs and the socket library. The programs load the
+# socket library at run time rather than link it, and it is private: no shlibs file.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The socket library is private: dpkg-shlibdeps finds it beside the program, and it provides no
-# shared library to other packages.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 include(CPack)
