@@ -34,6 +34,8 @@ const std::map<UINT, std::string>& table() {
         {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
         {20008, "Send the message of the selected record to one address, as a test\nSend Test "
                 "Message"},
+        {20010, "Set what every message carries: HTML, attachments, Reply-To, Cc and Bcc\n"
+                "Message Options"},
         {32771, "Import message and subject\nImport message"},
         {32772, "Import records from a database\nImport records"},
         {32773, "Export message and subject\nExport message"},

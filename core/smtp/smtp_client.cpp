@@ -75,16 +75,16 @@ std::string SubjectValue(const std::string& subject) {
     return EncodedWords(text);
 }
 
-// The To value: the recipient text as it stands, folded after a comma or before a blank or a tab
-// wherever a line would pass what SMTP carries. Every piece between those is one address, which
-// a send has checked to be short.
-std::string RecipientsValue(const std::string& recipients) {
+// The value of To: (or Cc:, Reply-To:): the address list as it stands, folded after a comma or
+// before a blank or a tab wherever a line would pass what SMTP carries. Every piece between those
+// is one address, which a send has checked to be short.
+std::string AddressListValue(const std::string& name, const std::string& recipients) {
     const std::string folded = HeaderValue(recipients);
-    if (FitsOneLineLimit("To", folded))
+    if (FitsOneLineLimit(name, folded))
         return folded;
     const std::string value = TransferLineEnds(folded, std::string::npos);
     std::string out;
-    std::size_t lineLength = 4; // "To: "
+    std::size_t lineLength = name.size() + 2; // "To: "
     std::size_t start = 0;
     while (start < value.size()) {
         // The next piece: up to and with a comma, or up to a blank, a tab or a line end.
@@ -162,16 +162,55 @@ std::string BuildHeader(const std::string& sender, const std::string& recipients
     header += "Sender: " + from.address + "\r\n";
     if (!subject.empty())
         header += "Subject: " + SubjectValue(subject) + "\r\n";
-    header += "To: " + RecipientsValue(recipients) + "\r\n";
+    header += "To: " + AddressListValue("To", recipients) + "\r\n";
     header += std::string("X-Mailer: ") + kMailerText + "\r\n";
     header += MimeHeaderLines(MessageId(from.address), encoding);
     header += "\r\n";
     return header;
 }
 
+namespace {
+
+// The plain header with the lines the extras add: Cc and Reply-To after To, and the entity's own
+// MIME lines in place of the text/plain ones.
+ComposedMessage ComposeWithExtras(const std::string& sender, const std::string& recipients,
+                                  const std::string& subject, const std::string& body,
+                                  bool eightBitMime, const MessageExtras& extras) {
+    const TransferEncoding encoding = extras.entity.empty()
+                                          ? ChooseTransferEncoding(body, eightBitMime)
+                                          : TransferEncoding::SevenBit;
+    std::string header = BuildHeader(sender, recipients, subject, encoding);
+    std::string added;
+    if (!extras.cc.empty())
+        added += "Cc: " + AddressListValue("Cc", extras.cc) + "\r\n";
+    if (!extras.replyTo.empty())
+        added += "Reply-To: " + AddressListValue("Reply-To", extras.replyTo) + "\r\n";
+    if (const std::size_t mailer = header.find("\r\nX-Mailer: "); mailer != std::string::npos)
+        header.insert(mailer + 2, added);
+    if (extras.entity.empty()) {
+        const std::size_t headerEnd = header.find("\r\n\r\n");
+        std::string text = TransferLineEnds(header, headerEnd == std::string::npos ? 0 : headerEnd);
+        text += encoding == TransferEncoding::QuotedPrintable ? EncodeBody(body, encoding)
+                                                              : TransferLineEnds(body);
+        return {std::move(text), encoding};
+    }
+    // The entity brings its own Content-Type and Content-Transfer-Encoding lines and the empty
+    // line: the plain ones end the header here, after MIME-Version.
+    const std::size_t contentType = header.find("\r\nContent-Type: ");
+    if (contentType != std::string::npos)
+        header.erase(contentType + 2);
+    std::string text = TransferLineEnds(header, header.size());
+    text += extras.entity;
+    return {std::move(text), encoding};
+}
+
+} // namespace
+
 ComposedMessage ComposeMessage(const std::string& sender, const std::string& recipients,
                                const std::string& subject, const std::string& body,
-                               bool eightBitMime) {
+                               bool eightBitMime, const MessageExtras& extras) {
+    if (!extras.entity.empty() || !extras.cc.empty() || !extras.replyTo.empty())
+        return ComposeWithExtras(sender, recipients, subject, body, eightBitMime, extras);
     const TransferEncoding encoding = ChooseTransferEncoding(body, eightBitMime);
     const std::string header = BuildHeader(sender, recipients, subject, encoding);
     // The header holds no empty line before its end, so header and body can take their line ends

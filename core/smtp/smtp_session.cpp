@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -286,10 +287,10 @@ SmtpResult SmtpSession::authenticate(int& code) {
 }
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
-                                    const std::string& body) {
+                                    const std::string& body, const MessageExtras& extras) {
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
-    if (SmtpResult r = CheckRecipients(recipients); !r) {
+    if (SmtpResult r = CheckRecipients(recipients, extras.moreRecipients); !r) {
         SmtpResult quit = refused(SmtpPhase::Envelope, 0, r.reason);
         quit.recipientDependent = true;
         return quit;
@@ -307,7 +308,10 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     std::vector<std::string> addresses;
     bool converted = false;
     bool unicode = !IsAscii(m_sender.address) || !IsAscii(m_sender.name);
-    for (const std::string& address : SplitRecipients(recipients)) {
+    std::vector<std::string> named = SplitRecipients(recipients);
+    const std::size_t toCount = named.size();
+    named.insert(named.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
+    for (const std::string& address : named) {
         const Result<std::string> wire = WireAddress(address, smtpUtf8);
         if (!wire.ok()) {
             SmtpResult r = refused(SmtpPhase::Envelope, 0,
@@ -330,16 +334,34 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     std::string headerRecipients = recipients;
     if (converted) {
         headerRecipients.clear();
-        for (const std::string& address : addresses)
-            headerRecipients += (headerRecipients.empty() ? "" : ", ") + address;
+        for (std::size_t i = 0; i < toCount; ++i)
+            headerRecipients += (headerRecipients.empty() ? "" : ", ") + addresses[i];
     }
     const ComposedMessage message =
-        ComposeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"));
+        ComposeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
+    if (SmtpResult r = checkSize(message.text.size()); !r)
+        return r;
     if (SmtpResult r = envelope(*sender, addresses, message.encoding == TransferEncoding::EightBit,
                                 smtpUtf8 && unicode);
         !r)
         return r;
     return data(message.text);
+}
+
+// The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
+SmtpResult SmtpSession::checkSize(std::size_t bytes) {
+    const auto size = m_extensions.find("SIZE");
+    if (size == m_extensions.end())
+        return SmtpResult::success();
+    const unsigned long long limit = std::strtoull(size->second.c_str(), nullptr, 10);
+    if (limit == 0 || bytes <= limit)
+        return SmtpResult::success();
+    SmtpResult r = refused(SmtpPhase::Envelope, 0,
+                           "The message is " + std::to_string(bytes) +
+                               " bytes, more than the mail server takes (" + std::to_string(limit) +
+                               " bytes). It was not sent.");
+    r.recipientDependent = true;
+    return r;
 }
 
 // MAIL From, the RCPTs and DATA, up to the server's 354.
@@ -468,8 +490,11 @@ std::string SmtpSession::lastReply() const {
     return m_connection ? m_connection->lastReply() : std::string();
 }
 
-SmtpResult CheckRecipients(const std::string& recipients) {
-    for (const std::string& address : SplitRecipients(recipients))
+SmtpResult CheckRecipients(const std::string& recipients,
+                           const std::vector<std::string>& moreRecipients) {
+    std::vector<std::string> addresses = SplitRecipients(recipients);
+    addresses.insert(addresses.end(), moreRecipients.begin(), moreRecipients.end());
+    for (const std::string& address : addresses)
         if (const Status checked = CheckMailAddress(address); !checked) {
             SmtpResult r = SmtpResult::failure(
                 SmtpPhase::Envelope, 0, {},
@@ -482,14 +507,15 @@ SmtpResult CheckRecipients(const std::string& recipients) {
 }
 
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
-                          const std::string& subject, const std::string& body) {
+                          const std::string& subject, const std::string& body,
+                          const MessageExtras& extras) {
     // A record whose recipients are no addresses gets no connection at all.
-    if (SmtpResult r = CheckRecipients(recipients); !r)
+    if (SmtpResult r = CheckRecipients(recipients, extras.moreRecipients); !r)
         return r;
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)
         return r;
-    if (SmtpResult r = session.transaction(recipients, subject, body); !r)
+    if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r)
         return r;
     return session.quit();
 }

@@ -184,7 +184,8 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
                 "mail",
                 "/",
                 {{"Ann/ann.mailbox", 1, 0}, {"Bob/bob", 0, 1}},
-                {"name", "mail"}});
+                {"name", "mail"},
+                {}});
     EXPECT_EQ(database().separatorEdit()->text(), QStringLiteral("/"));
     EXPECT_EQ(database().separator(), "/");
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), "/");
@@ -198,14 +199,14 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
 }
 
 TEST_F(PanesTest, AStoredEmailFieldIsNotTakenForALongerNameBeforeIt) {
-    OpenStored({"", "", "mail", ";", {{"a;b;c", 1, 0}}, {"mailbox", "mail"}});
+    OpenStored({"", "", "mail", ";", {{"a;b;c", 1, 0}}, {"mailbox", "mail"}, {}});
     EXPECT_EQ(emailBox().currentText(), QStringLiteral("mail"));
     database().UpdateData(true);
     EXPECT_EQ(database().emailField(), "mail");
 }
 
 TEST_F(PanesTest, AStoredEmailFieldThatIsNoDataFieldBecomesNone) {
-    OpenStored({"", "", "email", ";", {}, {"name", "mail"}});
+    OpenStored({"", "", "email", ";", {}, {"name", "mail"}, {}});
     EXPECT_EQ(emailBox().currentIndex(), 0);
     EXPECT_EQ(database().emailField(), "(none)");
     EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
