@@ -76,6 +76,7 @@ inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
 // Headings that the template language could not name, with the names they were given ("%s").
 inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
 inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+inline constexpr UINT IDS_SHEET_PART_TOO_LARGE = 32887; // the part ("%s"), the limit in MB
 
 // The result per recipient (mailing/send_status.h) and the test message (mailing/test_send.h).
 inline constexpr UINT IDS_STATUS_UNREADABLE = 32890; // the file, the system's reason ("%s")
