@@ -214,6 +214,58 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// The window's Send and brevolin-cli send run the same send: the same settings from the store, the
+// same merge and the same dialogue give the server the same bytes, all but the two lines that
+// name the moment and the message.
+TEST_F(SendCommandTest, TheWindowAndTheCommandLineGiveTheServerTheSameBytes) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing mailing = threeRecords();
+    mailing.subject = "Neues f\xC3\xBCr <%FIELD_Name%>";
+    mailing.body = "Dear <%FIELD_Name%>,\r\n.a line that begins with a dot\r\nlone LF\nlone "
+                   "CR\rand a line long enough to be wrapped at the width of sixty characters "
+                   "that the profile sets\r\n\xC3\xA9t\xC3\xA9\r\n";
+    const std::string copy = QDir(folder.path()).filePath("copy.bvl").toStdString();
+    ASSERT_TRUE(SaveBvlFile(copy, mailing).ok);
+    CBrevolinDoc* doc = open(mailing);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    ASSERT_EQ(server.WaitForMessages(2).size(), 2u);
+
+    QProcess cli;
+    cli.start(QString::fromStdString(BuildDir() + "/brevolin-cli"),
+              {"send", QString::fromStdString(copy)});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const auto messages = server.WaitForMessages(4);
+    ASSERT_EQ(messages.size(), 4u);
+
+    const auto withoutMoment = [](std::string data) {
+        for (const char* name : {"Date: ", "Message-ID: "}) {
+            const auto at = data.find(std::string("\r\n") + name);
+            if (at != std::string::npos)
+                data.erase(at, data.find("\r\n", at + 2) - at);
+            else if (data.rfind(name, 0) == 0)
+                data.erase(0, data.find("\r\n") + 2);
+        }
+        return data;
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& window = messages[i];
+        const auto& console = messages[i + 2];
+        EXPECT_EQ(window.mailFrom, console.mailFrom);
+        EXPECT_EQ(window.recipients, console.recipients);
+        EXPECT_EQ(window.parsed.at("mail_options"), console.parsed.at("mail_options"));
+        EXPECT_EQ(withoutMoment(window.data), withoutMoment(console.data));
+        EXPECT_NE(window.data.find("\r\n.a line that begins"), std::string::npos) << window.data;
+    }
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"ann@example.test"}));
+    EXPECT_NE(withoutMoment(messages[0].data).find("Date"), 0u);
+}
+
 // Send Test Message: the selected record's message, "[Test] " before the subject, to the sender's
 // own address; the records, the mailing file and its journal and status stay as they were.
 TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesNothing) {
@@ -411,6 +463,34 @@ TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
     EXPECT_EQ(doc->sendingFlag()->load(), 0);
     other.Release();
     EXPECT_TRUE(server.Messages().empty());
+}
+
+// A copy of the program that was killed while it sent this mailing left its journal after the
+// window opened the file: Send marks those records first, as an open would, and sends the rest.
+TEST_F(SendCommandTest, SendAppliesTheJournalOfASendCutShortBeforeItStarts) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_NE(doc, nullptr);
+    const std::string path = doc->pathName().toStdString();
+    ASSERT_TRUE(
+        WriteFileBytes(SendJournalPath(path), "Brevolin send journal 1\n0 Ann;ann@example.test\n"));
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"cy@example.test"}));
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[1], "Message Sent!");
+    const auto list = records(doc);
+    EXPECT_EQ((std::pair{list[0].m_active, list[0].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    const BvlReadResult saved = LoadBvlFile(path);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.mailing.records[0].m_marked, 1);
+    EXPECT_EQ(saved.mailing.records[2].m_marked, 1);
 }
 
 TEST_F(SendCommandTest, ATemplateErrorSendsNothingAndLeavesNoJournal) {
