@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <cstdlib>
+
 namespace {
 
 std::string upper(std::string text) {
@@ -229,17 +231,35 @@ SmtpResult SmtpSession::authenticate(int& code) {
 }
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
-                                    const std::string& body) {
+                                    const std::string& body, const MessageExtras& extras) {
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
     // The header carries the sender of the settings the session was given, as MAIL From does.
-    const ComposedMessage message =
-        ComposeMessage(m_settings.mail.sender, recipients, subject, body, offers("8BITMIME"));
-    if (SmtpResult r =
-            envelope(SplitRecipients(recipients), message.encoding == TransferEncoding::EightBit);
-        !r)
+    const ComposedMessage message = ComposeMessage(m_settings.mail.sender, recipients, subject,
+                                                   body, offers("8BITMIME"), extras);
+    if (SmtpResult r = checkSize(message.text.size()); !r)
+        return r;
+    std::vector<std::string> addresses = SplitRecipients(recipients);
+    addresses.insert(addresses.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
+    if (SmtpResult r = envelope(addresses, message.encoding == TransferEncoding::EightBit); !r)
         return r;
     return data(message.text);
+}
+
+// The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
+SmtpResult SmtpSession::checkSize(std::size_t bytes) {
+    const auto size = m_extensions.find("SIZE");
+    if (size == m_extensions.end())
+        return SmtpResult::success();
+    const unsigned long long limit = std::strtoull(size->second.c_str(), nullptr, 10);
+    if (limit == 0 || bytes <= limit)
+        return SmtpResult::success();
+    SmtpResult r = refused(SmtpPhase::Envelope, 0,
+                           "The message is " + std::to_string(bytes) +
+                               " bytes, more than the mail server takes (" + std::to_string(limit) +
+                               " bytes). It was not sent.");
+    r.recipientDependent = true;
+    return r;
 }
 
 // MAIL From, the RCPTs and DATA, up to the server's 354.
@@ -363,11 +383,12 @@ std::string SmtpSession::lastReply() const {
 }
 
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
-                          const std::string& subject, const std::string& body) {
+                          const std::string& subject, const std::string& body,
+                          const MessageExtras& extras) {
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)
         return r;
-    if (SmtpResult r = session.transaction(recipients, subject, body); !r)
+    if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r)
         return r;
     return session.quit();
 }

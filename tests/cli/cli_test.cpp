@@ -433,7 +433,9 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
          "cannot open the mailing '" + missing.toStdString() + "': Cannot open " +
              missing.toStdString() + ": No such file or directory.",
          3},
-        {{"import-csv", mailing, csv}, "A file exception occured. (" + csv.toStdString() + ")", 3},
+        {{"import-csv", mailing, csv},
+         "Cannot read the file '" + csv.toStdString() + "': No such file or directory.",
+         3},
     };
     for (const Case& c : cases) {
         const std::string what = c.args.join(' ').toStdString();
@@ -468,6 +470,80 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     const CliRun version = cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "brevolin-cli (Brevolin) 1.0 Build 19970428\n");
+}
+
+// The record commands say what went wrong and what they did, with the exit status to match.
+TEST_F(CliTest, RecordCommandsSayWhatHappened) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exitCode;
+        const char* says; // in the output, stdout and stderr together
+    };
+    const QString xls = dir.filePath("list.xls");
+    write(xls, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
+    const QString zip = dir.filePath("records.zip");
+    write(zip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    const QString utf16 = dir.filePath("utf16.txt");
+    write(utf16, std::string("\xFF\xFEN\0a\0m\0e\0\r\0\n\0", 14));
+    const QString blanks = dir.filePath("blanks.txt");
+    write(blanks, "Headings:Name;mail;\r\nAnn;a@x.org\r\n;\r\n \r\n");
+    const Case cases[] = {
+        {"sort by a field that is not there",
+         {"sort", mailing, "NoSuchField"},
+         2,
+         "no data field 'NoSuchField'; its data fields are: Name, mail."},
+        {"import of a missing file",
+         {"import-csv", mailing, dir.filePath("nofile.csv")},
+         3,
+         "nofile.csv': No such file or directory."},
+        {"records import of a missing file",
+         {"import-records", mailing, dir.filePath("no.txt")},
+         3,
+         "no.txt': No such file or directory."},
+        {"an old spreadsheet as CSV", {"import-csv", mailing, xls}, 3, "OLE compound file"},
+        {"a ZIP archive as records", {"import-records", mailing, zip}, 3, "ZIP archive"},
+        {"UTF-16 records", {"import-records", mailing, utf16}, 3, "UTF-16"},
+        {"a letter as the separator",
+         {"export-records", mailing, dir.filePath("o.txt"), "--header", "--separator", "n"},
+         2,
+         "The field separator is one character"},
+        {"TAB by name",
+         {"export-records", mailing, dir.filePath("tab.txt"), "--header", "--separator", "TAB"},
+         0,
+         ""},
+        {"blank rows counted",
+         {"import-records", mailing, blanks},
+         0,
+         "Blank rows left out: 2 (the first is line 3)."},
+        {"discard blank counts", {"discard-blank", mailing}, 0, "discarded 0 records"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos)
+            << c.what << ": " << run.out << run.err;
+    }
+    EXPECT_EQ(read(dir.filePath("tab.txt")),
+              "Delimiter:\t\r\nEmail:mail\r\nHeadings:Name\tmail\t\r\nAnn\tann@x.test\r\n"
+              "Bob\tbob@x.test\r\nCy\tcy@x.test");
+    EXPECT_FALSE(QFile::exists(dir.filePath("o.txt")));
+}
+
+// A preview writes nothing: the journal of an interrupted send applies to what it shows only.
+TEST_F(CliTest, PreviewWithAJournalSaysItAppliesToThisPreviewOnly) {
+    WriteFileBytes(mailingPath + ".journal", "Brevolin send journal 1\n0 Ann;ann@x.test\n");
+    const std::string before = ReadFileBytes(mailingPath);
+    const CliRun run = cli({"preview", QString::fromStdString(mailingPath)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("this preview leaves them out, and only this preview"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("now"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Ann"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
 }
 
 TEST_F(CliTest, SendWithoutServerOrSenderExplainsWhatIsMissing) {
@@ -545,7 +621,7 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     EXPECT_EQ(m.separator, "|");
     EXPECT_EQ(m.emailField, "mail");
     EXPECT_EQ(m.fields, (std::vector<std::string>{"Name", "mail"}));
-    ASSERT_EQ(m.records.size(), 4u); // the empty line gives an empty record
+    ASSERT_EQ(m.records.size(), 3u); // the empty line is left out
 
     ASSERT_EQ(cli({"sort", mailing, "Name", "--descending"}).exitCode, 0);
     ASSERT_EQ(cli({"deduplicate", mailing}).exitCode, 0);
@@ -564,7 +640,7 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     const std::string before = read(mailing);
     const CliRun missing = cli({"import-records", mailing, dir.filePath("none.txt")});
     EXPECT_NE(missing.exitCode, 0);
-    EXPECT_NE(missing.err.find("A file exception occured."), std::string::npos);
+    EXPECT_NE(missing.err.find("none.txt': No such file or directory."), std::string::npos);
     EXPECT_EQ(read(mailing), before);
 }
 
@@ -585,12 +661,13 @@ TEST_F(CliTest, RecordStateCommandsDoWhatTheRecordsMenuDoesToAllOrToTheMarkedOrU
         std::string says;
     };
     const Row rows[] = {
+        // The marks stay: they are the only record of what was delivered.
         {{"invert", mailing, "--unmarked"}, "01 00 10 11 ", "inverted 2 unmarked records\n"},
-        {{"deactivate", mailing, "--marked"}, "00 00 10 00 ", "deactivated 2 marked records\n"},
-        {{"activate", mailing, "--unmarked"}, "10 10 10 10 ", "activated 4 unmarked records\n"},
-        {{"deactivate", mailing}, "00 00 00 00 ", "deactivated 4 records\n"},
-        {{"invert", mailing}, "10 10 10 10 ", "inverted 4 records\n"},
-        {{"activate", mailing, "--marked"}, "10 10 10 10 ", "activated 0 marked records\n"},
+        {{"deactivate", mailing, "--marked"}, "01 00 10 01 ", "deactivated 2 marked records\n"},
+        {{"activate", mailing, "--unmarked"}, "01 10 10 01 ", "activated 2 unmarked records\n"},
+        {{"deactivate", mailing}, "01 00 00 01 ", "deactivated 4 records\n"},
+        {{"invert", mailing}, "11 10 10 11 ", "inverted 4 records\n"},
+        {{"activate", mailing, "--marked"}, "11 10 10 11 ", "activated 2 marked records\n"},
         {{"clear-records", mailing}, "10 ", "cleared 4 records\n"},
     };
     for (const Row& row : rows) {

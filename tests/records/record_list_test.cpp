@@ -41,7 +41,12 @@ TEST_F(RecordListTest, EveryEmptyingOperationLeavesOnePlaceholder) {
              SetAllActive(l, 0);
              DiscardDeactivated(l);
          }},
-        {"discard blank", [](CRecordList& l) { DiscardBlank(l, "abc"); }},
+        {"discard blank",
+         [](CRecordList& l) {
+             for (int i = 0; i < l.GetCount(); ++i)
+                 l.GetRecord(i).m_text = " ; ";
+             DiscardBlank(l, ";");
+         }},
         {"replace with nothing", [](CRecordList& l) { l.ReplaceAllRecords({}); }},
         {"import of an empty file",
          [](CRecordList& l) {

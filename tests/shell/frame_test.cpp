@@ -168,6 +168,7 @@ TEST_F(ShellTest, CommandsWithoutAHandlerAreDisabled) {
         {"&Activate All Records", false},
         {"&Deactivate All Records", false},
         {"&Invert All Records", false},
+        {"&Message Options...", false},
         {"Deactivate D&uplicate Records", false},
         {"&Sort Records...", false},
         {"Discard Deactivated Records", false},
@@ -271,11 +272,11 @@ TEST_F(ShellTest, AcceleratorsRunTheirCommands) {
     EXPECT_EQ(pasted, 1);
 }
 
-TEST_F(ShellTest, ToolBarHasSixteenDrawnButtonsInOrderWithTheirGaps) {
+TEST_F(ShellTest, ToolBarHasTheSixteenDrawnButtonsInOrderWithTheirGapsThenTheAddedOnes) {
     CMainFrame* frame = Start();
     const UINT expected[] = {57600, 57601, 57603, 0,     57643, 57635, 57634, 57637,
                              0,     57607, 0,     20002, 0,     32771, 32773, 32772,
-                             32774, 0,     20001, 20003, 0,     57669};
+                             32774, 0,     20001, 20003, 0,     57669, 0,     20010};
     std::vector<UINT> ids;
     for (QAction* a : frame->GetToolBar()->actions())
         ids.push_back(a->isSeparator() ? 0 : a->data().toUInt());

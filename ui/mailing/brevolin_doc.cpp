@@ -8,6 +8,7 @@
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
 #include "ui/frame/child_frame.h"
+#include "ui/mailing/message_options_dlg.h"
 #include "ui/mailing/send_commands.h"
 #include "ui/mailing/send_test_commands.h"
 #include "ui/message/message_view.h"
@@ -20,6 +21,7 @@
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -27,6 +29,7 @@ CBrevolinDoc::CBrevolinDoc(QObject* parent) : QObject(parent) {
     OnCommand(ID_SEND, [this] { OnSend(*this); });
     OnUpdateCommandUI(ID_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateSend(*this)); });
     OnCommand(ID_SEND_OPTIONS, [this] { OnSendOptions(*this); });
+    OnCommand(ID_MESSAGE_OPTIONS, [this] { OnMessageOptions(*this); });
     OnCommand(ID_SEND_TEST, [this] { OnSendTest(*this); });
     OnUpdateCommandUI(ID_SEND_TEST, [this](CCmdUI& ui) { ui.Enable(OnUpdateSendTest(*this)); });
     OnCommand(ID_ABORT_SEND, [this] { OnAbortSend(*this); });
@@ -76,6 +79,19 @@ CDatabaseView* CBrevolinDoc::databaseView() const {
     return m_pFrame ? m_pFrame->databaseView() : nullptr;
 }
 
+void CBrevolinDoc::setMessageOptions(MessageOptions options) {
+    if (options == m_messageOptions)
+        return;
+    m_messageOptions = std::move(options);
+    SetModifiedFlag();
+}
+
+std::string CBrevolinDoc::mailingFolder() const {
+    if (m_pathName.isEmpty())
+        return QDir::currentPath().toStdString();
+    return QFileInfo(m_pathName).absolutePath().toStdString();
+}
+
 void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
     CMessageView* message = messageView();
     CDestinationsView* destinations = destinationsView();
@@ -95,8 +111,10 @@ void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
         mailing.separator = database->separator();
         mailing.records = destinations->recordList().model().CopyRecords();
         mailing.fields = database->fieldList().CopyFields();
+        mailing.options = m_messageOptions;
         return;
     }
+    m_messageOptions = std::move(mailing.options);
     message->setSubject(std::move(mailing.subject));
     message->setBody(std::move(mailing.body));
     database->setEmailField(std::move(mailing.emailField));

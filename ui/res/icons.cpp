@@ -214,6 +214,17 @@ void drawSend(Pixels& px) {
     px.line(0, 11, 2, 11, kNavy);
 }
 
+void drawMessageOptions(Pixels& px) {
+    envelope(px, 0, 4, 12, 9, kPaper);
+    // A paper clip over the envelope's corner.
+    px.line(12, 1, 12, 9, kNavy);
+    px.line(14, 3, 14, 11, kNavy);
+    px.line(13, 0, 13, 0, kNavy);
+    px.line(12, 9, 13, 10, kNavy);
+    px.line(13, 11, 14, 11, kNavy);
+    px.line(10, 3, 10, 8, kNavy);
+}
+
 void drawAbortSend(Pixels& px) {
     envelope(px, 0, 1, 12, 9, kLight);
     QPainter& p = px.painter();
@@ -377,6 +388,9 @@ QImage ToolBarImage(UINT id) {
         break;
     case ID_ABORT_SEND:
         drawAbortSend(px);
+        break;
+    case ID_MESSAGE_OPTIONS:
+        drawMessageOptions(px);
         break;
     case ID_CONTEXT_HELP:
         drawContextHelp(px);
