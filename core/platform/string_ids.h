@@ -120,6 +120,7 @@ inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
 // Headings that the template language could not name, with the names they were given ("%s").
 inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
 inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+inline constexpr UINT IDS_SHEET_PART_TOO_LARGE = 32887; // the part ("%s"), the limit in MB
 // Where Find stopped in a record: the record's number, the field's number and name, the
 // character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
 // character's number ("%d", "%lld").

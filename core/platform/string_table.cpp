@@ -162,6 +162,7 @@ const std::map<UINT, std::string>& table() {
         {32884, "The sheet %s holds no heading row."},
         {32885, "Headings renamed to serve as field names in the template: %s."},
         {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
+        {32887, "The spreadsheet's part %s unpacks to more than %lld MB, too much to import."},
         // The result per recipient and the test message.
         {32890, "The send status %s cannot be read: %s."},
         {32891, "The file %s is not a send status file."},
