@@ -10,6 +10,7 @@
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_worker.h"
+#include "core/platform/cross_thread.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
 #include "core/smtp/mail_settings.h"
@@ -229,8 +230,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         QObject::connect(&ticker, &QTimer::timeout, showProgress);
         ticker.start(200);
         std::thread worker = StartSendWorker(std::move(job), [](const SendReport&) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                      Qt::QueuedConnection);
+            QueueCall(QCoreApplication::instance(), [] { QCoreApplication::quit(); });
         });
         QCoreApplication::exec();
         worker.join();
