@@ -32,6 +32,7 @@ protected:
         ClearMailSettingsOverride();
         SetSmtpPassword({});
         ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
+        ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS");
         ::unsetenv("BREVOLIN_STANDIN_FLAGS");
         ::unsetenv("BREVOLIN_STANDIN_LOG");
     }

@@ -6,6 +6,8 @@
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_certificates.h"
 
+#include <iterator>
+#include <memory>
 #include <regex>
 
 namespace {
@@ -175,9 +177,14 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
          "false"},
         {"plain with EHLO", {}, MailSecurity::None, "", "", "", 1, "", {}, "false", "true"},
     };
-    for (const Case& c : cases) {
+    // Every row's server starts at once; the rows then run one after the other.
+    std::vector<std::unique_ptr<SmtpCaptureServer>> servers;
+    for (const Case& c : cases)
+        servers.push_back(std::make_unique<SmtpCaptureServer>(c.server));
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const Case& c = cases[row];
+        SmtpCaptureServer& server = *servers[row];
         SCOPED_TRACE(c.name);
-        SmtpCaptureServer server(c.server);
         ASSERT_TRUE(server.started());
         const std::string port = server.address().substr(server.address().rfind(':'));
         UseSettings("localhost" + port, c.security, c.user, c.password, c.caFile);
@@ -213,7 +220,9 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
         } else {
             EXPECT_NE(failure.text.find(c.failure), std::string::npos) << failure.text;
             EXPECT_TRUE(failure.endsRun);
-            EXPECT_TRUE(server.WaitForMessages(1, 300).empty());
+            // The server stores a message before it answers its DATA, and each of these
+            // failures ends the dialogue before DATA.
+            EXPECT_TRUE(server.Messages().empty());
         }
         EXPECT_EQ(server.AuthAttempts(), c.logins);
         // The password is in no failure text.
