@@ -1,5 +1,6 @@
 // brevolin [MAILING.bvl]: the mail-merge sender's desktop program.
 #include "core/keystore/desktop_password_store.h"
+#include "core/platform/version.h"
 #include "ui/mailing/send_exception_dlg.h"
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/doc_manager.h"
@@ -7,7 +8,35 @@
 
 #include <QApplication>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kHelpText =
+    "Usage: brevolin [MAILING.bvl]\n"
+    "Opens the mailing MAILING.bvl in the mail-merge window, or a new one when none is\n"
+    "given. brevolin-cli does the same work from the shell (brevolin-cli --help).\n"
+    "\n"
+    "  --help     print this help\n"
+    "  --version  print the version\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // A file that outgrows the size limit fails its write with EFBIG, which the save reports,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Answered before any window or display is needed, as a shell expects.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kHelpText, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("brevolin (Brevolin) %s Build %s\n", kBrevolinVersion, kBrevolinBuild);
+        return 0;
+    }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevolin"));
     InstallMessageBoxes();

@@ -2,6 +2,7 @@
 // peer on 127.0.0.1 through the socket library (found beside this program in the build folder).
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_session.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,12 +123,12 @@ private:
     std::thread m_thread;
 };
 
-void BM_SendMail(benchmark::State& state) {
+void BM_DeliverMessage(benchmark::State& state) {
     CSink sink;
-    SetMailSettings({sink.address(), "me@example.test"});
+    const SmtpSettings settings{{sink.address(), "me@example.test"}, {}};
     const std::string body = WrappedBody(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        if (SendMail("you@example.test, them@example.test", "Subject", body) != 1) {
+        if (!DeliverMessage(settings, "you@example.test, them@example.test", "Subject", body)) {
             state.SkipWithError("the message was not sent");
             break;
         }
@@ -135,7 +136,7 @@ void BM_SendMail(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(body.size()));
 }
-BENCHMARK(BM_SendMail)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeliverMessage)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

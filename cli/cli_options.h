@@ -5,8 +5,8 @@
 #include <vector>
 
 struct CliOptions {
-    enum class Command { Help, Send, Preview };
-    Command command = Command::Help;
+    enum class Command { Send, Preview, Check };
+    Command command = Command::Send;
     std::string mailing; // the .bvl file
 
     // send
@@ -24,8 +24,11 @@ struct CliOptions {
     std::optional<std::string> dryRunDir;
     std::optional<std::string> dryRunMbox;
     bool noSave = false;
+    bool skipInvalid = false; // leave out the records without a valid address
+    // send --test ADDRESS: one test message instead of the run ("" for the sender address).
+    std::optional<std::string> testAddress;
 
-    // preview
+    // preview, and send --test
     std::optional<long long> record;
 };
 
@@ -34,7 +37,5 @@ struct CliParse {
     std::string error; // empty when the command line is good
 };
 
+// The command line of send or preview (args[0]); --help and help are dealt with before.
 CliParse ParseCommandLine(const std::vector<std::string>& args);
-
-// The text of --help.
-std::string UsageText();

@@ -2,6 +2,7 @@
 
 #include "core/platform/message_box.h"
 #include "core/platform/messages.h"
+#include "core/platform/visible_text.h"
 
 ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out)
     : m_out(out), m_recordTarget([this](UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -13,7 +14,8 @@ ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out)
       }),
       m_status([this](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
           if (msg == WM_SEND_STATUS && lParam != 0) {
-              std::fprintf(m_out, "%s\n", reinterpret_cast<const char*>(lParam));
+              std::fprintf(m_out, "%s\n",
+                           VisibleText(reinterpret_cast<const char*>(lParam)).c_str());
               std::fflush(m_out);
           }
           return 0;
@@ -40,7 +42,7 @@ void ConsoleHost::setJournal(SendJournal* journal, std::function<void()> onFailu
 void InstallConsoleMessageBoxes(std::FILE* out) {
     SetMessageBoxHandler(
         [out](const std::string& text, const std::string&, UINT) {
-            std::fprintf(out, "%s\n", text.c_str());
+            std::fprintf(out, "%s\n", VisibleText(text, VisibleBreaks::Keep).c_str());
             std::fflush(out);
             return IDOK;
         },

@@ -14,6 +14,11 @@
 
 namespace {
 
+// A message that could not be written out; the line that says why is already on the console.
+SmtpResult writeFailed() {
+    return SmtpResult::failure(SmtpPhase::Data, 0, {});
+}
+
 // Writes all of text to fd; false with errno set when it could not.
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -35,7 +40,7 @@ public:
 
     DeliverFunction delivery(std::FILE* out) override {
         return [this, out](const std::string& to, const std::string& subject,
-                           const std::string& body) {
+                           const std::string& body) -> SmtpResult {
             char name[32];
             std::snprintf(name, sizeof name, "/%05d.eml", ++m_count);
             const std::string path = m_dir + name;
@@ -46,9 +51,9 @@ public:
                 ok = false;
             if (!ok) {
                 std::fprintf(out, "brevolin-cli: cannot write '%s'\n", path.c_str());
-                return 0;
+                return writeFailed();
             }
-            return 1;
+            return SmtpResult::success();
         };
     }
 
@@ -73,17 +78,17 @@ public:
 
     DeliverFunction delivery(std::FILE* out) override {
         return [this, out](const std::string& to, const std::string& subject,
-                           const std::string& body) {
+                           const std::string& body) -> SmtpResult {
             if (m_failed)
-                return 0;
+                return writeFailed();
             AppendMboxMessage(m_buffer, m_sender, std::time(nullptr),
                               DryRunMessageText(m_sender, to, subject, body));
             if (m_buffer.size() >= kBufferSize && !flush()) {
                 std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", m_file.c_str(),
                              std::strerror(m_errno));
-                return 0;
+                return writeFailed();
             }
-            return 1;
+            return SmtpResult::success();
         };
     }
 
@@ -128,8 +133,14 @@ private:
 
 std::string DryRunMessageText(const std::string& sender, const std::string& to,
                               const std::string& subject, const std::string& body) {
-    // The server is not asked: the body goes as a server that takes 8BITMIME gets it.
-    return "X-Envelope-To: " + to + "\r\n" + ComposeMessage(sender, to, subject, body, true).text;
+    // The server is not asked: the body goes as a server that takes 8BITMIME gets it. The
+    // envelope is what the RCPT commands would carry: the addresses cut apart as the send cuts
+    // them, so no line break of the record's reaches this header line.
+    std::string envelope;
+    for (const std::string& address : SplitRecipients(to))
+        envelope += (envelope.empty() ? "" : ", ") + address;
+    return "X-Envelope-To: " + envelope + "\r\n" +
+           ComposeMessage(sender, to, subject, body, true).text;
 }
 
 void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,

@@ -1,13 +1,18 @@
 #include "cli/mailing_commands.h"
 
 #include "cli/cli_commands.h"
+#include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
+#include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_import_file.h"
 #include "core/records/record_list.h"
 #include "core/records/record_operations.h"
 #include "core/records/record_text_formats.h"
@@ -27,7 +32,10 @@ struct MailingArgs {
     bool header = false;
     bool descending = false;
     bool active = false;
+    RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
+    std::optional<std::string> sheet;
+    bool status = false;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -41,12 +49,14 @@ enum MailingFlag : unsigned {
     kHeaderFlag = 1,
     kSeparatorFlag = 2,
     kDescendingFlag = 4,
-    kActiveFlag = 8
+    kActiveFlag = 8,
+    kSheetFlag = 16,
+    kSelectionFlags = 32, // --marked, --unmarked
+    kStatusFlag = 64
 };
 
 struct MailingCommand {
     const char* name;
-    const char* usage;
     int values; // positional values after the mailing
     unsigned flags;
     MailingOperation run;
@@ -68,13 +78,14 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return bytes.toStdString();
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size()) &&
-           file.flush();
+// As the window's export writes: a new file renamed over the target, so that a failure keeps the
+// file that was there; the message says why, in the system's words.
+int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out) {
+    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
 }
 
 int FileError(const std::string& path, std::FILE* out) {
@@ -94,13 +105,14 @@ void WithRecords(BvlMailing& mailing, const std::function<void(CRecordList&)>& o
 
 // The mailing takes an import's records, data fields, separator and e-mail field, as the window
 // does after Import Records or Import CSV.
-void TakeImport(BvlMailing& m, RecordsImport& import, bool* changed, std::FILE* out) {
+// The counts are the result: they go to standard output.
+void TakeImport(BvlMailing& m, RecordsImport& import, bool* changed) {
     WithRecords(m, [&](CRecordList& list) { ApplyRecordsImport(list, import); });
     m.separator = import.separator;
     m.fields = import.fieldItems;
     m.emailField = import.emailField;
     *changed = true;
-    std::fprintf(out,
+    std::fprintf(stdout,
                  "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
                  m.records.size(), RefreshFieldList(m.fields, m.emailField).fieldList.size(),
                  m.separator == "\t" ? "TAB" : m.separator.c_str(), m.emailField.c_str());
@@ -116,7 +128,7 @@ int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     if (!text)
         return FileError(a.values[0], out);
     RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
-    TakeImport(m, import, changed, out);
+    TakeImport(m, import, changed);
     return kExitOk;
 }
 
@@ -124,30 +136,57 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     const auto bytes = ReadFileBytes(a.values[0]);
     if (!bytes)
         return FileError(a.values[0], out);
-    CsvImport csv = ParseCsvText(*bytes, SeparatorOf(m));
-    if (!csv.ok()) {
-        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(csv.errorId).c_str(),
-                     a.values[0].c_str());
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
+    };
+    Result<ImportFileKind> kind = InspectImportFile(*bytes, a.values[0]);
+    if (!kind)
+        return refuse(kind.error());
+    size_t sheet = 0;
+    if (a.sheet) {
+        if (kind->format == SpreadsheetFormat::NotSpreadsheet)
+            return refuse("--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV");
+        Result<size_t> found = FindSheet(*kind, *a.sheet);
+        if (!found)
+            return refuse(found.error());
+        sheet = *found;
+    } else if (kind->sheets.size() > 1) {
+        std::fprintf(out, "the file holds %zu sheets; importing the first, %s (--sheet chooses)\n",
+                     kind->sheets.size(), kind->sheets[0].c_str());
     }
-    if (csv.report.readAsWindows1252)
+    Result<CsvImport> csv = ReadImportFile(*bytes, *kind, sheet, SeparatorOf(m));
+    if (!csv)
+        return refuse(csv.error());
+    if (csv->report.readAsWindows1252)
         std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
-    if (const std::string note = CsvImportMessage(csv.report); !note.empty())
+    if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
-    TakeImport(m, csv.records, changed, out);
+    TakeImport(m, csv->records, changed);
     return kExitOk;
 }
 
 int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    CsvExtraColumns status;
+    if (a.status) {
+        const std::string mailing =
+            QFileInfo(QString::fromStdString(a.mailing)).absoluteFilePath().toStdString();
+        Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailing));
+        if (!table) {
+            std::fprintf(out, "brevolin-cli: %s\n", table.error().c_str());
+            return kExitBadMailing;
+        }
+        status = SendStatusColumns(*table, MergeSettingsOf(m, a.mailing));
+    }
     TextResult text;
     WithRecords(m, [&](CRecordList& list) {
-        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active);
+        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active, status);
     });
     if (!text.ok()) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
@@ -174,7 +213,7 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteFileBytes(a.values[0], text.text) ? kExitOk : FileError(a.values[0], out);
+    return WriteExport(a.values[0], text.text, out);
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -190,9 +229,7 @@ int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
 }
 
 int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
-    return WriteFileBytes(a.values[0], ExportMessageText(m.subject, m.body))
-               ? kExitOk
-               : FileError(a.values[0], out);
+    return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
 int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
@@ -204,14 +241,14 @@ int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
-int Discard(BvlMailing& m, bool blank, bool* changed, std::FILE* out) {
+int Discard(BvlMailing& m, bool blank, bool* changed) {
     int removed = 0;
     const std::string separator = SeparatorOf(m);
     WithRecords(m, [&](CRecordList& list) {
         removed = blank ? DiscardBlank(list, separator) : DiscardDeactivated(list);
     });
     *changed = removed > 0;
-    std::fprintf(out, "discarded %d records\n", removed);
+    std::fprintf(stdout, "discarded %d records\n", removed);
     return kExitOk;
 }
 
@@ -226,24 +263,72 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
+// What the selection of a state command covers, for its message.
+const char* SelectionName(RecordSelection selection) {
+    switch (selection) {
+    case RecordSelection::Marked:
+        return " marked";
+    case RecordSelection::Unmarked:
+        return " unmarked";
+    case RecordSelection::All:
+        break;
+    }
+    return "";
+}
+
+// Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
+// The count goes to standard output, as the counts of an import or a discard do.
+int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+                const std::function<int(CRecordList&)>& op) {
+    int count = 0;
+    WithRecords(m, [&](CRecordList& list) { count = op(list); });
+    *changed = count > 0;
+    std::fprintf(stdout, "%s %d%s records\n", verb, count, SelectionName(a.selection));
+    return kExitOk;
+}
+
+int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "activated",
+                       [&](CRecordList& list) { return SetActive(list, 1, a.selection); });
+}
+
+int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "deactivated",
+                       [&](CRecordList& list) { return SetActive(list, 0, a.selection); });
+}
+
+int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return ChangeState(m, a, changed, "inverted",
+                       [&](CRecordList& list) { return Invert(list, a.selection); });
+}
+
+int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+    const std::size_t removed = m.records.size();
+    WithRecords(m, [](CRecordList& list) { ClearRecords(list); });
+    *changed = true;
+    std::fprintf(stdout, "cleared %zu records\n", removed);
+    return kExitOk;
+}
+
+// Each command has its entry in the help (cli_help.cpp) as well: brevolin-cli knows a command by
+// its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
-    {"import-records", "import-records MAILING.bvl FILE", 1, kNoFlags, ImportRecords},
-    {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]", 1,
-     kHeaderFlag | kSeparatorFlag, ExportRecords},
-    {"import-csv", "import-csv MAILING.bvl FILE", 1, kNoFlags, ImportCsv},
-    {"export-csv", "export-csv MAILING.bvl FILE [--active]", 1, kActiveFlag, ExportCsv},
-    {"import-message", "import-message MAILING.bvl FILE", 1, kNoFlags, ImportMessage},
-    {"export-message", "export-message MAILING.bvl FILE", 1, kNoFlags, ExportMessage},
-    {"sort", "sort MAILING.bvl FIELD [--descending]", 1, kDescendingFlag, Sort},
-    {"discard-deactivated", "discard-deactivated MAILING.bvl", 0, kNoFlags,
-     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE* o) {
-         return Discard(m, false, c, o);
-     }},
-    {"discard-blank", "discard-blank MAILING.bvl", 0, kNoFlags,
-     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE* o) {
-         return Discard(m, true, c, o);
-     }},
-    {"deduplicate", "deduplicate MAILING.bvl", 0, kNoFlags, Deduplicate},
+    {"import-records", 1, kNoFlags, ImportRecords},
+    {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
+    {"import-csv", 1, kSheetFlag, ImportCsv},
+    {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
+    {"import-message", 1, kNoFlags, ImportMessage},
+    {"export-message", 1, kNoFlags, ExportMessage},
+    {"sort", 1, kDescendingFlag, Sort},
+    {"discard-deactivated", 0, kNoFlags,
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, false, c); }},
+    {"discard-blank", 0, kNoFlags,
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
+    {"deduplicate", 0, kNoFlags, Deduplicate},
+    {"activate", 0, kSelectionFlags, Activate},
+    {"deactivate", 0, kSelectionFlags, Deactivate},
+    {"invert", 0, kSelectionFlags, InvertRecords},
+    {"clear-records", 0, kNoFlags, Clear},
 };
 
 const MailingCommand* FindCommand(const std::string& name) {
@@ -253,15 +338,16 @@ const MailingCommand* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-int Usage(const std::string& error, const char* usage, std::FILE* out) {
-    std::fprintf(out, "brevolin-cli: %s\nusage: brevolin-cli %s\n", error.c_str(), usage);
-    return kExitUsage;
+// A wrong command line for the named command, with its synopsis.
+int Usage(const std::string& error, const char* command, std::FILE* out) {
+    const CommandHelp* help = FindCommandHelp(command);
+    return UsageError(error + " (" + command + " takes: " + (help ? help->synopsis : command) + ")",
+                      out);
 }
 
 int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
-    const char* usage = "new MAILING.bvl";
     if (args.size() != 2)
-        return Usage("new takes one mailing file", usage, out);
+        return Usage("new takes one mailing file", "new", out);
     // Never replace a mailing that is there: its records and marks would be lost.
     if (QFileInfo::exists(QString::fromStdString(args[1]))) {
         std::fprintf(out, "brevolin-cli: '%s' exists already; nothing was written\n",
@@ -281,13 +367,6 @@ int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
 
 bool IsMailingCommand(const std::string& name) {
     return name == "new" || FindCommand(name) != nullptr;
-}
-
-std::string MailingCommandsUsage() {
-    std::string text = "  brevolin-cli new MAILING.bvl\n";
-    for (const MailingCommand& c : kCommands)
-        text += std::string("  brevolin-cli ") + c.usage + "\n";
-    return text;
 }
 
 int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
@@ -314,16 +393,33 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if (arg == "--status" && (command->flags & kStatusFlag)) {
+            a.status = true;
+        } else if ((arg == "--marked" || arg == "--unmarked") &&
+                   (command->flags & kSelectionFlags)) {
+            const RecordSelection selection =
+                arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
+            if (a.selection != RecordSelection::All && a.selection != selection)
+                return Usage("give --marked or --unmarked, not both", command->name, out);
+            a.selection = selection;
+        } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--sheet needs a sheet's name or number", command->name, out);
+            a.sheet = args[++i];
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return Usage("--separator needs a character", command->usage, out);
+                return Usage("--separator needs a character", command->name, out);
             a.separator = args[++i];
         } else {
-            return Usage("unknown option '" + arg + "'", command->usage, out);
+            return Usage("unknown option '" + arg + "'", command->name, out);
         }
     }
-    if (positional.size() != static_cast<size_t>(command->values) + 1)
-        return Usage("wrong number of arguments", command->usage, out);
+    const size_t wanted = static_cast<size_t>(command->values) + 1;
+    if (positional.size() < wanted)
+        return Usage(std::string("missing ") + (positional.empty() ? "mailing file" : "argument"),
+                     command->name, out);
+    if (positional.size() > wanted)
+        return Usage("one argument too many: '" + positional[wanted] + "'", command->name, out);
     a.mailing = positional[0];
     a.values.assign(positional.begin() + 1, positional.end());
 

@@ -1,35 +1,93 @@
 // brevolin-cli: sends or previews a mailing without the window, for scripts and tests.
+#include "cli/check_command.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "cli/mailing_commands.h"
+#include "core/platform/secret_memory.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+namespace {
+
+bool isHelpOption(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+// `help [COMMAND]`; `help --commands` lists the command names for the shell completion.
+int runHelp(const std::vector<std::string>& args) {
+    if (args.size() == 1) {
+        std::fputs(FullHelpText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (args.size() > 2)
+        return UsageError("help takes one command, not " + std::to_string(args.size() - 1));
+    if (args[1] == "--commands") {
+        std::fputs(CommandNamesText().c_str(), stdout);
+        return kExitOk;
+    }
+    const CommandHelp* command = FindCommandHelp(args[1]);
+    if (command == nullptr)
+        return UsageError("no help for '" + args[1] + "': there is no such command");
+    std::fputs(CommandHelpText(*command).c_str(), stdout);
+    return kExitOk;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // A file that outgrows the size limit fails its write with EFBIG, which the command reports,
+    // instead of ending the program with the file half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A password handed over in the environment is in this process's memory from its start.
+    if (const char* password = std::getenv("BREVOLIN_SMTP_PASSWORD"); password && *password)
+        KeepSecretsOutOfDumps();
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
-    const bool help = std::find(args.begin(), args.end(), "--help") != args.end() ||
-                      std::find(args.begin(), args.end(), "-h") != args.end();
-    if (!help && !args.empty() && IsMailingCommand(args[0]))
+    if (args.empty())
+        return UsageError("no command given");
+    const std::string& first = args[0];
+    if (isHelpOption(first)) {
+        std::fputs(FullHelpText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (first == "--version") {
+        std::fputs(VersionText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (first == "help")
+        return runHelp(args);
+    if (first.size() > 1 && first[0] == '-')
+        return UsageError("unknown option '" + first + "'; a command comes first");
+    const CommandHelp* command = FindCommandHelp(first);
+    if (command == nullptr)
+        return UsageError("unknown command '" + first + "'");
+    // COMMAND --help gives that command's help, wherever it stands before a "--".
+    const auto end = std::find(args.begin(), args.end(), "--");
+    if (std::find_if(args.begin() + 1, end, isHelpOption) != end) {
+        std::fputs(CommandHelpText(*command).c_str(), stdout);
+        return kExitOk;
+    }
+
+    if (IsMailingCommand(first))
         return RunMailingCommand(args, stderr);
     const CliParse parse = ParseCommandLine(args);
-    if (!parse.error.empty()) {
-        std::fprintf(stderr, "brevolin-cli: %s\n\n%s", parse.error.c_str(), UsageText().c_str());
-        return kExitUsage;
-    }
+    if (!parse.error.empty())
+        return UsageError(parse.error);
     switch (parse.options.command) {
-    case CliOptions::Command::Help:
-        std::fputs(UsageText().c_str(), stdout);
-        return kExitOk;
     case CliOptions::Command::Send:
         return RunSendCommand(parse.options, stderr);
     case CliOptions::Command::Preview:
         return RunPreviewCommand(parse.options, stdout);
+    case CliOptions::Command::Check:
+        return RunCheckCommand(parse.options, stdout);
     }
     return kExitUsage;
 }

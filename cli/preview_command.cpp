@@ -1,12 +1,15 @@
 #include "cli/cli_commands.h"
+#include "cli/cli_help.h"
 #include "cli/console_host.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/send_journal.h"
+#include "core/platform/visible_text.h"
 #include "core/smtp/mail_settings.h"
 
 namespace {
 
-// Terminal lines end in LF: CR LF from the editor and the lone LF of the line wrap alike.
+// Terminal lines end in LF: CR LF from the editor and the lone LF of the line wrap alike. What
+// the data holds besides (an ESC sequence in a record) is shown, not obeyed.
 std::string forTerminal(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -15,14 +18,14 @@ std::string forTerminal(const std::string& text) {
             continue;
         out += text[i];
     }
-    return out;
+    return VisibleText(out, VisibleBreaks::Keep);
 }
 
 void printMessage(std::FILE* out, std::size_t index, const std::string& sender,
                   const MergedMessage& m) {
     std::fprintf(out, "--- Record %zu\nSubject: %s\nSender: %s\nRecipient: %s\n\n%s\n", index,
-                 forTerminal(m.subject).c_str(), sender.c_str(), m.recipient.c_str(),
-                 forTerminal(m.body).c_str());
+                 forTerminal(m.subject).c_str(), VisibleText(sender).c_str(),
+                 VisibleText(m.recipient).c_str(), forTerminal(m.body).c_str());
 }
 
 } // namespace
@@ -35,17 +38,16 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
     if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); !r.message.empty())
         std::fprintf(stderr, "brevolin-cli: %s\n", r.message.c_str());
     InstallConsoleMessageBoxes(stderr);
-    ReadMailSettings();
-    const std::string sender = GetMailSettings().sender;
+    const std::string sender = CurrentMailSettings().sender;
 
     const auto& records = mailing->records;
     if (options.record && *options.record >= static_cast<long long>(records.size())) {
-        std::fprintf(stderr, "brevolin-cli: the mailing has %zu records (0 to %zu)\n",
-                     records.size(), records.empty() ? 0 : records.size() - 1);
-        return kExitUsage;
+        return UsageError("--record " + std::to_string(*options.record) + ": the mailing has " +
+                          std::to_string(records.size()) + " records (0 to " +
+                          std::to_string(records.empty() ? 0 : records.size() - 1) + ")");
     }
 
-    CRecordMerger merger(MergeSettingsOf(*mailing));
+    CRecordMerger merger(MergeSettingsOf(*mailing, options.mailing));
     // The preview of an empty record shows the templates unmerged, so there is nothing to check.
     const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
     if (merger.Applies() && !onlyAnEmptyRecord) {

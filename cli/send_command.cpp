@@ -1,3 +1,4 @@
+#include "cli/check_command.h"
 #include "cli/cli_commands.h"
 #include "cli/console_host.h"
 #include "cli/console_progress.h"
@@ -9,12 +10,19 @@
 #include "core/mailing/send_journal.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/cross_thread.h"
+#include "core/mailing/test_send.h"
+#include "core/platform/config_trust.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
-#include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,25 +78,101 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
 
-// SendMail, with why an attempt failed on a line of its own where the client can tell. A failure
-// that ends the run is left to the worker, which shows it in its box.
-DeliverFunction reportingDelivery(std::FILE* out) {
-    return [out](const std::string& to, const std::string& subject, const std::string& body) {
-        const int sent = SendMail(to, subject, body);
-        if (sent != 1) {
-            const SendFailure failure = LastSendFailure();
-            if (!failure.text.empty() && !failure.endsRun) {
-                std::fprintf(out, "brevolin-cli: %s\n", failure.text.c_str());
-                std::fflush(out);
-            }
+// DeliverMessage, with why an attempt failed on a line of its own where the client can tell. A
+// failure that ends the run is left to the worker, which shows it in its box.
+DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
+    return [out, smtp = std::move(smtp)](const std::string& to, const std::string& subject,
+                                         const std::string& body) {
+        SmtpResult result = DeliverMessage(smtp, to, subject, body);
+        if (!result && !result.reason.empty() && !result.endsRun) {
+            std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
+            std::fflush(out);
         }
-        return sent;
+        return result;
     };
+}
+
+// send --test: one merged message to one address, outside any run; the mailing is only read.
+int runTestSend(const CliOptions& options, std::FILE* out) {
+    const std::string& path = options.mailing;
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(path, out);
+    if (!mailing)
+        return kExitBadMailing;
+    // Records that an interrupted send delivered stay as they are in the file: the test message
+    // changes nothing, so the journal is left for the next real open.
+    if (const JournalRecovery r = ApplySendJournal(path, *mailing); !r.message.empty())
+        std::fprintf(out, "brevolin-cli: %s\n", r.message.c_str());
+    InstallConsoleMessageBoxes(out);
+    const auto& records = mailing->records;
+    size_t index = 0;
+    if (options.record) {
+        if (*options.record >= static_cast<long long>(records.size())) {
+            std::fprintf(out, "brevolin-cli: the mailing has %zu records (0 to %zu)\n",
+                         records.size(), records.empty() ? 0 : records.size() - 1);
+            return kExitUsage;
+        }
+        index = static_cast<size_t>(*options.record);
+    } else {
+        while (index < records.size() &&
+               (!records[index].m_active || records[index].m_text.empty()))
+            ++index;
+        if (index == records.size())
+            index = 0;
+    }
+    if (records.empty()) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_TEST_NO_RECORD).c_str());
+        return kExitBadMailing;
+    }
+
+    SmtpSettings smtp{CurrentMailSettings(), {}};
+    if (options.server)
+        smtp.mail.server = *options.server;
+    if (options.sender)
+        smtp.mail.sender = *options.sender;
+    if (!ApplyLoginOptions(options, smtp, out))
+        return kExitSettings;
+    if (smtp.mail.server.empty() || smtp.mail.sender.empty()) {
+        std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
+                     smtp.mail.server.empty() ? "SMTP server" : "sender address",
+                     smtp.mail.server.empty() ? "--server" : "--sender");
+        return kExitSettings;
+    }
+    TestSendRequest request;
+    request.merge = MergeSettingsOf(*mailing, path);
+    request.recordText = records[index].m_text;
+    request.recordIndex = static_cast<long long>(index);
+    request.address = *options.testAddress;
+    request.smtp = smtp;
+    const std::optional<std::string> logPath = logPathOverride(options);
+    request.logPath = logPath ? *logPath : SendLogPath(GetProfileString(profile::LogFileName));
+    request.mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+
+    TemplateFault fault;
+    Result<TestMessage> message = MakeTestMessage(request, &fault);
+    if (!message) {
+        if (fault.failed) {
+            std::fprintf(out, "Template error in the %s at byte position %zu.\n",
+                         fault.inSubject ? "subject" : "body", fault.position);
+            return kExitBadMailing;
+        }
+        std::fprintf(out, "brevolin-cli: %s\n", message.error().c_str());
+        return kExitSettings;
+    }
+    std::fprintf(out, "%s\n",
+                 FormatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
+    bool logFailed = false;
+    const SmtpResult result = DeliverTestMessage(request, *message, &logFailed);
+    if (logFailed)
+        std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(request.logPath).c_str());
+    std::fprintf(out, "%s\n", TestSendSummary(*message, result).c_str());
+    return result ? kExitOk : kExitNotAllSent;
 }
 
 } // namespace
 
 int RunSendCommand(const CliOptions& options, std::FILE* console) {
+    if (options.testAddress)
+        return runTestSend(options, console);
     ConsoleProgress progress(console, ::isatty(::fileno(console)) == 1);
     const int status = runSend(options, progress.stream(), progress);
     // Boxes shown from now on go to the console itself, not through the progress line.
@@ -134,23 +218,42 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return kExitBadMailing;
     }
 
-    ReadMailSettings();
-    MailSettings settings = GetMailSettings();
+    // Where the mail goes and where the log is written come from the configuration folder: one
+    // that others can change is not read for a send.
+    if (const Status trusted = CheckConfigTrust(); !trusted) {
+        std::fprintf(out, "brevolin-cli: %s\n", trusted.error().c_str());
+        return kExitSettings;
+    }
+    // The settings of this run: the stored ones with the command line's given over them.
+    SmtpSettings smtp{CurrentMailSettings(), {}};
+    MailSettings& settings = smtp.mail;
     if (options.server)
         settings.server = *options.server;
     if (options.sender)
         settings.sender = *options.sender;
-    const bool loginOptions = options.security || options.user || options.caFile;
-    if (!dryRun && !ApplyLoginOptions(options, settings, out))
+    if (!settings.sender.empty() && !options.sender) {
+        if (const Status sender = CheckSenderSetting(settings.sender); !sender) {
+            std::fprintf(out, "brevolin-cli: %s\n",
+                         FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                                      VisibleText(settings.sender).c_str(), sender.error().c_str())
+                             .c_str());
+            return kExitSettings;
+        }
+    }
+    if (!dryRun && !ApplyLoginOptions(options, smtp, out))
         return kExitSettings;
-    if (options.server || options.sender || loginOptions)
-        SetMailSettings(settings);
     if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
                      settings.server.empty() ? "SMTP server" : "sender address",
                      settings.server.empty() ? "--server" : "--sender");
         return kExitSettings;
     }
+    // Before anything is written: what can be found out without a server.
+    const SendCheck check = CheckMailingFile(*mailing, path);
+    if (const int refused = RefuseUncheckedSend(check, options.skipInvalid, out);
+        refused != kExitOk)
+        return refused;
+
     std::unique_ptr<DryRunOutput> dryRunOutput;
     if (dryRun) {
         DryRunOutput::OpenError error;
@@ -185,8 +288,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
     SetSendExceptionPrompt([out, failureAnswer](const std::string& address) {
-        std::fprintf(out, "Error while sending to '%s'. Continue? %s\n", address.c_str(),
-                     failureAnswer == IDOK ? "Yes" : "No");
+        std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
+                     VisibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
         std::fflush(out);
         return failureAnswer;
     });
@@ -194,23 +297,28 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job =
         BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
-                     MergeSettingsOf(*mailing), nullptr, overrides);
+                     MergeSettingsOf(*mailing, path), smtp, nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
-    const std::string logPath = job->logPath;
+    if (!dryRun)
+        job->statusPath = SendStatusPath(job->mailingName);
+    if (!check.invalidRecords.empty()) {
+        job->skipInvalidRecipients = true;
+        job->activeRecords = check.sendable;
+    }
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
     else
-        job->deliver = reportingDelivery(out);
+        job->deliver = reportingDelivery(out, smtp);
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
 
+    // A journal that cannot be written ends the run after this record, with its reason as the
+    // run's last word.
     if (journal)
-        host.setJournal(journal.get(), [&journal, out, sending = job->sending] {
-            std::fprintf(out, "brevolin-cli: %s; the run stops after this record\n",
-                         journal->error().c_str());
-            std::fflush(out);
+        host.setJournal(journal.get(), [&journal, report, sending = job->sending] {
+            report->Stop(journal->error());
             sending->store(0);
         });
     // The progress line and the log's warning, from the report the worker fills in.
@@ -218,7 +326,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const auto showProgress = [&] {
         if (report->logFailed && !logWarned) {
             logWarned = true;
-            std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(logPath).c_str());
+            std::fprintf(out, "brevolin-cli: %s\n", report->logWarning.c_str());
             std::fflush(out);
         }
         const SendProgress now = ProgressOf(*report, std::chrono::steady_clock::now());
@@ -264,6 +372,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             journal->Finish();
         }
     }
+    // Records left out by --skip-invalid were asked for: they do not count against the run.
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }

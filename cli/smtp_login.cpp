@@ -1,8 +1,8 @@
 #include "cli/smtp_login.h"
 
 #include "core/keystore/desktop_password_store.h"
+#include "core/platform/secret_memory.h"
 #include "core/smtp/password_store.h"
-#include "core/smtp/smtp_password.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 std::optional<std::string> ReadPasswordFile(const std::string& path, std::string& error) {
+    KeepSecretsOutOfDumps();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot read the password file '" + path + "': " + std::strerror(errno);
@@ -26,10 +27,12 @@ std::optional<std::string> ReadPasswordFile(const std::string& path, std::string
         return std::nullopt;
     }
     std::string text;
+    text.reserve(64 * 1024 + sizeof(char[1024]));
     char buffer[1024];
     ssize_t n = 0;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 64 * 1024)
         text.append(buffer, static_cast<std::size_t>(n));
+    ::explicit_bzero(buffer, sizeof buffer);
     ::close(fd);
     if (n < 0) {
         error = "cannot read the password file '" + path + "'";
@@ -41,14 +44,15 @@ std::optional<std::string> ReadPasswordFile(const std::string& path, std::string
     return text;
 }
 
-bool ApplyLoginOptions(const CliOptions& options, MailSettings& settings, std::FILE* out) {
+bool ApplyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE* out) {
+    MailSettings& settings = smtp.mail;
     if (options.security)
         settings.security = MailSecurityFromName(*options.security).value_or(MailSecurity::None);
     if (options.user)
         settings.userName = *options.user;
     if (options.caFile)
         settings.caFile = *options.caFile;
-    SetSmtpPassword({});
+    smtp.password.clear();
     if (settings.userName.empty())
         return true;
 
@@ -74,6 +78,6 @@ bool ApplyLoginOptions(const CliOptions& options, MailSettings& settings, std::F
                      settings.userName.c_str());
         return false;
     }
-    SetSmtpPassword(std::move(*password));
+    smtp.password = std::move(*password);
     return true;
 }

@@ -3,7 +3,7 @@
 //
 // Input: the server's side of the conversation.
 #include "core/smtp/mail_settings.h"
-#include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_session.h"
 #include "core/smtp/socket_library.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/scripted_gensock.h"
@@ -38,10 +38,9 @@ long FinalReplyNumber(std::string_view script, std::size_t from) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The client loads the scripted library and sends with these settings on every input.
+    // The client loads the scripted library and sends with the same settings on every input.
     static const bool prepared = [] {
         SetSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
-        SetMailSettings({"relay.test", "sender@relay.test"});
         return true;
     }();
     (void)prepared;
@@ -49,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session = ScriptedSession{};
     session.script.assign(reinterpret_cast<const char*>(data), size);
 
-    const int sent = SendMail("ann@relay.test, bob@relay.test", "Hello", "Line one\r\n.dot\r\n");
+    static const SmtpSettings settings{{"relay.test", "sender@relay.test"}, {}};
+    const int sent =
+        DeliverMessage(settings, "ann@relay.test, bob@relay.test", "Hello", "Line one\r\n.dot\r\n")
+            ? 1
+            : 0;
 
     FUZZ_CHECK(!session.wroteAfterQuit);
     if (sent == 1) {

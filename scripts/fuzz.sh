@@ -12,7 +12,8 @@ artifacts="${BREVOLIN_FUZZ_ARTIFACTS:-$build/artifacts}"
 "$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DBREVOLIN_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_bvl_file fuzz_template fuzz_records_text fuzz_csv fuzz_host_port fuzz_smtp_session)
+targets=(fuzz_bvl_file fuzz_template fuzz_records_text fuzz_csv fuzz_host_port fuzz_smtp_session
+    fuzz_spreadsheet)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 mkdir -p "$artifacts"

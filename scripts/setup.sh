@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Brevolin needs on a Debian machine.
+# Installs what building, running and testing Brevolin needs on a Debian machine: the compiler,
+# CMake and Qt 6 to build; GoogleTest, Python's aiosmtpd and Postfix (for its smtp-sink tool, the
+# mail server left unconfigured) for the tests; the benchmark library for bench/; clang for
+# scripts/fuzz.sh; help2man for the manual page; dpkg-dev, lintian and desktop-file-utils to build
+# and check the Debian package; bash-completion to test the completion.
 # Idempotent: when every package is already there it returns at once.
 set -euo pipefail
 
@@ -13,6 +17,8 @@ packages=(
     clang-format
     clang libclang-rt-14-dev
     libssl-dev openssl qtkeychain-qt6-dev
+    libquazip1-qt6-dev
+    help2man dpkg-dev file lintian desktop-file-utils bash-completion
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "core/keystore/desktop_password_store.h"
 
+#include "core/platform/secret_memory.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -53,6 +55,7 @@ bool SessionBusReachable() {
 class CDesktopPasswordStore : public CPasswordStore {
 public:
     std::optional<std::string> read(const std::string& account) override {
+        KeepSecretsOutOfDumps();
         if (keyStoreRuns()) {
             auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kService));
             job->setKey(QString::fromStdString(account));
@@ -65,6 +68,7 @@ public:
     }
 
     Place write(const std::string& account, const std::string& password) override {
+        KeepSecretsOutOfDumps();
         if (keyStoreRuns()) {
             auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(kService));
             job->setKey(QString::fromStdString(account));

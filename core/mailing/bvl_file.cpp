@@ -1,12 +1,12 @@
 #include "core/mailing/bvl_file.h"
 
 #include "core/mailing/archive.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/records/record_fields.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -179,19 +179,10 @@ BvlWriteResult SaveBvlFile(const std::string& path, const BvlMailing& mailing) {
     result.bytes.clear();
     result.ok = false;
 
-    QSaveFile file(NativePath(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = "Cannot write " + path + ": " + file.errorString().toStdString() + ".";
-        return result;
-    }
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size())) {
-        result.error = "Cannot write " + path + ": " + file.errorString().toStdString() + ".";
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
-        result.error = "Cannot write " + path + ": " + file.errorString().toStdString() + ".";
+    // A new file renamed over the old one: a full disk keeps the mailing as it was, and the
+    // message gives the system's reason ("No space left on device").
+    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+        result.error = written.error();
         return result;
     }
     result.ok = true;

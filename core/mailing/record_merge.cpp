@@ -25,6 +25,8 @@ CRecordMerger::CRecordMerger(MergeSettings settings)
     ResetFieldMap(m_settings.fieldList, m_fields);
     m_body.Init(m_settings.body, m_settings.charsPerLine, &m_fields);
     m_subject.Init(m_settings.subject, kSubjectLineWidth, &m_fields);
+    m_body.setFileFolder(m_settings.fileFolder);
+    m_subject.setFileFolder(m_settings.fileFolder);
 }
 
 TemplateFault CRecordMerger::Validate() {
@@ -55,6 +57,49 @@ MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
     const auto it = m_fields.find(m_settings.emailField);
     message.recipient = RemoveBlanks(it == m_fields.end() ? std::string() : it->second);
     return message;
+}
+
+std::string CRecordMerger::Recipient(const std::string& recordLine) {
+    return RemoveBlanks(RawRecipient(recordLine));
+}
+
+std::string CRecordMerger::RawRecipient(const std::string& recordLine) {
+    if (!m_applies)
+        return recordLine;
+    SplitRecord(m_fields, m_settings.fieldList, recordLine, m_settings.separator);
+    const auto it = m_fields.find(m_settings.emailField);
+    return it == m_fields.end() ? std::string() : it->second;
+}
+
+std::vector<TemplateIssue> CRecordMerger::CheckTemplates() {
+    std::vector<TemplateIssue> issues;
+    if (!m_applies)
+        return issues;
+    bool inSubject = false;
+    const auto collect = [&](const TemplateError& error) {
+        // A merge reports an insert as often as it meets it; once is enough here.
+        for (const TemplateIssue& seen : issues)
+            if (seen.inSubject == inSubject && seen.error.position == error.position &&
+                seen.error.messageId == error.messageId)
+                return;
+        issues.push_back({inSubject, error});
+    };
+    m_body.SetErrorSink(collect);
+    m_subject.SetErrorSink(collect);
+    const bool bodyValid = m_body.Validate().valid;
+    inSubject = true;
+    const bool subjectValid = m_subject.Validate().valid;
+    if (bodyValid && subjectValid) {
+        SplitRecord(m_fields, m_settings.fieldList, std::string(), m_settings.separator);
+        inSubject = false;
+        m_body.Merge();
+        m_body.ClearResult();
+        inSubject = true;
+        m_subject.Merge();
+        m_subject.ClearResult();
+    }
+    SetErrorSink({});
+    return issues;
 }
 
 void CRecordMerger::SetErrorSink(const TemplateErrorSink& sink) {

@@ -23,12 +23,21 @@ struct MergeSettings {
     std::string separator;
     std::vector<std::string> fieldList;
     int charsPerLine = 60;
+    // Where file inserts with a relative path are read from: the mailing's folder (empty: the
+    // current folder, for a mailing that has no file yet).
+    std::string fileFolder;
 };
 
 struct TemplateFault {
     bool failed = false;
     bool inSubject = false;   // false: the fault is in the body
     std::size_t position = 0; // byte position in that template
+};
+
+// An error of one of the two templates, as CRecordMerger::CheckTemplates finds it.
+struct TemplateIssue {
+    bool inSubject = false;
+    TemplateError error;
 };
 
 struct MergedMessage {
@@ -53,6 +62,19 @@ public:
 
     // The message for one record line. Merge errors are shown and do not stop the merge.
     MergedMessage Merge(const std::string& recordLine);
+    // Only the recipient of Merge, without merging the templates.
+    std::string Recipient(const std::string& recordLine);
+
+    // The recipient text of a record line as the record holds it, blanks and all (Merge removes
+    // them): the e-mail field's value, or the whole line where the merge does not apply.
+    std::string RawRecipient(const std::string& recordLine);
+
+    // Every error the templates show before any record is sent, none of them in a box: the first
+    // validation fault of the body and of the subject; when both are valid, the errors of a merge
+    // with every field empty (a conditional naming no field, a missing closer, a file insert that
+    // cannot be read: every insert's file is opened whatever its condition). The error sink is
+    // the default box again afterwards.
+    std::vector<TemplateIssue> CheckTemplates();
 
 private:
     MergeSettings m_settings;

@@ -1,13 +1,13 @@
 #include "core/mailing/send_journal.h"
 
 #include "core/platform/messages.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/records/record_list.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -93,6 +93,41 @@ void syncFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The journal's bytes, when it is one the user's own sends could have left: a regular file of
+// the user's that nobody else may change. A journal marks records delivered, so one planted by
+// someone else would keep messages from being sent; such a file is left alone (distrust says why).
+// False with distrust 0 when there is no journal (or it cannot be read).
+bool readJournal(const std::string& path, std::string& bytes, UINT& distrust) {
+    distrust = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            distrust = IDS_FILE_IS_LINK;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        distrust = IDS_FILE_NOT_REGULAR;
+    else if (st.st_uid != ::geteuid())
+        distrust = IDS_FILE_FOREIGN;
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        distrust = IDS_FILE_OTHERS_MAY_WRITE;
+    bool ok = distrust == 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
 }
 
 std::string count(std::size_t n, const char* one, const char* many) {
@@ -188,11 +223,15 @@ bool JournalDeliveredRecord(SendJournal& journal, const CRecordList& list, UINT 
 JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mailing) {
     JournalRecovery result;
     const std::string path = SendJournalPath(mailingPath);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    UINT distrust = 0;
+    if (!readJournal(path, bytes, distrust)) {
+        if (distrust != 0)
+            result.message = FormatString(LoadString(IDS_JOURNAL_UNTRUSTED).c_str(), path.c_str(),
+                                          LoadString(distrust).c_str());
         return result;
+    }
     result.found = true;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     std::vector<CRecordItem>& records = mailing.records;
     std::string text;

@@ -94,7 +94,10 @@ struct JournalRecovery {
 
 // Applies the journal beside mailingPath, if there is one, to mailing's records: the record at
 // the line's index when it still has the line's text, else the first active, unmarked record
-// with that text, becomes marked and inactive. Pure: no file is changed.
+// with that text, becomes marked and inactive. Pure: no file is changed. Only a journal the
+// user's own send could have left is applied: a symbolic link, anything but a regular file, a
+// file of another user's or one that others may change is left alone, with found false and a
+// message that says so (a send refuses to start while it is there).
 JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mailing);
 
 // What an open does: applies the journal (ApplySendJournal), saves the mailing and removes the

@@ -1,23 +1,28 @@
 #include "core/mailing/send_log.h"
 
 #include "core/platform/profile.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// One line's value: line breaks and tabs would split a record or a field.
+// One line's value: line breaks and tabs would split a record or a field, and other control
+// characters would act on the terminal of whoever reads the log.
 std::string OneLine(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c == '\r' || c == '\n' || c == '\t')
             c = ' ';
-    return out;
+    return VisibleText(out);
 }
 
 std::string Field(std::string_view key, std::string_view value) {
@@ -45,6 +50,12 @@ std::string SendLogWarning(const std::string& path) {
     return "The send log " + path + " cannot be written; the send goes on without it.";
 }
 
+std::string SendLogWarning(const std::string& path, const std::string& reason) {
+    if (reason.empty())
+        return SendLogWarning(path);
+    return FormatString(LoadString(IDS_SEND_LOG_REFUSED).c_str(), path.c_str(), reason.c_str());
+}
+
 CSendLog::CSendLog(std::string path) : m_path(std::move(path)) {}
 
 CSendLog::~CSendLog() {
@@ -66,28 +77,36 @@ void CSendLog::Attempt(std::string_view recipient, int attempt, int attempts, bo
                   (why.empty() ? std::string() : Field("why", why)));
 }
 
+void CSendLog::MergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
+    writeLine("merge-errors", Field("to", recipient) + Field("count", std::to_string(count)) +
+                                  Field("first", first));
+}
+
 void CSendLog::RunEnded(int sent, int failed, std::string_view how) {
     writeLine("end", Field("sent", std::to_string(sent)) + Field("failed", std::to_string(failed)) +
                          Field("ended", how));
+}
+
+void CSendLog::TestMessage(std::string_view mailing, long long record, std::string_view recipient,
+                           bool sent, std::string_view reply, std::string_view why) {
+    writeLine("test", Field("mailing", mailing) + Field("record", std::to_string(record)) +
+                          Field("to", recipient) + Field("result", sent ? "sent" : "failed") +
+                          Field("reply", reply) +
+                          (why.empty() ? std::string() : Field("why", why)));
 }
 
 std::string CSendLog::TakeWarning() {
     if (!m_failed || m_warned)
         return {};
     m_warned = true;
-    return SendLogWarning(m_path);
+    return SendLogWarning(m_path, m_reason);
 }
 
 void CSendLog::writeLine(std::string_view event, std::string fields) {
     if (m_path.empty() || m_failed)
         return;
-    if (m_fd < 0) {
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            m_failed = true;
-            return;
-        }
-    }
+    if (m_fd < 0 && !open())
+        return;
     // One write per line: with O_APPEND the line lands whole at the end, even beside another
     // program appending to the same file, and is in the file once write returns.
     const std::string line = Now() + "\t" + std::string(event) + fields + "\n";
@@ -98,8 +117,37 @@ void CSendLog::writeLine(std::string_view event, std::string fields) {
             continue;
         if (n <= 0) {
             m_failed = true;
+            m_reason = n < 0 ? std::strerror(errno) : std::string();
             return;
         }
         done += static_cast<size_t>(n);
     }
+}
+
+bool CSendLog::open() {
+    // A link at the log's name could point the lines at any file of the user's (or make one
+    // anywhere, when it dangles): the log is only ever the file of that name itself. O_NONBLOCK
+    // keeps a FIFO planted there from holding the send until someone reads it.
+    m_fd = ::open(m_path.c_str(),
+                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (m_fd < 0) {
+        m_failed = true;
+        m_reason = errno == ELOOP ? LoadString(IDS_FILE_IS_LINK) : std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    UINT refusal = 0;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        refusal = IDS_FILE_NOT_REGULAR;
+    else if (st.st_uid != ::geteuid())
+        refusal = IDS_FILE_FOREIGN;
+    if (refusal != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_failed = true;
+        m_reason = LoadString(refusal);
+        return false;
+    }
+    ::fcntl(m_fd, F_SETFL, O_APPEND);
+    return true;
 }

@@ -4,16 +4,28 @@
 #include <thread>
 
 CSendPace::CSendPace(int messagesPerMinute) {
-    if (messagesPerMinute > 0)
+    if (messagesPerMinute > 0) {
+        m_rate = messagesPerMinute;
         m_spacing = std::chrono::duration_cast<Clock::duration>(std::chrono::minutes(1)) /
                     messagesPerMinute;
+    }
 }
 
 CSendPace::Clock::duration CSendPace::DelayAt(Clock::time_point now) const {
-    if (!m_lastStart || m_spacing == Clock::duration::zero())
+    if (m_starts.empty() || m_rate == 0)
         return Clock::duration::zero();
-    const Clock::time_point next = *m_lastStart + m_spacing;
+    Clock::time_point next = m_starts.back() + m_spacing;
+    if (static_cast<int>(m_starts.size()) == m_rate)
+        next = std::max(next, m_starts.front() + std::chrono::minutes(1) + kWindowMargin);
     return next > now ? next - now : Clock::duration::zero();
+}
+
+void CSendPace::Started(Clock::time_point when) {
+    if (m_rate == 0)
+        return;
+    if (static_cast<int>(m_starts.size()) == m_rate)
+        m_starts.pop_front();
+    m_starts.push_back(when);
 }
 
 bool CSendPace::WaitForTurn(const std::atomic<int>* keepGoing) {

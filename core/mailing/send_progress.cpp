@@ -1,5 +1,7 @@
 #include "core/mailing/send_progress.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/records/record_list.h"
 
 #include <algorithm>
@@ -27,18 +29,42 @@ std::int64_t ReportTime(std::chrono::steady_clock::time_point when) {
     return ns == 0 ? 1 : ns;
 }
 
+CSendWaitScope::CSendWaitScope(SendReport* report) : m_report(report) {
+    if (m_report) {
+        m_since = ReportTime(std::chrono::steady_clock::now());
+        m_report->waitingSince = m_since;
+    }
+}
+
+CSendWaitScope::~CSendWaitScope() {
+    if (!m_report)
+        return;
+    m_report->waitedNs += ReportTime(std::chrono::steady_clock::now()) - m_since;
+    m_report->waitingSince = 0;
+}
+
+void CountedAt(SendReport& report, std::chrono::steady_clock::time_point when) {
+    report.waitedAtCount = report.waitedNs.load();
+    report.lastCounted = ReportTime(when);
+}
+
 SendProgress ProgressOf(const SendReport& report, std::chrono::steady_clock::time_point now) {
     SendProgress p;
     const std::int64_t started = report.walkStarted.load();
     p.walking = started != 0 && report.end.load() == SendReport::End::Running;
     p.done = report.sent.load() + report.failed.load();
     p.total = std::max(report.total.load(), p.done);
+    p.waiting = report.waitingSince.load() != 0;
     const std::int64_t counted = report.lastCounted.load();
-    if (started != 0 && counted != 0) {
+    if (started != 0 && counted != 0 && !p.waiting) {
         const std::int64_t nowNs = ReportTime(now);
-        p.timeLeft = EstimateTimeLeft(p.done, p.total, nanoseconds(counted - started),
-                                      nanoseconds(nowNs - counted),
-                                      std::chrono::milliseconds(report.paceSpacingMs.load()));
+        // The user's answers are no part of what a record takes.
+        const std::int64_t waitedBefore = report.waitedAtCount.load();
+        const std::int64_t waitedSince = report.waitedNs.load() - waitedBefore;
+        p.timeLeft =
+            EstimateTimeLeft(p.done, p.total, nanoseconds(counted - started - waitedBefore),
+                             nanoseconds(nowNs - counted - waitedSince),
+                             std::chrono::milliseconds(report.paceSpacingMs.load()));
     }
     return p;
 }
@@ -56,7 +82,9 @@ std::string FormatTimeLeft(seconds left) {
 
 std::string FormatSendProgress(const SendProgress& progress) {
     std::string text = std::to_string(progress.done) + " of " + std::to_string(progress.total);
-    if (progress.timeLeft)
+    if (progress.waiting)
+        text += LoadString(IDS_SEND_WAITING);
+    else if (progress.timeLeft)
         text += ", " + FormatTimeLeft(*progress.timeLeft) + " left";
     return text;
 }
@@ -69,4 +97,13 @@ int CountSendableRecords(const CRecordList& records) {
             ++count;
     }
     return count;
+}
+
+std::string SendWarningText(const SendReport& report) {
+    if (report.logFailed)
+        return report.logWarning;
+    if (const int again = report.mergeErrorsAgain.load(); again > 0)
+        return FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN).c_str(), again,
+                            report.firstMergeErrorAgain.c_str());
+    return {};
 }

@@ -21,6 +21,8 @@ struct SendProgress {
     bool walking = false; // the worker holds the mail mutex and walks the records
     int done = 0;
     int total = 0; // never below done (records activated during the run count too)
+    // The run waits for the user to answer a question or a box: no time runs down meanwhile.
+    bool waiting = false;
     std::optional<std::chrono::seconds> timeLeft; // none before the first record is done
 };
 
@@ -39,10 +41,33 @@ SendProgress ProgressOf(const SendReport& report, std::chrono::steady_clock::tim
 // A steady-clock moment as the report keeps it (never 0).
 std::int64_t ReportTime(std::chrono::steady_clock::time_point when);
 
+// Marks the report as waiting for the user for as long as it lives (the worker puts one around
+// each question and box of a run); a null report is left alone.
+class CSendWaitScope {
+public:
+    explicit CSendWaitScope(SendReport* report);
+    ~CSendWaitScope();
+    CSendWaitScope(const CSendWaitScope&) = delete;
+    CSendWaitScope& operator=(const CSendWaitScope&) = delete;
+
+private:
+    SendReport* m_report;
+    std::int64_t m_since = 0;
+};
+
+// What the worker calls when it counts a record: the moment, and the waits so far.
+void CountedAt(SendReport& report, std::chrono::steady_clock::time_point when);
+
 // "0:07", "12:05", "1:02:05".
 std::string FormatTimeLeft(std::chrono::seconds left);
-// "3 of 10" and, once known, ", 0:42 left".
+// "3 of 10" and, once known, ", 0:42 left"; while the run waits for the user, "3 of 10, waiting
+// for an answer".
 std::string FormatSendProgress(const SendProgress& progress);
+
+// What the status bar shows beside the progress while the run goes and after it: that the send
+// log cannot be written, else how many merge errors were met again (each one's box is shown once
+// per run); empty when neither happened.
+std::string SendWarningText(const SendReport& report);
 
 // The records a send would walk: active, with a non-empty text (as WM_NEXT_RECORD hands out).
 int CountSendableRecords(const CRecordList& records);

@@ -5,6 +5,8 @@
 #include "core/platform/profile_table.h"
 #include "core/records/record_fields.h"
 
+#include <filesystem>
+
 namespace {
 
 int settingForRun(const IntSetting& setting, const std::optional<int>& given) {
@@ -26,12 +28,13 @@ std::string logPathForRun(const std::optional<std::string>& given) {
 } // namespace
 
 std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings merge,
-                                      std::shared_ptr<std::atomic<int>> sending,
+                                      SmtpSettings smtp, std::shared_ptr<std::atomic<int>> sending,
                                       const SendOverrides& overrides) {
     auto job = std::make_unique<SendJob>();
     job->mainWindow = targets.mainWindow;
     job->messageView = targets.messageView;
     job->recordList = targets.recordList;
+    job->smtp = std::move(smtp);
     job->retryCount = settingForRun(profile::RetryCount, overrides.retryCount);
     job->sleepTime = settingForRun(profile::SleepTime, overrides.sleepTime);
     job->messagesPerMinute = settingForRun(profile::MessagesPerMinute, overrides.messagesPerMinute);
@@ -42,13 +45,22 @@ std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings 
     job->emailField = std::move(merge.emailField);
     job->separator = std::move(merge.separator);
     job->fieldList = std::move(merge.fieldList);
+    job->fileFolder = std::move(merge.fileFolder);
     job->sending = sending ? std::move(sending) : std::make_shared<std::atomic<int>>();
     job->sending->store(1);
     job->report = std::make_shared<SendReport>();
     return job;
 }
 
-MergeSettings MergeSettingsOf(const BvlMailing& mailing) {
+std::string MailingFolder(const std::string& mailingPath) {
+    if (mailingPath.empty())
+        return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(mailingPath, error);
+    return error ? std::string() : absolute.parent_path().string();
+}
+
+MergeSettings MergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath) {
     MergeSettings s;
     s.subject = mailing.subject;
     s.body = mailing.body;
@@ -60,5 +72,6 @@ MergeSettings MergeSettingsOf(const BvlMailing& mailing) {
     s.fieldList = std::move(fields.fieldList);
     s.emailField = std::move(fields.emailField);
     s.charsPerLine = GetCharsPerLine();
+    s.fileFolder = MailingFolder(mailingPath);
     return s;
 }

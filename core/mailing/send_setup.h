@@ -1,12 +1,16 @@
 #pragma once
 // Building a send from a mailing, the same for the mailing window's Send command and the console
-// sender: the job's windows, the profile's retry count and pause, the merge settings and the
-// sending flag, then the worker started with a completion callback.
+// sender: the job's windows, the mail settings and password taken now, the profile's retry count
+// and pause, the merge settings and the sending flag, then the worker started with a completion
+// callback.
 //
 //     SendTargets targets{frameHwnd, messageView.hwnd(), recordList.hwnd()};
-//     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine()};
+//     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine(),
+//                         MailingFolder(path)};
+//     MailSettings mail = CurrentMailSettings();
+//     SmtpSettings smtp{mail, StoredSmtpPassword(mail)};   // on the UI thread
 //     std::thread worker = StartSendWorker(
-//         BuildSendJob(targets, std::move(merge), doc.sendingFlag()),
+//         BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag()),
 //         [](const SendReport& report) { ... });
 //
 // No widgets: the window fills MergeSettings from its views, the console from the file
@@ -35,18 +39,22 @@ struct SendOverrides {
     std::optional<std::string> logPath; // the file itself (empty: no log), not a profile name
 };
 
-// The job for one run: the targets; "Retry Count" (default 3), "Sleep Time" (default 10) and
-// "Messages per minute" (default 0) of "Send Options" and the send log named by "Log File",
-// "File Name" (SendLogPath), each written back unchanged unless this run overrides it; the
-// texts, the e-mail field, the separator, the field names and the line width of merge; the
+// The job for one run: the targets; the SMTP settings; "Retry Count" (default 3), "Sleep Time"
+// (default 10) and "Messages per minute" (default 0) of "Send Options" and the send log named by
+// "Log File", "File Name" (SendLogPath), each written back unchanged unless this run overrides it;
+// the texts, the e-mail field, the separator, the field names and the line width of merge; the
 // sending flag, set to 1 (a new one when none is given); and a report to fill in. The caller
 // adds what only it knows: the mailing's name and its active records (CountSendableRecords).
 std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings merge,
+                                      SmtpSettings smtp,
                                       std::shared_ptr<std::atomic<int>> sending = nullptr,
                                       const SendOverrides& overrides = {});
 
 // The merge settings of a mailing file as its window has them once the file is open: subject,
 // body, the separator (the profile's "CSV" "FieldSeparator" when the mailing has none), the
 // non-empty field names in order, the e-mail field when it still names one of them ("(none)"
-// otherwise), and the CharsPerLine setting.
-MergeSettings MergeSettingsOf(const BvlMailing& mailing);
+// otherwise), the CharsPerLine setting, and the folder of mailingPath for the file inserts.
+MergeSettings MergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath);
+
+// The folder that holds the mailing file, as an absolute path; empty for an empty path.
+std::string MailingFolder(const std::string& mailingPath);

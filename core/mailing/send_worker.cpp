@@ -1,10 +1,12 @@
 #include "core/mailing/send_worker.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_status.h"
 #include "core/platform/message_box.h"
 #include "core/platform/messages.h"
 #include "core/platform/profile_table.h"
@@ -12,10 +14,11 @@
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
 #include "core/platform/window_message.h"
-#include "core/smtp/mail_settings.h"
-#include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_session.h"
 
 #include <chrono>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -67,15 +70,21 @@ const char* endName(SendReport::End end) {
 // The send log of one run; a line that cannot be written is told to whoever shows the report.
 class RunLog {
 public:
-    explicit RunLog(const SendJob& job) : m_log(job.logPath), m_report(job.report.get()) {}
+    explicit RunLog(const SendJob& job)
+        : m_log(job.logPath), m_status(job.statusPath), m_report(job.report.get()) {}
 
     void started(const SendJob& job) {
-        m_log.RunStarted(job.mailingName, job.activeRecords, GetMailSettings().server);
+        m_log.RunStarted(job.mailingName, job.activeRecords, job.smtp.mail.server);
         check();
     }
-    void attempt(const std::string& to, int attempt, int attempts, bool sent) {
-        m_log.Attempt(to, attempt, attempts, sent, LastReplyLine(),
-                      sent ? std::string() : LastSendFailure().text);
+    void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
+        m_log.Attempt(to, attempt, attempts, result.ok(), result.reply,
+                      result.ok() ? std::string() : result.reason);
+        m_status.Record(to, result);
+        check();
+    }
+    void mergeErrorsAgain(const std::string& to, int count, const std::string& first) {
+        m_log.MergeErrorsAgain(to, count, first);
         check();
     }
     void ended(int sent, int failed, SendReport::End end) {
@@ -85,12 +94,45 @@ public:
 
 private:
     void check() {
-        if (m_report && m_log.failed())
+        if (m_report && m_log.failed() && !m_report->logFailed) {
+            m_report->logWarning = SendLogWarning(m_log.path(), m_log.reason());
             m_report->logFailed = true;
+        }
     }
 
     CSendLog m_log;
+    CSendStatusFile m_status;
     SendReport* m_report;
+};
+
+// Merge errors of one run: the first of each kind (its message and detail, wherever in the
+// template it stands) is shown in its box; the ones met again are counted per record, for one
+// status text and one log line each, so a crafted template cannot bury the window in boxes.
+class MergeErrorFilter {
+public:
+    explicit MergeErrorFilter(SendReport* report) : m_report(report) {}
+
+    void met(const TemplateError& error) {
+        if (m_shown.insert({error.messageId, error.detail}).second) {
+            CSendWaitScope waiting(m_report);
+            ShowTemplateErrorBox(error);
+            return;
+        }
+        if (m_again++ == 0)
+            m_firstAgain = error.text;
+    }
+    // After a record's merge: the errors met again in it, then none.
+    int takeAgain(std::string& first) {
+        first = std::move(m_firstAgain);
+        m_firstAgain.clear();
+        return std::exchange(m_again, 0);
+    }
+
+private:
+    SendReport* m_report;
+    std::set<std::pair<UINT, std::string>> m_shown;
+    int m_again = 0;
+    std::string m_firstAgain;
 };
 
 } // namespace
@@ -134,7 +176,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
     log.started(*job);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine});
+                          job->charsPerLine, job->fileFolder});
+    // A merge error's box holds the run like any other box of it; each kind gets one box.
+    MergeErrorFilter mergeErrors(job->report.get());
+    merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
@@ -158,8 +203,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
     const DeliverFunction deliver =
         job->deliver ? job->deliver
-                     : [](const std::string& to, const std::string& subject,
-                          const std::string& body) { return SendMail(to, subject, body); };
+                     : [&smtp = job->smtp](const std::string& to, const std::string& subject,
+                                           const std::string& body) {
+                           return DeliverMessage(smtp, to, subject, body);
+                       };
     const int retryCount = job->retryCount < 0 ? 0 : job->retryCount;
     int sent = 0;
     int failed = 0;
@@ -176,9 +223,27 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // handled there in that order, as separate messages would be.
     std::string recordText;
     bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    int skipped = 0;
     while (haveRecord) {
+        if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
+            ++skipped;
+            if (job->report)
+                job->report->skipped = skipped;
+            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            continue;
+        }
         const MergedMessage message = merger.Merge(recordText);
         const std::string& address = message.recipient;
+        if (std::string first; const int again = mergeErrors.takeAgain(first)) {
+            if (job->report) {
+                if (job->report->mergeErrorsAgain == 0)
+                    job->report->firstMergeErrorAgain = first;
+                job->report->mergeErrorsAgain += again;
+            }
+            postStatus(job->mainWindow, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
+                                                     address.c_str(), again, first.c_str()));
+            log.mergeErrorsAgain(address, again, first);
+        }
 
         // The pace limit may hold the record before its first attempt; an abort meanwhile ends
         // the run with the record untouched, as it ends it between records.
@@ -197,12 +262,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
         while (retry < retryCount) {
             if (retry > 0)
                 pace.WaitForTurn();
-            const bool delivered = deliver(address, message.subject, message.body) == 1;
-            log.attempt(address, retry + 1, retryCount, delivered);
-            if (delivered)
+            const SmtpResult result = deliver(address, message.subject, message.body);
+            log.attempt(address, retry + 1, retryCount, result);
+            if (result)
                 break;
-            if (const SendFailure failure = LastSendFailure(); failure.endsRun) {
-                endsRunText = failure.text;
+            if (result.endsRun) {
+                endsRunText = result.reason;
                 break;
             }
             pauseSeconds(job->sleepTime);
@@ -215,14 +280,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (job->report) {
                 job->report->sent = sent;
                 job->report->failed = failed;
-                job->report->lastCounted = ReportTime(std::chrono::steady_clock::now());
+                CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
         if (!endsRunText.empty()) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            ShowBox(endsRunText);
+            {
+                CSendWaitScope waiting(job->report.get());
+                ShowBox(endsRunText);
+            }
             finalText = LoadString(IDS_SEND_ERROR);
             end = SendReport::End::StoppedAfterFailure;
             SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
@@ -232,7 +300,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
             ++failed;
             publishCounts();
             sendStatus(job->mainWindow, progressText());
-            const int answer = AskSendException(address);
+            int answer = IDOK;
+            {
+                CSendWaitScope waiting(job->report.get());
+                answer = AskSendException(address);
+            }
             ApplyToolTipSetting();
             if (answer != IDOK) {
                 finalText = LoadString(IDS_SEND_ERROR);
@@ -260,13 +332,24 @@ unsigned SendThreadProc(SendJob* rawJob) {
     }
 
     SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-    const bool aborted = sending == 0;
+    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
+        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
+    // A host that stopped the run (its journal could not be written) has not aborted it: the run
+    // failed, and its reason is the last word.
+    const std::string stopReason = job->report ? job->report->stopReason() : std::string();
+    const bool aborted = sending == 0 && stopReason.empty();
     if (aborted)
         end = SendReport::End::Aborted;
+    if (!stopReason.empty()) {
+        end = SendReport::End::StoppedAfterFailure;
+        finalText = FormatString(LoadString(IDS_SEND_STOPPED).c_str(), stopReason.c_str());
+    }
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
-    if (aborted)
+    if (aborted) {
+        CSendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
+    }
     sending = 0;
     mailMutex.Release();
     setEnd(*job, end);

@@ -23,6 +23,24 @@ inline constexpr UINT IDS_EXPORT_SEPARATOR_EMPTY = 32809; // the export's separa
 // An export without header whose first record would be read back as a header line.
 inline constexpr UINT IDS_EXPORT_OFFER_HEADER = 32811;
 
+// Sending: what the progress shows while the run waits for the user.
+inline constexpr UINT IDS_SEND_WAITING = 32950; // ", waiting for an answer"
+
+// The check before a send: why a record's address is none to send to, the report's lines
+// (counts "%zu", the record's number "%d", its recipients and the reason "%s"), the templates'
+// part before an error's message, and the window's questions and refusals.
+inline constexpr UINT IDS_ADDRESS_EMPTY = 32952;
+inline constexpr UINT IDS_ADDRESS_NO_AT = 32953;
+inline constexpr UINT IDS_ADDRESS_BLANKS = 32954;
+inline constexpr UINT IDS_INVALID_RECORDS = 32955;
+inline constexpr UINT IDS_INVALID_RECORD_LINE = 32956;
+inline constexpr UINT IDS_INVALID_RECORDS_MORE = 32957;
+inline constexpr UINT IDS_CHECK_IN_BODY = 32958;
+inline constexpr UINT IDS_CHECK_IN_SUBJECT = 32959;
+inline constexpr UINT IDS_SEND_TO_THE_OTHERS = 32960; // the others' count, "%d"
+inline constexpr UINT IDS_NO_VALID_RECORD = 32961;
+inline constexpr UINT IDS_FILES_UNREADABLE = 32962;
+
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
 inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
@@ -38,6 +56,40 @@ inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first na
 inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
 inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
 
+// Spreadsheets read by Import CSV: why a file cannot be read (the details go into
+// IDS_SHEET_XML_ERROR), and the message and status text after a sheet's import.
+inline constexpr UINT IDS_SHEET_NOT_ZIP = 32870;
+inline constexpr UINT IDS_SHEET_PART_MISSING = 32871; // the part ("%s")
+inline constexpr UINT IDS_SHEET_ZIP_ERROR = 32872;    // the part ("%s"), QuaZip's code ("%d")
+inline constexpr UINT IDS_SHEET_XML_ERROR = 32873;    // part ("%s"), line ("%lld"), reason ("%s")
+inline constexpr UINT IDS_SHEET_NONE = 32874;
+inline constexpr UINT IDS_SHEET_NO_SHEET_PART = 32875;
+inline constexpr UINT IDS_SHEET_BAD_STRING = 32876;    // the index ("%s")
+inline constexpr UINT IDS_SHEET_BAD_REFERENCE = 32877; // the reference ("%s")
+inline constexpr UINT IDS_SHEET_BAD_ROW = 32878;       // the row ("%lld")
+inline constexpr UINT IDS_SHEET_BAD_COLUMN = 32879;    // the row and the column ("%lld")
+inline constexpr UINT IDS_SHEET_TOO_LARGE = 32880;     // the cell budget ("%lld")
+inline constexpr UINT IDS_SHEET_IMPORTED = 32881;      // sheet ("%s"), records ("%lld")
+inline constexpr UINT IDS_SHEET_EMPTY_ROWS = 32882;    // count, first row ("%lld")
+inline constexpr UINT IDS_SHEET_STATUS = 32883; // sheet, records ("%lld"), separator, e-mail field
+inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
+// Headings that the template language could not name, with the names they were given ("%s").
+inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
+inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+
+// The result per recipient (mailing/send_status.h) and the test message (mailing/test_send.h).
+inline constexpr UINT IDS_STATUS_UNREADABLE = 32890; // the file, the system's reason ("%s")
+inline constexpr UINT IDS_STATUS_NOT_STATUS = 32891; // the file ("%s")
+inline constexpr UINT IDS_STATUS_NO_REPLY = 32892;   // the phase that failed ("%s")
+inline constexpr UINT IDS_TEST_SUBJECT_PREFIX = 32893;
+inline constexpr UINT IDS_TEST_SENT = 32894;   // the address ("%s")
+inline constexpr UINT IDS_TEST_FAILED = 32895; // the address, the reason ("%s")
+inline constexpr UINT IDS_TEST_NO_ADDRESS = 32896;
+inline constexpr UINT IDS_TEST_SENDING = 32897; // the address ("%s"), for the status bar
+inline constexpr UINT IDS_TEST_NO_RECORD = 32898;
+inline constexpr UINT IDS_TEST_DIALOG_RECORD = 32899; // the record ("%d") and its recipient ("%s")
+inline constexpr UINT IDS_TEST_NO_RECIPIENT = 32900;
+
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
 inline constexpr UINT IDS_WRONG_FIELD_NAME = 32787;
@@ -45,6 +97,8 @@ inline constexpr UINT IDS_WRONG_ZONE = 32791;
 inline constexpr UINT IDS_TOKEN_ERROR = 32801;
 inline constexpr UINT IDS_WHITE_SPACE_IN_TOKEN = 32808;
 inline constexpr UINT IDS_QUOTE_MISSING = 32810;
+// A file insert whose file cannot be read: the detail is the file's name and the reason.
+inline constexpr UINT IDS_FILE_INSERT_UNREADABLE = 32951;
 
 // Tool tips of the mailing window's controls.
 inline constexpr UINT IDS_TIP_RECORDS_LIST = 10009;
@@ -57,6 +111,40 @@ inline constexpr UINT IDS_TIP_SUBJECT = 32799;
 inline constexpr UINT IDS_TIP_MESSAGE = 32800;
 inline constexpr UINT IDS_TIP_CONDITIONAL_INSERT = 32806;
 inline constexpr UINT IDS_TIP_INSERT_FILE = 32807;
+
+// What a send trusts before it starts: the configuration folder and its settings files (path,
+// mode "%04o" or owner, and the command that mends it), the send log and a journal left beside a
+// mailing, and the sender and recipient addresses with the reasons an address is refused.
+inline constexpr UINT IDS_CONFIG_FOLDER_OPEN = 33500;    // folder, mode, folder
+inline constexpr UINT IDS_CONFIG_FILE_OPEN = 33501;      // file, mode, file
+inline constexpr UINT IDS_CONFIG_FOLDER_FOREIGN = 33502; // folder, uid, user, folder
+inline constexpr UINT IDS_CONFIG_FILE_FOREIGN = 33503;   // file, uid, user, file
+inline constexpr UINT IDS_SEND_LOG_REFUSED = 33504;      // log, reason
+inline constexpr UINT IDS_FILE_IS_LINK = 33505;          // a reason
+inline constexpr UINT IDS_FILE_FOREIGN = 33506;          // a reason
+inline constexpr UINT IDS_FILE_NOT_REGULAR = 33507;      // a reason
+inline constexpr UINT IDS_JOURNAL_UNTRUSTED = 33508;     // journal, reason
+inline constexpr UINT IDS_FILE_OTHERS_MAY_WRITE = 33509; // a reason
+inline constexpr UINT IDS_SEND_STOPPED = 33512;          // the reason
+inline constexpr UINT IDS_MAILBOX_EMPTY = 33520;
+inline constexpr UINT IDS_MAILBOX_LINE_BREAK = 33521;
+inline constexpr UINT IDS_MAILBOX_NUL = 33522;
+inline constexpr UINT IDS_MAILBOX_CONTROL = 33523;
+inline constexpr UINT IDS_MAILBOX_BLANK = 33524;
+inline constexpr UINT IDS_MAILBOX_ANGLE = 33525;
+inline constexpr UINT IDS_MAILBOX_NO_AT = 33526;
+inline constexpr UINT IDS_MAILBOX_MANY_AT = 33527;
+inline constexpr UINT IDS_MAILBOX_EMPTY_PART = 33528;
+inline constexpr UINT IDS_MAILBOX_NOT_UTF8 = 33529;
+inline constexpr UINT IDS_SENDER_NAME_REFUSED = 33530;
+inline constexpr UINT IDS_SENDER_SETTING_REFUSED = 33531; // sender, reason
+inline constexpr UINT IDS_SENDER_OPTION_REFUSED = 33532;  // sender, reason
+inline constexpr UINT IDS_SENDER_FIELD_REFUSED = 33533;   // reason
+inline constexpr UINT IDS_NOT_AN_ADDRESS = 33534;
+// Merge errors met again later in the same run: for one record (recipient, count, the first
+// error's text) and for the run so far (count, the first error's text).
+inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
+inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
 
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;

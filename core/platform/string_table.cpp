@@ -32,6 +32,8 @@ const std::map<UINT, std::string>& table() {
         {20005, "Set all records to red\nDeactivate Records"},
         {20006, "Togle 'red/green' status of recods\nInvert Records"},
         {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
+        {20008, "Send the message of the selected record to one address, as a test\nSend Test "
+                "Message"},
         {32771, "Import message and subject\nImport message"},
         {32772, "Import records from a database\nImport records"},
         {32773, "Export message and subject\nExport message"},
@@ -61,6 +63,21 @@ const std::map<UINT, std::string>& table() {
         {32811, "The first record begins with \"Delimiter:\", \"Email:\" or \"Headings:\", so "
                 "importing the file again would take it for a header line and lose it.\n\n"
                 "Export with the header?"},
+        // Sending.
+        {32950, ", waiting for an answer"},
+        {32951, "The file of the insert at position %d cannot be read: %s."},
+        {32952, "no address"},
+        {32953, "no @ in the address"},
+        {32954, "blanks inside the address"},
+        {32955, "%zu of the %zu active records have no valid address:"},
+        {32956, "  record %d: '%s' (%s)"},
+        {32957, "  ... and %zu more"},
+        {32958, "Body: "},
+        {32959, "Subject: "},
+        {32960, "Send to the other %d records and leave these as they are?"},
+        {32961, "No message was sent: no active record has a valid address."},
+        {32962, "No message was sent: the message would go out without the text of these file "
+                "inserts. Correct their file names, or remove them."},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},
@@ -80,6 +97,39 @@ const std::map<UINT, std::string>& table() {
         {32841, "Empty headings named after their column: %lld (the first is %s)."},
         {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
         {32843, "Records imported from the CSV file: %lld; separator %s, e-mail field %s."},
+        // Spreadsheets read by Import CSV.
+        {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
+        {32871, "The spreadsheet is damaged: its part %s is missing."},
+        {32872, "The spreadsheet is damaged: its part %s cannot be unpacked (ZIP error %d)."},
+        {32873, "The spreadsheet cannot be read: %s, line %lld: %s"},
+        {32874, "The spreadsheet holds no sheet to import."},
+        {32875, "a sheet of the workbook names no part of the file"},
+        {32876, "a cell refers to shared string %s, which the file does not hold"},
+        {32877, "the cell reference %s is not a valid one"},
+        {32878, "row %lld is out of order or past the last row a sheet can have"},
+        {32879, "in row %lld, column %lld is out of order or past the last column a sheet can "
+                "have"},
+        {32880, "the sheet spreads over more than %lld cells, too many to import"},
+        {32881, "Records imported from the sheet %s: %lld."},
+        {32882, "Empty rows left out: %lld (the first is row %lld)."},
+        {32883, "Records imported from the sheet %s: %lld; separator %s, e-mail field %s."},
+        {32884, "The sheet %s holds no heading row."},
+        {32885, "Headings renamed to serve as field names in the template: %s."},
+        {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
+        // The result per recipient and the test message.
+        {32890, "The send status %s cannot be read: %s."},
+        {32891, "The file %s is not a send status file."},
+        {32892, "no reply from the server (%s failed)"},
+        {32893, "[Test] "},
+        {32894, "Test message sent to %s."},
+        {32895, "The test message to %s could not be sent: %s"},
+        {32896, "There is no address to send the test message to: give one, or set the sender "
+                "address in Send Options."},
+        {32897, "Sending a test message to %s"},
+        {32898, "The mailing has no record to merge the test message with."},
+        {32899, "The message merged with record %d (%s), as a check before the send. No record "
+                "changes."},
+        {32900, "no address"},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},
@@ -97,6 +147,47 @@ const std::map<UINT, std::string>& table() {
         {57619, "Open this document"},
         {57634, "Copy the selection and put it on the Clipboard\nCopy"},
         {57635, "Cut the selection and put it on the Clipboard\nCut"},
+        {33500, "The configuration folder %s can be changed by other users (its mode is %04o), "
+                "so the mail server, the sender and the send log it names cannot be trusted. "
+                "Nothing was sent. Mend it with: chmod go-w %s"},
+        {33501, "The settings file %s can be changed by other users (its mode is %04o), so the "
+                "mail server, the sender and the send log it names cannot be trusted. Nothing "
+                "was sent. Mend it with: chmod go-w %s"},
+        {33502, "The configuration folder %s belongs to another user (uid %u), so the mail "
+                "server, the sender and the send log it names cannot be trusted. Nothing was "
+                "sent. Mend it as root with: chown %s %s"},
+        {33503, "The settings file %s belongs to another user (uid %u), so the mail server, the "
+                "sender and the send log it names cannot be trusted. Nothing was sent. Mend it as "
+                "root with: chown %s %s"},
+        {33504, "The send log %s cannot be written (%s); the send goes on without it."},
+        {33505, "it is a symbolic link"},
+        {33506, "it belongs to another user"},
+        {33507, "it is not a regular file"},
+        {33508, "The file %s beside the mailing is not taken as a send journal: %s. No record was "
+                "marked from it and it was left alone; remove it when no send of yours was cut "
+                "short."},
+        {33509, "other users can change it"},
+        {33512, "The send stopped: %s."},
+        {33520, "it is empty"},
+        {33521, "it holds a line break"},
+        {33522, "it holds a NUL byte"},
+        {33523, "it holds a control character"},
+        {33524, "it holds a blank"},
+        {33525, "it holds '<' or '>'"},
+        {33526, "it has no '@'"},
+        {33527, "it has more than one '@'"},
+        {33528, "it has nothing before or after its '@'"},
+        {33529, "it is neither ASCII nor UTF-8 text"},
+        {33530, "the name before it holds a line break, a control character, '<' or '>'"},
+        {33531, "The sender address %s is not an e-mail address: %s. Nothing was sent; correct "
+                "it in Send Options."},
+        {33532, "--sender %s is not an e-mail address: %s"},
+        {33533, "The sender address is not an e-mail address: %s. Give it as name@example.org "
+                "or as Name <name@example.org>."},
+        {33534, "not an e-mail address"},
+        {33540, "Merge errors met again for %s: %d (the first: %s)"},
+        {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
+                "send log lists them."},
         {57636, "Find the specified text"},
         {57637, "Insert Clipboard contents\nPaste"},
         {57641, "Replace the specified text"},

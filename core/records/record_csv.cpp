@@ -260,16 +260,25 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
 // when every one is taken. The record texts hold the data and the separator they were joined
 // with, which was taken anyway; a heading is a field too, as an exported header names the fields
 // with the separator between them.
+using SeenBytes = std::array<bool, 256>;
+
+void SeeBytes(SeenBytes& seen, std::string_view text) {
+    for (char c : text)
+        seen[static_cast<unsigned char>(c)] = true;
+}
+
+std::string FreeSeparatorOf(const SeenBytes& seen);
+
 std::string FreeSeparator(const CsvRows& rows) {
-    std::array<bool, 256> seen{};
-    auto see = [&](const std::string& text) {
-        for (char c : text)
-            seen[static_cast<unsigned char>(c)] = true;
-    };
+    SeenBytes seen{};
     for (const std::string& heading : rows.headings)
-        see(heading);
+        SeeBytes(seen, heading);
     for (const std::string& record : rows.records)
-        see(record);
+        SeeBytes(seen, record);
+    return FreeSeparatorOf(seen);
+}
+
+std::string FreeSeparatorOf(const SeenBytes& seen) {
     std::string candidates = ";\t|^~";
     for (int c = 33; c < 127; ++c) {
         const bool alnum =
@@ -306,6 +315,15 @@ std::vector<std::string> HeadingNames(const std::vector<std::string>& headings,
         while (names.empty() && name.starts_with(kByteOrderMark))
             name = Trimmed(name.substr(kByteOrderMark.size()));
         names.emplace_back(name);
+    }
+    for (size_t f = 0; f < count; ++f) {
+        std::string name = FieldNameOfHeading(names[f]);
+        if (name == names[f])
+            continue;
+        while (FindFieldIndex(names, name) >= 0)
+            name += "_";
+        report.renamedHeadings.emplace_back(std::move(names[f]), name);
+        names[f] = std::move(name);
     }
     for (size_t f = 0; f < count; ++f) {
         if (!names[f].empty())
@@ -369,6 +387,25 @@ std::string ChooseEmailField(const std::vector<std::string>& records, std::strin
     return NoEmailFieldName();
 }
 
+bool IsFieldNameBreaker(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '%' ||
+           c == '>' || c == '"';
+}
+
+// "Rate %" -> "Rate_", "First Name" -> "First_Name", for the import's message.
+std::string RenamedHeadingsText(const std::vector<std::pair<std::string, std::string>>& renamed) {
+    constexpr size_t kShown = 10;
+    std::string list;
+    for (size_t i = 0; i < renamed.size() && i < kShown; ++i) {
+        if (i > 0)
+            list += ", ";
+        list += "\"" + renamed[i].first + "\" \xE2\x86\x92 " + renamed[i].second;
+    }
+    if (renamed.size() > kShown)
+        list += ", \xE2\x80\xA6 (" + std::to_string(renamed.size()) + ")";
+    return FormatString(LoadString(IDS_HEADINGS_RENAMED).c_str(), list.c_str());
+}
+
 void AddLine(std::string& text, UINT id, int64_t count, int64_t row) {
     if (count == 0)
         return;
@@ -397,6 +434,21 @@ void AppendCsvField(std::string& text, std::string_view field, std::string_view 
 }
 
 } // namespace
+
+std::string FieldNameOfHeading(std::string_view heading) {
+    std::string name;
+    name.reserve(heading.size());
+    for (size_t i = 0; i < heading.size();) {
+        if (!IsFieldNameBreaker(heading[i])) {
+            name += heading[i++];
+            continue;
+        }
+        while (i < heading.size() && IsFieldNameBreaker(heading[i]))
+            ++i;
+        name += '_';
+    }
+    return name;
+}
 
 CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator) {
     CsvImport result;
@@ -456,10 +508,14 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
 
 std::string CsvImportStatus(const CsvImport& csv) {
     const std::string& separator = csv.records.separator;
-    std::string text = FormatString(LoadString(IDS_CSV_STATUS).c_str(),
-                                    static_cast<long long>(csv.report.recordCount),
-                                    separator == "\t" ? "TAB" : ("\"" + separator + "\"").c_str(),
-                                    csv.records.emailField.c_str());
+    const std::string shown = separator == "\t" ? "TAB" : "\"" + separator + "\"";
+    const auto count = static_cast<long long>(csv.report.recordCount);
+    std::string text =
+        csv.report.sheetName.empty()
+            ? FormatString(LoadString(IDS_CSV_STATUS).c_str(), count, shown.c_str(),
+                           csv.records.emailField.c_str())
+            : FormatString(LoadString(IDS_SHEET_STATUS).c_str(), csv.report.sheetName.c_str(),
+                           count, shown.c_str(), csv.records.emailField.c_str());
     if (csv.report.readAsWindows1252)
         text += " " + LoadString(IDS_CSV_READ_AS_1252);
     return text;
@@ -468,15 +524,21 @@ std::string CsvImportStatus(const CsvImport& csv) {
 std::string CsvImportMessage(const CsvImportReport& report) {
     const bool ordinary = report.shortRows.count == 0 && report.longRows.count == 0 &&
                           report.joinedBreaks.count == 0 && report.emptyLines.count == 0 &&
-                          report.unclosedQuoteRow == 0 && report.namedHeadings.count == 0;
+                          report.unclosedQuoteRow == 0 && report.namedHeadings.count == 0 &&
+                          report.renamedHeadings.empty();
     if (ordinary)
         return {};
-    std::string text = FormatString(LoadString(IDS_CSV_IMPORTED).c_str(),
-                                    static_cast<long long>(report.recordCount));
+    const bool sheet = !report.sheetName.empty();
+    std::string text =
+        sheet ? FormatString(LoadString(IDS_SHEET_IMPORTED).c_str(), report.sheetName.c_str(),
+                             static_cast<long long>(report.recordCount))
+              : FormatString(LoadString(IDS_CSV_IMPORTED).c_str(),
+                             static_cast<long long>(report.recordCount));
     AddLine(text, IDS_CSV_SHORT_ROWS, report.shortRows.count, report.shortRows.firstRow);
     AddLine(text, IDS_CSV_LONG_ROWS, report.longRows.count, report.longRows.firstRow);
     AddLine(text, IDS_CSV_JOINED_BREAKS, report.joinedBreaks.count, report.joinedBreaks.firstRow);
-    AddLine(text, IDS_CSV_EMPTY_LINES, report.emptyLines.count, report.emptyLines.firstRow);
+    AddLine(text, sheet ? IDS_SHEET_EMPTY_ROWS : IDS_CSV_EMPTY_LINES, report.emptyLines.count,
+            report.emptyLines.firstRow);
     if (report.unclosedQuoteRow != 0) {
         text += '\n';
         text += FormatString(LoadString(IDS_CSV_UNCLOSED_QUOTE).c_str(),
@@ -488,11 +550,124 @@ std::string CsvImportMessage(const CsvImportReport& report) {
                              static_cast<long long>(report.namedHeadings.count),
                              report.firstNamedHeading.c_str());
     }
+    if (!report.renamedHeadings.empty()) {
+        text += '\n';
+        text += RenamedHeadingsText(report.renamedHeadings);
+    }
     return text;
+}
+
+CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sheetName,
+                          std::string_view currentSeparator) {
+    CsvImport result;
+    CsvImportReport& report = result.report;
+    report.sheetName = sheetName;
+    // A record is one line, as in a CSV file: a line break in a cell becomes one blank.
+    auto oneLine = [&](const std::string& cell, int64_t row) {
+        if (cell.find_first_of("\r\n") == std::string::npos)
+            return cell;
+        std::string line;
+        line.reserve(cell.size());
+        for (size_t i = 0; i < cell.size(); ++i) {
+            if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n')
+                continue;
+            line += cell[i] == '\r' || cell[i] == '\n' ? ' ' : cell[i];
+        }
+        report.joinedBreaks.add(row);
+        return line;
+    };
+
+    std::vector<const SheetRow*> kept;
+    kept.reserve(rows.size());
+    int64_t nextNumber = 1;
+    for (const SheetRow& row : rows) {
+        if (row.number > nextNumber) {
+            // Rows the sheet does not hold at all, counted without a step for each.
+            if (report.emptyLines.count == 0)
+                report.emptyLines.firstRow = nextNumber;
+            report.emptyLines.count += row.number - nextNumber;
+        }
+        nextNumber = row.number + 1;
+        if (IsEmptyRow(row.cells)) {
+            report.emptyLines.add(row.number);
+            continue;
+        }
+        kept.push_back(&row);
+    }
+    if (kept.empty()) {
+        result.errorId = IDS_SHEET_NO_HEADING;
+        return result;
+    }
+
+    std::vector<std::string> headings;
+    for (const std::string& cell : kept.front()->cells)
+        headings.push_back(oneLine(cell, kept.front()->number));
+    const size_t width = headings.size();
+    std::vector<std::vector<std::string>> fields;
+    fields.reserve(kept.size() - 1);
+    for (size_t r = 1; r < kept.size(); ++r) {
+        const SheetRow& row = *kept[r];
+        std::vector<std::string> line;
+        line.reserve(std::max(width, row.cells.size()));
+        for (const std::string& cell : row.cells)
+            line.push_back(oneLine(cell, row.number));
+        if (line.size() > width)
+            report.longRows.add(row.number);
+        line.resize(std::max(width, line.size()));
+        fields.push_back(std::move(line));
+    }
+
+    // The mailing's separator when no cell takes it, else the first free one, as for CSV.
+    std::string separator(currentSeparator.empty() ? ";" : currentSeparator);
+    bool taken = HeadingsTakeSeparator(headings, separator);
+    for (size_t r = 0; r < fields.size() && !taken; ++r) {
+        for (size_t c = 0; c < fields[r].size() && !taken; ++c)
+            taken = FieldTakesSeparator(fields[r][c], separator, c + 1 == fields[r].size());
+    }
+    if (taken) {
+        SeenBytes seen{};
+        for (const std::string& heading : headings)
+            SeeBytes(seen, heading);
+        for (const std::vector<std::string>& line : fields) {
+            for (const std::string& cell : line)
+                SeeBytes(seen, cell);
+        }
+        separator = FreeSeparatorOf(seen);
+        if (separator.empty()) {
+            result.errorId = IDS_CSV_NO_SEPARATOR;
+            return result;
+        }
+    }
+
+    RecordsImport& records = result.records;
+    records.records.reserve(fields.size());
+    for (std::vector<std::string>& line : fields) {
+        std::string record;
+        for (size_t c = 0; c < line.size(); ++c) {
+            if (c > 0)
+                record += separator;
+            record += line[c];
+        }
+        records.records.push_back(std::move(record));
+        line = std::vector<std::string>();
+    }
+    report.headingCount = static_cast<int64_t>(width);
+    records.separatorRead = separator != currentSeparator;
+    records.fieldItems = HeadingNames(headings, report);
+    records.emailField = ChooseEmailField(records.records, separator, records.fieldItems);
+    records.separator = std::move(separator);
+    report.recordCount = static_cast<int64_t>(records.records.size());
+    return result;
 }
 
 TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly) {
+    return ExportCsvText(list, fieldItems, separator, activeOnly, CsvExtraColumns());
+}
+
+TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+                         std::string_view separator, bool activeOnly,
+                         const CsvExtraColumns& extra) {
     TextResult result;
     if (separator.empty()) {
         result.errorId = IDS_FIELD_DELIMITER_EMPTY;
@@ -505,6 +680,7 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
     text.reserve(size + size / 16 + 64);
 
     bool first = true;
+    size_t headings = 0;
     for (const std::string& name : fieldItems) {
         if (name.empty())
             continue;
@@ -512,6 +688,16 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
             text += ',';
         AppendCsvField(text, name, kQuotedInHeadings);
         first = false;
+        ++headings;
+    }
+    const bool withExtra = !extra.headings.empty() && extra.values;
+    if (withExtra) {
+        for (const std::string& name : extra.headings) {
+            if (!first)
+                text += ',';
+            AppendCsvField(text, name, kQuotedInHeadings);
+            first = false;
+        }
     }
     text += kCrLf;
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -519,12 +705,22 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
         if (record.m_text.empty() || (activeOnly && !record.m_active))
             continue;
         std::string_view rest = record.m_text;
+        size_t fields = 0;
         for (std::string_view field;;) {
             const bool more = CutAtSeparator(rest, separator, field);
             AppendCsvField(text, field, kQuotedInRecords);
+            ++fields;
             if (!more)
                 break;
             text += ',';
+        }
+        if (withExtra) {
+            for (; fields < headings; ++fields)
+                text += ',';
+            for (const std::string& value : extra.values(record)) {
+                text += ',';
+                AppendCsvField(text, value, kQuotedInRecords);
+            }
         }
         text += kCrLf;
     }

@@ -36,8 +36,10 @@
 #include "core/platform/win_types.h"
 #include "core/records/record_list.h"
 #include "core/records/record_text_formats.h"
+#include "core/spreadsheet/spreadsheet_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +69,10 @@ struct CsvImportReport {
     int64_t unclosedQuoteRow = 0; // the row whose quoted field ran to the end of the file
     CsvRowCount namedHeadings;    // empty headings given a name; firstRow is the column
     std::string firstNamedHeading;
+    // Headings the template language could not name (white space, "%", ">" or a double quote in
+    // them), each with the field name it became: "First Name" -> "First_Name".
+    std::vector<std::pair<std::string, std::string>> renamedHeadings;
+    std::string sheetName; // set when the records came from a spreadsheet's sheet
 };
 
 struct CsvImport {
@@ -78,27 +84,63 @@ struct CsvImport {
     bool ok() const { return errorId == 0; }
 };
 
+// The one rule of both readers for a row that is left out and counted as empty: none of its
+// fields holds a character.
+inline bool IsEmptyRow(const std::vector<std::string>& fields) {
+    for (const std::string& field : fields) {
+        if (!field.empty())
+            return false;
+    }
+    return true;
+}
+
+// A heading as a field name that a field token can name: each run of white space, "%", ">" and
+// double quotes becomes one "_" ("First Name" -> "First_Name", "Rate %" -> "Rate_"). Names that
+// need no change come back as they are.
+std::string FieldNameOfHeading(std::string_view heading);
+
 // Reads a CSV file's bytes. currentSeparator is the mailing's separator, kept when it is free;
 // else the first free one of ";", TAB, "|", "^", "~" and then the other ASCII punctuation
 // characters; a file that leaves none free is refused. The e-mail field is the first heading
 // that reads email, e-mail, mail or address (in that order of preference, any case, blanks
 // around it ignored), else the first column most of whose values look like addresses. Empty
 // headings are named "Field" and their column number, since every field needs a name to keep
-// the columns after it in place.
+// the columns after it in place. Headings pass through FieldNameOfHeading, and a rename that
+// would take another heading's name gets "_" appended until it is free.
 CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator);
 
-// The status bar's text after an import: the number of records and the separator and e-mail
-// field chosen, and that the file was read as Windows-1252 when it was.
+// The rows of a spreadsheet's sheet (spreadsheet/spreadsheet_file.h) as Import CSV takes a CSV
+// file: the first row that holds a cell is the heading row, rows without any cell are left out
+// and counted as empty, a line break inside a cell becomes one blank, and the separator, the
+// e-mail field and the heading names are chosen as for CSV. A row is as wide as the heading row
+// (the sheet leaves out the empty cells at a row's end); a row reaching past it is kept as it
+// stands and counted. errorId IDS_SHEET_NO_HEADING: the sheet holds no cell.
+CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sheetName,
+                          std::string_view currentSeparator);
+
+// The status bar's text after an import (of a CSV file or a sheet): the number of records and the
+// separator and e-mail field chosen, and that the file was read as Windows-1252 when it was.
 std::string CsvImportStatus(const CsvImport& csv);
 
 // The message after an import: the number of records and one line for each kind of row counted.
 // Empty when there was nothing out of the ordinary (no short, long, joined, empty or unclosed
-// rows and no named headings).
+// rows, no named or renamed headings).
 std::string CsvImportMessage(const CsvImportReport& report);
 
 // The CSV file of the records: the heading row from fieldItems (the field list control's items;
 // the empty names, which take no field, are left out), then every non-empty record of the list,
 // or only the active ones, cut at separator. Refused with IDS_FIELD_DELIMITER_EMPTY when
 // separator is empty.
+// Columns an export adds after the data fields, such as the result of the last send: their
+// headings, and each record's values for them.
+struct CsvExtraColumns {
+    std::vector<std::string> headings;
+    std::function<std::vector<std::string>(const CRecordItem& record)> values;
+};
+
 TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly);
+// The same with extra columns: a record with fewer fields than the heading row gets empty ones,
+// so that the extra columns stand under their headings.
+TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+                         std::string_view separator, bool activeOnly, const CsvExtraColumns& extra);

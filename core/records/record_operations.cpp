@@ -54,24 +54,54 @@ private:
     std::vector<Slot> m_slots;
 };
 
-} // namespace
+bool IsSelected(const CRecordItem& record, RecordSelection selection) {
+    switch (selection) {
+    case RecordSelection::Marked:
+        return record.m_marked != 0;
+    case RecordSelection::Unmarked:
+        return record.m_marked == 0;
+    case RecordSelection::All:
+        break;
+    }
+    return true;
+}
 
-void SetAllActive(CRecordList& list, int flag) {
+// Applies change to every selected record and clears its mark, as the Records menu does.
+template <typename Change>
+int ChangeSelected(CRecordList& list, RecordSelection selection, Change change) {
+    int count = 0;
     for (int i = 0; i < list.GetCount(); ++i) {
         CRecordItem& record = list.GetRecord(i);
-        record.m_active = flag != 0 ? 1 : 0;
+        if (!IsSelected(record, selection))
+            continue;
+        change(record);
         record.m_marked = 0;
+        ++count;
     }
-    AnnounceAllChanged(list);
+    if (count > 0 || selection == RecordSelection::All)
+        AnnounceAllChanged(list);
+    return count;
+}
+
+} // namespace
+
+int SetActive(CRecordList& list, int flag, RecordSelection selection) {
+    return ChangeSelected(list, selection,
+                          [flag](CRecordItem& record) { record.m_active = flag != 0 ? 1 : 0; });
+}
+
+int Invert(CRecordList& list, RecordSelection selection) {
+    return ChangeSelected(list, selection, [](CRecordItem& record) {
+        record.m_active = record.m_active != 0 ? 0 : 1;
+    });
+}
+
+void SetAllActive(CRecordList& list, int flag) {
+    SetActive(list, flag, RecordSelection::All);
 }
 
 void InvertAll(CRecordList& list) {
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CRecordItem& record = list.GetRecord(i);
-        record.m_active = record.m_active != 0 ? 0 : 1;
-        record.m_marked = 0;
-    }
-    AnnounceAllChanged(list);
+    Invert(list, RecordSelection::All);
 }
 
 void ClearRecords(CRecordList& list) {

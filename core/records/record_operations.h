@@ -8,11 +8,20 @@
 #include <string_view>
 #include <vector>
 
+// Which records a state command works on: all of them (the Records menu), or only those that are
+// marked (delivered) or not.
+enum class RecordSelection { All, Marked, Unmarked };
+
 // Every record becomes active (flag != 0) or inactive and loses its mark. Marks the document
 // modified.
 void SetAllActive(CRecordList& list, int flag);
 // Every record's active flag is inverted and its mark cleared. Marks the document modified.
 void InvertAll(CRecordList& list);
+// The same for the selected records only (the selection is taken before any mark is cleared);
+// the others keep their state. Returns how many records were selected; marks the document
+// modified when that is not 0.
+int SetActive(CRecordList& list, int flag, RecordSelection selection);
+int Invert(CRecordList& list, RecordSelection selection);
 // Deletes every record and leaves the placeholder. Marks the document modified.
 void ClearRecords(CRecordList& list);
 

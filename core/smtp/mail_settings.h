@@ -1,9 +1,14 @@
 #pragma once
 // The mail settings: the SMTP server and the sender address, and beside them how the connection
 // is secured, the user name to log in with and an extra CA file. They live in the registry store
-// (key kMailSettingsKey) and, once read, in one process-wide set of buffers that the user-interface
-// thread and a running send share. The buffers are guarded by a lock: every access below is safe
-// from any thread. The password is not among them: see smtp/smtp_password.h.
+// (key kMailSettingsKey) and nowhere else: a caller reads them into a MailSettings of its own, and
+// a send takes a copy (SmtpSettings) when it starts, so a change in Send Options during a run
+// never reaches that run. The password is not among them: it comes from the password store
+// (smtp/password_store.h) and travels in SmtpSettings only.
+//
+//     MailSettings settings;
+//     if (ReadMailSettings(settings) != kMailSettingsOk) ... missing or unreadable
+//     SmtpSettings smtp{settings, StoredSmtpPassword(settings)};
 #include <optional>
 #include <string>
 
@@ -48,28 +53,26 @@ struct MailSettings {
     std::string caFile;   // empty: the system's trusted certificates alone
 };
 
-// Reads "SMTP server", then "Sender" into the buffers. 0, or 12 when the key cannot be opened or
-// a value is missing or longer than 255 characters; a value read before the failure stays in its
-// buffer, the other keeps what it held. "Security", "User name" and "CA file" are read when the
-// key opens; each that is missing or unreadable reads as its default (none, empty) without
-// changing the result. While an override is in force (SetMailSettings) the
-// registry is still checked and the result returned, but the buffers are left alone.
-int ReadMailSettings();
+// What one send connects with: the mail settings as they were when the send started and the
+// password for the login (empty when there is none). Never written anywhere, never logged.
+struct SmtpSettings {
+    MailSettings mail;
+    std::string password;
+};
+
+// Reads "SMTP server", then "Sender" into settings. 0, or 12 when the key cannot be opened or a
+// value is missing or longer than 255 characters; a value read before the failure is stored, the
+// other keeps what settings held. "Security", "User name" and "CA file" are read when the key
+// opens; each that is missing or unreadable reads as its default (none, empty) without changing
+// the result.
+int ReadMailSettings(MailSettings& settings);
+// The settings as the store holds them now; what cannot be read is empty.
+MailSettings CurrentMailSettings();
 
 // Creates or opens the key and sets "SMTP server", then "Sender". 0; 10 when the key cannot be
 // created or opened; 11 when a value cannot be set ("Sender" is not written after a failure of
-// "SMTP server"). The buffers are not touched: the next ReadMailSettings picks the values up.
+// "SMTP server").
 int WriteMailSettings(const std::string& server, const std::string& sender);
 // Writes all five settings: the server and sender as above, then "Security", "User name" and
 // "CA file". Same results; a failing value stops the writing there.
 int WriteMailSettings(const MailSettings& settings);
-
-// A copy of the buffers.
-MailSettings GetMailSettings();
-
-// Puts settings into the buffers without touching the registry, and keeps them there: later
-// reads of the registry (the one at the start of every SendMail included) do not overwrite them.
-// For front ends that take the server and sender from their command line.
-void SetMailSettings(const MailSettings& settings);
-// Ends an override; the next ReadMailSettings fills the buffers from the registry again.
-void ClearMailSettingsOverride();

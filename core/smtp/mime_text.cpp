@@ -19,28 +19,6 @@ bool IsUtf8Continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// CR CR LF dropped, a CR after a CR dropped, a bare LF made CR LF: the line ends the transfer
-// gives the body.
-std::string TransferLineEnds(const std::string& body) {
-    std::string out;
-    out.reserve(body.size() + body.size() / 32);
-    char prev = 0;
-    for (const char b : body) {
-        if (b == '\r') {
-            if (prev != '\r')
-                out += '\r';
-        } else if (b == '\n') {
-            if (out.empty() || out.back() != '\r')
-                out += '\r';
-            out += '\n';
-        } else {
-            out += b;
-        }
-        prev = b;
-    }
-    return out;
-}
-
 void EncodeLine(const std::string& line, std::string& out) {
     std::size_t width = 0;
     auto put = [&](const char* token, std::size_t length) {
@@ -89,6 +67,41 @@ std::string SenderDomain(const std::string& sender) {
 
 } // namespace
 
+std::string TransferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    char prev = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char b = text[i];
+        if (b == '\r') {
+            if (i < softBreaksEnd && text.compare(i, 3, "\r\r\n") == 0) {
+                i += 2;
+                prev = '\n';
+                continue;
+            }
+            if (prev != '\r') {
+                out += '\r';
+                // A lone CR is a line end too. Sent bare, "\r.\r\n" would look like the end of
+                // the data to a lenient receiver; as CR LF the dot that follows gets doubled.
+                std::size_t next = i + 1;
+                while (next < text.size() && text[next] == '\r')
+                    ++next;
+                if (next == text.size() || text[next] != '\n')
+                    out += '\n';
+            }
+        } else if (b == '\n') {
+            // SMTP lines end in CR LF; the line wrap inserts a lone LF.
+            if (out.empty() || out.back() != '\r')
+                out += '\r';
+            out += '\n';
+        } else {
+            out += b;
+        }
+        prev = b;
+    }
+    return out;
+}
+
 const char* TransferEncodingName(TransferEncoding encoding) {
     switch (encoding) {
     case TransferEncoding::EightBit:
@@ -118,6 +131,7 @@ std::string EncodeBody(const std::string& body, TransferEncoding encoding) {
     if (encoding != TransferEncoding::QuotedPrintable)
         return body;
     const std::string text = TransferLineEnds(body);
+    // Every line end is CR LF now, and no CR or LF is left inside a line.
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     std::size_t pos = 0;

@@ -9,7 +9,15 @@
 // The body is declared text/plain in UTF-8, the program's text encoding. Plain ASCII goes as
 // 7bit, unchanged; other text as 8bit where the server takes BODY=8BITMIME, else as
 // quoted-printable.
+#include <cstddef>
 #include <string>
+#include <string_view>
+
+// The one rule for the line ends of a message as SMTP carries it: a bare LF, a lone CR, and a run
+// of CRs with or without an LF after it, each become one CR LF. Before softBreaksEnd, CR CR LF (the
+// soft line break a header value may hold) is removed instead. Every body goes through this
+// once: as it stands for 7bit and 8bit, before the encoding for quoted-printable.
+std::string TransferLineEnds(std::string_view text, std::size_t softBreaksEnd = 0);
 
 enum class TransferEncoding { SevenBit, EightBit, QuotedPrintable };
 
@@ -19,8 +27,7 @@ const char* TransferEncodingName(TransferEncoding encoding);
 TransferEncoding ChooseTransferEncoding(const std::string& body, bool eightBitMime);
 
 // The body as it goes into the message text: unchanged for 7bit and 8bit; for quoted-printable,
-// its line ends made CR LF as the transfer would make them, then encoded with lines of at most
-// 76 characters.
+// its line ends made CR LF by TransferLineEnds, then encoded with lines of at most 76 characters.
 std::string EncodeBody(const std::string& body, TransferEncoding encoding);
 
 // "<32 hex digits.seconds@domain>" with the domain of the sender address, unique for each call.

@@ -1,7 +1,7 @@
 #include "core/smtp/password_store.h"
 
 #include "core/platform/profile.h"
-#include "core/smtp/smtp_password.h"
+#include "core/platform/secret_memory.h"
 
 #include <QByteArray>
 
@@ -106,6 +106,7 @@ std::string CFilePasswordStore::path() {
 }
 
 std::optional<std::string> CFilePasswordStore::read(const std::string& account) {
+    KeepSecretsOutOfDumps();
     const auto entries = ReadEntries(path());
     if (!entries)
         return std::nullopt;
@@ -117,6 +118,7 @@ std::optional<std::string> CFilePasswordStore::read(const std::string& account) 
 
 CPasswordStore::Place CFilePasswordStore::write(const std::string& account,
                                                 const std::string& password) {
+    KeepSecretsOutOfDumps();
     auto entries = ReadEntries(path());
     if (!entries)
         return Place::Failed;
@@ -147,12 +149,8 @@ std::string PasswordAccount(const std::string& userName, const std::string& serv
     return userName + "@" + server;
 }
 
-void LoadStoredSmtpPassword() {
-    const MailSettings settings = GetMailSettings();
-    if (settings.userName.empty()) {
-        SetSmtpPassword({});
-        return;
-    }
-    SetSmtpPassword(
-        PasswordStore().read(PasswordAccount(settings.userName, settings.server)).value_or(""));
+std::string StoredSmtpPassword(const MailSettings& settings) {
+    if (settings.userName.empty())
+        return {};
+    return PasswordStore().read(PasswordAccount(settings.userName, settings.server)).value_or("");
 }

@@ -50,7 +50,7 @@ void InstallPasswordStore(std::unique_ptr<CPasswordStore> store);
 // The account a password belongs to: user name and server, "ann@smtp.example.test:587".
 std::string PasswordAccount(const std::string& userName, const std::string& server);
 
-// Hands the password kept for the current mail settings' user and server to the SMTP client
-// (SetSmtpPassword), or an empty one when there is no user name or none is kept. Called on the
-// user-interface thread right before a send starts.
-void LoadStoredSmtpPassword();
+// The password kept for the settings' user and server, or an empty one when there is no user
+// name or none is kept. Called on the user-interface thread when a send starts (the key store may
+// want that thread); the send carries it in its SmtpSettings.
+std::string StoredSmtpPassword(const MailSettings& settings);

@@ -3,20 +3,14 @@
 // socket library loaded at run time (smtp/socket_library.h). No user-interface code; the only
 // boxes it shows are the two library-loading messages.
 //
-// Interface for the send worker and the command-line sender:
+// The dialogue itself is SmtpSession's (smtp/smtp_session.h), which takes its settings as
+// parameters and answers with an SmtpResult. Here:
 //
 //   int SendMail(recipients, subject, body)
-//       Takes the header's sender from the current settings (GetMailSettings), re-reads the mail
-//       settings (ReadMailSettings; an override from SetMailSettings stays), loads the socket
-//       library, connects to the server (service "smtp", and "25" when the library cannot
-//       resolve the name), and runs EHLO (HELO when the server refuses EHLO with 5xx), MAIL From,
-//       one RCPT To per recipient, DATA, the message text and QUIT. The security setting adds TLS
-//       from the first byte, or STARTTLS after EHLO (required: a server that does not offer it
-//       gets QUIT) and EHLO again; a user name adds AUTH PLAIN, or LOGIN where PLAIN is not
-//       offered, over TLS only, with the password from SmtpPassword(). MAIL From carries
-//       BODY=8BITMIME when the body goes as 8bit. Returns 1 when the server accepted the message
-//       with 250 and QUIT could be sent, 0 otherwise (LastSendFailure says more). A connection is
-//       always closed before it returns.
+//       One message with the mail settings the store holds now and no password (a login then
+//       fails): DeliverMessage with CurrentMailSettings(). 1 when the server accepted the message
+//       with 250 and QUIT could be sent, 0 otherwise. A send run passes its own settings to
+//       DeliverMessage instead.
 //
 //   std::string BuildHeader(sender, recipients, subject, encoding)
 //       Date, From, Sender, Subject (left out when the subject is empty; encoded words when it is
@@ -25,10 +19,9 @@
 //
 //   std::string MessageTransferText(header, body)
 //       The exact text that DATA carries before dots are doubled at line starts: header and body,
-//       with CR CR LF removed in the header and sent as CR LF in the body, a CR directly after a
-//       CR dropped, and every LF that is not preceded by a CR, and every CR that is not followed
-//       by an LF, sent as CR LF. SendMail sends this
-//       text; a dry run that writes messages to files writes this text.
+//       with the line ends of TransferLineEnds (smtp/mime_text.h): CR CR LF removed in the header,
+//       and in the body a run of CRs, a lone CR and a bare LF each sent as one CR LF. A dry run
+//       that writes messages to files writes this text.
 //
 //   std::vector<std::string> SplitRecipients(recipients)
 //       The addresses that get one RCPT To each, in order.
@@ -41,22 +34,6 @@
 #include <vector>
 
 int SendMail(const std::string& recipients, const std::string& subject, const std::string& body);
-
-// The last line of the last whole reply that the calling thread's latest SendMail read, without
-// its line end and cut to 512 bytes: "250 2.0.0 Ok: queued", or the refusal that ended the
-// attempt ("550 5.1.1 <x@y>: Recipient address rejected"). Empty when no reply came whole (no
-// connection, a dropped line, a time-out). For the send log; SendMail's result is unchanged.
-std::string LastReplyLine();
-
-// Why the last SendMail of the calling thread returned 0, where it can say more than "not sent":
-// a certificate that failed verification, STARTTLS required but not offered, a refused login...
-// endsRun is set for a failure that every further attempt and record would meet again (the
-// settings or the server have to change first), so the run should stop at once.
-struct SendFailure {
-    std::string text; // for the user; empty when there is nothing to say
-    bool endsRun = false;
-};
-SendFailure LastSendFailure();
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
                         const std::string& subject,

@@ -3,9 +3,13 @@
 //
 // The library is looked for under two file names, in this order:
 //   libgwinsock.so  - a socket library installed to take precedence over the program's own
-//   libgensock.so   - the program's own library, built from gensock/ and installed beside it
-// Each name is tried first in the folder that holds the running program, then on the system's
-// library path (LD_LIBRARY_PATH, the loader cache, the standard folders).
+//   libgensock.so   - the program's own library, built from core/gensock/
+// Each name is tried first in the folder that holds the running program (where the build puts
+// the library), then by the loader: LD_LIBRARY_PATH, the program's run path, the loader cache,
+// the standard folders. The installed program's run path names its private folder,
+// $ORIGIN/../lib/<arch>/brevolin (/usr/lib/x86_64-linux-gnu/brevolin/ from the Debian package):
+// the loader searches the run path of the object that calls dlopen, which is the program itself,
+// since this code is linked into it.
 //
 // A search folder set with SetSocketLibraryDir, or else named by the environment variable
 // BREVOLIN_GENSOCK_DIR, replaces both places: only that folder is searched, for both names in

@@ -10,18 +10,38 @@ CInsertFile::~CInsertFile() {
     Close();
 }
 
-bool CInsertFile::Open(std::string_view path) {
+std::string CInsertFile::Resolve(std::string_view path, std::string_view folder) {
+    if (folder.empty() || path.empty() || path.front() == '/')
+        return std::string(path);
+    std::string name(folder);
+    if (name.back() != '/')
+        name += '/';
+    name += path;
+    return name;
+}
+
+bool CInsertFile::Open(std::string_view path, std::string_view folder) {
     Close();
-    // A name with a NUL in it would silently name a different file.
-    if (path.empty() || path.find('\0') != std::string_view::npos)
+    m_error.clear();
+    if (path.empty()) {
+        m_error = "no file named";
         return false;
-    const std::string name(path);
+    }
+    // A name with a NUL in it would silently name a different file.
+    if (path.find('\0') != std::string_view::npos) {
+        m_error = "the name holds a NUL byte";
+        return false;
+    }
+    const std::string name = Resolve(path, folder);
     // Non-blocking, so that naming a pipe without a writer cannot hang the merge.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = std::strerror(errno);
         return false;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_error = "not a regular file";
         ::close(fd);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A file named by a template's file insert: opened to see whether it can be used, read only when
-// its contents are really inserted.
+// its contents are really inserted. A relative name is taken from the mailing's folder when one
+// is given, so that a mailing inserts the same text whoever starts the program from wherever.
 #include <string>
 #include <string_view>
 
@@ -11,13 +12,22 @@ public:
     CInsertFile(const CInsertFile&) = delete;
     CInsertFile& operator=(const CInsertFile&) = delete;
 
-    // Opens the file for reading; false when it cannot be opened. Only regular files are taken: a
-    // directory is not a file's contents, and a pipe or device could block the merge or never end.
-    bool Open(std::string_view path);
+    // Opens the file for reading; false when it cannot be opened (error() says why). Only regular
+    // files are taken: a directory is not a file's contents, and a pipe or device could block the
+    // merge or never end. A relative path is taken from folder, when folder is not empty.
+    bool Open(std::string_view path, std::string_view folder = {});
     // Appends the contents, as raw bytes, up to the first NUL byte (or the end), then closes it.
     void AppendTo(std::string& out);
     void Close();
 
+    // Why the last Open failed, for the user: "No such file or directory", "not a regular file".
+    const std::string& error() const { return m_error; }
+
+    // The name Open would open for path: path itself when it is absolute or folder is empty,
+    // else folder/path.
+    static std::string Resolve(std::string_view path, std::string_view folder);
+
 private:
     int m_fd = -1;
+    std::string m_error;
 };

@@ -109,7 +109,7 @@ void CMessageTemplate::ReportError(std::size_t position, UINT messageId,
     const int shown =
         position > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(position);
     TemplateError error{position, messageId,
-                        FormatString(LoadString(messageId).c_str(), shown, detail.c_str())};
+                        FormatString(LoadString(messageId).c_str(), shown, detail.c_str()), detail};
     if (m_errorSink)
         m_errorSink(error);
     else
@@ -118,6 +118,15 @@ void CMessageTemplate::ReportError(std::size_t position, UINT messageId,
 
 void CMessageTemplate::SetErrorSink(TemplateErrorSink sink) {
     m_errorSink = std::move(sink);
+}
+
+bool CMessageTemplate::openInsertFile(CInsertFile& file, std::string_view path,
+                                      std::size_t position) const {
+    if (file.Open(path, m_fileFolder))
+        return true;
+    ReportError(position, IDS_FILE_INSERT_UNREADABLE,
+                "'" + CInsertFile::Resolve(path, m_fileFolder) + "' (" + file.error() + ")");
+    return false;
 }
 
 void ShowTemplateErrorBox(const TemplateError& error) {
@@ -294,8 +303,8 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
 
     if (kind == "FILE") {
         CInsertFile file;
-        if (!file.Open(argument))
-            return skipToAfterGreater(p); // a missing file inserts nothing, silently
+        if (!openInsertFile(file, argument, argStart))
+            return skipToAfterGreater(p); // a missing file inserts nothing
         const std::size_t close = closerAfterArgument();
         if (close == npos)
             return p + 1;
@@ -352,9 +361,10 @@ void CMessageTemplate::Merge() {
             std::string_view path = slice(text, std::min(i + 7, close), close);
             while (!path.empty() && path.back() == ' ')
                 path.remove_suffix(1);
+            const std::size_t insertAt = i;
             i = close + 2;
             CInsertFile file;
-            if (file.Open(path))
+            if (openInsertFile(file, path, insertAt))
                 file.AppendTo(merged);
         } else if (startsAt(text, i, "<%FIELD_")) {
             const std::size_t nameStart = i + 8;

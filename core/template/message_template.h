@@ -33,11 +33,15 @@
 //     <%FILE path %>                            the contents of a file
 //     <%BR%>, <%P%>                             accepted and left in the text
 // Any other token fails validation. A file is inserted as raw bytes up to its first NUL; a file
-// that cannot be opened, or is no regular file, inserts nothing and shows nothing.
+// that cannot be opened, or is no regular file, inserts nothing and is reported as an error of
+// the merge (IDS_FILE_INSERT_UNREADABLE, at the insert). A relative path is taken from the file
+// folder (setFileFolder: the mailing's folder), or from the current folder when none is set.
 #include "core/platform/string_ids.h" // the numbers of the template's messages
 #include "core/platform/win_types.h"
 #include "core/template/field_map.h"
 #include "core/template/line_wrap.h"
+
+class CInsertFile;
 
 #include <cstddef>
 #include <functional>
@@ -62,12 +66,14 @@ enum class TokenKind {
     Other,
 };
 
-// One error of a template: the formatted text of its message, the byte position it names and the
-// message's string-table number.
+// One error of a template: the formatted text of its message, the byte position it names, the
+// message's string-table number and the detail the text was formatted with (the token, the field
+// name), which tells two errors of the same kind apart wherever they stand.
 struct TemplateError {
     std::size_t position = 0;
     UINT messageId = 0;
     std::string text;
+    std::string detail;
 };
 
 // Receives a template's errors, on the thread that runs Validate or Merge.
@@ -94,6 +100,10 @@ public:
     // Where errors go from now on; an empty sink restores the box.
     void SetErrorSink(TemplateErrorSink sink);
 
+    // The folder relative paths of file inserts are taken from; empty: the current folder.
+    void setFileFolder(std::string folder) { m_fileFolder = std::move(folder); }
+    const std::string& fileFolder() const { return m_fileFolder; }
+
     // Formats the numbered message with position for "%d" and detail for "%s" and hands it to
     // the error sink.
     void ReportError(std::size_t position, UINT messageId, const std::string& detail) const;
@@ -110,6 +120,8 @@ public:
 private:
     // The value of a key of the field map; only called after IsField(name).
     const std::string& fieldValue(std::string_view name) const;
+    // Opens the file of an insert at position for the merge; reports it when it cannot be read.
+    bool openInsertFile(CInsertFile& file, std::string_view path, std::size_t position) const;
     // Reads the conditional insert at i (which starts with "<%IF"), appends what it inserts and
     // returns the position where the scan goes on.
     std::size_t mergeConditional(std::size_t i, std::string& merged);
@@ -130,6 +142,7 @@ private:
     std::string m_result;
     const FieldMap* m_fieldMap = nullptr;
     TemplateErrorSink m_errorSink;
+    std::string m_fileFolder;
     std::size_t m_noCloserFrom = std::string::npos;
     std::size_t m_noQuoteFrom = std::string::npos;
     std::size_t m_quoteFrom = std::string::npos;

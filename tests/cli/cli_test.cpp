@@ -2,8 +2,11 @@
 // temporary folder.
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
+#include "core/platform/registry.h"
+#include "core/smtp/mail_settings.h"
 #include "tests/gensock/loopback.h"
 #include "tests/support/smtp_capture_server.h"
+#include "tests/support/spreadsheet_fixture.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_env.h"
 
@@ -20,6 +23,7 @@
 #include <memory>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +63,7 @@ protected:
         m.body = "Dear <%FIELD_Name%>,\r\n.hidden dot\r\n";
         m.emailField = "mail";
         m.fields = {"Name", "mail"};
-        m.records = {{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 0, 0}, {"Cy;c y@x.test", 1, 0}};
+        m.records = {{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 0, 0}, {"Cy;cy@x.test", 1, 0}};
         ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
     }
 
@@ -71,8 +75,14 @@ protected:
         ASSERT_TRUE(p.waitForStarted(5000));
     }
 
-    CliRun cli(const QStringList& args) {
+    // fileSizeLimit: the child's RLIMIT_FSIZE in bytes (0: none), as a full disk would stop it.
+    CliRun cli(const QStringList& args, rlim_t fileSizeLimit = 0) {
         QProcess p;
+        if (fileSizeLimit != 0)
+            p.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
         start(p, args);
         CliRun run;
         if (!p.waitForFinished(60000))
@@ -141,7 +151,7 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
     ASSERT_EQ(after.records.size(), 3u);
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
     EXPECT_EQ(after.records[1], (CRecordItem{"Bob;bob@x.test", 0, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 0, 1}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 1}));
 
     CliRun second = cli(args);
     EXPECT_EQ(second.exitCode, 0) << second.err;
@@ -181,7 +191,7 @@ TEST_F(CliTest, RefusedRecordsFailAreDeactivatedAndTheExitStatusSaysSo) {
               std::string::npos);
     const BvlMailing after = load();
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 0, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 0}));
 }
 
 TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
@@ -192,7 +202,7 @@ TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
     EXPECT_NE(run.err.find("Error while sending the message..\n"), std::string::npos) << run.err;
     const BvlMailing after = load();
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
 }
 
 TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
@@ -222,7 +232,7 @@ TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
         EXPECT_EQ(err.find("cy@x.test"), std::string::npos) << err;
         const BvlMailing after = load();
         EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
-        EXPECT_EQ(after.records[2], (CRecordItem{"Cy;c y@x.test", 1, 0}));
+        EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
     }
 }
@@ -278,11 +288,12 @@ TEST_F(CliTest, MarksThatCouldNotBeSavedAreRefusedBeforeTheFirstMessage) {
     ::chmod(dir.path().toLocal8Bit().constData(), 0755);
     ::chmod(locked.c_str(), 0644);
     ::chmod(dir.filePath("locked").toLocal8Bit().constData(), 0555);
-    ::chmod(config.path().c_str(), 0777);
-    // nobody may not reach the build folder (a clone in a private folder, mode 700): it runs a
-    // copy of the program and its socket library from the test's own folder.
     QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
     if (asRoot) {
+        // The settings stay the sender's own: a folder others may change is refused for a send.
+        ASSERT_EQ(::chown(config.path().c_str(), 65534, 65534), 0);
+        // nobody may not reach the build folder (a clone in a private folder, mode 700): it runs
+        // a copy of the program and its socket library from the test's own folder.
         const QString bin = dir.filePath("bin");
         ASSERT_TRUE(QDir().mkpath(bin));
         for (const QString& name :
@@ -419,14 +430,84 @@ TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
             EXPECT_NE(run.err.find("cannot open the mailing"), std::string::npos) << run.err;
         }
     }
-    EXPECT_EQ(cli({"send"}).exitCode, 2);
-    EXPECT_EQ(cli({"send", "a.bvl", "--retries", "x"}).exitCode, 2);
     EXPECT_EQ(cli({"send", "a.bvl", "--rate", "-1"}).exitCode, 2);
-    EXPECT_EQ(cli({"send", "a.bvl", "--log"}).exitCode, 2);
-    EXPECT_EQ(cli({"frobnicate", "a.bvl"}).exitCode, 2);
-    CliRun help = cli({"--help"});
+}
+
+// A wrong command line gets one line naming the mistake and the pointer to --help, on standard
+// error with exit status 2; a missing file one line and status 3. Nothing goes to standard output.
+TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString missing = dir.filePath("missing.bvl");
+    const QString csv = dir.filePath("missing.csv");
+    struct Case {
+        QStringList args;
+        std::string message; // the first line, after "brevolin-cli: "
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, "no command given", 2},
+        {{"frobnicate", mailing}, "unknown command 'frobnicate'", 2},
+        {{"--frobnicate"}, "unknown option '--frobnicate'; a command comes first", 2},
+        {{"help", "frobnicate"}, "no help for 'frobnicate': there is no such command", 2},
+        {{"send", mailing, "--frobnicate"}, "unknown option '--frobnicate' for send", 2},
+        {{"send", mailing, "-x"}, "unknown option '-x' for send", 2},
+        {{"preview", mailing, "--dry-run", "out"}, "unknown option '--dry-run' for preview", 2},
+        {{"sort", mailing, "Name", "--frobnicate"},
+         "unknown option '--frobnicate' (sort takes: sort MAILING.bvl FIELD [--descending])",
+         2},
+        {{"send"}, "send needs a mailing file", 2},
+        {{"send", mailing, "--log"}, "--log needs a value", 2},
+        {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
+        {{"preview", mailing, "--record"}, "--record needs a value", 2},
+        {{"preview", mailing, "--record", "3"},
+         "--record 3: the mailing has 3 records (0 to 2)",
+         2},
+        {{"import-csv", mailing},
+         "missing argument (import-csv takes: import-csv MAILING.bvl FILE [--sheet NAME|N])",
+         2},
+        {{"deduplicate"}, "missing mailing file (deduplicate takes: deduplicate MAILING.bvl)", 2},
+        {{"deduplicate", mailing, "extra"},
+         "one argument too many: 'extra' (deduplicate takes: deduplicate MAILING.bvl)",
+         2},
+        {{"preview", missing},
+         "cannot open the mailing '" + missing.toStdString() + "': Cannot open " +
+             missing.toStdString() + ": No such file or directory.",
+         3},
+        {{"import-csv", mailing, csv}, "A file exception occured. (" + csv.toStdString() + ")", 3},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_EQ(run.out, "") << what;
+        const std::string expected = "brevolin-cli: " + c.message + "\n" +
+                                     (c.exitCode == 2 ? "Try 'brevolin-cli --help'.\n" : "");
+        EXPECT_EQ(run.err, expected) << what;
+    }
+}
+
+// --help and help COMMAND print the whole text on standard output with every exit status;
+// --version names the version the About box and the X-Mailer header name.
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+    const CliRun help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--dry-run DIR"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    for (const char* text :
+         {"--dry-run-mbox FILE", "import-csv MAILING.bvl FILE",
+          "Exit status:", "\n  1  not all sent", "\n  2  usage", "\n  3  file", "\n  4  settings"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    const CliRun sort = cli({"help", "sort"});
+    EXPECT_EQ(sort.exitCode, 0);
+    EXPECT_EQ(sort.out.rfind("Usage: brevolin-cli sort MAILING.bvl FIELD [--descending]\n", 0), 0u)
+        << sort.out;
+    EXPECT_NE(sort.out.find("\n  2  usage"), std::string::npos);
+    EXPECT_EQ(sort.out.find("--dry-run"), std::string::npos);
+    EXPECT_EQ(cli({"send", "x.bvl", "--help"}).out, cli({"help", "send"}).out);
+
+    const CliRun version = cli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "brevolin-cli (Brevolin) 1.0 Build 19970428\n");
 }
 
 TEST_F(CliTest, SendWithoutServerOrSenderExplainsWhatIsMissing) {
@@ -527,6 +608,109 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     EXPECT_EQ(read(mailing), before);
 }
 
+TEST_F(CliTest, RecordStateCommandsDoWhatTheRecordsMenuDoesToAllOrToTheMarkedOrUnmarkedOnes) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    BvlMailing m = load();
+    m.records = {{"a", 0, 1}, {"b", 1, 0}, {"c", 0, 0}, {"d", 1, 1}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const auto states = [this] {
+        std::string s;
+        for (const CRecordItem& r : load().records)
+            s += std::to_string(r.m_active) + std::to_string(r.m_marked) + " ";
+        return s;
+    };
+    struct Row {
+        QStringList args;
+        std::string expected; // active and marked of each record afterwards
+        std::string says;
+    };
+    const Row rows[] = {
+        {{"invert", mailing, "--unmarked"}, "01 00 10 11 ", "inverted 2 unmarked records\n"},
+        {{"deactivate", mailing, "--marked"}, "00 00 10 00 ", "deactivated 2 marked records\n"},
+        {{"activate", mailing, "--unmarked"}, "10 10 10 10 ", "activated 4 unmarked records\n"},
+        {{"deactivate", mailing}, "00 00 00 00 ", "deactivated 4 records\n"},
+        {{"invert", mailing}, "10 10 10 10 ", "inverted 4 records\n"},
+        {{"activate", mailing, "--marked"}, "10 10 10 10 ", "activated 0 marked records\n"},
+        {{"clear-records", mailing}, "10 ", "cleared 4 records\n"},
+    };
+    for (const Row& row : rows) {
+        const CliRun run = cli(row.args);
+        EXPECT_EQ(run.exitCode, 0) << row.args.join(' ').toStdString() << run.err;
+        EXPECT_EQ(run.out, row.says);
+        EXPECT_EQ(states(), row.expected) << row.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(load().records[0].m_text, "");
+    const CliRun both = cli({"invert", mailing, "--marked", "--unmarked"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("not both"), std::string::npos);
+}
+
+TEST_F(CliTest, CheckListsWhatASendWouldMeetAndASendRefusesUnlessToldToSkipTheInvalid) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    BvlMailing m = load();
+    m.body = "Dear <%FIELD_Name%>,\r\n<%FILE sig.txt %>";
+    m.records = {{"Ann;ann@x.test", 1, 0},
+                 {"Bob;b ob@x.test", 1, 0},
+                 {"Cy;", 1, 0},
+                 {"Dee;dee@x.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const std::string before = read(mailing);
+
+    // The file insert's relative name is read beside the mailing, not in the current folder.
+    const CliRun noFile = cli({"check", mailing});
+    EXPECT_EQ(noFile.exitCode, 5);
+    EXPECT_EQ(noFile.out, "Body: The file of the insert at position 22 cannot be read: '" +
+                              dir.filePath("sig.txt").toStdString() +
+                              "' (No such file or directory).\n"
+                              "2 of the 4 active records have no valid address:\n"
+                              "  record 1: 'b ob@x.test' (blanks inside the address)\n"
+                              "  record 2: '' (no address)\n");
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const CliRun refusedForTheFile = cli(sendArgs(server.address(), {"--skip-invalid"}));
+    EXPECT_EQ(refusedForTheFile.exitCode, 5);
+    EXPECT_NE(refusedForTheFile.err.find("No message was sent: the message would go out without "
+                                         "the text of these file inserts."),
+              std::string::npos)
+        << refusedForTheFile.err;
+
+    write(dir.filePath("sig.txt"), "-- the club");
+    const CliRun records = cli({"check", mailing});
+    EXPECT_EQ(records.exitCode, 5);
+    EXPECT_EQ(records.out.rfind("2 of the 4 active records have no valid address:\n", 0), 0u)
+        << records.out;
+
+    const CliRun refused = cli(sendArgs(server.address()));
+    EXPECT_EQ(refused.exitCode, 5);
+    EXPECT_NE(refused.err.find("  record 1: 'b ob@x.test' (blanks inside the address)\n"),
+              std::string::npos);
+    EXPECT_NE(refused.err.find("no message was sent. Give --skip-invalid to send to the other 2 "
+                               "records"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read(mailing), before);
+    EXPECT_TRUE(server.Messages().empty());
+
+    const CliRun skipped = cli(sendArgs(server.address(), {"--skip-invalid"}));
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>{"dee@x.test"});
+    EXPECT_NE(messages[0].data.find("Dear Ann,\r\n-- the club"), std::string::npos);
+    const BvlMailing after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
+    EXPECT_EQ(after.records[1], (CRecordItem{"Bob;b ob@x.test", 1, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;", 1, 0}));
+    EXPECT_EQ(after.records[3], (CRecordItem{"Dee;dee@x.test", 0, 1}));
+
+    // Corrected, the mailing checks clean.
+    ASSERT_EQ(cli({"deactivate", mailing, "--unmarked"}).exitCode, 0);
+    const CliRun clean = cli({"check", mailing});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.out, "0 active records, each with a valid address; the templates hold no "
+                         "error.\n");
+}
+
 TEST_F(CliTest, NewNeverReplacesAFileAndExportWithoutHeaderRefusesRecordsThatReadAsHeader) {
     const QString fresh = dir.filePath("new.bvl");
     ASSERT_EQ(cli({"new", fresh}).exitCode, 0);
@@ -589,6 +773,130 @@ TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
     EXPECT_EQ(cli({"export-csv", mailing, exported, "--header"}).exitCode, 2);
 }
 
+// import-csv reads spreadsheets too: the first sheet, or the one --sheet names.
+TEST_F(CliTest, CsvImportTakesASpreadsheetsSheet) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString ods = dir.filePath("people.ods");
+    write(ods, OdsOf({{"People", {{"Full Name", "mail"}, {"Zo\xC3\xAB", "z@x.test"}}},
+                      {"Orders", {{"Nr", "E-Mail", "PLZ"}, {"#7", "o@x.test", "01067"}}}}));
+    CliRun run = cli({"import-csv", mailing, ods});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("the file holds 2 sheets; importing the first, People"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\"Full Name\" \xE2\x86\x92 Full_Name"), std::string::npos) << run.err;
+    BvlMailing m = load();
+    EXPECT_EQ(m.fields, (std::vector<std::string>{"Full_Name", "mail"}));
+    ASSERT_EQ(m.records.size(), 1u);
+    EXPECT_EQ(m.records[0].m_text, "Zo\xC3\xAB;z@x.test");
+
+    for (const char* sheet : {"2", "Orders"}) {
+        run = cli({"import-csv", mailing, ods, "--sheet", sheet});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        m = load();
+        EXPECT_EQ(m.fields, (std::vector<std::string>{"Nr", "E-Mail", "PLZ"}));
+        EXPECT_EQ(m.emailField, "E-Mail");
+        ASSERT_EQ(m.records.size(), 1u);
+        EXPECT_EQ(m.records[0].m_text, "7;o@x.test;01067");
+    }
+
+    // A sheet that is not there, or a damaged file, changes nothing.
+    const std::string before = read(mailing);
+    run = cli({"import-csv", mailing, ods, "--sheet", "Invoices"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("no sheet Invoices; its sheets are: People, Orders"), std::string::npos)
+        << run.err;
+    const QString broken = dir.filePath("broken.xlsx");
+    write(broken, XlsxOf({{"S", {{"a"}}}}).substr(0, 100));
+    run = cli({"import-csv", mailing, broken});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("is named as a spreadsheet but is not one"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(read(mailing), before);
+}
+
+// send --test: the merged message of one record, "[Test] " before the subject, to one address;
+// the mailing stays as it was, byte for byte, and the log says it was a test.
+TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const std::string before = ReadFileBytes(mailingPath);
+    const QString log = dir.filePath("send.log");
+    CliRun run = cli(sendArgs(server.address(), {"--test", "check@x.test", "--record", "2",
+                                                 "--log", log}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Test message sent to check@x.test."), std::string::npos) << run.err;
+    auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"check@x.test"});
+    EXPECT_EQ(messages[0].parsed["subject"], "[Test] Hello Cy");
+    EXPECT_NE(messages[0].data.find("Dear Cy,"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".status")));
+    const std::string logText = read(log);
+    EXPECT_NE(logText.find("\ttest\tmailing="), std::string::npos) << logText;
+    EXPECT_NE(logText.find("\trecord=2\tto=check@x.test\tresult=sent"), std::string::npos)
+        << logText;
+    EXPECT_EQ(logText.find("\tstart\t"), std::string::npos) << logText;
+
+    // "" is the sender's own address; without --record the first active record.
+    run = cli(sendArgs(server.address(), {"--test", "", "--log", ""}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>{"me@x.test"});
+    EXPECT_EQ(messages[1].parsed["subject"], "[Test] Hello Ann");
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+
+    // A refused address is a failure, with the server's reply.
+    SmtpCaptureServer refusing(QStringList{"--refuse", "no@x.test"});
+    ASSERT_TRUE(refusing.started());
+    run = cli(sendArgs(refusing.address(), {"--test", "no@x.test"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The test message to no@x.test could not be sent: 550"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(cli(sendArgs(server.address(), {"--record", "1"})).exitCode, 2);
+}
+
+// A run with one refused recipient, exported with --status: that row "failed" with the server's
+// reply, the delivered ones "sent", the one the run left out "not sent".
+TEST_F(CliTest, ExportWithStatusGivesEachRecordsResultOfTheLastRun) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
+    ASSERT_TRUE(server.started());
+    CliRun run = cli(sendArgs(server.address(),
+                              {"--retries", "1", "--pause", "0", "--on-failure", "continue"}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString exported = dir.filePath("report.csv");
+    run = cli({"export-csv", mailing, exported, "--status"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string csv = read(exported);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "Name,mail,Status,Reason");
+    EXPECT_NE(csv.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nBob,bob@x.test,not sent,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nCy,cy@x.test,failed,550 5.1.1 <cy@x.test>: Recipient address "
+                       "rejected"),
+              std::string::npos)
+        << csv;
+
+    // A second run reaches the refused one again; now the server takes it.
+    SmtpCaptureServer accepting;
+    ASSERT_TRUE(accepting.started());
+    BvlMailing m = load();
+    m.records[2].m_active = 1;
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_EQ(cli(sendArgs(accepting.address(), {"--retries", "1"})).exitCode, 0);
+    ASSERT_EQ(cli({"export-csv", mailing, exported, "--status"}).exitCode, 0);
+    const std::string after = read(exported);
+    EXPECT_NE(after.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << after;
+    EXPECT_NE(after.find("\r\nCy,cy@x.test,sent,250 "), std::string::npos) << after;
+    // Without --status the export is as it always was.
+    ASSERT_EQ(cli({"export-csv", mailing, exported}).exitCode, 0);
+    EXPECT_EQ(read(exported).substr(0, 11), "Name,mail\r\n");
+}
+
 TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnlyWarns) {
     SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
     ASSERT_TRUE(server.started());
@@ -624,7 +932,8 @@ TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnl
     CliRun warned = cli(sendArgs(server.address(), {"--log", nowhere, "--pause", "0"}));
     EXPECT_EQ(warned.exitCode, 0) << warned.err;
     const std::string warning = "brevolin-cli: The send log " + nowhere.toStdString() +
-                                " cannot be written; the send goes on without it.\n";
+                                " cannot be written (No such file or directory); the send goes on "
+                                "without it.\n";
     const std::size_t first = warned.err.find(warning);
     EXPECT_NE(first, std::string::npos) << warned.err;
     EXPECT_EQ(warned.err.find(warning, first + 1), std::string::npos) << "warned twice";
@@ -689,4 +998,145 @@ TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
     const std::string lastLine = screen.substr(screen.rfind('\n') + 1);
     const std::size_t erased = lastLine.rfind("\r\033[K");
     EXPECT_TRUE(erased != std::string::npos && erased + 4 == lastLine.size()) << screen;
+}
+
+// On a full disk (a file size limit stands in for one) an export keeps the file that was there
+// and says why in the system's words; no partial file is left beside it.
+TEST_F(CliTest, AnExportThatCannotBeWrittenWholeKeepsTheOldFileAndSaysWhy) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString target = dir.filePath("out.txt");
+    for (const char* command : {"export-records", "export-csv", "export-message"}) {
+        write(target, "the old file");
+        const CliRun run = cli({command, mailing, target, "--header"}, 20);
+        const CliRun plain =
+            std::string(command) == "export-records" ? run : cli({command, mailing, target}, 20);
+        EXPECT_EQ(plain.exitCode, 3) << command << ": " << plain.err;
+        EXPECT_NE(plain.err.find("Cannot write " + target.toStdString() + ": File too large."),
+                  std::string::npos)
+            << command << ": " << plain.err;
+        EXPECT_EQ(read(target), "the old file") << command;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"list.bvl", "out.txt"}))
+            << command;
+        // Without the limit the same export replaces it.
+        EXPECT_EQ(cli({command, mailing, target}).exitCode, 0) << command;
+        EXPECT_NE(read(target), "the old file") << command;
+    }
+    // A mailing saved back (sort) on a full disk is kept as it was, with the reason.
+    const std::string before = read(mailing);
+    const CliRun sorted = cli({"sort", mailing, "Name", "--descending"}, 20);
+    EXPECT_EQ(sorted.exitCode, 3);
+    EXPECT_NE(sorted.err.find(": File too large."), std::string::npos) << sorted.err;
+    EXPECT_EQ(sorted.err.find("Unknown error"), std::string::npos) << sorted.err;
+    EXPECT_EQ(read(mailing), before);
+}
+
+// The sender reaches MAIL FROM and three header lines: a value that would add commands is
+// refused wherever it comes from, and nothing is sent.
+TEST_F(CliTest, ASenderThatIsNoAddressIsRefusedAndNothingIsSent) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString injected = "me@x.test>\r\nRCPT TO:<victim@evil.test>\r\nDATA";
+    const CliRun option = cli({"send", mailing, "--server",
+                               QString::fromStdString(server.address()), "--sender", injected});
+    EXPECT_EQ(option.exitCode, 2);
+    EXPECT_NE(option.err.find("--sender me@x.test>\\x0D\\x0ARCPT TO:<victim@evil.test>\\x0D"
+                              "\\x0ADATA is not an e-mail address: it holds a line break"),
+              std::string::npos)
+        << option.err;
+
+    // The same value planted in the stored settings.
+    ASSERT_EQ(WriteMailSettings(server.address(), injected.toStdString()), 0);
+    const CliRun stored = cli({"send", mailing});
+    EXPECT_EQ(stored.exitCode, 4);
+    EXPECT_NE(stored.err.find("is not an e-mail address: it holds a line break. Nothing was "
+                              "sent; correct it in Send Options."),
+              std::string::npos)
+        << stored.err;
+    for (const char* bad : {"me @x.test", "me", "a@b@x.test", "<me@x.test"}) {
+        const CliRun run = cli({"send", mailing, "--server",
+                                QString::fromStdString(server.address()), "--sender", bad});
+        EXPECT_EQ(run.exitCode, 2) << bad;
+    }
+    EXPECT_TRUE(server.Messages().empty());
+    EXPECT_EQ(load().records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
+}
+
+// A configuration folder that others may change could send the password to their server: a
+// send reads nothing from it and says which file to mend, and how.
+TEST_F(CliTest, APlantedConfigurationFolderIsNotTrustedForASend) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_EQ(WriteMailSettings(server.address(), "me@x.test"), 0);
+    const QString mailing = QString::fromStdString(mailingPath);
+    ASSERT_EQ(::chmod(config.path().c_str(), 0777), 0);
+    const CliRun open = cli({"send", mailing});
+    EXPECT_EQ(open.exitCode, 4);
+    EXPECT_NE(open.err.find("The configuration folder " + config.path() +
+                            " can be changed by other users (its mode is 0777)"),
+              std::string::npos)
+        << open.err;
+    EXPECT_NE(open.err.find("Mend it with: chmod go-w " + config.path()), std::string::npos);
+    ASSERT_EQ(::chmod(config.path().c_str(), 0700), 0);
+
+    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0666), 0);
+    const CliRun file = cli({"send", mailing});
+    EXPECT_EQ(file.exitCode, 4);
+    EXPECT_NE(file.err.find("The settings file " + RegistryPath() + " can be changed"),
+              std::string::npos)
+        << file.err;
+    EXPECT_TRUE(server.Messages().empty());
+
+    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0600), 0);
+    EXPECT_EQ(cli({"send", mailing}).exitCode, 0);
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
+}
+
+// Text from records reaches the terminal shown, not obeyed: an ESC sequence in a field is
+// printed as "\x1B". The dry run's envelope line holds the addresses the send would use.
+TEST_F(CliTest, ControlCharactersFromRecordsReachNoTerminalRaw) {
+    BvlMailing m = load();
+    m.records = {{"Ann\x1b[31m\x07;ann@x.test", 1, 0},
+                 {"Bob;bob\x1b[2J@x.test\r\nBcc:victim@evil.test", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    const QString mailing = QString::fromStdString(mailingPath);
+
+    const CliRun preview = cli({"preview", mailing});
+    EXPECT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_NE(preview.out.find("Dear Ann\\x1B[31m\\x07,"), std::string::npos) << preview.out;
+    EXPECT_NE(preview.out.find("Recipient: bob\\x1B[2J@x.test\\x0D\\x0ABcc:victim@evil.test"),
+              std::string::npos)
+        << preview.out;
+    EXPECT_EQ(preview.out.find('\x1b'), std::string::npos);
+
+    const QString out = dir.filePath("out");
+    const CliRun dry = cli({"send", mailing, "--dry-run", out, "--sender", "me@x.test"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_NE(dry.err.find("Sending to bob\\x1B[2J@x.test"), std::string::npos) << dry.err;
+    EXPECT_EQ(dry.err.find('\x1b'), std::string::npos) << dry.err;
+    const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
+    EXPECT_EQ(second.rfind("X-Envelope-To: bob\x1b[2J@x.test, Bcc:victim@evil.test\r\nDate: ", 0),
+              0u)
+        << second;
+    const std::string header = second.substr(0, second.find("\r\n\r\n"));
+    EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
+}
+
+// A journal that cannot be written (the disk is full) stops the run after the record it could
+// not keep, with the system's reason as the last word: not as an abort, and not "Message Sent!".
+TEST_F(CliTest, AJournalThatCannotBeWrittenStopsTheRunWithItsReason) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    // Room for the journal's first line, not for the line of the first delivered record.
+    const CliRun run = cli(sendArgs(server.address(), {"--log", ""}), 30);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find("The send stopped: the send journal " + mailingPath +
+                           ".journal cannot be written (File too large)."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Send aborted at user request"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Message Sent!"), std::string::npos) << run.err;
+    EXPECT_EQ(server.WaitForMessages(1).size(), 1u);
+    EXPECT_EQ(server.Messages().size(), 1u);
 }

@@ -2,8 +2,12 @@
 // dialogs answered by the test.
 #include "tests/frame/mailing_window_fixture.h"
 #include "tests/records/record_test_util.h"
+#include "tests/support/spreadsheet_fixture.h"
+#include "ui/frame/choose_sheet_dlg.h"
 #include "ui/frame/export_csv_dlg.h"
 #include "ui/frame/text_file_dialogs.h"
+#include "ui/message/edit_tools_view.h"
+#include "ui/message/message_view.h"
 #include "ui/records/database_view.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
@@ -17,6 +21,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -95,6 +101,71 @@ TEST_F(CsvCommandsTest, ImportReplacesRecordsAndFieldsAndShowsTheChoicesAndTheCo
               "Rows with fewer fields than the heading row, kept as they are: 1 (the first is "
               "row 3).\n"
               "Fields holding a line break, joined with a blank: 1 (the first is in row 2).");
+}
+
+// A workbook of two sheets asks which one; its headings become field names the insert tools
+// offer and the template accepts.
+TEST_F(CsvCommandsTest, ASpreadsheetWithTwoSheetsAsksWhichAndItsHeadingsBecomeFields) {
+    chosen = path("Kunden.xlsx");
+    write(chosen, XlsxOf({{"Notes", {{"x"}, {"y"}}},
+                          {"Kunden",
+                           {{"First Name", "Rate %", "E-Mail", "PLZ"},
+                            {"J\xC3\xBCrgen", "#7.5", "j@x.test", "01067"},
+                            {},
+                            {"Ann", "#3", "ann@x.test", "00501"}}}}));
+    QStringList offered;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CChooseSheetDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), "Choose Sheet");
+        auto* list = DlgControl<QListWidget>(dlg, IDC_CHOOSE_SHEET_LIST);
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        EXPECT_EQ(list->currentRow(), 0);
+        list->setCurrentRow(1);
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_EQ(offered, (QStringList{"Notes", "Kunden"}));
+    EXPECT_EQ(fieldItems(), (std::vector<std::string>{"First_Name", "Rate_", "E-Mail", "PLZ"}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"J\xC3\xBCrgen;7.5;j@x.test;01067",
+                                                          "Ann;3;ann@x.test;00501"}));
+    EXPECT_EQ(database()->emailField(), "E-Mail");
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0],
+              "Records imported from the sheet Kunden: 2.\n"
+              "Empty rows left out: 1 (the first is row 3).\n"
+              "Headings renamed to serve as field names in the template: \"First Name\" "
+              "\xE2\x86\x92 First_Name, \"Rate %\" \xE2\x86\x92 Rate_.");
+    EXPECT_EQ(statusText(), "Records imported from the sheet Kunden: 2; separator \";\", e-mail "
+                            "field E-Mail.");
+
+    // The Insert Field tool offers the new names, and the token it writes is valid.
+    QStringList names;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        auto* box = DlgControl<QComboBox>(dlg, 1073);
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        box->setCurrentIndex(box->findText("First_Name"));
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    DlgControl<QPushButton>(frame->editToolsView(), 1019)->click();
+    EXPECT_EQ(names, (QStringList{"E-Mail", "First_Name", "PLZ", "Rate_"}));
+    frame->messageView()->UpdateData(true);
+    EXPECT_EQ(frame->messageView()->body(), "<%FIELD_First_Name%>");
+}
+
+TEST_F(CsvCommandsTest, ADamagedSpreadsheetIsRefusedAndChangesNothing) {
+    chosen = path("broken.xlsx");
+    write(chosen, XlsxOf({{"S", {{"a"}}}}).substr(0, 200));
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0],
+              "The file is named as a spreadsheet but is not one: it is no ZIP package.");
+    EXPECT_TRUE(IsOnlyPlaceholder(records()));
+    EXPECT_FALSE(activeDoc()->IsModified());
 }
 
 TEST_F(CsvCommandsTest, ASeparatorTakenByTheDataIsReplacedByAFreeOne) {

@@ -212,9 +212,8 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   pressOk(dlg);
               }),
               IDOK);
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().server, "127.0.0.1:2525");
-    EXPECT_EQ(GetMailSettings().sender, "me@example.test");
+    EXPECT_EQ(CurrentMailSettings().server, "127.0.0.1:2525");
+    EXPECT_EQ(CurrentMailSettings().sender, "me@example.test");
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
     EXPECT_EQ(GetProfileInt(profile::SleepTime), -2);
     EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
@@ -263,8 +262,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
         EXPECT_EQ(boxes.texts(), std::vector<std::string>({c.message}));
         // Nothing was saved.
         EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
-        ReadMailSettings();
-        EXPECT_NE(GetMailSettings().sender, "changed@sender");
+        EXPECT_NE(CurrentMailSettings().sender, "changed@sender");
     }
 }
 
@@ -309,6 +307,53 @@ TEST_F(OptionsDialogTest, ChoosingNoStopMakesTheNextExceptionDialogDefaultToNo) 
     EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
 }
 
+// The sender goes into MAIL FROM and the header: the dialog takes an address, with a name
+// before it or without, and keeps anything else from being stored.
+TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason) {
+    Start();
+    WriteMailSettings("relay.test", "old@sender.test");
+    struct Case {
+        QString text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"me@x.test>\r\nRCPT TO:<victim@evil.test>", "it holds a line break"},
+        {"me @x.test", "it holds a blank"},
+        {"me.x.test", "it has no '@'"},
+        {"Team<me@x.test", "it holds '<' or '>'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        boxes.clear();
+        bool stayedOpen = false;
+        bool focused = false;
+        runOptions([&](COptionsDlg* dlg) {
+            edit(dlg, 1015)->setText(c.text);
+            pressOk(dlg);
+            stayedOpen = dlg->isVisible();
+            focused = dlg->focusWidget() == edit(dlg, 1015);
+            pressCancel(dlg);
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(boxes.texts(),
+                  std::vector<std::string>({std::string("The sender address is not an e-mail "
+                                                        "address: ") +
+                                            c.reason +
+                                            ". Give it as name@example.org or as Name "
+                                            "<name@example.org>."}));
+        EXPECT_EQ(CurrentMailSettings().sender, "old@sender.test");
+    }
+    boxes.clear();
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  edit(dlg, 1015)->setText(QString::fromUtf8("Zoë Example <zoe@example.org>"));
+                  pressOk(dlg);
+              }),
+              IDOK);
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_EQ(CurrentMailSettings().sender, "Zoë Example <zoe@example.org>");
+}
+
 TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
     Start();
     bool stayedOpen = false;
@@ -347,10 +392,9 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
                   pressOk(dlg);
               }),
               IDOK);
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().security, MailSecurity::StartTls);
-    EXPECT_EQ(GetMailSettings().userName, "ann");
-    EXPECT_EQ(GetMailSettings().caFile, "/etc/company/ca.pem");
+    EXPECT_EQ(CurrentMailSettings().security, MailSecurity::StartTls);
+    EXPECT_EQ(CurrentMailSettings().userName, "ann");
+    EXPECT_EQ(CurrentMailSettings().caFile, "/etc/company/ca.pem");
     EXPECT_EQ(PasswordStore().read(ann), "s3cret");
     EXPECT_EQ(ReadFileBytes(RegistryPath()).find("s3cret"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(ProfilePath()).find("s3cret"), std::string::npos);
@@ -375,7 +419,6 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
               }),
               IDOK);
     EXPECT_FALSE(PasswordStore().read(bob));
-    ReadMailSettings();
-    EXPECT_EQ(GetMailSettings().userName, "");
+    EXPECT_EQ(CurrentMailSettings().userName, "");
     EXPECT_TRUE(boxes.texts().empty());
 }

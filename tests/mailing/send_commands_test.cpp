@@ -12,9 +12,12 @@
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_env.h"
 #include "ui/frame/child_frame.h"
+#include "ui/frame/export_csv_dlg.h"
+#include "ui/frame/text_file_dialogs.h"
 #include "ui/mailing/brevolin_doc.h"
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_commands.h"
+#include "ui/mailing/send_test_dlg.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/notify_edit.h"
 #include "ui/records/record_list_box.h"
@@ -26,6 +29,7 @@
 #include "ui/shell/status_bar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -210,8 +214,152 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// Send Test Message: the selected record's message, "[Test] " before the subject, to the sender's
+// own address; the records, the mailing file and its journal and status stay as they were.
+TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesNothing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_NE(doc, nullptr);
+    const std::string path = doc->pathName().toStdString();
+    const std::string before = ReadFileBytes(path);
+    const auto recordsBefore = records(doc);
+    doc->destinationsView()->recordList().SetCurSel(2);
+
+    QString label, address;
+    OnNextModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<CSendTestDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), "Send Test Message");
+        label = DlgControl<QLabel>(dlg, IDC_SEND_TEST_RECORD)->text();
+        address = DlgControl<QLineEdit>(dlg, IDC_SEND_TEST_ADDRESS)->text();
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_TRUE(enabled(ID_SEND_TEST));
+    AfxGetMainWnd()->MDIClient()->setActiveSubWindow(doc->frame());
+    ASSERT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_SEND_TEST));
+    EXPECT_EQ(address, "news@example.test");
+    EXPECT_TRUE(label.contains("record 3 (cy@example.test)")) << label.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().empty(); }, 20000));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Test message sent to news@example.test."}));
+
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"news@example.test"}));
+    EXPECT_EQ(messages[0].parsed.at("subject"), "[Test] News for Cy");
+    EXPECT_NE(messages[0].data.find("Dear Cy,\r\n"), std::string::npos);
+
+    EXPECT_EQ(records(doc), recordsBefore);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".status")));
+    const std::string log = ReadFileBytes(config.path() + "/Brevolin.log");
+    EXPECT_NE(log.find("\ttest\tmailing=" + path + "\trecord=2\tto=news@example.test\tresult=sent"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(enabled(ID_SEND_TEST));
+}
+
+// After a run with one refused recipient, Export CSV with the result of the last send: that row
+// "failed" with the server's reply, the delivered one "sent", the inactive one "not sent".
+TEST_F(SendCommandTest, ExportCsvAddsTheResultOfTheLastSend) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@example.test"});
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    WriteProfileInt(profile::ExceptionDialogDefault, 0);
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+
+    const QString csv = QDir(folder.path()).filePath("report.csv");
+    const TextFileChooser previous =
+        SetTextFileChooser([&](QWidget*, bool, FileKind) { return csv; });
+    OnNextModal([](QWidget* modal) {
+        auto* dlg = qobject_cast<CExportCsvDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_STATUS)->setChecked(true);
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_EXPORT_CSV));
+    SetTextFileChooser(previous);
+    const std::string text = ReadFileBytes(csv.toStdString());
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Name,mail,Status,Reason");
+    EXPECT_NE(text.find("\r\nAnn,ann@example.test,sent,250 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nBob,bob@example.test,not sent,\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nCy,cy@example.test,failed,550 5.1.1 <cy@example.test>: Recipient "
+                        "address rejected"),
+              std::string::npos)
+        << text;
+}
+
 // Each delivered record is in the journal beside the mailing before the next one goes out, so a
 // run cut short loses no mark; the journal goes once the marks are in the file.
+TEST_F(SendCommandTest,
+       RecordsWithoutAValidAddressAreNamedFirstAndSentAroundOnlyWhenTheUserSaysSo) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing m = threeRecords();
+    m.records = {CRecordItem("Ann;ann@example.test", 1, 0),
+                 CRecordItem("Bob;b ob@example.test", 1, 0),
+                 CRecordItem("Cy;cy@example.test", 1, 0)};
+    CBrevolinDoc* doc = open(m);
+    ASSERT_NE(doc, nullptr);
+    const std::string question = "1 of the 3 active records have no valid address:\n"
+                                 "  record 2: 'b ob@example.test' (blanks inside the address)\n"
+                                 "\nSend to the other 2 records and leave these as they are?";
+
+    boxes.setAnswer(IDNO);
+    ASSERT_TRUE(send(doc));
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{question});
+    EXPECT_EQ(records(doc)[0].m_active, 1);
+
+    boxes.clear();
+    boxes.setAnswer(IDYES);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>({"cy@example.test"}));
+    const auto list = records(doc);
+    EXPECT_EQ((std::pair{list[0].m_active, list[0].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ((std::pair{list[1].m_active, list[1].m_marked}), (std::pair{1, 0}));
+    EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
+                                 question, "Message sent, but not to all selected destinations."}));
+}
+
+TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMessage) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing m = threeRecords();
+    m.body = "Dear <%FIELD_Name%>,\r\n<%FILE footer.txt %>";
+    CBrevolinDoc* doc = open(m);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(send(doc));
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    const std::string footer = QDir(folder.path()).filePath("footer.txt").toStdString();
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{
+                  "Body: The file of the insert at position 22 cannot be read: '" + footer +
+                  "' (No such file or directory).\n\nNo message was sent: the message would go "
+                  "out without the text of these file inserts. Correct their file names, or "
+                  "remove them."});
+    // Beside the mailing, the relative name is found whatever the current folder.
+    ASSERT_TRUE(WriteFileBytes(footer, "-- the news team"));
+    boxes.clear();
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].data.find("Dear Ann,\r\n-- the news team"), std::string::npos);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Message Sent!"}));
+}
+
 TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
     SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
@@ -542,7 +690,8 @@ TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoes
     CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
     ASSERT_TRUE(send(doc));
     const QString warning = QString::fromStdString(
-        "The send log " + nowhere + " cannot be written; the send goes on without it.");
+        "The send log " + nowhere +
+        " cannot be written (No such file or directory); the send goes on without it.");
     // While the first message is on its way.
     ASSERT_TRUE(server.waitUntilHeld(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->sendWarningLabel()->isVisible(); }, 10000));
@@ -555,4 +704,34 @@ TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoes
     // Once the bar has gone, the message pane keeps the warning.
     EXPECT_FALSE(bar->sendWarningLabel()->isVisible());
     EXPECT_EQ(statusText(), warning);
+}
+
+// Send reads nothing from a configuration folder that others may change, and a stored sender
+// that is no address starts no run: the box says why and nothing is sent.
+TEST_F(SendCommandTest, APlantedFolderOrSenderStartsNoSend) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_EQ(::chmod(config.path().c_str(), 0777), 0);
+    send(doc);
+    ASSERT_EQ(::chmod(config.path().c_str(), 0700), 0);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("The configuration folder " + config.path() +
+                                    " can be changed by other users"),
+              std::string::npos)
+        << boxes.texts()[0];
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+
+    boxes.clear();
+    WriteMailSettings(server.address(), "news@example.test>\r\nRCPT TO:<victim@evil.test>");
+    send(doc);
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{
+                  "The sender address news@example.test>\\x0D\\x0ARCPT TO:<victim@evil.test> is "
+                  "not an e-mail address: it holds a line break. Nothing was sent; correct it in "
+                  "Send Options."});
+    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_TRUE(server.Messages().empty());
+    EXPECT_EQ(records(doc)[0].m_active, 1);
 }

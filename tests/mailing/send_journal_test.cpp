@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -137,4 +140,72 @@ TEST_F(SendJournalTest, TheLockExcludesOtherHoldersAndIsFreedOnRelease) {
     EXPECT_FALSE(IsMailingLockedElsewhere(path));
     EXPECT_EQ(MailingLock::Acquire(dir.filePath("none.bvl").toStdString(), second),
               MailingLock::Result::Failed);
+}
+
+// A journal marks records delivered, so one that someone else could have put there would keep
+// messages from being sent: it is applied only when it is the user's own and nobody else may
+// change it, and otherwise left where it is with a message that says why.
+TEST_F(SendJournalTest, APlantedJournalIsNotAppliedAndIsLeftAlone) {
+    const std::string journal = SendJournalPath(path);
+    const std::string text = "Brevolin send journal 1\n0 Ann;a@x\n1 Bob;b@x\n";
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+        const char* reason;
+    };
+    const std::string elsewhere = dir.filePath("elsewhere").toStdString();
+    const Case cases[] = {
+        {"writable by others",
+         [&] { return WriteFileBytes(journal, text) && ::chmod(journal.c_str(), 0666) == 0; },
+         "other users can change it"},
+        {"writable by the group",
+         [&] { return WriteFileBytes(journal, text) && ::chmod(journal.c_str(), 0620) == 0; },
+         "other users can change it"},
+        {"a link",
+         [&] {
+             return WriteFileBytes(elsewhere, text) &&
+                    ::symlink(elsewhere.c_str(), journal.c_str()) == 0;
+         },
+         "it is a symbolic link"},
+        {"another user's",
+         [&] {
+             return ::geteuid() == 0 && WriteFileBytes(journal, text) &&
+                    ::chmod(journal.c_str(), 0600) == 0 &&
+                    ::chown(journal.c_str(), 65534, static_cast<gid_t>(-1)) == 0;
+         },
+         "it belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        ::unlink(journal.c_str());
+        if (!c.plant()) {
+            ASSERT_NE(::geteuid(), 0u) << c.what;
+            continue; // only root can hand a file to another user
+        }
+        BvlMailing m = mailing;
+        MailingLock lock;
+        const JournalRecovery r = RecoverInterruptedSend(path, m, lock);
+        EXPECT_FALSE(r.found) << c.what;
+        EXPECT_EQ(r.applied, 0u) << c.what;
+        EXPECT_NE(r.message.find("The file " + journal +
+                                 " beside the mailing is not taken as a "
+                                 "send journal: " +
+                                 c.reason),
+                  std::string::npos)
+            << c.what << ": " << r.message;
+        EXPECT_EQ(m.records, mailing.records) << c.what;
+        EXPECT_EQ(LoadBvlFile(path).mailing.records, mailing.records) << c.what;
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(journal))) << c.what;
+        // And no send starts over it.
+        std::string error;
+        EXPECT_EQ(SendJournal::Create(path, error), nullptr) << c.what;
+    }
+
+    // The user's own journal, mode 600, is applied.
+    ::unlink(journal.c_str());
+    ASSERT_TRUE(WriteFileBytes(journal, text));
+    ASSERT_EQ(::chmod(journal.c_str(), 0600), 0);
+    MailingLock lock;
+    const JournalRecovery r = RecoverInterruptedSend(path, mailing, lock);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.applied, 2u);
 }

@@ -2,9 +2,12 @@
 #include "core/mailing/send_log.h"
 #include "tests/support/test_env.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,6 +70,57 @@ TEST(SendLog, AFileThatCannotBeWrittenWarnsOnceAndLogsNothing) {
     CSendLog none("");
     none.RunStarted("list.bvl", 1, "relay.test");
     EXPECT_EQ(none.TakeWarning(), "");
+}
+
+TEST(SendLog, ControlCharactersFromDataAreShownAndEachAttemptStaysOneLine) {
+    ScopedConfigDir config;
+    const std::string path = SendLogPath("Brevolin.log");
+    {
+        CSendLog log(path);
+        log.Attempt("ann@x.test\x1b[2J\x1b]0;owned\x07", 1, 1, false,
+                    "550 \x1b[31mno\r\n2026-12-22 23:59:01 +0000\tend\tsent=9");
+        log.MergeErrorsAgain("cy@x.test", 49, "Wrong field name, at position 7 (Town).");
+    }
+    const std::vector<std::string> lines = Lines(ReadFileBytes(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Event(lines[0]), "attempt\tto=ann@x.test\\x1B[2J\\x1B]0;owned\\x07\ttry=1/1"
+                               "\tresult=failed\treply=550 \\x1B[31mno  2026-12-22 23:59:01 "
+                               "+0000 end sent=9");
+    EXPECT_EQ(Event(lines[1]), "merge-errors\tto=cy@x.test\tcount=49\tfirst=Wrong field name, at "
+                               "position 7 (Town).");
+}
+
+// A link at the log's name, dangling or not, is never written through; nor is a log that
+// belongs to another user. The run is told why.
+TEST(SendLog, ALinkOrAnotherUsersFileIsRefusedNotFollowed) {
+    ScopedConfigDir config;
+    const std::string path = SendLogPath("Brevolin.log");
+    const std::string target = config.path() + "/elsewhere";
+    ASSERT_TRUE(WriteFileBytes(target, "precious\n"));
+    const std::string dangling = config.path() + "/created-by-the-log";
+    for (const std::string& to : {target, dangling}) {
+        ::unlink(path.c_str());
+        ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0);
+        CSendLog log(path);
+        log.RunStarted("list.bvl", 1, "relay.test");
+        log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
+        EXPECT_TRUE(log.failed());
+        EXPECT_EQ(log.TakeWarning(), "The send log " + path +
+                                         " cannot be written (it is a symbolic link); the send "
+                                         "goes on without it.");
+    }
+    EXPECT_EQ(ReadFileBytes(target), "precious\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dangling)));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the log to another user";
+    ::unlink(path.c_str());
+    ASSERT_TRUE(WriteFileBytes(path, "theirs\n"));
+    ASSERT_EQ(::chown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    CSendLog log(path);
+    log.RunStarted("list.bvl", 1, "relay.test");
+    EXPECT_NE(log.TakeWarning().find("(it belongs to another user)"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(path), "theirs\n");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <thread>
 
 namespace {
@@ -81,6 +83,35 @@ TEST(SendProgress, ASnapshotOfTheReport) {
     EXPECT_FALSE(ProgressOf(report, start + 6s).walking);
 }
 
+TEST(SendProgress, WhileTheRunWaitsForAnAnswerNoTimeRunsDownAndTheWaitCountsForNothing) {
+    SendReport report;
+    report.total = 4;
+    const Clock::time_point start = Clock::now();
+    report.walkStarted = ReportTime(start);
+    report.failed = 1;
+    CountedAt(report, start + 2s); // 2 s a record, 3 left: 6 s
+    {
+        CSendWaitScope waiting(&report); // the send exception question, say
+        const SendProgress p = ProgressOf(report, start + 50s);
+        EXPECT_TRUE(p.walking);
+        EXPECT_TRUE(p.waiting);
+        EXPECT_FALSE(p.timeLeft);
+        EXPECT_EQ(FormatSendProgress(p), "1 of 4, waiting for an answer");
+    }
+    EXPECT_FALSE(ProgressOf(report, start + 100s).waiting);
+    // Say the answer took 98 s: right after it the estimate stands where it stood before.
+    report.waitedNs = std::chrono::nanoseconds(98s).count();
+    SendProgress p = ProgressOf(report, start + 100s);
+    ASSERT_TRUE(p.timeLeft);
+    EXPECT_EQ(p.timeLeft->count(), 6);
+    // The next record took 2 s beside the wait: still 2 s a record, 2 left.
+    report.sent = 1;
+    CountedAt(report, start + 102s);
+    p = ProgressOf(report, start + 102s);
+    ASSERT_TRUE(p.timeLeft);
+    EXPECT_EQ(p.timeLeft->count(), 4);
+}
+
 TEST(SendProgress, CountsTheRecordsASendWalks) {
     CRecordList list;
     list.SetLoadBuffer(
@@ -107,6 +138,31 @@ TEST(SendPace, SpacesDeliveryStartsEvenly) {
     CSendPace unlimited(0);
     unlimited.Started(t0);
     EXPECT_EQ(unlimited.DelayAt(t0), Clock::duration::zero());
+}
+
+TEST(SendPace, NoSixtySecondWindowHoldsMoreStartsThanTheRate) {
+    // Each start as early as the pace lets it, after deliveries of varying length; then every
+    // window of 60 s that begins at a start (the fullest ones do) is counted, both ends included.
+    for (const int rate : {1, 2, 7, 60, 120}) {
+        CSendPace pace(rate);
+        std::vector<Clock::time_point> starts;
+        Clock::time_point now = Clock::now();
+        for (int i = 0; i < 3 * rate + 3; ++i) {
+            now += pace.DelayAt(now);
+            pace.Started(now);
+            starts.push_back(now);
+            now += std::chrono::milliseconds((i * 37) % 300); // the delivery itself
+        }
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const auto inWindow =
+                std::count_if(starts.begin() + static_cast<std::ptrdiff_t>(i), starts.end(),
+                              [&](Clock::time_point t) { return t <= starts[i] + 60s; });
+            EXPECT_LE(inWindow, rate) << "rate " << rate << ", window from start " << i;
+        }
+        // And no slower than a minute and the margin for each rate starts.
+        EXPECT_LE(starts.back() - starts.front(),
+                  (60s + CSendPace::kWindowMargin) * (static_cast<int>(starts.size()) / rate + 1));
+    }
 }
 
 TEST(SendPace, AnAbortEndsTheWaitAtOnce) {

@@ -1,4 +1,5 @@
 #include "core/mailing/send_exception_prompt.h"
+#include "core/mailing/send_progress.h"
 #include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/messages.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -32,7 +34,6 @@ protected:
     }
     void TearDown() override {
         SetSendExceptionPrompt({});
-        ClearMailSettingsOverride();
         SetSocketLibraryDir({});
     }
 
@@ -41,13 +42,15 @@ protected:
         records.TransferLoadedRecords();
     }
 
-    void useServer(const std::string& address) { SetMailSettings({address, "sender@test"}); }
+    // The settings the next makeJob gives its job.
+    void useServer(const std::string& address) { smtp.mail = {address, "sender@test"}; }
 
     std::unique_ptr<SendJob> makeJob() {
         auto job = std::make_unique<SendJob>();
         job->mainWindow = status.hwnd();
         job->messageView = messageView.hwnd();
         job->recordList = recordTarget.hwnd();
+        job->smtp = smtp;
         job->retryCount = 3;
         job->sleepTime = 0;
         job->charsPerLine = 60;
@@ -99,6 +102,7 @@ protected:
             templateErrors.emplace_back(w, l);
         return 0;
     }};
+    SmtpSettings smtp;
     std::shared_ptr<std::atomic<int>> sending = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<SendReport> report = std::make_shared<SendReport>();
     std::vector<std::string> asked;
@@ -196,6 +200,24 @@ TEST_F(SendWorkerTest, RefusedRecordGetsEveryAttemptThenYesLeavesItUnmarkedAndIn
               "Sending to bob@x.test   0 msg. sent    2 msg. failed  3rd retry");
     EXPECT_EQ(boxes.texts().back(), "Message sent, but not to all selected destinations.");
     EXPECT_EQ(report->failed, 2);
+}
+
+TEST_F(SendWorkerTest, RecordsWithoutAValidAddressAreLeftAsTheyAreWhenTheJobSaysSo) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;b ob@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+    auto job = makeJob();
+    job->skipInvalidRecipients = true;
+    run(std::move(job));
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "active");
+    EXPECT_EQ(itemState(2), "inactive marked");
+    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
+    EXPECT_EQ(report->sent, 2);
+    EXPECT_EQ(report->skipped, 1);
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Message sent, but not to all selected destinations."});
 }
 
 TEST_F(SendWorkerTest, RetryCountZeroMakesNoAttemptAndFailsEveryRecord) {
@@ -305,13 +327,17 @@ TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
 TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheReport) {
     WriteProfileInt(profile::RetryCount, 2);
     WriteProfileInt(profile::SleepTime, 0);
-    MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40};
+    MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40, "/m"};
     auto flag = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SendJob> job =
-        BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge, flag);
+        BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge,
+                     {{"relay.test:25", "me@relay.test"}, "pw"}, flag);
     EXPECT_EQ(job->mainWindow, status.hwnd());
     EXPECT_EQ(job->messageView, messageView.hwnd());
     EXPECT_EQ(job->recordList, recordTarget.hwnd());
+    EXPECT_EQ(job->smtp.mail.server, "relay.test:25");
+    EXPECT_EQ(job->smtp.mail.sender, "me@relay.test");
+    EXPECT_EQ(job->smtp.password, "pw");
     EXPECT_EQ(job->retryCount, 2);
     EXPECT_EQ(job->sleepTime, 0);
     EXPECT_EQ(job->charsPerLine, 40);
@@ -320,6 +346,7 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     EXPECT_EQ(job->emailField, "mail");
     EXPECT_EQ(job->separator, ";");
     EXPECT_EQ(job->fieldList, (std::vector<std::string>{"Name", "mail"}));
+    EXPECT_EQ(job->fileFolder, "/m");
     EXPECT_EQ(job->sending, flag);
     EXPECT_EQ(*flag, 1);
     ASSERT_NE(job->report, nullptr);
@@ -334,7 +361,8 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     std::vector<std::string> delivered;
     job->deliver = [&](const std::string& to, const std::string& subject, const std::string&) {
         delivered.push_back(to + " " + subject);
-        return to == "ann@x.test" ? 1 : 0;
+        return to == "ann@x.test" ? SmtpResult::success(250, "250 ok")
+                                  : SmtpResult::failure(SmtpPhase::Envelope, 550, "550 no");
     };
     answer = IDOK;
     std::atomic<bool> done{false};
@@ -361,10 +389,10 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     WriteProfileInt(profile::RetryCount, 5);
     WriteProfileInt(profile::MessagesPerMinute, 60);
     WriteProfileString(profile::LogFileName, "/var/log/brevolin.log");
-    std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge);
+    std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge, {});
     EXPECT_EQ(fromProfile->messagesPerMinute, 60);
     EXPECT_EQ(fromProfile->logPath, "/var/log/brevolin.log");
-    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, nullptr, {7, 1, 30, ""});
+    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, {}, nullptr, {7, 1, 30, ""});
     EXPECT_EQ(given->retryCount, 7);
     EXPECT_EQ(given->sleepTime, 1);
     EXPECT_EQ(given->messagesPerMinute, 30);
@@ -518,7 +546,7 @@ TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {
     ASSERT_TRUE(server.started());
     MailSettings settings{server.address(), "sender@test"};
     settings.security = MailSecurity::StartTls;
-    SetMailSettings(settings);
+    smtp.mail = settings;
     setRecords({{"Ann;ann@x.test", 1, 0}});
     auto job = makeJob();
     job->logPath = config.path() + "/why.log";
@@ -532,4 +560,70 @@ TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {
         std::string::npos)
         << events[1];
     EXPECT_EQ(events[2], "end\tsent=0\tfailed=1\tended=stopped");
+}
+
+// A crafted template cannot bury the window in boxes: each kind of merge error (its message and
+// what it names) is shown once per run; the ones met again go to the status bar and the log.
+TEST_F(SendWorkerTest, EachMergeErrorIsShownOncePerRunAndItsRepeatsAreCounted) {
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+    auto job = makeJob();
+    std::string body;
+    for (int i = 0; i < 50; ++i)
+        body += "<%IF Town = \"x\" TEXT \"y\" %>";
+    body += "<%IF Zip = \"1\" TEXT \"z\" %>Dear <%FIELD_Name%>\r\n";
+    job->body = body;
+    job->logPath = config.path() + "/send.log";
+    std::vector<std::string> bodies;
+    job->deliver = [&](const std::string&, const std::string&, const std::string& text) {
+        bodies.push_back(text);
+        return SmtpResult::success(250, "250 ok");
+    };
+    run(std::move(job));
+
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Wrong field name, at position 5 (Town).",
+                                                       "Wrong field name, at position 1355 (Zip).",
+                                                       "Message Sent!"}));
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[2], "Dear Cy\r\n");
+    // 49 more in the first record, 51 in each later one.
+    EXPECT_EQ(report->mergeErrorsAgain, 49 + 51 + 51);
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(),
+                         "Merge errors met again for bob@x.test: 51 (the first: Wrong field name, "
+                         "at position 5 (Town).)"),
+              1);
+    EXPECT_EQ(SendWarningText(*report),
+              "Merge errors met again in this send: 151, each shown once (the first: Wrong field "
+              "name, at position 32 (Town).); the send log lists them.");
+    const std::vector<std::string> events = logEvents(config.path() + "/send.log");
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.starts_with("merge-errors\t"); }),
+              3);
+}
+
+// A journal that cannot be written stops the run with its reason: not as an abort, and not with
+// "Message Sent!".
+TEST_F(SendWorkerTest, AHostThatStopsTheRunGivesItsReasonAsTheLastWord) {
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    auto job = makeJob();
+    int deliveries = 0;
+    job->deliver = [&](const std::string&, const std::string&, const std::string&) {
+        ++deliveries;
+        return SmtpResult::success(250, "250 ok");
+    };
+    // As the record list's host does when the journal line of a delivered record fails.
+    onStatus = [this](const std::string& text) {
+        if (text.find("1 msg. sent") != std::string::npos) {
+            report->Stop("the send journal /m/list.bvl.journal cannot be written (No space left "
+                         "on device)");
+            *sending = 0;
+        }
+    };
+    run(std::move(job));
+    EXPECT_EQ(deliveries, 1);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{
+                                 "The send stopped: the send journal /m/list.bvl.journal cannot be "
+                                 "written (No space left on device)."});
+    EXPECT_EQ(report->end, SendReport::End::StoppedAfterFailure);
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "active");
 }

@@ -1,4 +1,5 @@
 // Dialogs built from their templates: one row per kind of control, and the program's own tables.
+#include "ui/frame/choose_sheet_dlg.h"
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_exception_dlg.h"
 #include "ui/res/dialog_builder.h"
@@ -265,7 +266,8 @@ TEST(DialogBuilder, ADialogHasACloseBoxButNoMinimiseOrMaximiseBox) {
 
 // Every control of the program's own templates lies inside its dialog, and no two share an id.
 TEST(DialogBuilder, TheProgramsTemplatesAreSound) {
-    for (const DlgTemplate* t : {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg}) {
+    for (const DlgTemplate* t :
+         {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg, &kChooseSheetTemplate}) {
         SCOPED_TRACE(t->id);
         std::set<int> ids;
         for (const DlgItem& item : t->items) {

@@ -1,13 +1,11 @@
-// The mail settings in the registry store and in the shared buffers.
+// The mail settings in the registry store, read into a caller's MailSettings.
 #include "core/platform/registry.h"
 #include "core/smtp/mail_settings.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 #include <unistd.h>
 
@@ -16,27 +14,23 @@ namespace {
 class MailSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetBuffers(); }
-    // Known buffers to start from: an override put in and taken back out.
-    static void ResetBuffers() {
-        SetMailSettings({"old.server", "old@sender"});
-        ClearMailSettingsOverride();
+    // Known settings to read into.
+    void ResetBuffers() { m_settings = {"old.server", "old@sender"}; }
+    int ReadMailSettings() { return ::ReadMailSettings(m_settings); }
+    void ExpectBuffers(const std::string& server, const std::string& sender) const {
+        EXPECT_EQ(m_settings.server, server);
+        EXPECT_EQ(m_settings.sender, sender);
     }
-    void TearDown() override { ClearMailSettingsOverride(); }
     ScopedConfigDir m_config;
+    MailSettings m_settings;
 };
-
-void ExpectBuffers(const std::string& server, const std::string& sender) {
-    const MailSettings now = GetMailSettings();
-    EXPECT_EQ(now.server, server);
-    EXPECT_EQ(now.sender, sender);
-}
 
 TEST_F(MailSettingsTest, WrittenSettingsAreReadBack) {
     EXPECT_EQ(ReadMailSettings(), kMailSettingsCannotRead);
     ExpectBuffers("old.server", "old@sender");
 
     ASSERT_EQ(WriteMailSettings("mail.example.test:2525", "me@example.test"), kMailSettingsOk);
-    // Writing leaves the buffers to the next read.
+    // Writing leaves the caller's settings to the next read.
     ExpectBuffers("old.server", "old@sender");
     EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
     ExpectBuffers("mail.example.test:2525", "me@example.test");
@@ -47,8 +41,8 @@ TEST_F(MailSettingsTest, WrittenSettingsAreReadBack) {
     EXPECT_EQ(stored, "mail.example.test:2525");
 }
 
-// Reads of an unchanged store are answered from memory; a store changed by another copy of the
-// program (or by hand) is read again, even when it keeps its size.
+// A store changed by another copy of the program (or by hand) is read as it is now, even when it
+// keeps its size.
 TEST_F(MailSettingsTest, AStoreChangedFromOutsideIsReadAgain) {
     ASSERT_EQ(WriteMailSettings("aaaa.example.test", "me@example.test"), kMailSettingsOk);
     EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
@@ -106,40 +100,6 @@ TEST_F(MailSettingsTest, StoreThatCannotBeWritten) {
     EXPECT_EQ(ReadMailSettings(), kMailSettingsCannotRead);
     ExpectBuffers("old.server", "old@sender");
     ::setenv("BREVOLIN_CONFIG_DIR", m_config.path().c_str(), 1);
-}
-
-TEST_F(MailSettingsTest, OverrideOutlivesRegistryReads) {
-    ASSERT_EQ(WriteMailSettings("registry.server", "registry@sender"), kMailSettingsOk);
-    SetMailSettings({"override.server", "override@sender"});
-    EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
-    ExpectBuffers("override.server", "override@sender");
-
-    ClearMailSettingsOverride();
-    ExpectBuffers("override.server", "override@sender");
-    EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
-    ExpectBuffers("registry.server", "registry@sender");
-}
-
-TEST_F(MailSettingsTest, ReadersNeverSeeHalfAChange) {
-    // The user-interface thread and a send share the buffers: a copy is always one whole pair.
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        for (int i = 0; !stop && i < 200000; ++i)
-            SetMailSettings(i % 2 ? MailSettings{"server-one", "sender-one"}
-                                  : MailSettings{"server-two-longer", "sender-two-longer"});
-    });
-    int mixed = 0;
-    for (int i = 0; i < 20000; ++i) {
-        const MailSettings s = GetMailSettings();
-        const bool one = s.server == "server-one" && s.sender == "sender-one";
-        const bool two = s.server == "server-two-longer" && s.sender == "sender-two-longer";
-        const bool old = s.server == "old.server" && s.sender == "old@sender";
-        if (!one && !two && !old)
-            ++mixed;
-    }
-    stop = true;
-    writer.join();
-    EXPECT_EQ(mixed, 0);
 }
 
 } // namespace

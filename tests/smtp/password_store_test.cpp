@@ -1,32 +1,34 @@
 // The login settings beside the server and sender, and the password file that stands in for the
 // desktop key store.
 #include "core/platform/registry.h"
+#include "core/platform/secret_memory.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace {
 
 TEST(LoginSettings, StoredBesideServerAndSenderAndReadBack) {
     ScopedConfigDir config;
-    ClearMailSettingsOverride();
     // Written by an earlier version: no login settings at all.
     ASSERT_EQ(WriteMailSettings("old.server", "old@sender"), 0);
-    ASSERT_EQ(ReadMailSettings(), 0);
-    EXPECT_EQ(GetMailSettings().security, MailSecurity::None);
-    EXPECT_EQ(GetMailSettings().userName, "");
+    MailSettings old;
+    ASSERT_EQ(ReadMailSettings(old), 0);
+    EXPECT_EQ(old.security, MailSecurity::None);
+    EXPECT_EQ(old.userName, "");
 
     MailSettings settings("smtp.example.test:587", "ann@example.test");
     settings.security = MailSecurity::StartTls;
     settings.userName = "ann";
     settings.caFile = "/etc/company/ca.pem";
     ASSERT_EQ(WriteMailSettings(settings), 0);
-    ASSERT_EQ(ReadMailSettings(), 0);
-    const MailSettings read = GetMailSettings();
+    MailSettings read;
+    ASSERT_EQ(ReadMailSettings(read), 0);
     EXPECT_EQ(read.server, settings.server);
     EXPECT_EQ(read.security, MailSecurity::StartTls);
     EXPECT_EQ(read.userName, "ann");
@@ -77,3 +79,21 @@ TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
 }
 
 } // namespace
+
+// Reading a password makes the process non-dumpable before the password is in memory: no core
+// file of a crash during the login holds it.
+TEST(PasswordStore, ReadingAPasswordKeepsTheProcessOutOfCoreDumps) {
+    ScopedConfigDir config;
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    EXPECT_FALSE(SecretsKeptOutOfDumps());
+    MailSettings settings("relay.test", "me@x.test");
+    settings.userName = "ann";
+    CFilePasswordStore store;
+    ASSERT_EQ(store.write(PasswordAccount("ann", "relay.test"), "s3cret"),
+              CPasswordStore::Place::File);
+    EXPECT_TRUE(SecretsKeptOutOfDumps());
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    EXPECT_EQ(StoredSmtpPassword(settings), "s3cret");
+    // Once a password was in memory, freed copies may linger: the process stays so.
+    EXPECT_TRUE(SecretsKeptOutOfDumps());
+}

@@ -3,7 +3,7 @@
 // library as the one to load, and folders that offer chosen files under the library's two names.
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_client.h"
-#include "core/smtp/smtp_password.h"
+#include "core/smtp/smtp_session.h"
 #include "core/smtp/socket_library.h"
 #include "tests/support/test_env.h"
 
@@ -24,13 +24,10 @@ protected:
     void SetUp() override {
         // A fault must end in a failed send within the test's bounds, never in a hang.
         ::setenv("BREVOLIN_SOCKET_TIMEOUT", "10", 1);
-        ClearMailSettingsOverride();
         SetSocketLibraryDir(RealLibraryDir());
     }
     void TearDown() override {
         SetSocketLibraryDir("");
-        ClearMailSettingsOverride();
-        SetSmtpPassword({});
         ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
         ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS");
         ::unsetenv("BREVOLIN_STANDIN_FLAGS");
@@ -42,13 +39,14 @@ protected:
         return path.substr(0, path.rfind('/'));
     }
 
-    // Stores the settings in the registry store and reads them into the buffers.
+    // Stores the settings in the registry store and reads them back as the settings Send uses.
     void UseServer(const std::string& server, const std::string& sender = kTestSender) {
         ASSERT_EQ(WriteMailSettings(server, sender), 0);
-        ASSERT_EQ(ReadMailSettings(), 0);
+        m_smtp = {};
+        ASSERT_EQ(ReadMailSettings(m_smtp.mail), 0);
     }
 
-    // Stores every mail setting and the password for the run, and reads them into the buffers.
+    // Stores every mail setting, reads them back and adds the password for the run.
     void UseSettings(const std::string& server, MailSecurity security,
                      const std::string& userName = {}, const std::string& password = {},
                      const std::string& caFile = {}) {
@@ -57,8 +55,16 @@ protected:
         settings.userName = userName;
         settings.caFile = caFile;
         ASSERT_EQ(WriteMailSettings(settings), 0);
-        ASSERT_EQ(ReadMailSettings(), 0);
-        SetSmtpPassword(password);
+        m_smtp = {};
+        ASSERT_EQ(ReadMailSettings(m_smtp.mail), 0);
+        m_smtp.password = password;
+    }
+
+    // One message with the settings of UseServer or UseSettings: 1 sent, 0 not, as SendMail
+    // answers; the whole result is in m_result.
+    int Send(const std::string& recipients, const std::string& subject, const std::string& body) {
+        m_result = DeliverMessage(m_smtp, recipients, subject, body);
+        return m_result ? 1 : 0;
     }
 
     // A folder in which each name links to a file, made the one folder searched for the library.
@@ -90,6 +96,8 @@ protected:
 
     ScopedConfigDir m_config;
     MessageBoxRecorder m_boxes;
+    SmtpSettings m_smtp;
+    SmtpResult m_result;
 
 private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_libraryDirs;

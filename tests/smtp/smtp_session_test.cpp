@@ -1,4 +1,5 @@
-// The SMTP conversation of SendMail against a scripted peer on 127.0.0.1.
+// The SMTP conversation of SmtpSession (DeliverMessage, and SendMail over it) against a
+// scripted peer on 127.0.0.1.
 #include "tests/smtp/scripted_peer.h"
 #include "tests/smtp/smtp_fixture.h"
 
@@ -40,6 +41,7 @@ using Session = SmtpTest;
 TEST_F(Session, DeliversOneMessage) {
     CScriptedPeer peer;
     UseServer(peer.address());
+    // SendMail: the settings the store holds.
     EXPECT_EQ(SendMail("ann@example.test", "Hello Ann", "Dear Ann,\r\nsee you.\r\n"), 1);
     peer.Finish();
 
@@ -101,7 +103,7 @@ TEST_F(Session, ReplyCodeIsTakenFromTheLastLine) {
         script.helo = c.helo;
         CScriptedPeer peer(script);
         UseServer(peer.address());
-        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), c.sent);
+        EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), c.sent);
         peer.Finish();
         EXPECT_TRUE(peer.clientClosed());
         const auto verbs = Verbs(peer.commands());
@@ -143,12 +145,71 @@ TEST_F(Session, RefusedStepEndsWithQuitAndClose) {
         script.*c.step = c.reply;
         CScriptedPeer peer(script);
         UseServer(peer.address());
-        EXPECT_EQ(SendMail("ann@example.test,bob@example.test", "s", "b\r\n"), 0);
+        EXPECT_EQ(Send("ann@example.test,bob@example.test", "s", "b\r\n"), 0);
         peer.Finish();
         EXPECT_EQ(Verbs(peer.commands()), c.verbs);
         EXPECT_TRUE(peer.clientClosed());
     }
     EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+// What the worker and the front ends decide from: the phase that failed, the reply that decided
+// and whether another recipient could fare better.
+TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipient) {
+    const std::string pipelining = "250-peer.test\r\n250 PIPELINING\r\n";
+    struct Case {
+        const char* name;
+        std::string PeerScript::*step;
+        std::string reply;
+        std::string ehlo; // empty: the peer refuses EHLO
+        SmtpPhase phase;
+        int code;
+        std::string replyLine;
+        bool recipientDependent;
+    };
+    const Case cases[] = {
+        {"greeting", &PeerScript::greeting, "421 closing\r\n", "", SmtpPhase::Greet, 421,
+         "421 closing", false},
+        {"HELO", &PeerScript::helo, "501 who\r\n", "", SmtpPhase::Greet, 501, "501 who", false},
+        {"MAIL", &PeerScript::mail, "550 sender\r\n", "", SmtpPhase::Envelope, 550, "550 sender",
+         false},
+        {"RCPT", &PeerScript::rcpt, "550 no user\r\n", "", SmtpPhase::Envelope, 550, "550 no user",
+         true},
+        {"RCPT pipelined", &PeerScript::rcpt, "550 no user\r\n", pipelining, SmtpPhase::Envelope,
+         550, "550 no user", true},
+        {"DATA", &PeerScript::data, "554 none valid\r\n", "", SmtpPhase::Envelope, 554,
+         "554 none valid", false},
+        {"end of data", &PeerScript::dataEnd, "552 too big\r\n", "", SmtpPhase::Data, 552,
+         "552 too big", true},
+        {"dropped after RCPT", &PeerScript::rcpt, "", "", SmtpPhase::Envelope, -1, "", true},
+        {"delivered", &PeerScript::quit, "221 bye\r\n", "", SmtpPhase::None, 0, "250 queued",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.*c.step = c.reply;
+        if (!c.ehlo.empty())
+            script.ehlo = c.ehlo;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), c.phase == SmtpPhase::None ? 1 : 0);
+        peer.Finish();
+        EXPECT_STREQ(SmtpPhaseName(m_result.phase), SmtpPhaseName(c.phase));
+        EXPECT_EQ(m_result.code, c.code);
+        EXPECT_EQ(m_result.reply, c.replyLine);
+        EXPECT_EQ(m_result.recipientDependent, c.recipientDependent);
+        EXPECT_FALSE(m_result.endsRun);
+        EXPECT_EQ(m_result.reason, "");
+    }
+
+    // No connection at all: nothing was said, and nothing depends on the recipient.
+    UseServer("127.0.0.1:1");
+    EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), 0);
+    EXPECT_EQ(m_result.phase, SmtpPhase::Connect);
+    EXPECT_EQ(m_result.code, 0);
+    EXPECT_EQ(m_result.reply, "");
+    EXPECT_FALSE(m_result.recipientDependent);
 }
 
 TEST_F(Session, DroppedConnectionFailsTheSend) {
@@ -170,7 +231,7 @@ TEST_F(Session, DroppedConnectionFailsTheSend) {
         script.*c.step = "";
         CScriptedPeer peer(script);
         UseServer(peer.address());
-        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+        EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), 0);
         peer.Finish();
         EXPECT_TRUE(peer.connected());
         EXPECT_EQ(Verbs(peer.commands()), c.verbs);
@@ -196,7 +257,7 @@ TEST_F(Session, RecipientTextIsSplitIntoRcptCommands) {
         SCOPED_TRACE(c.recipients);
         CScriptedPeer peer;
         UseServer(peer.address());
-        EXPECT_EQ(SendMail(c.recipients, "s", "b\r\n"), 1);
+        EXPECT_EQ(Send(c.recipients, "s", "b\r\n"), 1);
         peer.Finish();
         EXPECT_EQ(peer.recipients(), c.rcpt);
         EXPECT_EQ(SplitRecipients(c.recipients), c.rcpt);
@@ -232,7 +293,7 @@ TEST_F(Session, MessageTextOnTheWire) {
         SCOPED_TRACE(c.name);
         CScriptedPeer peer;
         UseServer(peer.address());
-        EXPECT_EQ(SendMail("ann@example.test", "s", c.body), 1);
+        EXPECT_EQ(Send("ann@example.test", "s", c.body), 1);
         peer.Finish();
         EXPECT_EQ(AfterHeader(peer.data()), c.wire);
     }
@@ -244,7 +305,7 @@ TEST_F(Session, LongValuesAreSentWhole) {
     const std::string sender(255, 'f');
     CScriptedPeer peer;
     UseServer(peer.address(), sender);
-    EXPECT_EQ(SendMail(local + "@example.test", subject, std::string(100000, 'b')), 1);
+    EXPECT_EQ(Send(local + "@example.test", subject, std::string(100000, 'b')), 1);
     peer.Finish();
     EXPECT_EQ(peer.recipients(), std::vector<std::string>{local + "@example.test"});
     ASSERT_GE(peer.commands().size(), 3u);
@@ -256,8 +317,9 @@ TEST_F(Session, LongValuesAreSentWhole) {
 TEST_F(Session, OverrideSettingsAreUsedWhateverTheRegistryHolds) {
     CScriptedPeer peer;
     UseServer("127.0.0.1:1", "registry@example.test");
-    SetMailSettings({peer.address(), "override@example.test"});
-    EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 1);
+    // The settings a send is given count, not what the store holds.
+    m_smtp.mail = {peer.address(), "override@example.test"};
+    EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), 1);
     peer.Finish();
     ASSERT_GE(peer.commands().size(), 3u);
     EXPECT_EQ(peer.commands()[2], "MAIL From:<override@example.test>\r\n");
@@ -268,7 +330,7 @@ TEST_F(Session, AcceptedMessageCountsAsNotSentWhenQuitCannotBeSent) {
     UseStandIn("fail-quit");
     CScriptedPeer peer;
     UseServer(peer.address());
-    EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+    EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), 0);
     peer.Finish();
     EXPECT_EQ(Verbs(peer.commands()),
               (std::vector<std::string>{"EHLO", "HELO", "MAIL", "RCPT", "DATA"}));
@@ -312,7 +374,7 @@ TEST_F(Session, OpeningTheConnection) {
         UseStandIn(c.flags);
         CScriptedPeer peer;
         UseServer(c.refusingServer ? refusing.address() : peer.address());
-        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), c.sent);
+        EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), c.sent);
         peer.Finish();
         EXPECT_EQ(StandInLog(), c.log);
         EXPECT_EQ(Verbs(peer.commands()), c.verbs);
@@ -396,11 +458,11 @@ TEST_F(Session, ExtensionsAndSettingsShapeTheDialogue) {
         script.ehlo = c.ehlo;
         CScriptedPeer peer(script);
         UseSettings(peer.address(), c.security, c.user, "secret");
-        EXPECT_EQ(SendMail("ann@example.test", "s", c.body), c.sent);
+        EXPECT_EQ(Send("ann@example.test", "s", c.body), c.sent);
         peer.Finish();
         EXPECT_EQ(Verbs(peer.commands()), c.verbs);
         EXPECT_TRUE(peer.clientClosed());
-        EXPECT_EQ(LastSendFailure().endsRun, c.endsRun) << LastSendFailure().text;
+        EXPECT_EQ(m_result.endsRun, c.endsRun) << m_result.reason;
         for (const std::string& command : peer.commands()) {
             if (command.rfind("MAIL", 0) == 0) {
                 EXPECT_EQ(command, c.mail);
@@ -440,7 +502,7 @@ TEST_F(Session, PipeliningKeepsTheOrderAndEveryVerdict) {
             script.*c.step = c.reply;
         CScriptedPeer peer(script);
         UseServer(peer.address());
-        EXPECT_EQ(SendMail("ann@example.test,bob@example.test", "s", "b\r\n"), c.sent);
+        EXPECT_EQ(Send("ann@example.test,bob@example.test", "s", "b\r\n"), c.sent);
         peer.Finish();
         std::vector<std::string> verbs = {"EHLO", "MAIL", "RCPT", "RCPT", "DATA"};
         if (!c.quitInData)
@@ -485,13 +547,12 @@ TEST_F(Session, StartTlsRefusedOrAnsweredWithMoreThanItsReply) {
         script.starttls = c.reply;
         CScriptedPeer peer(script);
         UseSettings(peer.address(), MailSecurity::StartTls);
-        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+        EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), 0);
         peer.Finish();
         EXPECT_EQ(Verbs(peer.commands()), c.verbs);
         EXPECT_TRUE(peer.data().empty());
-        EXPECT_NE(LastSendFailure().text.find(c.failure), std::string::npos)
-            << LastSendFailure().text;
-        EXPECT_FALSE(LastSendFailure().endsRun);
+        EXPECT_NE(m_result.reason.find(c.failure), std::string::npos) << m_result.reason;
+        EXPECT_FALSE(m_result.endsRun);
     }
 }
 
@@ -501,7 +562,7 @@ TEST_F(Session, LibraryWithoutTlsSendsPlainButRefusesTls) {
     {
         CScriptedPeer peer;
         UseSettings(peer.address(), MailSecurity::None);
-        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 1);
+        EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), 1);
         peer.Finish();
         // Without the library's greeting name the host name is given.
         ASSERT_FALSE(peer.commands().empty());
@@ -510,11 +571,11 @@ TEST_F(Session, LibraryWithoutTlsSendsPlainButRefusesTls) {
     for (const MailSecurity security : {MailSecurity::StartTls, MailSecurity::Tls}) {
         CScriptedPeer peer;
         UseSettings(peer.address(), security);
-        EXPECT_EQ(SendMail("ann@example.test", "s", "b\r\n"), 0);
+        EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), 0);
         peer.Finish();
         EXPECT_FALSE(peer.connected());
-        EXPECT_TRUE(LastSendFailure().endsRun);
-        EXPECT_NE(LastSendFailure().text.find("offers no TLS"), std::string::npos);
+        EXPECT_TRUE(m_result.endsRun);
+        EXPECT_NE(m_result.reason.find("offers no TLS"), std::string::npos);
     }
     EXPECT_TRUE(m_boxes.texts().empty());
 }
@@ -552,7 +613,7 @@ TEST_F(Session, AReplyThatNeverEndsFailsWithinTheTimeOut) {
         });
         UseServer(listener.address());
         const auto start = steady_clock::now();
-        EXPECT_EQ(SendMail("ann@example.test", "s", "b"), 0);
+        EXPECT_EQ(Send("ann@example.test", "s", "b"), 0);
         EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
         stop = true;
         peer.join();

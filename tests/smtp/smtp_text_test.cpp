@@ -244,7 +244,8 @@ TEST(MimeText, QuotedPrintableBody) {
         {"line ends made CR LF first", "a\nb\r\r\nc\xC3\xA9\n", "a\r\nb\r\nc=C3=A9\r\n"},
         {"long lines get soft breaks", longLine + "\xC3\xA9\r\n",
          std::string(75, 'a') + "=\r\n" + std::string(5, 'a') + "=C3=A9\r\n"},
-        {"a lone CR is encoded", "a\rb\xC3\xA9", "a=0Db=C3=A9"},
+        // The same line-end rule as a 7bit body: a lone CR is a line end, never a byte of the text.
+        {"a lone CR is a line end", "a\rb\xC3\xA9\r\rc", "a\r\nb=C3=A9\r\nc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

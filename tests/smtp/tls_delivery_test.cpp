@@ -188,10 +188,10 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
         ASSERT_TRUE(server.started());
         const std::string port = server.address().substr(server.address().rfind(':'));
         UseSettings("localhost" + port, c.security, c.user, c.password, c.caFile);
-        EXPECT_EQ(SendMail("anna@example.test", kSubject, kBody), c.sent);
-        const SendFailure failure = LastSendFailure();
+        EXPECT_EQ(Send("anna@example.test", kSubject, kBody), c.sent);
+        const SmtpResult& failure = m_result;
         if (c.sent) {
-            EXPECT_EQ(failure.text, "");
+            EXPECT_EQ(failure.reason, "");
             const auto received = server.WaitForMessages(1);
             ASSERT_EQ(received.size(), 1u);
             const auto& parsed = received[0].parsed;
@@ -218,7 +218,7 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
                  start = at + 2)
                 EXPECT_LE(at - start, 78u) << header.substr(start, at - start);
         } else {
-            EXPECT_NE(failure.text.find(c.failure), std::string::npos) << failure.text;
+            EXPECT_NE(failure.reason.find(c.failure), std::string::npos) << failure.reason;
             EXPECT_TRUE(failure.endsRun);
             // The server stores a message before it answers its DATA, and each of these
             // failures ends the dialogue before DATA.
@@ -227,7 +227,7 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
         EXPECT_EQ(server.AuthAttempts(), c.logins);
         // The password is in no failure text.
         if (!c.password.empty()) {
-            EXPECT_EQ(failure.text.find(c.password), std::string::npos);
+            EXPECT_EQ(failure.reason.find(c.password), std::string::npos);
         }
     }
     EXPECT_TRUE(m_boxes.texts().empty());

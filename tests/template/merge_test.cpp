@@ -1,6 +1,7 @@
 #include "core/template/message_template.h"
 
 #include "core/platform/string_table.h"
+#include "core/template/insert_file.h"
 #include "tests/support/test_env.h"
 
 #include <QTemporaryDir>
@@ -157,26 +158,64 @@ TEST_F(MergeTest, ConditionalFileInsertsRawBytesUpToTheFirstNul) {
     EXPECT_TRUE(m_boxes.texts().empty());
 }
 
-TEST_F(MergeTest, MissingFilesInsertNothingSilently) {
-    EXPECT_EQ(merge("a" + conditional("City", "=", "Paris", "FILE", missing()) + "b"), "ab");
+TEST_F(MergeTest, FilesThatCannotBeReadInsertNothingAndAreReported) {
+    const auto unreadable = [](std::size_t position, const std::string& name,
+                               const std::string& why) {
+        return FormatString("The file of the insert at position %d cannot be read: '%s' (%s).",
+                            static_cast<int>(position), name.c_str(), why.c_str());
+    };
+    const std::string cond = "a" + conditional("City", "=", "Paris", "FILE", missing()) + "b";
+    EXPECT_EQ(merge(cond), "ab");
+    // Whether the condition holds or not: the insert is wrong either way.
+    EXPECT_EQ(merge(cond, "Ann;Rome"), "ab");
     EXPECT_EQ(merge("a<%FILE " + missing() + " %>b"), "ab");
     // A missing file does not even look for the closer.
     EXPECT_EQ(merge("a<%IF City = \"Paris\" FILE \"" + missing() + "\" x>b"), "ab");
-    EXPECT_TRUE(m_boxes.texts().empty());
-}
+    const std::string none = "No such file or directory";
+    EXPECT_EQ(m_boxes.texts(),
+              (std::vector<std::string>{unreadable(cond.find(missing()), missing(), none),
+                                        unreadable(cond.find(missing()), missing(), none),
+                                        unreadable(1, missing(), none),
+                                        unreadable(cond.find(missing()), missing(), none)}));
 
-TEST_F(MergeTest, DirectoriesAndPipesAreNoFilesToInsert) {
     // A pipe that a writer keeps open and filled could feed the merge without end.
+    m_boxes.clear();
     const std::string fifo = m_dir.filePath("pipe").toStdString();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, "data", 4), 4);
-    EXPECT_EQ(merge("a<%FILE " + m_dir.path().toStdString() + " %>b"), "ab");
+    const std::string folder = m_dir.path().toStdString();
+    EXPECT_EQ(merge("a<%FILE " + folder + " %>b"), "ab");
     EXPECT_EQ(merge("a<%FILE " + fifo + " %>b"), "ab");
     EXPECT_EQ(merge("a" + conditional("City", "=", "Paris", "FILE", fifo) + "b"), "ab");
-    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts(), (std::vector<std::string>{
+                                   unreadable(1, folder, "not a regular file"),
+                                   unreadable(1, fifo, "not a regular file"),
+                                   unreadable(cond.find(missing()), fifo, "not a regular file")}));
     ::close(writer);
+}
+
+TEST_F(MergeTest, ARelativeFileIsTakenFromTheFileFolder) {
+    file("sig.txt", "Ann's signature");
+    const std::string folder = m_dir.path().toStdString();
+    SplitRecord(m_fields, m_list, "Ann;Paris", ";");
+    CMessageTemplate tpl;
+    tpl.Init("[<%FILE sig.txt %>|" + conditional("City", "=", "Paris", "FILE", "sig.txt") + "]",
+             1000, &m_fields);
+    tpl.setFileFolder(folder);
+    tpl.Merge();
+    EXPECT_EQ(tpl.GetResult(), "[Ann's signature|Ann's signature]");
+    // An absolute path stays what it is; without a folder the current one counts, as ever.
+    tpl.Init("<%FILE " + folder + "/sig.txt %>", 1000, &m_fields);
+    tpl.setFileFolder("/nonexistent");
+    tpl.Merge();
+    EXPECT_EQ(tpl.GetResult(), "Ann's signature");
+    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_EQ(CInsertFile::Resolve("a/b.txt", "/m"), "/m/a/b.txt");
+    EXPECT_EQ(CInsertFile::Resolve("a/b.txt", "/m/"), "/m/a/b.txt");
+    EXPECT_EQ(CInsertFile::Resolve("a/b.txt", ""), "a/b.txt");
+    EXPECT_EQ(CInsertFile::Resolve("/a/b.txt", "/m"), "/a/b.txt");
 }
 
 TEST_F(MergeTest, ConditionalOnUnknownFieldReportsOncePerRecord) {
@@ -288,7 +327,9 @@ TEST_F(MergeTest, FileTokenInsertsTheFileUpToTheFirstNul) {
 
 TEST_F(MergeTest, FileTokenWithoutPathTakesNothingAfterIt) {
     EXPECT_EQ(merge("a<%FILE%>b<%FIELD_Name%>%>c"), "abAnn%>c");
-    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts(),
+              std::vector<std::string>{
+                  "The file of the insert at position 1 cannot be read: '' (no file named)."});
 }
 
 TEST_F(MergeTest, LargeFileIsInsertedWhole) {

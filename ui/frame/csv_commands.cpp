@@ -1,15 +1,19 @@
 #include "ui/frame/csv_commands.h"
 
+#include "core/mailing/send_status.h"
 #include "core/platform/message_box.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
 #include "core/records/record_csv.h"
+#include "core/records/record_import_file.h"
 #include "ui/frame/child_frame.h"
+#include "ui/frame/choose_sheet_dlg.h"
 #include "ui/frame/export_csv_dlg.h"
 #include "ui/frame/record_commands.h"
 #include "ui/frame/text_file_dialogs.h"
+#include "ui/mailing/brevolin_doc.h"
 #include "ui/records/database_view.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
@@ -53,25 +57,43 @@ void OnImportCsv(CChildFrame& frame) {
         ApplyToolTipSetting();
         return;
     }
-    CsvImport csv;
-    {
-        WaitCursor wait;
-        std::string bytes;
-        if (ReadWholeFile(path, bytes)) {
-            csv = ParseCsvText(bytes, database->separator());
-            bytes = std::string();
-            if (csv.ok())
-                TakeRecordsImport(frame, csv.records);
-        } else {
-            csv.errorId = IDS_FILE_EXCEPTION;
-        }
-    }
-    if (!csv.ok()) {
-        ShowBoxById(csv.errorId);
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        ShowBoxById(IDS_FILE_EXCEPTION);
         return;
     }
-    ShowStatus(CsvImportStatus(csv));
-    if (const std::string note = CsvImportMessage(csv.report); !note.empty())
+    const std::string fileName = CoreFromQt(path);
+    Result<ImportFileKind> kind = ImportFileKind();
+    {
+        WaitCursor wait;
+        kind = InspectImportFile(bytes, fileName);
+    }
+    if (!kind) {
+        ShowBox(kind.error());
+        return;
+    }
+    // A spreadsheet with several sheets asks which one; nothing changes until it is read.
+    size_t sheet = 0;
+    if (kind->sheets.size() > 1) {
+        CChooseSheetDlg dlg(&frame, kind->sheets);
+        if (RunModalDialog(dlg) != QDialog::Accepted)
+            return;
+        sheet = static_cast<size_t>(dlg.m_sheet);
+    }
+    Result<CsvImport> csv = CsvImport();
+    {
+        WaitCursor wait;
+        csv = ReadImportFile(bytes, *kind, sheet, database->separator());
+        bytes = std::string();
+        if (csv)
+            TakeRecordsImport(frame, csv->records);
+    }
+    if (!csv) {
+        ShowBox(csv.error());
+        return;
+    }
+    ShowStatus(CsvImportStatus(*csv));
+    if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         ShowBox(note, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -88,11 +110,31 @@ void OnExportCsv(CChildFrame& frame) {
     destinations->recordList().EndEdit();
     database->fieldList().EndEdit();
 
+    // The result per recipient lives beside the mailing's file; a mailing without one has only
+    // its marks to tell.
+    CsvExtraColumns status;
+    if (dlg.m_withStatus != 0) {
+        CBrevolinDoc* doc = frame.document();
+        Result<SendStatusTable> table =
+            ReadSendStatus(SendStatusPath(doc ? CoreFromQt(doc->pathName()) : std::string()));
+        if (!table) {
+            ShowBox(table.error());
+            return;
+        }
+        status = SendStatusColumns(
+            *table, MergeSettings{{},
+                                  {},
+                                  database->emailField(),
+                                  database->separator(),
+                                  doc ? doc->fieldList() : std::vector<std::string>(),
+                                  0,
+                                  {}});
+    }
     TextResult text;
     {
         WaitCursor wait;
         text = ExportCsvText(destinations->recordList().model(), database->fieldList().CopyFields(),
-                             database->separator(), dlg.m_activeOnly != 0);
+                             database->separator(), dlg.m_activeOnly != 0, status);
     }
     if (!text.ok()) {
         ShowBoxById(text.errorId);

@@ -1,11 +1,11 @@
 #include "ui/frame/text_file_dialogs.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/message_box.h"
 #include "core/platform/tooltips.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QSaveFile>
 
 namespace {
 
@@ -17,8 +17,12 @@ TextFileChooser& chooser() {
 }
 
 // "All Files" matches every name: on this system many files have no dot in their name.
-QStringList filters(FileKind kind) {
+// Import CSV opens spreadsheets too; Export CSV writes CSV only.
+QStringList filters(FileKind kind, bool save) {
     const QString all = QStringLiteral("All Files (*)");
+    if (kind == FileKind::Csv && !save)
+        return {QStringLiteral("CSV Files and Spreadsheets (*.csv *.xlsx *.ods)"),
+                QStringLiteral("CSV Files (*.csv)"), all};
     if (kind == FileKind::Csv)
         return {QStringLiteral("CSV Files (*.csv)"), all};
     return {QStringLiteral("Text Files (*.txt)"), all};
@@ -32,7 +36,7 @@ QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters(kind));
+    dialog.setNameFilters(filters(kind, save));
     dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
     const int result = dialog.exec();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -77,15 +81,8 @@ bool ReadWholeFile(const QString& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // As every save: a new file renamed over the old one, which a failure leaves as it was.
+    return ReplaceFileContents(QFile::encodeName(path).toStdString(), bytes).ok();
 }
 
 int ReadTextFile(QWidget* parent, std::string& text) {

@@ -19,7 +19,8 @@ int ReadTextFile(QWidget* parent, std::string& text);
 int WriteTextFile(QWidget* parent, const std::string& text);
 
 // What a file dialog offers: text files ("Text Files (*.txt)", suffix "txt") or CSV files
-// ("CSV Files (*.csv)", suffix "csv"), each with "All Files" besides.
+// ("CSV Files (*.csv)", suffix "csv"; for opening, first with the spreadsheets Import CSV reads
+// too), each with "All Files" besides.
 enum class FileKind { Text, Csv };
 
 // Asks for a file to open or to save; an empty name means cancelled (nothing else is said).

@@ -4,7 +4,11 @@
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/qt_text.h"
+#include "core/platform/secret_memory.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
 #include "ui/res/dialog_builder.h"
@@ -155,6 +159,8 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
         place->setTextFormat(Qt::PlainText);
         place->setWordWrap(true);
     }
+    // A password typed here is in this process's memory from the first key on.
+    connect(edit(IDC_PASSWORD), &QLineEdit::textEdited, this, [] { KeepSecretsOutOfDumps(); });
     if (auto* browseCa = qobject_cast<QPushButton*>(control(IDC_CA_FILE_BROWSE)))
         connect(browseCa, &QPushButton::clicked, this, &COptionsDlg::OnCaFileBrowse);
     if (auto* ok = qobject_cast<QPushButton*>(control(IDOK)))
@@ -220,7 +226,7 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
 
     // A field that holds no number keeps the dialog open with the focus on it; the fields before
     // it have been taken already, as a dialog's data exchange does.
-    const auto refuse = [this](int id, const char* text) {
+    const auto refuse = [this](int id, const std::string& text) {
         ShowBox(text, MB_ICONEXCLAMATION);
         QLineEdit* field = edit(id);
         field->setFocus();
@@ -234,6 +240,11 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     for (int id : {IDC_SERVER, IDC_SENDER})
         if (CoreFromQt(edit(id)->text()).size() >= kMailSettingBufferSize)
             return refuse(id, kMailSettingTooLong);
+    // The sender reaches MAIL FROM and the header: an address, with a name before it or not.
+    if (const std::string sender = CoreFromQt(edit(IDC_SENDER)->text()); !sender.empty())
+        if (const Status checked = CheckSenderSetting(sender); !checked)
+            return refuse(IDC_SENDER, FormatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
+                                                   checked.error().c_str()));
     if (CoreFromQt(edit(IDC_USER_NAME)->text()).size() >= kMailSettingBufferSize)
         return refuse(IDC_USER_NAME, "The user name may hold at most 255 bytes.");
     m_server = CoreFromQt(edit(IDC_SERVER)->text());
@@ -342,8 +353,7 @@ bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std
 } // namespace
 
 int RunOptionsDialog() {
-    ReadMailSettings();
-    const MailSettings mail = GetMailSettings();
+    const MailSettings mail = CurrentMailSettings();
     COptionsDlg dlg;
     dlg.m_server = mail.server;
     dlg.m_sender = mail.sender;

@@ -2,15 +2,22 @@
 
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
+#include "core/mailing/send_check.h"
 #include "core/mailing/send_journal.h"
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
+#include "core/platform/config_trust.h"
 #include "core/platform/cross_thread.h"
 #include "core/platform/message_box.h"
 #include "core/platform/named_mutex.h"
 #include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
 #include "core/platform/window_message.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
 #include "ui/mailing/brevolin_doc.h"
@@ -24,7 +31,6 @@
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <map>
@@ -41,6 +47,8 @@ struct RunningSend {
     MailingLock lock;
     std::unique_ptr<SendJournal> journal;
     bool journalFailed = false;
+    // The run's report, through which a journal that cannot be written stops it.
+    std::shared_ptr<SendReport> report;
     // Stands in for the record list towards the worker: passes every message on to the list and
     // journals each record the list marks delivered before the worker goes on.
     std::unique_ptr<MessageTarget> recordTarget;
@@ -104,9 +112,7 @@ void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
     send->ended.release()->deleteLater();
 }
 
-bool mailSettingsComplete() {
-    ReadMailSettings();
-    const MailSettings settings = GetMailSettings();
+bool mailSettingsComplete(const MailSettings& settings) {
     return !settings.server.empty() && !settings.sender.empty();
 }
 
@@ -151,6 +157,34 @@ bool takeMailingFile(const CBrevolinDoc& doc, RunningSend& send) {
     return true;
 }
 
+// How many records without a valid address the question before a send names.
+constexpr std::size_t kShownInvalidRecords = 5;
+
+// What the check before the send found, put to the user: false when nothing is to be sent (a file
+// insert cannot be read, no record has an address, or the user says No); *skipInvalid is set when
+// the user chose to send to the others.
+bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
+    *skipInvalid = false;
+    const std::vector<TemplateIssue> files = check.unreadableFiles();
+    if (!files.empty()) {
+        ShowBox(FormatTemplateIssues(files) + "\n" + LoadString(IDS_FILES_UNREADABLE),
+                MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (check.invalidRecords.empty())
+        return true;
+    const std::string list = FormatInvalidRecords(check, kShownInvalidRecords);
+    if (check.sendable == 0) {
+        ShowBox(list + "\n" + LoadString(IDS_NO_VALID_RECORD), MB_ICONEXCLAMATION);
+        return false;
+    }
+    const int answer = ShowBox(
+        list + "\n" + FormatString(LoadString(IDS_SEND_TO_THE_OTHERS).c_str(), check.sendable),
+        MB_YESNO | MB_ICONEXCLAMATION);
+    *skipInvalid = answer == IDYES;
+    return *skipInvalid;
+}
+
 void makeRecordTarget(RunningSend& send, CRecordListBox& list,
                       std::shared_ptr<std::atomic<int>> sending) {
     const HWND listHwnd = list.hwnd();
@@ -161,11 +195,11 @@ void makeRecordTarget(RunningSend& send, CRecordListBox& list,
             const LRESULT result = SendMessage(listHwnd, msg, wParam, lParam);
             if (send.journal && box && !send.journalFailed &&
                 !JournalDeliveredRecord(*send.journal, box->model(), msg, wParam, lParam)) {
+                // The run ends after this record and says why in its last box.
                 send.journalFailed = true;
+                if (send.report)
+                    send.report->Stop(send.journal->error());
                 sending->store(0);
-                QueueCall(QCoreApplication::instance(), [error = send.journal->error()] {
-                    ShowBox(error + "; the send stops after this record.", MB_ICONEXCLAMATION);
-                });
             }
             return result;
         });
@@ -182,12 +216,28 @@ void OnSend(CBrevolinDoc& doc) {
     // must not start a second job on the same records.
     if (IsSendJobRunning(doc))
         return;
-    if (!mailSettingsComplete()) {
+    // Where the mail goes and where the log is written come from the configuration folder: one
+    // that others can change is not read for a send.
+    if (const Status trusted = CheckConfigTrust(); !trusted) {
+        ShowBox(trusted.error(), MB_ICONEXCLAMATION);
+        return;
+    }
+    MailSettings mail = CurrentMailSettings();
+    if (!mailSettingsComplete(mail)) {
         OnSendOptions(doc);
-        if (!mailSettingsComplete()) {
+        mail = CurrentMailSettings();
+        if (!mailSettingsComplete(mail)) {
             ShowBox("Please provide the required information!");
             return;
         }
+    }
+    // The stored sender may have been written by another program: it is checked as the dialog
+    // checks it.
+    if (const Status checked = CheckSenderSetting(mail.sender); !checked) {
+        ShowBox(FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                             VisibleText(mail.sender).c_str(), checked.error().c_str()),
+                MB_ICONEXCLAMATION);
+        return;
     }
 
     CMessageView* message = doc.messageView();
@@ -203,6 +253,19 @@ void OnSend(CBrevolinDoc& doc) {
         !editTools->UpdateData(true) || !database->UpdateData(true))
         return;
 
+    MergeSettings merge{message->subject(),
+                        message->body(),
+                        database->emailField(),
+                        database->separator(),
+                        doc.fieldList(),
+                        GetCharsPerLine(),
+                        MailingFolder(CoreFromQt(doc.pathName()))};
+    // What can be found out without a server is told before the first message.
+    const SendCheck check = CheckSend(merge, destinations->recordList().model());
+    bool skipInvalid = false;
+    if (!confirmCheckedSend(check, &skipInvalid))
+        return;
+
     auto send = std::make_unique<RunningSend>();
     send->doc = &doc;
     if (!takeMailingFile(doc, *send))
@@ -212,15 +275,20 @@ void OnSend(CBrevolinDoc& doc) {
     CMainFrame* frame = AfxGetMainWnd();
     const SendTargets targets{frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
                               send->recordTarget->hwnd()};
-    MergeSettings merge{message->subject(),    message->body(), database->emailField(),
-                        database->separator(), doc.fieldList(), GetCharsPerLine()};
     // The worker never waits for the key store: the password is fetched here, on this thread.
-    LoadStoredSmtpPassword();
-    // Sets the sending flag; the job copies the texts and the field names.
-    std::unique_ptr<SendJob> job = BuildSendJob(targets, std::move(merge), doc.sendingFlag());
+    SmtpSettings smtp{mail, StoredSmtpPassword(mail)};
+    // Sets the sending flag; the job copies the texts, the field names and the settings.
+    std::unique_ptr<SendJob> job =
+        BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag());
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
-    send->progress = std::make_unique<CSendProgressView>(doc, job->report, job->logPath);
+    job->statusPath = SendStatusPath(send->path);
+    if (skipInvalid) {
+        job->skipInvalidRecipients = true;
+        job->activeRecords = check.sendable;
+    }
+    send->report = job->report;
+    send->progress = std::make_unique<CSendProgressView>(doc, job->report);
 
     const CBrevolinDoc* key = &doc;
     send->ended = std::make_unique<QObject>();

@@ -1,6 +1,5 @@
 #include "ui/mailing/send_progress_view.h"
 
-#include "core/mailing/send_log.h"
 #include "core/mailing/send_progress.h"
 #include "core/platform/qt_text.h"
 #include "ui/frame/child_frame.h"
@@ -22,9 +21,8 @@ CStatusBar* statusBar() {
 
 } // namespace
 
-CSendProgressView::CSendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report,
-                                     std::string logPath)
-    : m_doc(&doc), m_report(std::move(report)), m_logPath(std::move(logPath)) {
+CSendProgressView::CSendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report)
+    : m_doc(&doc), m_report(std::move(report)) {
     connect(&m_timer, &QTimer::timeout, this, &CSendProgressView::Update);
     m_timer.start(250);
 }
@@ -54,8 +52,9 @@ void CSendProgressView::Update() {
     if (CStatusBar* bar = statusBar()) {
         bar->ShowSendProgress(progress.done, progress.total,
                               QtFromCore(FormatSendProgress(progress)));
-        if (m_report->logFailed && bar->sendWarningLabel()->text().isEmpty())
-            bar->ShowSendWarning(QtFromCore(SendLogWarning(m_logPath)));
+        const QString warning = QtFromCore(SendWarningText(*m_report));
+        if (!warning.isEmpty() && bar->sendWarningLabel()->text() != warning)
+            bar->ShowSendWarning(warning);
     }
     if (m_doc && m_doc->frame())
         m_doc->frame()->setWindowTitle(SendingTitle(m_doc->title(), progress.done, progress.total));
@@ -74,6 +73,6 @@ void CSendProgressView::Finish() {
     if (m_shown)
         bar->HideSendProgress();
     // The warning outlives the bar until the next text replaces it.
-    if (m_report->logFailed)
-        bar->SetPaneText(0, QtFromCore(SendLogWarning(m_logPath)));
+    if (const std::string warning = SendWarningText(*m_report); !warning.empty())
+        bar->SetPaneText(0, QtFromCore(warning));
 }

@@ -24,14 +24,13 @@ class CBrevolinDoc;
 class CSendProgressView : public QObject {
     Q_OBJECT
 public:
-    CSendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report,
-                      std::string logPath);
+    CSendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report);
     ~CSendProgressView() override;
 
     // Shows the report as it stands now (the timer calls it a few times a second).
     void Update();
-    // The run has ended: the bar goes, the title is the mailing's again, and a warning about
-    // the log stays in the message pane.
+    // The run has ended: the bar goes, the title is the mailing's again, and a warning (the log,
+    // merge errors met again) stays in the message pane.
     void Finish();
 
     // The title while sending: the mailing's title and "(done of total)".
@@ -40,7 +39,6 @@ public:
 private:
     QPointer<CBrevolinDoc> m_doc;
     std::shared_ptr<const SendReport> m_report;
-    std::string m_logPath;
     QTimer m_timer;
     bool m_shown = false;
     bool m_finished = false;

@@ -1,8 +1,10 @@
 #include "ui/records/destinations_view.h"
 
 #include "core/mailing/record_merge.h"
+#include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/messages.h"
+#include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/tooltips.h"
 #include "core/records/record_operations.h"
@@ -136,13 +138,17 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
     const CRecordItem* record = list.model().RecordForTicket(lParam);
     if (record && m_pMessageView && m_pDatabaseView && document()) {
         CMessagePreviewDlg dlg(this);
-        ReadMailSettings();
+        const MailSettings mail = CurrentMailSettings();
         const int charsPerLine = GetCharsPerLine();
         const std::string text = record->m_text;
 
-        MergeSettings settings{m_pMessageView->subject(),     m_pMessageView->body(),
-                               m_pDatabaseView->emailField(), m_pDatabaseView->separator(),
-                               document()->fieldList(),       charsPerLine};
+        MergeSettings settings{m_pMessageView->subject(),
+                               m_pMessageView->body(),
+                               m_pDatabaseView->emailField(),
+                               m_pDatabaseView->separator(),
+                               document()->fieldList(),
+                               charsPerLine,
+                               MailingFolder(CoreFromQt(document()->pathName()))};
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())
             settings.fieldList.clear();
@@ -154,7 +160,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
                         static_cast<LPARAM>(fault.position));
         } else {
             const MergedMessage message = merger.Merge(text);
-            dlg.setSender(GetMailSettings().sender);
+            dlg.setSender(mail.sender);
             dlg.setSubject(message.subject);
             dlg.setBody(message.body);
             dlg.setRecipient(message.recipient);

@@ -1,6 +1,7 @@
 #include "ui/shell/about_dlg.h"
 
 #include "core/platform/message_box.h"
+#include "core/platform/version.h"
 #include "ui/res/dialog_builder.h"
 
 #include <QLabel>
@@ -10,7 +11,7 @@ namespace {
 
 constexpr DlgItem kAboutItems[] = {
     {DlgKind::Icon, IDC_STATIC, "128", 11, 17, 20, 20, 0, "Icon"},
-    {DlgKind::Static, IDC_STATIC, "Brevolin Build 19970428", 40, 10, 119, 8, DlgStyle::NoWrap,
+    {DlgKind::Static, IDC_STATIC, kAboutVersionText, 40, 10, 119, 8, DlgStyle::NoWrap,
      "Version"},
     {DlgKind::DefPushButton, IDOK, "OK", 178, 7, 32, 14},
 };

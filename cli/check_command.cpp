@@ -1,0 +1,63 @@
+#include "cli/check_command.h"
+
+#include "cli/cli_commands.h"
+#include "cli/console_host.h"
+#include "cli/mailing_setup.h"
+#include "core/mailing/send_journal.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/records/record_list.h"
+
+SendCheck CheckMailingFile(const BvlMailing& mailing, const std::string& path) {
+    // The records in a list, as a send walks them.
+    CRecordList list;
+    list.SetLoadBuffer(mailing.records);
+    list.TransferLoadedRecords();
+    return CheckSend(MergeSettingsOf(mailing, path), list);
+}
+
+int RunCheckCommand(const CliOptions& options, std::FILE* out) {
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, stderr);
+    if (!mailing)
+        return kExitBadMailing;
+    // Records that an interrupted send delivered are checked as the next send sees them.
+    if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); !r.message.empty())
+        std::fprintf(stderr, "brevolin-cli: %s\n", r.message.c_str());
+    const SendCheck check = CheckMailingFile(*mailing, options.mailing);
+    std::fputs(FormatTemplateIssues(check.templateIssues).c_str(), out);
+    std::fputs(FormatInvalidRecords(check, 0, 0).c_str(), out);
+    if (check.ok())
+        std::fprintf(out,
+                     "%d active records, each with a valid address; the templates hold no "
+                     "error.\n",
+                     check.active);
+    return check.ok() ? kExitOk : kExitCheckFailed;
+}
+
+int RefuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out) {
+    const std::vector<TemplateIssue> files = check.unreadableFiles();
+    if (!files.empty()) {
+        std::fputs(FormatTemplateIssues(files).c_str(), out);
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FILES_UNREADABLE).c_str());
+        return kExitCheckFailed;
+    }
+    if (check.invalidRecords.empty())
+        return kExitOk;
+    std::fputs(FormatInvalidRecords(check, kShownInvalidRecords, 0).c_str(), out);
+    if (check.sendable == 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_NO_VALID_RECORD).c_str());
+        return kExitCheckFailed;
+    }
+    if (!skipInvalid) {
+        std::fprintf(out,
+                     "brevolin-cli: no message was sent. Give --skip-invalid to send to the other "
+                     "%d records and leave these as they are, or correct them (brevolin-cli check "
+                     "lists them all).\n",
+                     check.sendable);
+        return kExitCheckFailed;
+    }
+    std::fprintf(out, "brevolin-cli: these are left as they are; sending to the other %d.\n",
+                 check.sendable);
+    std::fflush(out);
+    return kExitOk;
+}

@@ -1,0 +1,101 @@
+#include "core/mailing/send_check.h"
+
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/records/record_list.h"
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> AddressProblem(std::string_view recipients) {
+    bool any = false;
+    std::string_view rest = recipients;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view address = trimmed(rest.substr(0, comma));
+        if (!address.empty()) {
+            any = true;
+            if (address.find_first_of(" \t") != std::string_view::npos)
+                return LoadString(IDS_ADDRESS_BLANKS);
+            const std::size_t at = address.find('@');
+            if (at == std::string_view::npos || at == 0 || at + 1 == address.size())
+                return LoadString(IDS_ADDRESS_NO_AT);
+        }
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (!any)
+        return LoadString(IDS_ADDRESS_EMPTY);
+    return std::nullopt;
+}
+
+std::vector<TemplateIssue> SendCheck::unreadableFiles() const {
+    std::vector<TemplateIssue> files;
+    for (const TemplateIssue& issue : templateIssues)
+        if (issue.error.messageId == IDS_FILE_INSERT_UNREADABLE)
+            files.push_back(issue);
+    return files;
+}
+
+SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records) {
+    SendCheck check;
+    CRecordMerger merger(settings);
+    check.templateIssues = merger.CheckTemplates();
+    for (int i = 0; i < records.GetCount(); ++i) {
+        const CRecordItem& record = records.GetRecord(i);
+        if (record.m_active == 0 || record.m_text.empty())
+            continue;
+        ++check.active;
+        std::string recipients = merger.RawRecipient(record.m_text);
+        if (std::optional<std::string> reason = AddressProblem(recipients))
+            check.invalidRecords.push_back({i, std::move(recipients), std::move(*reason)});
+        else
+            ++check.sendable;
+    }
+    return check;
+}
+
+std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber) {
+    const std::size_t count = check.invalidRecords.size();
+    if (count == 0)
+        return {};
+    std::string text = FormatString(LoadString(IDS_INVALID_RECORDS).c_str(), count,
+                                    static_cast<std::size_t>(check.active));
+    text += '\n';
+    const std::size_t shown = limit == 0 ? count : std::min(limit, count);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const InvalidRecord& r = check.invalidRecords[i];
+        text += FormatString(LoadString(IDS_INVALID_RECORD_LINE).c_str(), r.index + firstNumber,
+                             r.recipients.c_str(), r.reason.c_str());
+        text += '\n';
+    }
+    if (shown < count) {
+        text += FormatString(LoadString(IDS_INVALID_RECORDS_MORE).c_str(), count - shown);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string FormatTemplateIssues(const std::vector<TemplateIssue>& issues) {
+    std::string text;
+    for (const TemplateIssue& issue : issues) {
+        text += LoadString(issue.inSubject ? IDS_CHECK_IN_SUBJECT : IDS_CHECK_IN_BODY);
+        text += issue.error.text;
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,116 @@
+#include "core/platform/file_replace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Status cannotWrite(const std::string& path, int error) {
+    return Status::failure("Cannot write " + path + ": " + std::strerror(error) + ".");
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A new file beside target that nobody else has opened; -1 with errno set when none can be made.
+int createBeside(const std::string& target, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = folderOf(target) + "/." + baseOf(target) + ".";
+    for (int tries = 0; tries < 100; ++tries) {
+        temp = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        // 0666 so that the umask decides, as it does for any file a program makes.
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return cannotWrite(path, EISDIR);
+    if (exists && !S_ISREG(old.st_mode)) {
+        // A pipe or a device (/dev/stdout) holds no file to lose: it gets the bytes directly.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return cannotWrite(path, errno);
+        const bool ok = writeAll(fd, bytes);
+        const int error = errno;
+        ::close(fd);
+        return ok ? Status::success() : cannotWrite(path, error);
+    }
+    std::string temp;
+    const int fd = createBeside(target, temp);
+    if (fd < 0)
+        return cannotWrite(path, errno);
+    bool ok = true;
+    if (exists) {
+        // The file stays whose it was where the system lets us; its mode must stay in any case.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return cannotWrite(path, error);
+    }
+    // The rename itself outlasts a crash only once the folder is on the disk.
+    const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return Status::success();
+}

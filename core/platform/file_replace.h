@@ -1,0 +1,16 @@
+#pragma once
+// Writing a whole file so that a failure never costs the file that was there: the bytes go to a
+// new file beside the target, which is flushed to the disk and then renamed over the target. A
+// full disk, a quota or a lost device leaves the old file as it was and no partial file behind.
+//
+//     if (Status s = ReplaceFileContents("/home/ann/out.csv", text); !s)
+//         report(s.error());   // "Cannot write /home/ann/out.csv: No space left on device."
+//
+// A target that is a symbolic link is followed: the file it names is replaced, as an editor's
+// save does. An existing target keeps its permission bits; a new one gets 0666 less the umask.
+#include "core/platform/result.h"
+
+#include <string>
+#include <string_view>
+
+Status ReplaceFileContents(const std::string& path, std::string_view bytes);

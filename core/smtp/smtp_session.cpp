@@ -1,0 +1,373 @@
+#include "core/smtp/smtp_session.h"
+
+#include "core/platform/string_table.h"
+#include "core/smtp/smtp_client.h"
+
+#include <QByteArray>
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The extensions of an EHLO reply; the first line names the server.
+std::map<std::string, std::string> parseExtensions(const std::vector<std::string>& lines) {
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        // "AUTH=PLAIN LOGIN" is the form some older servers give beside "AUTH PLAIN LOGIN".
+        const auto cut = line.find_first_of(" =");
+        out[upper(line.substr(0, cut))] = cut == std::string::npos ? "" : line.substr(cut + 1);
+    }
+    return out;
+}
+
+std::string base64(const std::string& bytes) {
+    return QByteArray::fromStdString(bytes).toBase64().toStdString();
+}
+
+// The text a library call filled into a buffer of 1024 bytes, up to its NUL.
+std::string bufferText(std::string buffer) {
+    buffer.back() = '\0';
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
+} // namespace
+
+const char* SmtpPhaseName(SmtpPhase phase) {
+    switch (phase) {
+    case SmtpPhase::Connect:
+        return "connect";
+    case SmtpPhase::Secure:
+        return "secure";
+    case SmtpPhase::Greet:
+        return "greet";
+    case SmtpPhase::Login:
+        return "login";
+    case SmtpPhase::Envelope:
+        return "envelope";
+    case SmtpPhase::Data:
+        return "data";
+    case SmtpPhase::Quit:
+        return "quit";
+    case SmtpPhase::None:
+        break;
+    }
+    return "none";
+}
+
+SmtpSession::SmtpSession(SmtpSettings settings) : m_settings(std::move(settings)) {}
+
+SmtpSession::~SmtpSession() {
+    close();
+}
+
+SmtpResult SmtpSession::open() {
+    if (SmtpResult r = connect(); !r)
+        return r;
+    if (m_settings.mail.security == MailSecurity::Tls)
+        if (SmtpResult r = secureFromFirstByte(); !r)
+            return r;
+    if (SmtpResult r = greet(); !r)
+        return r;
+    if (m_settings.mail.security == MailSecurity::StartTls)
+        if (SmtpResult r = startTls(); !r)
+            return r;
+    if (!m_settings.mail.userName.empty())
+        if (SmtpResult r = logIn(); !r)
+            return r;
+    return SmtpResult::success(0, lastReply());
+}
+
+// Library, connection, local host name. Nothing is sent when one of them fails.
+SmtpResult SmtpSession::connect() {
+    const MailSettings& mail = m_settings.mail;
+    m_lib = LoadSocketLibrary();
+    if (!m_lib)
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+    if (mail.security != MailSecurity::None && !m_lib->offersTls()) {
+        SmtpResult r = SmtpResult::failure(
+            SmtpPhase::Secure, 0, {},
+            "The socket library '" + m_lib->path() +
+                "' offers no TLS, which the security setting needs. Nothing was sent.");
+        r.endsRun = true;
+        return r;
+    }
+    int rc = m_lib->connect(mail.server.c_str(), "smtp", &m_socket);
+    if (rc == GENSOCK_ERR_SERVICE)
+        rc = m_lib->connect(mail.server.c_str(), "25", &m_socket);
+    if (rc != 0) {
+        m_socket = nullptr;
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+    }
+    m_connection.emplace(*m_lib, m_socket);
+
+    std::string hostName(1024, '\0');
+    if (m_lib->gethostname(hostName.data(), static_cast<int>(hostName.size())) != 0) {
+        close();
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+    }
+    // The greeting names this machine by its fully-qualified name where the library can tell it.
+    m_greetingName = bufferText(std::move(hostName));
+    if (m_lib->local_name) {
+        std::string name(1024, '\0');
+        if (m_lib->local_name(m_socket, name.data(), static_cast<int>(name.size())) == 0)
+            if (std::string text = bufferText(std::move(name)); !text.empty())
+                m_greetingName = std::move(text);
+    }
+    return SmtpResult::success();
+}
+
+SmtpResult SmtpSession::secureFromFirstByte() {
+    std::string error;
+    if (const int code =
+            m_connection->startTls(m_settings.mail.server, m_settings.mail.caFile, error);
+        code != 0)
+        return tlsFailed(code, error);
+    m_overTls = true;
+    return SmtpResult::success();
+}
+
+// The greeting, then EHLO (HELO when the server refuses EHLO for good).
+SmtpResult SmtpSession::greet() {
+    if (SmtpResult r = expect(SmtpPhase::Greet, 220); !r)
+        return r;
+    return hello();
+}
+
+SmtpResult SmtpSession::hello() {
+    m_extensions.clear();
+    std::vector<std::string> lines;
+    m_connection->send("EHLO " + m_greetingName + "\r\n");
+    const int code = m_connection->readReply(&lines);
+    if (code == 250) {
+        m_extensions = parseExtensions(lines);
+        return SmtpResult::success(code, lastReply());
+    }
+    if (code < 500 || code > 599)
+        return refused(SmtpPhase::Greet, code);
+    m_connection->send("HELO " + m_greetingName + "\r\n");
+    return expect(SmtpPhase::Greet, 250);
+}
+
+// STARTTLS, which the security setting requires of the server, its handshake and EHLO again.
+SmtpResult SmtpSession::startTls() {
+    if (!offers("STARTTLS"))
+        return refused(SmtpPhase::Secure, 0,
+                       "The mail server " + m_settings.mail.server +
+                           " does not offer STARTTLS, which the security setting requires. "
+                           "Nothing was sent.",
+                       true);
+    m_connection->send("STARTTLS\r\n");
+    if (SmtpResult r = expect(SmtpPhase::Secure, 220); !r)
+        return r;
+    if (SmtpResult r = secureFromFirstByte(); !r)
+        return r;
+    return hello();
+}
+
+SmtpResult SmtpSession::logIn() {
+    const MailSettings& mail = m_settings.mail;
+    if (!m_overTls)
+        return refused(SmtpPhase::Login, 0,
+                       "A login is sent only over TLS: choose STARTTLS or TLS as the security for "
+                       "the mail server " +
+                           mail.server + ", or leave the user name empty.",
+                       true);
+    if (m_settings.password.empty())
+        return refused(SmtpPhase::Login, 0,
+                       "No password is set for the user " + mail.userName + ".", true);
+    int code = 0;
+    if (SmtpResult r = authenticate(code); !r)
+        return r;
+    // Every record would try the same login again, and repeated bad logins lock accounts.
+    if (code >= 500 && code <= 599)
+        return refused(SmtpPhase::Login, code,
+                       FormatString("The mail server %s refused the login for the user %s (%d). "
+                                    "Sending stops here; check the user name and password in "
+                                    "Send Options.",
+                                    mail.server.c_str(), mail.userName.c_str(), code),
+                       true);
+    if (code != 235)
+        return refused(SmtpPhase::Login, code);
+    return SmtpResult::success(code, lastReply());
+}
+
+// AUTH PLAIN where the server offers it, else AUTH LOGIN; code is the last reply's.
+SmtpResult SmtpSession::authenticate(int& code) {
+    const std::string& user = m_settings.mail.userName;
+    const std::string& password = m_settings.password;
+    const auto it = m_extensions.find("AUTH");
+    const std::string mechanisms = " " + upper(it == m_extensions.end() ? "" : it->second) + " ";
+    if (mechanisms.find(" PLAIN ") != std::string::npos) {
+        m_connection->send("AUTH PLAIN " + base64(std::string(1, '\0') + user + '\0' + password) +
+                           "\r\n");
+        code = m_connection->readReply();
+    } else if (mechanisms.find(" LOGIN ") != std::string::npos) {
+        m_connection->send("AUTH LOGIN\r\n");
+        code = m_connection->readReply();
+        if (code == 334) {
+            m_connection->send(base64(user) + "\r\n");
+            code = m_connection->readReply();
+        }
+        if (code == 334) {
+            m_connection->send(base64(password) + "\r\n");
+            code = m_connection->readReply();
+        }
+    } else {
+        return refused(SmtpPhase::Login, 0,
+                       "The mail server " + m_settings.mail.server +
+                           " offers no login this program knows (PLAIN or LOGIN).",
+                       true);
+    }
+    return SmtpResult::success(code, lastReply());
+}
+
+SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
+                                    const std::string& body) {
+    if (!isOpen())
+        return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
+    // The header carries the sender of the settings the session was given, as MAIL From does.
+    const ComposedMessage message =
+        ComposeMessage(m_settings.mail.sender, recipients, subject, body, offers("8BITMIME"));
+    if (SmtpResult r =
+            envelope(SplitRecipients(recipients), message.encoding == TransferEncoding::EightBit);
+        !r)
+        return r;
+    return data(message.text);
+}
+
+// MAIL From, the RCPTs and DATA, up to the server's 354.
+SmtpResult SmtpSession::envelope(const std::vector<std::string>& addresses, bool eightBit) {
+    const std::string mail =
+        "MAIL From:<" + m_settings.mail.sender + ">" + (eightBit ? " BODY=8BITMIME" : "") + "\r\n";
+    if (offers("PIPELINING")) {
+        if (SmtpResult r = pipelinedEnvelope(mail, addresses); !r)
+            return r;
+    } else {
+        m_connection->send(mail);
+        if (SmtpResult r = expect(SmtpPhase::Envelope, 250); !r)
+            return r;
+        for (const std::string& address : addresses) {
+            m_connection->send("RCPT To: <" + address + ">\r\n");
+            if (SmtpResult r = expect(SmtpPhase::Envelope, 250); !r) {
+                r.recipientDependent = true;
+                return r;
+            }
+        }
+        m_connection->send("DATA\r\n");
+    }
+    return expect(SmtpPhase::Envelope, 354);
+}
+
+// MAIL, the RCPTs and DATA go in one write, and their replies are read in the same order with the
+// same verdicts as one at a time; the reply to DATA is left to the caller. After a refusal the
+// QUIT may reach a server that took DATA as the start of the message: the connection then closes
+// before the end of the data, and the server drops the unfinished message.
+SmtpResult SmtpSession::pipelinedEnvelope(const std::string& mail,
+                                          const std::vector<std::string>& addresses) {
+    std::string batch = mail;
+    for (const std::string& address : addresses)
+        batch += "RCPT To: <" + address + ">\r\n";
+    batch += "DATA\r\n";
+    m_connection->send(batch);
+    // After a refusal the replies still owed to the batch are read before the QUIT, so that
+    // nothing the server sent lies unread when the connection closes: closing over unread bytes
+    // resets the connection, and the server may then lose what was sent last. The refusal stays
+    // the attempt's last reply line.
+    const auto failAfter = [&](int code, std::size_t owed, bool recipient) {
+        const std::string refusal = lastReply();
+        for (; owed > 0; --owed)
+            if (m_connection->readReply() < 0)
+                break;
+        m_connection->setLastReply(refusal);
+        SmtpResult r = refused(SmtpPhase::Envelope, code);
+        r.recipientDependent = recipient;
+        return r;
+    };
+    if (const int code = m_connection->readReply(); code != 250)
+        return failAfter(code, addresses.size() + 1, false);
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        if (const int code = m_connection->readReply(); code != 250)
+            return failAfter(code, addresses.size() - i, true);
+    return SmtpResult::success(250, lastReply());
+}
+
+SmtpResult SmtpSession::data(const std::string& text) {
+    m_connection->sendText(text);
+    SmtpResult r = expect(SmtpPhase::Data, 250);
+    if (!r)
+        r.recipientDependent = true;
+    return r;
+}
+
+SmtpResult SmtpSession::quit() {
+    if (!isOpen())
+        return SmtpResult::failure(SmtpPhase::Quit, 0, {});
+    const bool sent = m_connection->send("QUIT\r\n");
+    const std::string reply = lastReply();
+    close();
+    return sent ? SmtpResult::success(0, reply) : SmtpResult::failure(SmtpPhase::Quit, 0, reply);
+}
+
+SmtpResult SmtpSession::expect(SmtpPhase phase, int expected) {
+    const int code = m_connection->readReply();
+    if (code != expected)
+        return refused(phase, code);
+    return SmtpResult::success(code, lastReply());
+}
+
+SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, bool endsRun) {
+    SmtpResult r = SmtpResult::failure(phase, code, lastReply(), std::move(reason));
+    r.endsRun = endsRun;
+    if (m_connection)
+        m_connection->send("QUIT\r\n");
+    close();
+    return r;
+}
+
+SmtpResult SmtpSession::tlsFailed(int code, const std::string& error) {
+    const MailSettings& mail = m_settings.mail;
+    SmtpResult r = SmtpResult::failure(SmtpPhase::Secure, 0, lastReply());
+    close();
+    if (code == GENSOCK_ERR_TLS_VERIFY) {
+        r.reason = "The certificate of the mail server " + mail.server + " failed verification (" +
+                   error +
+                   "). Nothing was sent. Check the server name, or name the CA file that signed "
+                   "the certificate in Send Options.";
+        r.endsRun = true;
+    } else if (code == GENSOCK_ERR_CA_FILE) {
+        r.reason = "The CA file '" + mail.caFile + "' cannot be read. Nothing was sent.";
+        r.endsRun = true;
+    } else {
+        r.reason = "No TLS connection to the mail server " + mail.server + " could be set up" +
+                   (error.empty() ? std::string() : ": " + error) + ". Nothing was sent.";
+    }
+    return r;
+}
+
+void SmtpSession::close() {
+    m_connection.reset();
+    if (m_socket != nullptr && m_lib && m_lib->close(m_socket) != 0)
+        m_lib->KeepLoaded();
+    m_socket = nullptr;
+}
+
+std::string SmtpSession::lastReply() const {
+    return m_connection ? m_connection->lastReply() : std::string();
+}
+
+SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
+                          const std::string& subject, const std::string& body) {
+    SmtpSession session(settings);
+    if (SmtpResult r = session.open(); !r)
+        return r;
+    if (SmtpResult r = session.transaction(recipients, subject, body); !r)
+        return r;
+    return session.quit();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The SMTP dialogue, phase by phase, with the settings it is given and nothing else: no setting is
+// read here, none is kept between sessions, and every outcome comes back as an SmtpResult
+// (smtp/smtp_result.h).
+//
+//     SmtpSession session(settings);                  // SmtpSettings, smtp/mail_settings.h
+//     SmtpResult r = session.open();                  // connect, secure, greet, log in
+//     if (r) r = session.transaction(to, subject, body); // envelope, data
+//     if (r) r = session.quit();                      // QUIT, then close
+//
+// open() loads the socket library, connects to the server (service "smtp", and "25" when the
+// library cannot resolve the name), starts TLS from the first byte when the security setting asks
+// for it, reads the greeting, runs EHLO (HELO when the server refuses EHLO with 5xx), STARTTLS and
+// EHLO again when the setting asks for it (a server that does not offer it gets QUIT), and logs in
+// with AUTH PLAIN, or LOGIN where PLAIN is not offered, over TLS only, when a user name is set.
+// transaction() sends MAIL From (with BODY=8BITMIME when the body goes as 8bit), one RCPT To per
+// recipient and DATA, pipelined in one write when the server offers PIPELINING, then the message
+// text. quit() sends QUIT and closes; the message counts as sent only when QUIT could be sent.
+//
+// When a phase fails, the session ends the connection as the dialogue requires before it returns:
+// QUIT and close after a refused or missing reply, close alone after a failed TLS handshake or a
+// failure while opening. The session is then closed, and every further call fails at once. A
+// session destroyed while open closes its connection without QUIT.
+#include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_connection.h"
+#include "core/smtp/smtp_result.h"
+#include "core/smtp/socket_library.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SmtpSession {
+public:
+    explicit SmtpSession(SmtpSettings settings);
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    SmtpResult open();
+    SmtpResult transaction(const std::string& recipients, const std::string& subject,
+                           const std::string& body);
+    SmtpResult quit();
+
+    bool isOpen() const { return m_connection.has_value(); }
+    // Whether the server's last EHLO reply offered the extension (upper-case keyword).
+    bool offers(const std::string& keyword) const { return m_extensions.count(keyword) != 0; }
+
+private:
+    SmtpResult connect();
+    SmtpResult secureFromFirstByte();
+    SmtpResult greet();
+    SmtpResult hello();
+    SmtpResult startTls();
+    SmtpResult logIn();
+    SmtpResult authenticate(int& code);
+    SmtpResult envelope(const std::vector<std::string>& addresses, bool eightBit);
+    SmtpResult pipelinedEnvelope(const std::string& mail,
+                                 const std::vector<std::string>& addresses);
+    SmtpResult data(const std::string& text);
+
+    // The reply to a command; a reply other than expected fails the phase with refused().
+    SmtpResult expect(SmtpPhase phase, int expected);
+    // Ends a failed phase after a refused or missing reply, or a check of the client's own on an
+    // open connection: QUIT (whatever it gives), then close.
+    SmtpResult refused(SmtpPhase phase, int code, std::string reason = {}, bool endsRun = false);
+    // Ends a failed TLS handshake: the connection carries nothing more, not even QUIT.
+    SmtpResult tlsFailed(int code, const std::string& error);
+    // Closes the connection; the library is unloaded with the session only when that worked.
+    void close();
+    std::string lastReply() const;
+
+    SmtpSettings m_settings;
+    std::unique_ptr<CSocketLibrary> m_lib;
+    gensock_socket m_socket = nullptr;
+    std::optional<SmtpConnection> m_connection;
+    std::string m_greetingName;
+    bool m_overTls = false;
+    // The extensions of the last EHLO reply: keyword in upper case to its parameters.
+    std::map<std::string, std::string> m_extensions;
+};
+
+// One message over a connection of its own: open, transaction, quit. Always closes the
+// connection before it returns.
+SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
+                          const std::string& subject, const std::string& body);

@@ -1,0 +1,12 @@
+#pragma once
+// The sheets of an OpenDocument spreadsheet (.ods): the tables of its content part, their rows
+// and cells with the repeats that the format writes for equal neighbours. Internal to
+// core/spreadsheet; spreadsheet_file.h is the interface.
+#include "core/spreadsheet/spreadsheet_file.h"
+
+class ZipPackage;
+
+bool IsOdsPackage(ZipPackage& package);
+Result<std::vector<std::string>> ReadOdsSheetNames(ZipPackage& package);
+Result<std::vector<SheetRow>> ReadOdsSheet(ZipPackage& package, size_t sheet,
+                                           const SheetLimits& limits);

@@ -1,0 +1,12 @@
+#pragma once
+// The sheets of an Office Open XML workbook (.xlsx): the workbook part named by the package's
+// relationships, its sheets in order, the shared strings and each sheet's cells. Internal to
+// core/spreadsheet; spreadsheet_file.h is the interface.
+#include "core/spreadsheet/spreadsheet_file.h"
+
+class ZipPackage;
+
+bool IsXlsxPackage(ZipPackage& package);
+Result<std::vector<std::string>> ReadXlsxSheetNames(ZipPackage& package);
+Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
+                                            const SheetLimits& limits);

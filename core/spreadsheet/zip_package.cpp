@@ -1,0 +1,83 @@
+#include "core/spreadsheet/zip_package.h"
+
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace {
+
+QString PartName(const QString& part) {
+    return part.startsWith(u'/') ? part.mid(1) : part;
+}
+
+std::string ZipError(UINT id, const QString& part, int code) {
+    return FormatString(LoadString(id).c_str(), part.toUtf8().constData(), code);
+}
+
+} // namespace
+
+ZipPackage::ZipPackage(std::string_view bytes)
+    : m_bytes(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))) {
+    m_buffer.setBuffer(&m_bytes);
+}
+
+ZipPackage::~ZipPackage() {
+    m_file.reset();
+    if (m_zip)
+        m_zip->close();
+}
+
+Status ZipPackage::open() {
+    m_zip = std::make_unique<QuaZip>(&m_buffer);
+    if (!m_zip->open(QuaZip::mdUnzip))
+        return Status::failure(LoadString(IDS_SHEET_NOT_ZIP));
+    return Status::success();
+}
+
+bool ZipPackage::has(const QString& part) {
+    return m_zip && m_zip->setCurrentFile(PartName(part), QuaZip::csSensitive);
+}
+
+Result<QIODevice*> ZipPackage::openPart(const QString& part) {
+    m_file.reset();
+    m_partName = PartName(part);
+    if (!m_zip || !m_zip->setCurrentFile(m_partName, QuaZip::csSensitive))
+        return Result<QIODevice*>::failure(PartMissingMessage(m_partName));
+    m_file = std::make_unique<QuaZipFile>(m_zip.get());
+    if (!m_file->open(QIODevice::ReadOnly))
+        return Result<QIODevice*>::failure(
+            ZipError(IDS_SHEET_ZIP_ERROR, m_partName, m_file->getZipError()));
+    return static_cast<QIODevice*>(m_file.get());
+}
+
+Result<QByteArray> ZipPackage::readPart(const QString& part, qint64 maxBytes) {
+    Result<QIODevice*> device = openPart(part);
+    if (!device)
+        return Result<QByteArray>::failure(device.error());
+    QByteArray bytes = (*device)->read(maxBytes);
+    m_file.reset();
+    return bytes;
+}
+
+Status ZipPackage::readStatus() const {
+    if (m_file && m_file->getZipError() != UNZ_OK)
+        return Status::failure(ZipError(IDS_SHEET_ZIP_ERROR, m_partName, m_file->getZipError()));
+    return Status::success();
+}
+
+Status ZipPackage::closePart() {
+    if (!m_file)
+        return Status::success();
+    m_file->close();
+    const int error = m_file->getZipError();
+    m_file.reset();
+    if (error != UNZ_OK)
+        return Status::failure(ZipError(IDS_SHEET_ZIP_ERROR, m_partName, error));
+    return Status::success();
+}
+
+std::string PartMissingMessage(const QString& part) {
+    return FormatString(LoadString(IDS_SHEET_PART_MISSING).c_str(), part.toUtf8().constData());
+}
