@@ -41,9 +41,9 @@ constexpr DlgItem kMessageItems[] = {
      DlgStyle::VScroll | DlgStyle::HScroll | DlgStyle::WantReturn},
 };
 
-constexpr DlgTemplate kMessageViewForm{130, nullptr, 330, 90, kMessageItems, DlgFrame::Form};
-
 } // namespace
+
+const DlgTemplate kMessageViewForm{130, nullptr, 330, 90, kMessageItems, DlgFrame::Form};
 
 CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("MessageView"));
