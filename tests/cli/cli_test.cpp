@@ -822,8 +822,8 @@ TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
     ASSERT_TRUE(server.started());
     const std::string before = ReadFileBytes(mailingPath);
     const QString log = dir.filePath("send.log");
-    CliRun run = cli(sendArgs(server.address(), {"--test", "check@x.test", "--record", "2",
-                                                 "--log", log}));
+    CliRun run =
+        cli(sendArgs(server.address(), {"--test", "check@x.test", "--record", "2", "--log", log}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Test message sent to check@x.test."), std::string::npos) << run.err;
     auto messages = server.WaitForMessages(1);
@@ -865,8 +865,8 @@ TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
 TEST_F(CliTest, ExportWithStatusGivesEachRecordsResultOfTheLastRun) {
     SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
     ASSERT_TRUE(server.started());
-    CliRun run = cli(sendArgs(server.address(),
-                              {"--retries", "1", "--pause", "0", "--on-failure", "continue"}));
+    CliRun run = cli(
+        sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--on-failure", "continue"}));
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const QString mailing = QString::fromStdString(mailingPath);
     const QString exported = dir.filePath("report.csv");
