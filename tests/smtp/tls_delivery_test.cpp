@@ -9,6 +9,8 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -125,19 +127,34 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
          .expectEhlo = "false"},
         {.name = "plain with EHLO", .sent = 1, .expectTls = "false", .expectEhlo = "true"},
     };
-    // Every row's server starts at once; the rows then run one after the other.
+    // Every row's server starts at once; each row's settings go through the store, then the rows
+    // deliver side by side, each with its own settings, and are checked one after the other.
+    constexpr std::size_t kRows = std::size(cases);
     std::vector<std::unique_ptr<SmtpCaptureServer>> servers;
     for (const Case& c : cases)
         servers.push_back(std::make_unique<SmtpCaptureServer>(c.server));
-    for (std::size_t row = 0; row < std::size(cases); ++row) {
+    std::vector<SmtpSettings> settings(kRows);
+    for (std::size_t row = 0; row < kRows; ++row) {
+        const Case& c = cases[row];
+        ASSERT_TRUE(servers[row]->started()) << c.name;
+        const std::string port = servers[row]->address().substr(servers[row]->address().rfind(':'));
+        UseSettings("localhost" + port, c.security, c.user, c.password, c.caFile);
+        settings[row] = m_smtp;
+    }
+    std::vector<SmtpResult> results(kRows);
+    std::vector<std::thread> deliveries;
+    for (std::size_t row = 0; row < kRows; ++row)
+        deliveries.emplace_back([&, row] {
+            results[row] = DeliverMessage(settings[row], "anna@example.test", kSubject, kBody);
+        });
+    for (std::thread& delivery : deliveries)
+        delivery.join();
+    for (std::size_t row = 0; row < kRows; ++row) {
         const Case& c = cases[row];
         SmtpCaptureServer& server = *servers[row];
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(server.started());
-        const std::string port = server.address().substr(server.address().rfind(':'));
-        UseSettings("localhost" + port, c.security, c.user, c.password, c.caFile);
-        EXPECT_EQ(Send("anna@example.test", kSubject, kBody), c.sent);
-        const SmtpResult& failure = m_result;
+        const SmtpResult& failure = results[row];
+        EXPECT_EQ(failure ? 1 : 0, c.sent);
         if (c.sent) {
             EXPECT_EQ(failure.reason, "");
             const auto received = server.WaitForMessages(1);
