@@ -19,8 +19,13 @@ const std::vector<CommandHelp> kCommandHelp = {
   attempt with the server's last reply, and one when it ends. Ctrl-C, SIGTERM
   and SIGHUP stop the run after the current record, like Abort send.
   Afterwards the mailing is written back with its delivered records marked and
-  every record dealt with deactivated, so that a second run sends only to the
-  records that are left. While it runs, each delivered record is written to
+  inactive; a record that could not be delivered stays active and unmarked, so
+  that a second run sends exactly to the records that are left. Each failed
+  attempt's status line says why (the server's reply, or the client's reason:
+  connection refused, no such host, a time-out, TLS). A failure that does not
+  depend on the recipient (no connection, TLS, the greeting, the sender or the
+  login refused) ends the run after that record's attempts; a recipient
+  refused for good (5xx) is not tried again. While it runs, each delivered record is written to
   MAILING.bvl.journal at once; if the run is killed, the next open of the
   mailing marks those records before anything else, so none of them is sent
   twice. A mailing that another copy of Brevolin is sending is refused, and so
@@ -103,7 +108,8 @@ const std::vector<CommandHelp> kCommandHelp = {
   (header lines "Delimiter:", "Email:" and "Headings:", then one record a
   line), taking its separator, e-mail field and data fields.
 )"},
-    {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]",
+    {"export-records",
+     "export-records MAILING.bvl FILE [--header] [--separator C|TAB] [--email-field FIELD]",
      "write the records to a records text file",
      R"(  Export Records: writes the records to a records text file.
 
@@ -111,7 +117,11 @@ const std::vector<CommandHelp> kCommandHelp = {
                         import takes the separator, e-mail field and data
                         fields back; without it, a first record that would
                         read as a header line is refused
-  --separator C         put C between the fields (default: ";")
+  --separator C         put C between the fields (default: ";"): one
+                        punctuation character, or TAB, which the header's
+                        "Delimiter:" line carries back
+  --email-field FIELD   the e-mail field the header names (default: the
+                        mailing's)
 )"},
     {"import-csv", "import-csv MAILING.bvl FILE [--sheet NAME|N]",
      "replace records and fields from a CSV file or a spreadsheet",
@@ -153,33 +163,58 @@ const std::vector<CommandHelp> kCommandHelp = {
      R"(  Discard Deactivated Records: removes every record that is not active.
 )"},
     {"discard-blank", "discard-blank MAILING.bvl", "remove the records with no field filled",
-     R"(  Discard Blank Records: removes every record whose fields are all empty.
+     R"(  Discard Blank Records: removes every record whose fields are all empty or
+  blanks, and says how many.
 )"},
     {"deduplicate", "deduplicate MAILING.bvl", "deactivate repeated addresses",
      R"(  Deactivate Duplicate Records: deactivates every record whose e-mail
-  address came before in the list.
+  address came before in the list, as Send uses the address: without its
+  blanks, the domain without case.
 )"},
     {"activate", "activate MAILING.bvl [--marked|--unmarked]", "make records active",
-     R"(  Activate All Records: every record becomes active and loses its mark.
+     R"(  Activate All Records: every record becomes active; the marks stay.
 
   --marked              only the marked (delivered) records
   --unmarked            only the records that are not marked
 )"},
     {"deactivate", "deactivate MAILING.bvl [--marked|--unmarked]", "make records inactive",
-     R"(  Deactivate All Records: every record becomes inactive and loses its mark.
+     R"(  Deactivate All Records: every record becomes inactive; the marks stay.
 
   --marked              only the marked (delivered) records
   --unmarked            only the records that are not marked
 )"},
     {"invert", "invert MAILING.bvl [--marked|--unmarked]", "swap active and inactive",
      R"(  Invert All Records: every active record becomes inactive and the other way
-  round; each loses its mark.
+  round; the marks stay.
 
   --marked              only the marked (delivered) records
   --unmarked            only the records that are not marked
 )"},
     {"clear-records", "clear-records MAILING.bvl", "remove every record",
      R"(  Clear Records: removes every record.
+)"},
+    {"set", "set MAILING.bvl [--formatted on|off] [--attach FILE]... [OPTION]...",
+     "set the message options: HTML, attachments, Reply-To, Cc, Bcc",
+     R"(  Message Options: what every message carries beyond subject and text. An
+  empty value clears an option.
+
+  --formatted on|off    the message is written in Markdown and goes as text
+                        and HTML (multipart/alternative)
+  --attach FILE         attach FILE to every message (repeatable; a relative
+                        path is read from the mailing's folder)
+  --no-attachments      attach no file to every message (before --attach:
+                        replaces the list)
+  --attachment-field FIELD
+                        the data field whose value names each record's own
+                        files (";" or "," between them)
+  --reply-to ADDRESS    the Reply-To address of every message
+  --cc-field FIELD      the data field with each record's Cc addresses
+                        (header and envelope)
+  --bcc-field FIELD     the data field with each record's Bcc addresses
+                        (envelope only, in no header)
+)"},
+    {"show", "show MAILING.bvl", "print the message options",
+     R"(  Prints the mailing's message options, one a line.
 )"},
     {"help", "help [COMMAND]", "print this help, or that of one command",
      R"(  Prints this help, or that of one command.
@@ -201,6 +236,7 @@ const ExitStatusHelp kExitStatusHelp[] = {
                     "used"},
     {kExitCheckFailed, "check: an active record has no valid address, a file insert cannot be\n"
                        "     read, or a template holds an error (send, check)"},
+    {kExitNothingToSend, "nothing to send: the mailing has no active record (send)"},
 };
 
 std::string exitStatusText() {

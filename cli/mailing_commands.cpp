@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -34,7 +35,10 @@ struct MailingArgs {
     bool active = false;
     RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
+    std::optional<std::string> emailField;
     std::optional<std::string> sheet;
+    // set: the message options in the order given, each with its value ("" clears it).
+    std::vector<std::pair<std::string, std::string>> messageOptions;
     bool status = false;
 };
 
@@ -52,8 +56,15 @@ enum MailingFlag : unsigned {
     kActiveFlag = 8,
     kSheetFlag = 16,
     kSelectionFlags = 32, // --marked, --unmarked
-    kStatusFlag = 64
+    kStatusFlag = 64,
+    kEmailFlag = 128,
+    kMessageOptionsFlag = 256
 };
+
+// The options of `set` that take a value, and the one that takes none.
+constexpr const char* kValueOptions[] = {"--formatted", "--attach",   "--attachment-field",
+                                         "--reply-to",  "--cc-field", "--bcc-field"};
+constexpr const char* kNoAttachments = "--no-attachments";
 
 struct MailingCommand {
     const char* name;
@@ -68,13 +79,18 @@ std::string SeparatorOf(const BvlMailing& mailing) {
                                      : mailing.separator;
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
+// The file's bytes, or the system's reason why it cannot be read in *error.
+std::optional<std::string> ReadFileBytes(const std::string& path, std::string* error) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString().toStdString();
         return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString().toStdString();
         return std::nullopt;
+    }
     return bytes.toStdString();
 }
 
@@ -88,10 +104,26 @@ int WriteExport(const std::string& path, const std::string& bytes, std::FILE* ou
     return kExitOk;
 }
 
-int FileError(const std::string& path, std::FILE* out) {
-    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(IDS_FILE_EXCEPTION).c_str(),
-                 path.c_str());
+int ReadError(const std::string& path, const std::string& reason, std::FILE* out) {
+    std::fprintf(
+        out, "brevolin-cli: %s\n",
+        FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(), path.c_str(), reason.c_str())
+            .c_str());
     return kExitBadMailing;
+}
+
+// "The mailing has no data field 'X'; its data fields are: a, b."
+std::string NoSuchFieldText(const BvlMailing& m, const std::string& field) {
+    std::string names;
+    for (const std::string& name : m.fields) {
+        if (name.empty())
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += name;
+    }
+    return FormatString(LoadString(IDS_SORT_NO_FIELD).c_str(), field.c_str(),
+                        names.empty() ? LoadString(IDS_NONE).c_str() : names.c_str());
 }
 
 // Runs op on the mailing's records as the record list holds them, then stores them back.
@@ -124,18 +156,33 @@ int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
         return kExitBadMailing;
     }
-    const auto text = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto text = ReadFileBytes(a.values[0], &error);
     if (!text)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
+    if (!import.ok()) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(import.errorId).c_str(),
+                     a.values[0].c_str());
+        return kExitBadMailing;
+    }
+    if (import.blankRows > 0)
+        std::fprintf(stdout, "%s\n",
+                     FormatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
+                                  static_cast<long long>(import.blankRows),
+                                  static_cast<long long>(import.firstBlankRow))
+                         .c_str());
+    if (import.readAsWindows1252)
+        std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
     TakeImport(m, import, changed);
     return kExitOk;
 }
 
 int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
-    const auto bytes = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto bytes = ReadFileBytes(a.values[0], &error);
     if (!bytes)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     auto refuse = [&](const std::string& why) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
@@ -159,10 +206,11 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     if (!csv)
         return refuse(csv.error());
     if (csv->report.readAsWindows1252)
-        std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
+        std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
     if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
     TakeImport(m, csv->records, changed);
+    std::fprintf(stdout, "%s\n", csv->report.emailReason.c_str());
     return kExitOk;
 }
 
@@ -192,10 +240,19 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     RecordsExportOptions options;
     options.separator = SeparatorOf(m);
-    options.exportSeparator = a.separator.value_or(";");
+    options.exportSeparator = SeparatorFromTyped(a.separator.value_or(";"));
+    if (!IsCarriableSeparator(options.exportSeparator)) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_SEPARATOR_REFUSED).c_str());
+        return kExitUsage;
+    }
     options.includeHeader = a.header;
-    options.emailField = m.emailField;
+    options.emailField = a.emailField.value_or(m.emailField);
     options.fieldItems = m.fields;
+    if (a.emailField && *a.emailField != NoEmailFieldName() &&
+        FindFieldIndex(m.fields, *a.emailField) < 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, *a.emailField).c_str());
+        return kExitUsage;
+    }
     TextResult text;
     bool refused = false;
     WithRecords(m, [&](CRecordList& list) {
@@ -217,9 +274,10 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
-    const auto text = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto text = ReadFileBytes(a.values[0], &error);
     if (!text)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     MessageImport import = ParseMessageText(*text);
     if (import.hasSubject)
         m.subject = std::move(import.subject);
@@ -232,7 +290,12 @@ int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
-int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    // A field that is not there would sort nothing and say nothing.
+    if (a.values[0].empty() || FindFieldIndex(m.fields, a.values[0]) < 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, a.values[0]).c_str());
+        return kExitUsage;
+    }
     const std::string separator = SeparatorOf(m);
     WithRecords(m, [&](CRecordList& list) {
         SortRecords(list, m.fields, a.values[0], separator, a.descending);
@@ -260,6 +323,45 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
                              fields.emailField != LoadString(IDS_NONE));
     });
     *changed = true;
+    return kExitOk;
+}
+
+int Usage(const std::string& error, const char* command, std::FILE* out);
+
+int SetMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    if (a.messageOptions.empty())
+        return Usage("set needs at least one option", "set", out);
+    MessageOptions options = m.options;
+    for (const auto& [option, value] : a.messageOptions) {
+        if (option == "--formatted") {
+            if (value != "on" && value != "off" && !value.empty())
+                return Usage("--formatted takes on or off, not '" + value + "'", "set", out);
+            options.formatted = value == "on";
+        } else if (option == "--attach") {
+            if (value.empty())
+                return Usage("--attach needs a file", "set", out);
+            options.attachments.push_back(value);
+        } else if (option == kNoAttachments) {
+            options.attachments.clear();
+        } else if (option == "--attachment-field") {
+            options.attachmentField = value;
+        } else if (option == "--reply-to") {
+            options.replyTo = value;
+        } else if (option == "--cc-field") {
+            options.ccField = value;
+        } else if (option == "--bcc-field") {
+            options.bccField = value;
+        }
+    }
+    if (const Status ok = CheckMessageOptions(options, m.fields); !ok)
+        return UsageError(ok.error(), out);
+    *changed = options != m.options;
+    m.options = std::move(options);
+    return kExitOk;
+}
+
+int ShowMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
+    std::fputs(DescribeMessageOptions(m.options).c_str(), stdout);
     return kExitOk;
 }
 
@@ -314,7 +416,7 @@ int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
 // its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
-    {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
+    {"export-records", 1, kHeaderFlag | kSeparatorFlag | kEmailFlag, ExportRecords},
     {"import-csv", 1, kSheetFlag, ImportCsv},
     {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
@@ -325,6 +427,8 @@ const MailingCommand kCommands[] = {
     {"discard-blank", 0, kNoFlags,
      [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
     {"deduplicate", 0, kNoFlags, Deduplicate},
+    {"set", 0, kMessageOptionsFlag, SetMessageOptions},
+    {"show", 0, kNoFlags, ShowMessageOptions},
     {"activate", 0, kSelectionFlags, Activate},
     {"deactivate", 0, kSelectionFlags, Deactivate},
     {"invert", 0, kSelectionFlags, InvertRecords},
@@ -406,10 +510,22 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--sheet needs a sheet's name or number", command->name, out);
             a.sheet = args[++i];
+        } else if ((command->flags & kMessageOptionsFlag) && arg == kNoAttachments) {
+            a.messageOptions.emplace_back(arg, "");
+        } else if ((command->flags & kMessageOptionsFlag) &&
+                   std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) !=
+                       std::end(kValueOptions)) {
+            if (i + 1 >= args.size())
+                return Usage(arg + " needs a value (an empty one clears it)", command->name, out);
+            a.messageOptions.emplace_back(arg, args[++i]);
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->name, out);
             a.separator = args[++i];
+        } else if (arg == "--email-field" && (command->flags & kEmailFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--email-field needs a field name", command->name, out);
+            a.emailField = args[++i];
         } else {
             return Usage("unknown option '" + arg + "'", command->name, out);
         }

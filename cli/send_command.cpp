@@ -5,11 +5,10 @@
 #include "cli/dry_run.h"
 #include "cli/mailing_setup.h"
 #include "cli/smtp_login.h"
-#include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_exception_prompt.h"
-#include "core/mailing/send_journal.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_run.h"
 #include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
 #include "core/mailing/test_send.h"
@@ -77,20 +76,6 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
 }
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
-
-// DeliverMessage, with why an attempt failed on a line of its own where the client can tell. A
-// failure that ends the run is left to the worker, which shows it in its box.
-DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
-    return [out, smtp = std::move(smtp)](const std::string& to, const std::string& subject,
-                                         const std::string& body) {
-        SmtpResult result = DeliverMessage(smtp, to, subject, body);
-        if (!result && !result.reason.empty() && !result.endsRun) {
-            std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
-            std::fflush(out);
-        }
-        return result;
-    };
-}
 
 // send --test: one merged message to one address, outside any run; the mailing is only read.
 int runTestSend(const CliOptions& options, std::FILE* out) {
@@ -188,33 +173,43 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const std::string& path = options.mailing;
     const char* name = path.c_str();
 
-    // The lock first, so that the file read is the file this run will write back, and no other
-    // copy sends it meanwhile or takes its journal.
-    MailingLock lock;
-    if (MailingLock::Acquire(path, lock) == MailingLock::Result::Busy) {
+    // The lock, the mailing read under it with an interrupted send's marks, and the journal.
+    SendRun run(path, keepMarks);
+    BvlMailing mailing;
+    const SendRun::Start start = run.begin(mailing, [&](BvlMailing& m) {
+        std::optional<BvlMailing> loaded = LoadMailingOrReport(path, out);
+        if (loaded)
+            m = std::move(*loaded);
+        return loaded.has_value();
+    });
+    if (!start.notice.empty()) {
+        std::fprintf(out, "brevolin-cli: %s\n", start.notice.c_str());
+        std::fflush(out);
+    }
+    switch (start.step) {
+    case SendRun::Step::Ready:
+        break;
+    case SendRun::Step::Busy:
         std::fprintf(out,
                      "brevolin-cli: the mailing '%s' is being sent by another copy of Brevolin; "
                      "try again when that send has ended\n",
                      name);
         return kExitBadMailing;
-    }
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(path, out);
-    if (!mailing)
-        return kExitBadMailing;
-    // A send that was cut short left the records it delivered in its journal: they are marked
-    // before anything else, so that none of them is sent again.
-    const JournalRecovery recovery = RecoverInterruptedSend(path, *mailing, lock, keepMarks);
-    if (!recovery.message.empty()) {
-        std::fprintf(out, "brevolin-cli: %s\n", recovery.message.c_str());
-        std::fflush(out);
-    }
-    if (recovery.found && keepMarks && !recovery.saved)
-        return kExitBadMailing;
-    if (keepMarks && !lock.IsHeld()) {
+    case SendRun::Step::LockLost:
         std::fprintf(out,
                      "brevolin-cli: the mailing '%s' is being sent by another copy of "
                      "Brevolin now\n",
                      name);
+        return kExitBadMailing;
+    case SendRun::Step::NoJournal:
+        std::fprintf(out,
+                     "brevolin-cli: the marks of delivered records could not be kept for the "
+                     "mailing '%s': %s. Nothing was sent. Give --no-save to send without "
+                     "keeping them.\n",
+                     name, start.error.c_str());
+        return kExitBadMailing;
+    case SendRun::Step::LoadFailed:       // said why
+    case SendRun::Step::RecoveryNotSaved: // the notice said why
         return kExitBadMailing;
     }
 
@@ -242,14 +237,17 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     }
     if (!dryRun && !ApplyLoginOptions(options, smtp, out))
         return kExitSettings;
-    if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
+    // A dry run writes the messages a send would deliver: From and Sender need the sender too.
+    const bool noServer = !dryRun && settings.server.empty();
+    if (noServer || settings.sender.empty()) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
-                     settings.server.empty() ? "SMTP server" : "sender address",
-                     settings.server.empty() ? "--server" : "--sender");
+                     noServer ? "SMTP server" : "sender address",
+                     noServer ? "--server" : "--sender");
         return kExitSettings;
     }
-    // Before anything is written: what can be found out without a server.
-    const SendCheck check = CheckMailingFile(*mailing, path);
+    // Before anything is sent: what can be found out without a server (a refusal leaves the
+    // file as it was).
+    const SendCheck check = CheckMailingFile(mailing, path);
     if (const int refused = RefuseUncheckedSend(check, options.skipInvalid, out);
         refused != kExitOk)
         return refused;
@@ -266,28 +264,13 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         }
     }
 
-    // Before the first message: the marks must be able to reach the file.
-    std::unique_ptr<SendJournal> journal;
-    if (keepMarks) {
-        std::string error;
-        journal = SendJournal::Create(path, error);
-        if (!journal) {
-            std::fprintf(out,
-                         "brevolin-cli: the marks of delivered records could not be kept for the "
-                         "mailing '%s': %s. Nothing was sent. Give --no-save to send without "
-                         "keeping them.\n",
-                         name, error.c_str());
-            return kExitBadMailing;
-        }
-    }
-
     // The list holds the only copy of the records while the run goes; they come back for the save.
-    ConsoleHost host(std::move(mailing->records), out);
+    ConsoleHost host(std::move(mailing.records), out);
     InstallConsoleMessageBoxes(out);
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
-    SetSendExceptionPrompt([out, failureAnswer](const std::string& address) {
+    SetSendExceptionPrompt([out, failureAnswer](const std::string& address, const std::string&) {
         std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
                      VisibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
         std::fflush(out);
@@ -295,9 +278,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     });
 
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
-    std::unique_ptr<SendJob> job =
-        BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
-                     MergeSettingsOf(*mailing, path), smtp, nullptr, overrides);
+    std::unique_ptr<SendJob> job = run.buildJob(
+        host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
     if (!dryRun)
@@ -306,21 +288,16 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    if (dryRun)
+    const std::string logPath = job->logPath;
+    // A real send delivers with the job's settings; why an attempt failed is in its status line.
+    if (dryRun) {
         job->deliver = dryRunOutput->delivery(out);
-    else
-        job->deliver = reportingDelivery(out, smtp);
+        job->dryRunTarget = options.dryRunDir ? *options.dryRunDir : *options.dryRunMbox;
+    }
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
 
-    // A journal that cannot be written ends the run after this record, with its reason as the
-    // run's last word.
-    if (journal)
-        host.setJournal(journal.get(), [&journal, report, sending = job->sending] {
-            report->Stop(journal->error());
-            sending->store(0);
-        });
     // The progress line and the log's warning, from the report the worker fills in.
     bool logWarned = false;
     const auto showProgress = [&] {
@@ -337,6 +314,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, showProgress);
         ticker.start(200);
+        // The worker's last act is this call, which waits for nothing; once the loop has ended on
+        // it, the join only waits for the thread to return (platform/cross_thread.h).
         std::thread worker = StartSendWorker(std::move(job), [](const SendReport&) {
             QueueCall(QCoreApplication::instance(), [] { QCoreApplication::quit(); });
         });
@@ -353,26 +332,21 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         }
     }
 
-    host.setJournal(nullptr, {});
-    if (journal) {
-        if (report->end == SendReport::End::TemplateError ||
-            report->end == SendReport::End::NoMutex) {
-            journal->FinishIfEmpty();
-        } else {
-            mailing->records = host.records().TakeRecords();
-            const BvlWriteResult saved = SaveBvlFile(path, *mailing);
-            if (!saved.ok) {
-                std::fprintf(out,
-                             "brevolin-cli: cannot write the mailing '%s' back: %s. The records "
-                             "delivered are kept in '%s' and are marked when the mailing is "
-                             "opened next.\n",
-                             name, saved.error.c_str(), journal->path().c_str());
-                return kExitBadMailing;
-            }
-            journal->Finish();
-        }
+    const SendRun::End kept = run.finish(report->end, [&] {
+        mailing.records = host.records().TakeRecords();
+        return SaveBvlFile(path, mailing);
+    });
+    if (kept.step == SendRun::EndStep::NotSaved) {
+        std::fprintf(out,
+                     "brevolin-cli: cannot write the mailing '%s' back: %s. The records "
+                     "delivered are kept in '%s' and are marked when the mailing is "
+                     "opened next.\n",
+                     name, kept.error.c_str(), kept.journalPath.c_str());
+        return kExitBadMailing;
     }
     // Records left out by --skip-invalid were asked for: they do not count against the run.
+    if (report->nothingToSend)
+        return kExitNothingToSend;
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter block of one send run. The Send command (or a console host) fills it and hands it
 // to the worker, which owns it from then on and deletes it on every path by which it ends.
-#include "core/platform/win_types.h"
+#include "core/mailing/send_host.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_result.h"
 
@@ -35,6 +35,8 @@ struct SendReport {
     std::atomic<std::int64_t> waitingSince{0};
     std::atomic<std::int64_t> waitedNs{0};
     std::atomic<std::int64_t> waitedAtCount{0};
+    // Set when the run found no active record to send.
+    std::atomic<bool> nothingToSend{false};
     // Set once the send log could not be written (the run goes on without it); logWarning, what
     // to tell the user, is written once before logFailed is set and never again.
     std::atomic<bool> logFailed{false};
@@ -68,9 +70,8 @@ using DeliverFunction = std::function<SmtpResult(
     const std::string& recipients, const std::string& subject, const std::string& body)>;
 
 struct SendJob {
-    HWND mainWindow = 0;  // receives WM_SEND_STATUS
-    HWND messageView = 0; // receives WM_TEMPLATE_ERROR
-    HWND recordList = 0;  // answers WM_NEXT_RECORD and WM_SET_RECORD_STATE
+    // The mailing: its records, its status text, its template errors (mailing/send_host.h).
+    SendHostRef host;
     // The mail settings and the password as they were when the run started; a change in Send
     // Options during the run does not reach it.
     SmtpSettings smtp;
@@ -108,4 +109,7 @@ struct SendJob {
     // mailing/send_check.h): the user was told of them before the run and chose to send to the
     // others.
     bool skipInvalidRecipients = false;
+    // For a dry run, where deliver writes the messages (a folder or a file): the progress and
+    // the last box say what was written there, never that anything was sent.
+    std::string dryRunTarget;
 };

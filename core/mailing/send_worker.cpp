@@ -3,17 +3,16 @@
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
+#include "core/mailing/send_failure.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
 #include "core/mailing/send_progress.h"
 #include "core/mailing/send_status.h"
 #include "core/platform/message_box.h"
-#include "core/platform/messages.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
-#include "core/platform/window_message.h"
 #include "core/smtp/smtp_session.h"
 
 #include <chrono>
@@ -22,21 +21,31 @@
 
 namespace {
 
-void sendStatus(HWND mainWindow, const std::string& text) {
-    SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+void sendStatus(const SendHostRef& host, const std::string& text) {
+    CallHost(host, [&](SendHost& h) { h.showStatus(text); });
 }
 
-// A status text that nothing waits for: queued to the status bar's thread, in order with every
-// other call to that thread, so the texts appear as the worker made them without the worker
-// stopping for each. Texts that decide nothing (the record's first text, each retry) go this way.
-void postStatus(HWND mainWindow, std::string text) {
-    PostToTarget(mainWindow,
-                 [mainWindow, text = std::move(text)] { sendStatus(mainWindow, text); });
+// A status text that nothing waits for: queued to the host's thread, in order with every other
+// call to that thread, so the texts appear as the worker made them without the worker stopping
+// for each. Texts that decide nothing (the record's first text, each retry) go this way.
+void postStatus(const SendHostRef& host, std::string text) {
+    PostToHost(host, [text = std::move(text)](SendHost& h) { h.showStatus(text); });
 }
 
-// The next active record's text into text; false when none is left (or the list is gone).
-bool nextRecord(HWND recordList, std::string& text) {
-    return SendMessage(recordList, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text)) != 0;
+// The next active record's text into text, unless the run has been aborted; false when none is
+// left (or the host is gone).
+bool nextRecord(SendHost& host, const std::atomic<int>& sending, std::string& text) {
+    return sending != 0 && host.nextRecord(text);
+}
+
+bool nextRecord(const SendHostRef& host, const std::atomic<int>& sending, std::string& text) {
+    bool have = false;
+    CallHost(host, [&](SendHost& h) { have = nextRecord(h, sending, text); });
+    return have;
+}
+
+void resetCursor(const SendHostRef& host) {
+    CallHost(host, [](SendHost& h) { h.resetCursor(); });
 }
 
 void pauseSeconds(int seconds) {
@@ -183,8 +192,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
-            SendMessage(job->messageView, WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
-                        static_cast<LPARAM>(fault.position));
+            CallHost(job->host,
+                     [&](SendHost& h) { h.templateError(fault.inSubject, fault.position); });
             log.ended(0, 0, SendReport::End::TemplateError);
             setEnd(*job, SendReport::End::TemplateError);
             sending = 0;
@@ -218,18 +227,24 @@ unsigned SendThreadProc(SendJob* rawJob) {
         job->report->walkStarted = ReportTime(std::chrono::steady_clock::now());
     }
 
-    // A delivered record costs the worker one wait for the record list's thread: its last status
-    // text, its mark, its deactivation and the step to the next record travel as one call,
-    // handled there in that order, as separate messages would be.
+    // A record costs the worker one wait for the host's thread: its last status text, its state
+    // and the step to the next record travel as one call, handled there in that order, as
+    // separate calls would be.
     std::string recordText;
-    bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    bool haveRecord = nextRecord(job->host, sending, recordText);
+    const bool noActiveRecord = !haveRecord && sending != 0;
     int skipped = 0;
+    bool answeredNo = false;
+    // Why the last record that failed did: the text the end of the run gives.
+    std::string lastWhy;
+    // Set when a failure that every further record would meet ended the run.
+    bool stoppedForAll = false;
     while (haveRecord) {
         if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
             ++skipped;
             if (job->report)
                 job->report->skipped = skipped;
-            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            haveRecord = nextRecord(job->host, sending, recordText);
             continue;
         }
         const MergedMessage message = merger.Merge(recordText);
@@ -240,8 +255,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
                     job->report->firstMergeErrorAgain = first;
                 job->report->mergeErrorsAgain += again;
             }
-            postStatus(job->mainWindow, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
-                                                     address.c_str(), again, first.c_str()));
+            postStatus(job->host, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
+                                               address.c_str(), again, first.c_str()));
             log.mergeErrorsAgain(address, again, first);
         }
 
@@ -251,28 +266,41 @@ unsigned SendThreadProc(SendJob* rawJob) {
             break;
 
         int retry = 0;
-        // "Sending to " and the address, then the counters and the retry index as they stand.
+        // Why the latest attempt failed; empty before the first failure.
+        std::string why;
+        // "Sending to " and the address, then the counters and the retry index as they stand,
+        // and once an attempt has failed, why.
         const auto progressText = [&] {
-            return "Sending to " + address + FormatProgress(sent, failed, retry);
+            std::string text =
+                job->dryRunTarget.empty()
+                    ? "Sending to " + address + FormatProgress(sent, failed, retry)
+                    : FormatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(), address.c_str(), sent);
+            if (!why.empty())
+                text += " (" + why + ")";
+            return text;
         };
-        postStatus(job->mainWindow, progressText());
-        // A failure that every attempt would meet again (a refused login, a certificate that
-        // fails verification) ends the run at once: repeated bad logins lock accounts.
-        std::string endsRunText;
+        postStatus(job->host, progressText());
+        FailureScope scope = FailureScope::Attempt;
+        bool delivered = false;
         while (retry < retryCount) {
             if (retry > 0)
                 pace.WaitForTurn();
             const SmtpResult result = deliver(address, message.subject, message.body);
             log.attempt(address, retry + 1, retryCount, result);
-            if (result)
-                break;
-            if (result.endsRun) {
-                endsRunText = result.reason;
+            if (result) {
+                delivered = true;
+                why.clear();
                 break;
             }
+            why = SmtpFailureWhy(result);
+            scope = FailureScopeOf(result);
+            // No further attempt can succeed: a refusal for good of this message or recipient,
+            // or a failure that ends the run at once (repeated bad logins lock accounts).
+            if (scope == FailureScope::Record || scope == FailureScope::RunNow)
+                break;
             pauseSeconds(job->sleepTime);
             ++retry;
-            postStatus(job->mainWindow, progressText());
+            postStatus(job->host, progressText());
         }
 
         // The report follows the counters at once, so a run stopped after a failure counts it.
@@ -283,57 +311,52 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
-        if (!endsRunText.empty()) {
-            ++failed;
-            publishCounts();
-            sendStatus(job->mainWindow, progressText());
-            {
-                CSendWaitScope waiting(job->report.get());
-                ShowBox(endsRunText);
-            }
-            finalText = LoadString(IDS_SEND_ERROR);
-            end = SendReport::End::StoppedAfterFailure;
-            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-            break;
-        }
-        if (retry == retryCount) {
-            ++failed;
-            publishCounts();
-            sendStatus(job->mainWindow, progressText());
-            int answer = IDOK;
-            {
-                CSendWaitScope waiting(job->report.get());
-                answer = AskSendException(address);
-            }
-            ApplyToolTipSetting();
-            if (answer != IDOK) {
-                finalText = LoadString(IDS_SEND_ERROR);
-                end = SendReport::End::StoppedAfterFailure;
-                SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-                break;
-            }
-            finalText = LoadString(IDS_SENT_NOT_TO_ALL);
-            SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
-            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
-        } else {
+        if (delivered) {
             ++sent;
             publishCounts();
             const std::string text = progressText();
             haveRecord = false;
-            const HWND list = job->recordList;
-            const HWND status = job->mainWindow;
-            CallOnTarget(list, [&] {
-                sendStatus(status, text);
-                SendMessage(list, WM_SET_RECORD_STATE, 1, 1);
-                SendMessage(list, WM_SET_RECORD_STATE, 0, 1);
-                haveRecord = sending != 0 && nextRecord(list, recordText);
+            CallHost(job->host, [&](SendHost& h) {
+                h.showStatus(text);
+                h.recordDone(true);
+                haveRecord = nextRecord(h, sending, recordText);
             });
+            continue;
         }
+
+        // The record failed. It stays active and unmarked, so that the next Send tries it again.
+        ++failed;
+        publishCounts();
+        sendStatus(job->host, progressText());
+        lastWhy = why;
+        if (scope == FailureScope::Run || scope == FailureScope::RunNow) {
+            // Every further record would fail the same way: the run ends here, and this record
+            // and the rest stay as they are.
+            stoppedForAll = true;
+            end = SendReport::End::StoppedAfterFailure;
+            resetCursor(job->host);
+            break;
+        }
+        int answer = IDOK;
+        {
+            CSendWaitScope waiting(job->report.get());
+            answer = AskSendException(address, why);
+        }
+        ApplyToolTipSetting();
+        if (answer != IDOK) {
+            answeredNo = true;
+            end = SendReport::End::StoppedAfterFailure;
+            resetCursor(job->host);
+            break;
+        }
+        haveRecord = nextRecord(job->host, sending, recordText);
     }
 
-    SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
-    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
-        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
+    resetCursor(job->host);
+    finalText = EndOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
+                              lastWhy, job->dryRunTarget});
+    if (job->report)
+        job->report->nothingToSend = noActiveRecord;
     // A host that stopped the run (its journal could not be written) has not aborted it: the run
     // failed, and its reason is the last word.
     const std::string stopReason = job->report ? job->report->stopReason() : std::string();
@@ -356,6 +379,44 @@ unsigned SendThreadProc(SendJob* rawJob) {
     job.reset();
     ShowBox(finalText);
     return 0;
+}
+
+std::string EndOfRunText(const RunOutcome& outcome) {
+    if (outcome.noActiveRecord)
+        return LoadString(IDS_NO_ACTIVE_RECORD);
+    // The texts end the reason with their own full stop.
+    RunOutcome run = outcome;
+    while (!run.why.empty() && run.why.back() == '.')
+        run.why.pop_back();
+    const auto stillActive = [&] {
+        return FormatString(
+            LoadString(run.failed == 1 ? IDS_ONE_RECORD_TO_RETRY : IDS_RECORDS_TO_RETRY).c_str(),
+            run.failed);
+    };
+    std::string text;
+    if (run.stoppedForAll) {
+        // Neither this record nor those after it were dealt with.
+        text = run.sent == 0 ? FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str())
+                             : FormatString(LoadString(IDS_STOPPED_AFTER_SENT).c_str(), run.sent,
+                                            run.why.c_str());
+        text += "\n" + LoadString(IDS_REST_STILL_ACTIVE);
+    } else if (run.sent == 0 && run.failed > 0) {
+        text = FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str());
+        text += "\n" + stillActive();
+    } else if (run.failed > 0) {
+        text = LoadString(run.answeredNo ? IDS_SEND_ERROR : IDS_SENT_NOT_TO_ALL);
+        text += "\n" + stillActive();
+    } else if (!run.dryRunTarget.empty()) {
+        text = FormatString(LoadString(IDS_DRY_RUN_WRITTEN).c_str(), run.sent,
+                            run.dryRunTarget.c_str());
+    } else if (run.skipped > 0) {
+        text = LoadString(IDS_SENT_NOT_TO_ALL);
+    } else {
+        text = LoadString(IDS_MESSAGE_SENT);
+    }
+    if (run.skipped > 0)
+        text += "\n" + FormatString(LoadString(IDS_RECORDS_SKIPPED).c_str(), run.skipped);
+    return text;
 }
 
 std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {

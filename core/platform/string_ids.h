@@ -41,21 +41,65 @@ inline constexpr UINT IDS_SEND_TO_THE_OTHERS = 32960; // the others' count, "%d"
 inline constexpr UINT IDS_NO_VALID_RECORD = 32961;
 inline constexpr UINT IDS_FILES_UNREADABLE = 32962;
 
+// Why an SMTP attempt failed where the server said nothing: the server ("%s"), the seconds of
+// the time-out and the library's code ("%d").
+inline constexpr UINT IDS_SMTP_NO_SUCH_HOST = 32970;
+inline constexpr UINT IDS_SMTP_REFUSED = 32971;
+inline constexpr UINT IDS_SMTP_CONNECT_TIMEOUT = 32972;
+inline constexpr UINT IDS_SMTP_BAD_SERVER = 32973;
+inline constexpr UINT IDS_SMTP_NO_CONNECTION = 32974;
+inline constexpr UINT IDS_SMTP_REPLY_TIMEOUT = 32975;
+inline constexpr UINT IDS_SMTP_CLOSED = 32976;
+inline constexpr UINT IDS_SMTP_REPLY_TOO_LONG = 32977;
+inline constexpr UINT IDS_SMTP_REPLY_BROKEN = 32978;
+inline constexpr UINT IDS_SMTP_NO_LIBRARY = 32979;
+inline constexpr UINT IDS_SMTP_NO_HOST_NAME = 32980;
+
+// The end of a run where not everything went: the reason ("%s"), the counts ("%d"), the folder or
+// file of a dry run ("%s").
+inline constexpr UINT IDS_NO_ACTIVE_RECORD = 32985;
+inline constexpr UINT IDS_NOTHING_SENT = 32986;
+inline constexpr UINT IDS_STOPPED_AFTER_SENT = 32987;
+inline constexpr UINT IDS_ONE_RECORD_TO_RETRY = 32988;
+inline constexpr UINT IDS_RECORDS_TO_RETRY = 32989;
+inline constexpr UINT IDS_RECORDS_SKIPPED = 32990;
+inline constexpr UINT IDS_DRY_RUN_WRITTEN = 32991;
+inline constexpr UINT IDS_DRY_RUN_PROGRESS = 32992;
+inline constexpr UINT IDS_REST_STILL_ACTIVE = 32993;
+
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
 inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
-inline constexpr UINT IDS_CSV_UTF16 = 32833;
 inline constexpr UINT IDS_CSV_NO_SEPARATOR = 32834;
 inline constexpr UINT IDS_CSV_IMPORTED = 32835;
 inline constexpr UINT IDS_CSV_SHORT_ROWS = 32836;
 inline constexpr UINT IDS_CSV_LONG_ROWS = 32837;
 inline constexpr UINT IDS_CSV_JOINED_BREAKS = 32838;
 inline constexpr UINT IDS_CSV_UNCLOSED_QUOTE = 32839;
-inline constexpr UINT IDS_CSV_EMPTY_LINES = 32840;
+inline constexpr UINT IDS_CSV_EMPTY_ROWS = 32840;
 inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first name ("%s")
-inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
 inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
 
+// Imports of records and CSV files: files that are not text, how the e-mail field was chosen, and
+// what a records file import did.
+inline constexpr UINT IDS_IMPORT_ZIP_FILE = 32833;
+inline constexpr UINT IDS_IMPORT_OLE_FILE = 32900;
+inline constexpr UINT IDS_IMPORT_UTF16_FILE = 32901;
+inline constexpr UINT IDS_EMAIL_BY_HEADING = 32902; // name, addresses, values
+inline constexpr UINT IDS_EMAIL_BY_VALUES = 32903;  // name, addresses, values
+inline constexpr UINT IDS_EMAIL_NONE_FOUND = 32904;
+inline constexpr UINT IDS_EMAIL_HEADING_PASSED = 32905; // name, addresses, values
+inline constexpr UINT IDS_RECORDS_STATUS = 32906;       // records, separator, e-mail field
+inline constexpr UINT IDS_BLANK_ROWS_SKIPPED = 32907;   // count, first row
+inline constexpr UINT IDS_READ_AS_1252 = 32842;
+// The field separator: what it may be, and the counts of the whole-list commands.
+inline constexpr UINT IDS_SEPARATOR_REFUSED = 32908;
+inline constexpr UINT IDS_DISCARDED_BLANK = 32909;       // count
+inline constexpr UINT IDS_DISCARDED_INACTIVE = 32910;    // count
+inline constexpr UINT IDS_FILE_EXCEPTION_REASON = 32911; // file, reason
+inline constexpr UINT IDS_PREVIEW_JOURNAL = 32913;       // mailing, count, journal
+inline constexpr UINT IDS_SORT_NO_FIELD = 32914;         // field, the fields
+inline constexpr UINT IDS_SEND_KEPT_UNSAVED = 32915;     // mailing, journal
 // Spreadsheets read by Import CSV: why a file cannot be read (the details go into
 // IDS_SHEET_XML_ERROR), and the message and status text after a sheet's import.
 inline constexpr UINT IDS_SHEET_NOT_ZIP = 32870;
@@ -76,6 +120,13 @@ inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
 // Headings that the template language could not name, with the names they were given ("%s").
 inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
 inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+// Where Find stopped in a record: the record's number, the field's number and name, the
+// character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
+// character's number ("%d", "%lld").
+inline constexpr UINT IDS_FOUND_IN_RECORD_FIELD = 33271;
+inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 33272;
+// A field past the last name: the record's, the field's and the character's number.
+inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 33273;
 
 // The result per recipient (mailing/send_status.h) and the test message (mailing/test_send.h).
 inline constexpr UINT IDS_STATUS_UNREADABLE = 32890; // the file, the system's reason ("%s")

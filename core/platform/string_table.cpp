@@ -34,6 +34,8 @@ const std::map<UINT, std::string>& table() {
         {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
         {20008, "Send the message of the selected record to one address, as a test\nSend Test "
                 "Message"},
+        {20010, "Set what every message carries: HTML, attachments, Reply-To, Cc and Bcc\n"
+                "Message Options"},
         {32771, "Import message and subject\nImport message"},
         {32772, "Import records from a database\nImport records"},
         {32773, "Export message and subject\nExport message"},
@@ -76,13 +78,35 @@ const std::map<UINT, std::string>& table() {
         {32959, "Subject: "},
         {32960, "Send to the other %d records and leave these as they are?"},
         {32961, "No message was sent: no active record has a valid address."},
+        {32970, "no such host: %s"},
+        {32971, "connection refused by %s"},
+        {32972, "no connection to %s within %d s (time-out)"},
+        {32973, "'%s' is no server name"},
+        {32974, "no connection to %s (error %d)"},
+        {32975, "no reply within %d s (time-out)"},
+        {32976, "the server closed the connection"},
+        {32977, "the server's reply was too long"},
+        {32978, "the server's reply did not come whole"},
+        {32979, "the socket library could not be loaded"},
+        {32980, "this machine's host name cannot be had"},
+        {32985, "There is no active record to send."},
+        {32986, "No message was sent: %s."},
+        {32987, "Sending stopped after %d messages: %s."},
+        {32988, "1 record could not be sent; it is still active, and Send tries it again."},
+        {32989, "%d records could not be sent; they are still active, and Send tries them again."},
+        {32990, "Records left out for want of a valid address: %d."},
+        {32991, "%d messages written to %s"},
+        {32992, "Writing the message to %s, %d written"},
+        {32993, "The records not sent are still active, and Send tries them again."},
         {32962, "No message was sent: the message would go out without the text of these file "
                 "inserts. Correct their file names, or remove them."},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},
         {32832, "The CSV file holds no heading row."},
-        {32833, "The CSV file is in UTF-16. Save it as UTF-8 or Windows-1252 and import it again."},
+        {32833,
+         "This file is a ZIP archive, not text. Import CSV reads .xlsx and .ods spreadsheets; "
+         "any other file: open it in its program, save it as CSV and import that file."},
         {32834, "Every character that could separate the fields occurs in the CSV file."},
         {32835, "Records imported from the CSV file: %lld."},
         {32836, "Rows with fewer fields than the heading row, kept as they are: %lld (the first is "
@@ -93,10 +117,32 @@ const std::map<UINT, std::string>& table() {
          "Fields holding a line break, joined with a blank: %lld (the first is in row %lld)."},
         {32839, "The quote opened in row %lld is never closed: its field runs to the end of the "
                 "file."},
-        {32840, "Empty lines left out: %lld (the first is row %lld)."},
+        {32840, "Empty rows left out: %lld (the first is row %lld)."},
         {32841, "Empty headings named after their column: %lld (the first is %s)."},
         {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
         {32843, "Records imported from the CSV file: %lld; separator %s, e-mail field %s."},
+        {32900, "This file is an OLE compound file (an .xls spreadsheet, for instance), not text. "
+                "Open it in its spreadsheet program, save it as CSV and import that file."},
+        {32901, "This file is UTF-16 text: save it as CSV in UTF-8 and import that file."},
+        {32902, "The e-mail field is %s: its heading names addresses and %lld of its %lld values "
+                "are addresses."},
+        {32903, "The e-mail field is %s: %lld of its %lld values are addresses."},
+        {32904, "No e-mail field: no column holds mostly addresses."},
+        {32905, "The column %s was not taken as the e-mail field: only %lld of its %lld values "
+                "are addresses."},
+        {32906, "Records imported: %lld; separator %s, e-mail field %s."},
+        {32907, "Blank rows left out: %lld (the first is line %lld)."},
+        {32908, "The field separator is one character: a punctuation character such as ; , | or "
+                "TAB."},
+        {32909, "Blank records discarded: %d."},
+        {32910, "Deactivated records discarded: %d."},
+        {32911, "Cannot read the file '%s': %s."},
+        {32913, "A send of %s was interrupted after it had delivered %zu record(s): this preview "
+                "leaves them out, and only this preview; the mailing and its journal %s are "
+                "unchanged (the next open of the mailing applies the journal)."},
+        {32914, "The mailing has no data field '%s'; its data fields are: %s."},
+        {32915, "The mailing '%s' has unsaved changes, so its file was left as it was; the records "
+                "delivered are kept in '%s' until you save it."},
         // Spreadsheets read by Import CSV.
         {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
         {32871, "The spreadsheet is damaged: its part %s is missing."},
@@ -130,6 +176,9 @@ const std::map<UINT, std::string>& table() {
         {32899, "The message merged with record %d (%s), as a check before the send. No record "
                 "changes."},
         {32900, "no address"},
+        {33271, "Found in record %d, field %d (%s), at character %lld."},
+        {33272, "Found in record %d, at character %lld."},
+        {33273, "Found in record %d, field %d, at character %lld."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

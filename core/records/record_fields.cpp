@@ -100,3 +100,36 @@ std::string_view FirstCharacter(std::string_view text) {
 const std::string& NoEmailFieldName() {
     return LoadString(IDS_NONE);
 }
+
+std::string SendAddressKey(std::string_view address) {
+    std::string key;
+    key.reserve(address.size());
+    for (char c : address)
+        if (c != ' ' && c != '\t')
+            key += c;
+    const size_t at = key.rfind('@');
+    if (at != std::string::npos)
+        for (size_t i = at + 1; i < key.size(); ++i)
+            key[i] = AsciiLower(key[i]);
+    return key;
+}
+
+RecordFieldPosition FieldPositionInRecord(std::string_view text, std::string_view separator,
+                                          std::size_t offset) {
+    offset = std::min(offset, text.size());
+    RecordFieldPosition position;
+    std::size_t fieldStart = 0;
+    if (!separator.empty()) {
+        for (std::size_t at = text.find(separator);
+             at != std::string_view::npos && at + separator.size() <= offset;
+             at = text.find(separator, fieldStart)) {
+            ++position.field;
+            fieldStart = at + separator.size();
+        }
+    }
+    // UTF-8 continuation bytes (10xxxxxx) do not begin a character.
+    for (std::size_t i = fieldStart; i < offset; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            ++position.character;
+    return position;
+}

@@ -5,6 +5,7 @@
 // text between the i-th and the (i+1)-th occurrence of the separator (plain substring search, no
 // quoting, no trimming) and belongs to the i-th name. The field list control's items may also hold
 // empty names; those take no record field.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,18 @@ struct FieldListRefresh {
 FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
                                   std::string_view emailField);
 
+// Where byte offset of a record's text lies: in field `field` (0-based; the separators before it,
+// found left to right as a record is cut, counted; a byte inside a separator belongs to the field
+// before it) and `character` characters after that field's start (UTF-8 characters, 0-based).
+// With an empty separator the whole text is field 0. An offset past the end counts as the end.
+struct RecordFieldPosition {
+    int field = 0;
+    std::size_t character = 0;
+    bool operator==(const RecordFieldPosition&) const = default;
+};
+RecordFieldPosition FieldPositionInRecord(std::string_view text, std::string_view separator,
+                                          std::size_t offset);
+
 // The first character of text as its bytes: a whole UTF-8 sequence when text begins with one,
 // else its first byte; empty for an empty text. Texts are in the system code page, UTF-8 here,
 // so a "character" of a separator is one of these, never a lone lead byte.
@@ -67,3 +80,9 @@ std::string_view FirstCharacter(std::string_view text);
 
 // The e-mail field choice's text for "no e-mail field": "(none)".
 const std::string& NoEmailFieldName();
+
+// An address as Send delivers to it, for telling duplicates apart: the blanks and tabs removed
+// (Send drops them), the part after the last '@' (the domain, which mail treats without case) in
+// lower case. The part before it keeps its case, as a mail server may. Empty for an address that
+// holds nothing else.
+std::string SendAddressKey(std::string_view address);

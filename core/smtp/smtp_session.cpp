@@ -1,9 +1,13 @@
 #include "core/smtp/smtp_session.h"
 
+#include "core/gensock/socket_timeout.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/smtp/smtp_client.h"
 
 #include <QByteArray>
+
+#include <cstdlib>
 
 namespace {
 
@@ -37,7 +41,50 @@ std::string bufferText(std::string buffer) {
     return buffer;
 }
 
+int timeoutSeconds() {
+    return SocketTimeoutMs() / 1000;
+}
+
+// Why the connection to server could not be made, from the library's code.
+std::string connectFailure(int rc, const std::string& server) {
+    switch (rc) {
+    case GENSOCK_ERR_HOST:
+        return FormatString(LoadString(IDS_SMTP_NO_SUCH_HOST).c_str(), server.c_str());
+    case GENSOCK_ERR_CONNECT:
+        return FormatString(LoadString(IDS_SMTP_REFUSED).c_str(), server.c_str());
+    case GENSOCK_ERR_TIMEOUT:
+        return FormatString(LoadString(IDS_SMTP_CONNECT_TIMEOUT).c_str(), server.c_str(),
+                            timeoutSeconds());
+    case GENSOCK_ERR_ARGUMENT:
+        return FormatString(LoadString(IDS_SMTP_BAD_SERVER).c_str(), server.c_str());
+    default:
+        break;
+    }
+    return FormatString(LoadString(IDS_SMTP_NO_CONNECTION).c_str(), server.c_str(), rc);
+}
+
+// Why a reply did not come whole, from the connection's last error.
+std::string missingReply(int error) {
+    switch (error) {
+    case GENSOCK_ERR_TIMEOUT:
+        return FormatString(LoadString(IDS_SMTP_REPLY_TIMEOUT).c_str(), timeoutSeconds());
+    case GENSOCK_ERR_CLOSED:
+        return LoadString(IDS_SMTP_CLOSED);
+    case SmtpConnection::kReplyTooLong:
+        return LoadString(IDS_SMTP_REPLY_TOO_LONG);
+    default:
+        break;
+    }
+    return LoadString(IDS_SMTP_REPLY_BROKEN);
+}
+
 } // namespace
+
+std::string SmtpFailureWhy(const SmtpResult& result) {
+    if (!result.reason.empty())
+        return result.reason;
+    return result.reply;
+}
 
 const char* SmtpPhaseName(SmtpPhase phase) {
     switch (phase) {
@@ -89,7 +136,7 @@ SmtpResult SmtpSession::connect() {
     const MailSettings& mail = m_settings.mail;
     m_lib = LoadSocketLibrary();
     if (!m_lib)
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, LoadString(IDS_SMTP_NO_LIBRARY));
     if (mail.security != MailSecurity::None && !m_lib->offersTls()) {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Secure, 0, {},
@@ -103,14 +150,14 @@ SmtpResult SmtpSession::connect() {
         rc = m_lib->connect(mail.server.c_str(), "25", &m_socket);
     if (rc != 0) {
         m_socket = nullptr;
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, connectFailure(rc, mail.server));
     }
     m_connection.emplace(*m_lib, m_socket);
 
     std::string hostName(1024, '\0');
     if (m_lib->gethostname(hostName.data(), static_cast<int>(hostName.size())) != 0) {
         close();
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, LoadString(IDS_SMTP_NO_HOST_NAME));
     }
     // The greeting names this machine by its fully-qualified name where the library can tell it.
     m_greetingName = bufferText(std::move(hostName));
@@ -229,17 +276,35 @@ SmtpResult SmtpSession::authenticate(int& code) {
 }
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
-                                    const std::string& body) {
+                                    const std::string& body, const MessageExtras& extras) {
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
     // The header carries the sender of the settings the session was given, as MAIL From does.
-    const ComposedMessage message =
-        ComposeMessage(m_settings.mail.sender, recipients, subject, body, offers("8BITMIME"));
-    if (SmtpResult r =
-            envelope(SplitRecipients(recipients), message.encoding == TransferEncoding::EightBit);
-        !r)
+    const ComposedMessage message = ComposeMessage(m_settings.mail.sender, recipients, subject,
+                                                   body, offers("8BITMIME"), extras);
+    if (SmtpResult r = checkSize(message.text.size()); !r)
+        return r;
+    std::vector<std::string> addresses = SplitRecipients(recipients);
+    addresses.insert(addresses.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
+    if (SmtpResult r = envelope(addresses, message.encoding == TransferEncoding::EightBit); !r)
         return r;
     return data(message.text);
+}
+
+// The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
+SmtpResult SmtpSession::checkSize(std::size_t bytes) {
+    const auto size = m_extensions.find("SIZE");
+    if (size == m_extensions.end())
+        return SmtpResult::success();
+    const unsigned long long limit = std::strtoull(size->second.c_str(), nullptr, 10);
+    if (limit == 0 || bytes <= limit)
+        return SmtpResult::success();
+    SmtpResult r = refused(SmtpPhase::Envelope, 0,
+                           "The message is " + std::to_string(bytes) +
+                               " bytes, more than the mail server takes (" + std::to_string(limit) +
+                               " bytes). It was not sent.");
+    r.recipientDependent = true;
+    return r;
 }
 
 // MAIL From, the RCPTs and DATA, up to the server's 354.
@@ -323,6 +388,9 @@ SmtpResult SmtpSession::expect(SmtpPhase phase, int expected) {
 }
 
 SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, bool endsRun) {
+    // A reply that never came whole has no words of the server's: the client says why.
+    if (reason.empty() && code < 0 && m_connection)
+        reason = missingReply(m_connection->lastError());
     SmtpResult r = SmtpResult::failure(phase, code, lastReply(), std::move(reason));
     r.endsRun = endsRun;
     if (m_connection)
@@ -363,11 +431,12 @@ std::string SmtpSession::lastReply() const {
 }
 
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
-                          const std::string& subject, const std::string& body) {
+                          const std::string& subject, const std::string& body,
+                          const MessageExtras& extras) {
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)
         return r;
-    if (SmtpResult r = session.transaction(recipients, subject, body); !r)
+    if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r)
         return r;
     return session.quit();
 }

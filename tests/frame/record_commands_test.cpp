@@ -9,6 +9,7 @@
 #include "ui/frame/child_frame.h"
 #include "ui/frame/export_records_dlg.h"
 #include "ui/frame/field_preview_dlg.h"
+#include "ui/frame/find_replace_host.h"
 #include "ui/frame/find_replace_sheet.h"
 #include "ui/frame/preview_list_box.h"
 #include "ui/frame/record_commands.h"
@@ -245,7 +246,7 @@ TEST_F(RecordCommandsTest, ImportOfAFileWithoutHeaderKeepsTheSeparator) {
     Mailing({{"old", 1, 1}}, {"name", "mail"}, ";", "mail");
     ASSERT_TRUE(WriteFileBytes(Path("in.txt"), "a;b\r\n\r\nc;d\r\n"));
     ImportRecords("in.txt");
-    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b", "", "c;d"}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b", "c;d"})); // the empty row left out
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{""}));
     EXPECT_EQ(database()->separator(), ";");
     EXPECT_EQ(database()->emailField(), "(none)");
@@ -264,8 +265,11 @@ TEST_F(RecordCommandsTest, AFileThatCannotBeReadChangesNothing) {
     chosen = File("missing.txt");
     OnImportRecords(*frame);
     OnImportMessage(*frame);
+    // The system's reason, as the mailing file's own errors give it.
     EXPECT_EQ(boxes.texts(),
-              (std::vector<std::string>{"A file exception occured.", "A file exception occured."}));
+              (std::vector<std::string>{
+                  "Cannot read the file 'missing.txt': No such file or directory.",
+                  "Cannot read the file 'missing.txt': No such file or directory."}));
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b"}));
     EXPECT_EQ(records().GetRecord(0).m_marked, 1);
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail"}));
@@ -324,9 +328,9 @@ TEST_F(RecordCommandsTest, SortAscendingDescendingAndByAFieldAfterAnEmptyName) {
     Sort("name", false);
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;y;1", "b;x;2", "c;z;3"}));
     EXPECT_TRUE(doc.IsModified());
-    // The sort keeps only the texts.
-    EXPECT_EQ(records().GetRecord(1).m_active, 1);
-    EXPECT_EQ(records().GetRecord(1).m_marked, 0);
+    // The sort keeps the flags: the record sent to stays marked and inactive.
+    EXPECT_EQ(records().GetRecord(1).m_active, 0);
+    EXPECT_EQ(records().GetRecord(1).m_marked, 1);
     Sort("name", true);
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"c;z;3", "b;x;2", "a;y;1"}));
 
@@ -349,17 +353,18 @@ TEST_F(RecordCommandsTest, DiscardsLeaveAPlaceholderWhenEverythingGoes) {
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
     EXPECT_TRUE(doc.IsModified());
 
-    Mailing({{"", 1, 0}, {"   ", 1, 0}, {";;", 1, 0}, {";Smith", 1, 0}, {" Smith;x", 1, 0}},
-            {"name"}, ";", "(none)");
+    Mailing({{"", 1, 0}, {"   ", 1, 0}, {";;", 1, 0}, {" ; ", 1, 0}}, {"name"}, ";", "(none)");
     OnDiscardBlank(*frame);
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
     EXPECT_TRUE(doc.IsModified());
 
-    Mailing({{"Smith;", 1, 0}, {" x", 1, 0}, {"Smith", 0, 1}}, {"name"}, ";", "(none)");
+    // A record that holds an address keeps it whatever its first field holds.
+    Mailing({{"Smith;", 1, 0}, {" x", 1, 0}, {";Smith", 1, 0}, {" ;", 1, 0}, {"Smith", 0, 1}},
+            {"name"}, ";", "(none)");
     OnDiscardBlank(*frame);
-    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;", "Smith"}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;", " x", ";Smith", "Smith"}));
     OnDiscardDeactivated(*frame);
-    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;"}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;", " x", ";Smith"}));
 }
 
 TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
@@ -428,6 +433,80 @@ TEST_F(RecordCommandsTest, RenamingTheEmailFieldKeepsItTheEmailField) {
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "address"}));
     EXPECT_EQ(database()->emailField(), "address");
     EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "address"}));
+}
+
+// Two matches in one record: the row is selected for both, but the marked text and the status
+// text say where in the record each one is.
+TEST_F(RecordCommandsTest, TwoMatchesInOneRecordAreToldApart) {
+    Mailing({{"Ann;ann@x;Annecy", 1, 0}, {"Bob;bob@x", 1, 0}}, {"name", "mail"}, ";", "mail");
+    CRecordListBox& list = frame->destinationsView()->recordList();
+    CChildFrameFindHost host(*frame);
+    const FindTexts texts = host.texts();
+    const FindOptions options{"ann", false, FindScope::Records};
+
+    const FindResult first = FindNext(texts, options, {FindPart::Records, 0, 0});
+    ASSERT_TRUE(first.match);
+    host.showMatch(*first.match);
+    EXPECT_EQ(list.GetCurSel(), 0);
+    EXPECT_EQ(list.foundRow(), 0);
+    const QRect firstMark = list.foundTextRect();
+    EXPECT_EQ(host.describeMatch(*first.match),
+              "Found in record 1, field 1 (name), at character 1.");
+
+    const FindResult second = FindNext(texts, options, first.match->end());
+    ASSERT_TRUE(second.match);
+    host.showMatch(*second.match);
+    EXPECT_EQ(list.GetCurSel(), 0);
+    EXPECT_EQ(list.foundRow(), 0);
+    EXPECT_GT(list.foundTextRect().left(), firstMark.right());
+    EXPECT_EQ(host.describeMatch(*second.match),
+              "Found in record 1, field 2 (mail), at character 1.");
+
+    // A third field that has no name, and the mark going when another row becomes current.
+    const FindResult third = FindNext(texts, options, second.match->end());
+    ASSERT_TRUE(third.match);
+    EXPECT_EQ(host.describeMatch(*third.match), "Found in record 1, field 3, at character 1.");
+    list.SetCurSel(1);
+    EXPECT_EQ(list.foundRow(), -1);
+
+    // Without a separator a record has no fields: the character alone.
+    database()->setSeparator("");
+    database()->UpdateData(false);
+    EXPECT_EQ(host.describeMatch(*second.match), "Found in record 1, at character 5.");
+}
+
+// Replace and Replace All change the subject and the body as typing would: Undo in the edit
+// takes the change back, and the mailing then holds the text from before.
+TEST_F(RecordCommandsTest, UndoTakesAReplaceBack) {
+    Mailing({{"Ann;ann@x", 1, 0}}, {"name", "mail"}, ";", "mail");
+    Message("Hello Ann", "Dear Ann,\r\nsee you, Ann");
+    QLineEdit* subjectEdit = frame->messageView()->subjectEdit();
+    QPlainTextEdit* bodyEdit = frame->messageView()->bodyEdit();
+    QTest::keyClicks(bodyEdit, QStringLiteral("!"));
+    OnReplace(*frame);
+    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    CFindReplacePage* page = sheet->currentPage();
+    page->setFindWhat("Ann");
+    page->setScopeText("Message");
+    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");
+    sheet->OnReplaceAll();
+    EXPECT_EQ(body(), "!Dear Eve,\r\nsee you, Eve");
+
+    // Ctrl+Z in the body: the replacements go, what was typed before them stays.
+    QTest::keyClick(bodyEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body(), "!Dear Ann,\r\nsee you, Ann");
+    QTest::keyClick(bodyEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body(), "Dear Ann,\r\nsee you, Ann");
+
+    // One Replace in the subject, taken back by one Undo.
+    page->setScopeText("Subject");
+    sheet->OnReplace(); // selects
+    sheet->OnReplace(); // replaces
+    EXPECT_EQ(subject(), "Hello Eve");
+    QTest::keyClick(subjectEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(subject(), "Hello Ann");
+    sheet->close();
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class PanesTest : public ::testing::Test {
@@ -183,7 +185,8 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
                 "mail",
                 "/",
                 {{"Ann/ann.mailbox", 1, 0}, {"Bob/bob", 0, 1}},
-                {"name", "mail"}});
+                {"name", "mail"},
+                {}});
     EXPECT_EQ(database().separatorEdit()->text(), QStringLiteral("/"));
     EXPECT_EQ(database().separator(), "/");
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), "/");
@@ -197,14 +200,14 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
 }
 
 TEST_F(PanesTest, AStoredEmailFieldIsNotTakenForALongerNameBeforeIt) {
-    OpenStored({"", "", "mail", ";", {{"a;b;c", 1, 0}}, {"mailbox", "mail"}});
+    OpenStored({"", "", "mail", ";", {{"a;b;c", 1, 0}}, {"mailbox", "mail"}, {}});
     EXPECT_EQ(emailBox().currentText(), QStringLiteral("mail"));
     database().UpdateData(true);
     EXPECT_EQ(database().emailField(), "mail");
 }
 
 TEST_F(PanesTest, AStoredEmailFieldThatIsNoDataFieldBecomesNone) {
-    OpenStored({"", "", "email", ";", {}, {"name", "mail"}});
+    OpenStored({"", "", "email", ";", {}, {"name", "mail"}, {}});
     EXPECT_EQ(emailBox().currentIndex(), 0);
     EXPECT_EQ(database().emailField(), "(none)");
     EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
@@ -240,7 +243,9 @@ TEST_F(PanesTest, AnEmptyNameTakesNoEntryAndChoosingSelectsItsItem) {
     EXPECT_EQ(blueRuns(0), (Runs{{"Ann;", false}, {"ann.mailbox", true}}));
 }
 
-TEST_F(PanesTest, RenamingTheChosenEmailFieldTurnsTheChoiceToNone) {
+// Renamed in place, the e-mail field stays the e-mail field under its new name, as a rename by
+// Replace keeps it; emptied (and so deleted), it leaves no e-mail field.
+TEST_F(PanesTest, RenamingTheChosenEmailFieldInPlaceKeepsItTheEmailField) {
     Open({{"Ann;ann.mailbox", 1, 0}}, {"name", "mail"}, "mail");
     ASSERT_EQ(emailBox().currentIndex(), 2); // the stored e-mail field is chosen on opening
     fields().SetCurSel(1);
@@ -248,10 +253,27 @@ TEST_F(PanesTest, RenamingTheChosenEmailFieldTurnsTheChoiceToNone) {
     typeField(QStringLiteral("email"), Qt::Key_Escape);
 
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "email"}));
+    EXPECT_EQ(emailBox().currentIndex(), 2);
+    EXPECT_EQ(emailBox().currentText(), "email");
+    EXPECT_EQ(database().emailField(), "email");
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(blueRuns(0), (Runs{{"Ann;", false}, {"ann.mailbox", true}}));
+
+    // Renaming another field leaves the choice alone.
+    fields().SetCurSel(0);
+    clickField(fieldText(0));
+    typeField(QStringLiteral("first"), Qt::Key_Escape);
+    EXPECT_EQ(database().emailField(), "email");
+
+    // The e-mail field emptied is deleted: no e-mail field is left.
+    fields().SetCurSel(1);
+    clickField(fieldText(1));
+    QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Delete);
+    QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"first"}));
     EXPECT_EQ(emailBox().currentIndex(), 0);
     EXPECT_EQ(database().emailField(), "(none)");
-    using Runs = std::vector<std::pair<std::string, bool>>;
-    EXPECT_EQ(blueRuns(0), (Runs{{"Ann;ann.mailbox", false}}));
 }
 
 TEST_F(PanesTest, ClickingFromANameIntoTheSeparatorCommitsTheName) {
@@ -267,10 +289,56 @@ TEST_F(PanesTest, ClickingFromANameIntoTheSeparatorCommitsTheName) {
 
 TEST_F(PanesTest, ASeparatorChangeIsWrittenToTheProfileAtOnce) {
     Open();
-    database().separatorEdit()->setText(QStringLiteral(", "));
-    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ", ");
-    EXPECT_EQ(database().separator(), ", ");
+    database().separatorEdit()->setText(QStringLiteral(","));
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ",");
+    EXPECT_EQ(database().separator(), ",");
     EXPECT_TRUE(doc.IsModified());
+}
+
+// The separator box takes what a records file can carry back: one punctuation character or TAB,
+// which it shows and takes as "TAB". It refuses other keys, and an empty box (on the way to
+// another separator) never becomes the default for new mailings.
+TEST_F(PanesTest, TheSeparatorBoxTakesOneCharacterTheRecordsFileCarries) {
+    Open();
+    QLineEdit* box = database().separatorEdit();
+    struct Step {
+        const char* what;
+        bool clearFirst;
+        const char* typed;
+        const char* shown;     // the box afterwards
+        const char* separator; // the mailing's separator afterwards
+        const char* profile;   // the default for new mailings afterwards
+    };
+    const Step steps[] = {
+        {"a bar", true, "|", "|", "|", "|"},
+        {"a second character is refused", false, ",", "|", "|", "|"},
+        {"the box emptied", true, "", "", "", "|"},
+        {"a letter is refused", false, "x", "", "", "|"},
+        {"TAB by name", false, "TAB", "TAB", "\t", "\t"},
+        {"TAB as \\t", true, "\\t", "\\t", "\t", "\t"},
+        {"a blank is refused", true, " ", "", "", "\t"},
+        {"a comma", false, ",", ",", ",", ","},
+    };
+    for (const Step& step : steps) {
+        if (step.clearFirst)
+            box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(step.typed));
+        EXPECT_EQ(box->text(), QString::fromLatin1(step.shown)) << step.what;
+        EXPECT_EQ(database().separator(), step.separator) << step.what;
+        EXPECT_EQ(GetProfileString(profile::FieldSeparator), step.profile) << step.what;
+    }
+    // A TAB the program sets (a CSV import chose it) shows as TAB too.
+    database().setSeparator("\t");
+    database().UpdateData(false);
+    EXPECT_EQ(box->text(), QStringLiteral("TAB"));
+    EXPECT_EQ(database().separator(), "\t");
+}
+
+TEST_F(PanesTest, AnEmptyDefaultSeparatorInTheProfileGivesTheSemicolon) {
+    WriteProfileString(profile::FieldSeparator, "");
+    Open();
+    EXPECT_EQ(database().separator(), ";");
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ";");
 }
 
 TEST_F(PanesTest, DeleteOnAFieldRemovesItAndRebuildsTheChoice) {
@@ -366,7 +434,7 @@ TEST_F(PanesTest, WholeListOperationsMarkTheMailingModified) {
     Open({{"Ann;a@x", 1, 1}, {"Bob;a@x", 1, 0}, {"Cid;c@x", 0, 0}}, {"name", "mail"}, "mail");
     destinations().DeactivateDuplicates();
     EXPECT_EQ(records().model().CopyRecords(),
-              (std::vector<CRecordItem>{{"Ann;a@x", 1, 0}, {"Bob;a@x", 0, 0}, {"Cid;c@x", 0, 0}}));
+              (std::vector<CRecordItem>{{"Ann;a@x", 1, 1}, {"Bob;a@x", 0, 0}, {"Cid;c@x", 0, 0}}));
     EXPECT_TRUE(doc.IsModified());
 
     doc.SetModifiedFlag(false);
@@ -378,6 +446,44 @@ TEST_F(PanesTest, WholeListOperationsMarkTheMailingModified) {
     destinations().ClearRecords();
     EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
     EXPECT_TRUE(doc.IsModified());
+}
+
+// A whole-list command closes an open in-place edit first (its text goes into the record), so no
+// edit floats over a list it no longer belongs to, and Escape afterwards brings nothing back.
+TEST_F(PanesTest, WholeListCommandsCloseTheInPlaceEditFirst) {
+    struct Case {
+        const char* what;
+        std::function<void(CDestinationsView&)> run;
+        std::vector<std::string> texts; // afterwards
+    };
+    const Case cases[] = {
+        {"clear", [](CDestinationsView& v) { v.ClearRecords(); }, {""}},
+        {"activate all", [](CDestinationsView& v) { v.SetAllActive(1); }, {"typed", "Bob;b@x"}},
+        {"deactivate all", [](CDestinationsView& v) { v.SetAllActive(0); }, {"typed", "Bob;b@x"}},
+        {"invert", [](CDestinationsView& v) { v.InvertAll(); }, {"typed", "Bob;b@x"}},
+        {"deactivate duplicates",
+         [](CDestinationsView& v) { v.DeactivateDuplicates(); },
+         {"typed", "Bob;b@x"}},
+    };
+    for (const Case& c : cases) {
+        Open({{"Ann;a@x", 1, 0}, {"Bob;b@x", 1, 0}}, {"name", "mail"}, "mail");
+        records().SetCurSel(0);
+        QApplication::setActiveWindow(frame);
+        records().setFocus();
+        QApplication::processEvents();
+        records().BeginEdit();
+        QApplication::processEvents();
+        ASSERT_NE(records().inPlaceEdit(), nullptr) << c.what;
+        records().inPlaceEdit()->setText(QStringLiteral("typed"));
+        c.run(destinations());
+        EXPECT_EQ(records().inPlaceEdit(), nullptr) << c.what;
+        QTest::keyClick(&records(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(Texts(records().model()), c.texts) << c.what;
+        delete frame;
+        frame = nullptr;
+        doc.SetFrame(nullptr);
+    }
 }
 
 TEST_F(PanesTest, TheRecordListFillsItsPaneWithEqualMargins) {

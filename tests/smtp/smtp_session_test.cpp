@@ -200,7 +200,9 @@ TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipien
         EXPECT_EQ(m_result.reply, c.replyLine);
         EXPECT_EQ(m_result.recipientDependent, c.recipientDependent);
         EXPECT_FALSE(m_result.endsRun);
-        EXPECT_EQ(m_result.reason, "");
+        // A reply that never came has the client's words instead of the server's.
+        EXPECT_EQ(m_result.reason, c.code < 0 ? "the server closed the connection" : "");
+        EXPECT_EQ(SmtpFailureWhy(m_result), c.code < 0 ? m_result.reason : m_result.reply);
     }
 
     // No connection at all: nothing was said, and nothing depends on the recipient.
@@ -210,6 +212,7 @@ TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipien
     EXPECT_EQ(m_result.code, 0);
     EXPECT_EQ(m_result.reply, "");
     EXPECT_FALSE(m_result.recipientDependent);
+    EXPECT_EQ(m_result.reason, "connection refused by 127.0.0.1:1");
 }
 
 TEST_F(Session, DroppedConnectionFailsTheSend) {
@@ -617,5 +620,33 @@ TEST_F(Session, AReplyThatNeverEndsFailsWithinTheTimeOut) {
         EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
         stop = true;
         peer.join();
+    }
+}
+
+TEST_F(Session, AMessageOverTheAnnouncedSizeIsNotSentAndFailsAsItsOwn) {
+    struct Case {
+        const char* name;
+        std::size_t bodyBytes;
+        bool sent;
+    };
+    const Case cases[] = {{"within the limit", 10, true}, {"over the limit", 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 SIZE 600\r\n";
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        EXPECT_EQ(Send("ann@example.test", "s", std::string(c.bodyBytes, 'x') + "\r\n"),
+                  c.sent ? 1 : 0);
+        peer.Finish();
+        const auto verbs = Verbs(peer.commands());
+        ASSERT_GE(verbs.size(), 2u);
+        EXPECT_EQ(verbs[0], "EHLO");
+        EXPECT_EQ(verbs[1], c.sent ? "MAIL" : "QUIT");
+        if (!c.sent) {
+            EXPECT_TRUE(m_result.recipientDependent);
+            EXPECT_FALSE(m_result.endsRun);
+            EXPECT_NE(m_result.reason.find("(600 bytes)"), std::string::npos) << m_result.reason;
+        }
     }
 }

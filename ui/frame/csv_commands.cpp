@@ -58,8 +58,9 @@ void OnImportCsv(CChildFrame& frame) {
         return;
     }
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        ShowBoxById(IDS_FILE_EXCEPTION);
+    QString readError;
+    if (!ReadWholeFile(path, bytes, &readError)) {
+        ShowReadError(path, readError);
         return;
     }
     const std::string fileName = CoreFromQt(path);
