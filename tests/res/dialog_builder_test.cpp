@@ -5,6 +5,7 @@
 #include "ui/frame/field_preview_dlg.h"
 #include "ui/frame/find_replace_sheet.h"
 #include "ui/frame/sort_records_dlg.h"
+#include "ui/mailing/message_options_dlg.h"
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_exception_dlg.h"
 #include "ui/mailing/send_test_dlg.h"
@@ -295,6 +296,7 @@ TEST(DialogBuilder, TheProgramsTemplatesAreSound) {
         &kFindPageTemplate,
         &kInsertFieldDlg,
         &kInsertFileDlg,
+        &kMessageOptionsTemplate,
         &kMessagePreviewDlg,
         &kMessageViewForm,
         &kOptionsDlg,
