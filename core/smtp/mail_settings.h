@@ -9,6 +9,9 @@
 //     MailSettings settings;
 //     if (ReadMailSettings(settings) != kMailSettingsOk) ... missing or unreadable
 //     SmtpSettings smtp{settings, StoredSmtpPassword(settings)};
+#include "core/platform/result.h"
+#include "core/platform/secret_memory.h"
+
 #include <optional>
 #include <string>
 
@@ -54,8 +57,31 @@ struct MailSettings {
 };
 
 // What one send connects with: the mail settings as they were when the send started and the
-// password for the login (empty when there is none). Never written anywhere, never logged.
+// password for the login (empty when there is none). Never written anywhere, never logged; every
+// copy overwrites its password when it goes (platform/secret_memory.h), so none lingers in freed
+// memory.
 struct SmtpSettings {
+    SmtpSettings() = default;
+    SmtpSettings(MailSettings mailSettings, std::string loginPassword)
+        : mail(std::move(mailSettings)), password(std::move(loginPassword)) {}
+    SmtpSettings(const SmtpSettings&) = default;
+    SmtpSettings(SmtpSettings&&) = default;
+    SmtpSettings& operator=(const SmtpSettings& other) {
+        if (this != &other) {
+            WipeSecret(password);
+            mail = other.mail;
+            password = other.password;
+        }
+        return *this;
+    }
+    SmtpSettings& operator=(SmtpSettings&& other) {
+        WipeSecret(password);
+        mail = std::move(other.mail);
+        password.swap(other.password);
+        return *this;
+    }
+    ~SmtpSettings() { WipeSecret(password); }
+
     MailSettings mail;
     std::string password;
 };
@@ -76,3 +102,5 @@ int WriteMailSettings(const std::string& server, const std::string& sender);
 // Writes all five settings: the server and sender as above, then "Security", "User name" and
 // "CA file". Same results; a failing value stops the writing there.
 int WriteMailSettings(const MailSettings& settings);
+// WriteMailSettings for a caller that tells the user: a failure names the store's file.
+[[nodiscard]] Status SaveMailSettings(const MailSettings& settings);

@@ -121,7 +121,24 @@ bool IsAscii(const std::string& text) {
     return true;
 }
 
+bool HasLineOver(std::string_view text, std::size_t limit) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n", start);
+        if ((end == std::string_view::npos ? text.size() : end) - start > limit)
+            return true;
+        if (end == std::string_view::npos)
+            return false;
+        start = end + 2;
+    }
+}
+
 TransferEncoding ChooseTransferEncoding(const std::string& body, bool eightBitMime) {
+    // A line longer than SMTP carries, or a NUL, goes only in quoted-printable: soft line breaks
+    // and "=00" keep the text as it was.
+    if (body.find('\0') != std::string::npos ||
+        HasLineOver(TransferLineEnds(body), kMaxTextLineBytes))
+        return TransferEncoding::QuotedPrintable;
     if (IsAscii(body))
         return TransferEncoding::SevenBit;
     return eightBitMime ? TransferEncoding::EightBit : TransferEncoding::QuotedPrintable;
@@ -148,12 +165,20 @@ std::string EncodeBody(const std::string& body, TransferEncoding encoding) {
 
 std::string MessageId(const std::string& sender) {
     static std::atomic<unsigned> counter{0};
-    std::random_device device;
+    // One generator per thread, seeded once from the system's entropy: asking the system for
+    // every message costs far more than the message (on a virtual machine each draw may trap).
+    // The counter in the last part keeps two identifiers of one process apart whatever the draws.
+    thread_local std::mt19937 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(),
+                           device(), device(), device(), device()};
+        return std::mt19937(seed);
+    }();
     std::string unique;
     for (int i = 0; i < 4; ++i) {
         char part[9];
         std::snprintf(part, sizeof part, "%08X",
-                      static_cast<unsigned>(device()) ^ (i == 3 ? counter++ : 0u));
+                      static_cast<unsigned>(generator()) ^ (i == 3 ? counter++ : 0u));
         unique += part;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(

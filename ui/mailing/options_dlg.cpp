@@ -394,13 +394,15 @@ int RunOptionsDialog() {
 
     const int result = dlg.DoModal();
     if (result == IDOK) {
-        // A store that cannot be written leaves the settings as they were; Send asks again.
+        // A store that cannot be written leaves the settings as they were, and says so; Send
+        // asks again.
         MailSettings stored(dlg.server(), dlg.sender());
         stored.security =
             kSecurityValues[dlg.security() >= 0 && dlg.security() < 3 ? dlg.security() : 0];
         stored.userName = dlg.userName();
         stored.caFile = dlg.caFile();
-        WriteMailSettings(stored);
+        if (const Status saved = SaveMailSettings(stored); !saved)
+            ShowBox(saved.error(), MB_ICONEXCLAMATION);
         if (!storePassword(mail, dlg, dlg.server()))
             ShowBox("The password could not be stored; it has to be typed again next time.",
                     MB_ICONEXCLAMATION);

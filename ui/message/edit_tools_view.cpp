@@ -25,9 +25,6 @@ constexpr DlgItem kEditToolsItems[] = {
      DlgStyle::Hidden | DlgStyle::Disabled},
 };
 
-constexpr DlgTemplate kEditToolsForm{IDD_EDIT_TOOLS,  nullptr,       81, 86,
-                                     kEditToolsItems, DlgFrame::Form};
-
 struct ButtonTip {
     int id;
     UINT text;
@@ -40,6 +37,8 @@ constexpr ButtonTip kTips[] = {
 };
 
 } // namespace
+
+const DlgTemplate kEditToolsForm{IDD_EDIT_TOOLS, nullptr, 81, 86, kEditToolsItems, DlgFrame::Form};
 
 CEditToolsView::CEditToolsView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("EditToolsView"));

@@ -33,9 +33,6 @@ constexpr DlgItem kConditionalItems[] = {
     {DlgKind::PushButton, 2, "Cancel", 238, 24, 50, 14},
 };
 
-constexpr DlgTemplate kConditionalInsertDlg{IDD_CONDITIONAL_INSERT, "Conditional Insert ", 295, 123,
-                                            kConditionalItems};
-
 constexpr const char* kOperators[] = {"=", "!=", ">", "<", ">=", "<="};
 
 void selectText(QComboBox* box, const QString& text) {
@@ -43,6 +40,9 @@ void selectText(QComboBox* box, const QString& text) {
 }
 
 } // namespace
+
+const DlgTemplate kConditionalInsertDlg{IDD_CONDITIONAL_INSERT, "Conditional Insert ", 295, 123,
+                                        kConditionalItems};
 
 CConditionalInsertDlg::CConditionalInsertDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kConditionalInsertDlg);

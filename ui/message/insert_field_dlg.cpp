@@ -17,9 +17,9 @@ constexpr DlgItem kInsertFieldItems[] = {
     {DlgKind::PushButton, 2, "Cancel", 129, 24, 50, 14},
 };
 
-constexpr DlgTemplate kInsertFieldDlg{IDD_INSERT_FIELD, "Insert Field", 186, 44, kInsertFieldItems};
-
 } // namespace
+
+const DlgTemplate kInsertFieldDlg{IDD_INSERT_FIELD, "Insert Field", 186, 44, kInsertFieldItems};
 
 QString FieldToken(const QString& fieldName) {
     return QStringLiteral("<%") + QStringLiteral("FIELD_") + fieldName + QStringLiteral("%>");

@@ -16,9 +16,9 @@ constexpr DlgItem kInsertFileItems[] = {
     {DlgKind::PushButton, 2, "Cancel", 175, 24, 50, 14},
 };
 
-constexpr DlgTemplate kInsertFileDlg{IDD_INSERT_FILE, "Insert File", 232, 58, kInsertFileItems};
-
 } // namespace
+
+const DlgTemplate kInsertFileDlg{IDD_INSERT_FILE, "Insert File", 232, 58, kInsertFileItems};
 
 QString FileToken(const QString& path) {
     return QStringLiteral("<%FILE") + QStringLiteral(" ") + path + QStringLiteral(" ") +

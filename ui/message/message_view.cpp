@@ -2,6 +2,7 @@
 
 #include "core/platform/messages.h"
 #include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "ui/frame/child_frame.h"
 #include "ui/mailing/brevolin_doc.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr UINT IDS_SUBJECT_TIP = 32799;
-constexpr UINT IDS_MESSAGE_TIP = 32800;
-
 constexpr DlgItem kMessageItems[] = {
     {DlgKind::Static, IDC_MESSAGE_VIEW_SUBJECT_LABEL, "&Subject:", 5, 9, 38, 10,
      DlgStyle::Right | DlgStyle::NoWrap},
@@ -40,10 +38,10 @@ constexpr DlgItem kMessageItems[] = {
      DlgStyle::VScroll | DlgStyle::HScroll | DlgStyle::WantReturn},
 };
 
-constexpr DlgTemplate kMessageViewForm{IDD_MESSAGE_VIEW, nullptr,       330, 90,
-                                       kMessageItems,    DlgFrame::Form};
-
 } // namespace
+
+const DlgTemplate kMessageViewForm{IDD_MESSAGE_VIEW, nullptr,       330, 90,
+                                   kMessageItems,    DlgFrame::Form};
 
 CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("MessageView"));
@@ -207,8 +205,8 @@ void CMessageView::OnInitialUpdate() {
     if (CMainFrame* main = AfxGetMainWnd()) {
         main->GetToolTip().Activate(main->m_bToolTipsActive);
         main->GetToolTip().AddTool(m_subjectEdit,
-                                   QString::fromStdString(LoadString(IDS_SUBJECT_TIP)));
-        main->GetToolTip().AddTool(m_bodyEdit, QString::fromStdString(LoadString(IDS_MESSAGE_TIP)));
+                                   QString::fromStdString(LoadString(IDS_TIP_SUBJECT)));
+        main->GetToolTip().AddTool(m_bodyEdit, QString::fromStdString(LoadString(IDS_TIP_MESSAGE)));
     }
     LayoutEdits();
 }
