@@ -81,8 +81,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
 // failure that ends the run is left to the worker, which shows it in its box.
 DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
     return [out, smtp = std::move(smtp)](const std::string& to, const std::string& subject,
-                                         const std::string& body) {
-        SmtpResult result = DeliverMessage(smtp, to, subject, body);
+                                         const std::string& body, const MessageExtras& extras) {
+        SmtpResult result = DeliverMessage(smtp, to, subject, body, extras);
         if (!result && !result.reason.empty() && !result.endsRun) {
             std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
             std::fflush(out);
@@ -138,6 +138,7 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
     }
     TestSendRequest request;
     request.merge = MergeSettingsOf(*mailing, path);
+    request.options = mailing->options;
     request.recordText = records[index].m_text;
     request.recordIndex = static_cast<long long>(index);
     request.address = *options.testAddress;
@@ -292,6 +293,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
     std::unique_ptr<SendJob> job = run.buildJob(
         host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides);
+    job->messageOptions = mailing.options;
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
     if (!dryRun)

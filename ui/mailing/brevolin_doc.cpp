@@ -21,7 +21,6 @@
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -84,12 +83,6 @@ void CBrevolinDoc::setMessageOptions(MessageOptions options) {
         return;
     m_messageOptions = std::move(options);
     SetModifiedFlag();
-}
-
-std::string CBrevolinDoc::mailingFolder() const {
-    if (m_pathName.isEmpty())
-        return QDir::currentPath().toStdString();
-    return QFileInfo(m_pathName).absolutePath().toStdString();
 }
 
 void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {

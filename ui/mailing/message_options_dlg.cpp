@@ -1,5 +1,6 @@
 #include "ui/mailing/message_options_dlg.h"
 
+#include "core/mailing/send_setup.h"
 #include "core/platform/message_box.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
@@ -128,7 +129,8 @@ void MessageOptionsDialog::accept() {
 }
 
 void OnMessageOptions(CBrevolinDoc& doc) {
-    MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(), doc.mailingFolder(),
+    MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(),
+                                MailingFolder(CoreFromQt(doc.pathName())),
                                 QApplication::activeWindow());
     if (RunModalDialog(dialog) == QDialog::Accepted)
         doc.setMessageOptions(dialog.options());

@@ -285,6 +285,7 @@ void OnSend(CBrevolinDoc& doc) {
     // Sets the sending flag; the job copies the texts, the field names and the settings.
     std::unique_ptr<SendJob> job = send->run->buildJob(*send->host, list.model(), std::move(merge),
                                                        std::move(smtp), doc.sendingFlag(), {});
+    job->messageOptions = doc.messageOptions();
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
     job->statusPath = SendStatusPath(send->path);
