@@ -77,20 +77,6 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
 
-// DeliverMessage, with why an attempt failed on a line of its own where the client can tell. A
-// failure that ends the run is left to the worker, which shows it in its box.
-DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
-    return [out, smtp = std::move(smtp)](const std::string& to, const std::string& subject,
-                                         const std::string& body, const MessageExtras& extras) {
-        SmtpResult result = DeliverMessage(smtp, to, subject, body, extras);
-        if (!result && !result.reason.empty() && !result.endsRun) {
-            std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
-            std::fflush(out);
-        }
-        return result;
-    };
-}
-
 // send --test: one merged message to one address, outside any run; the mailing is only read.
 int runTestSend(const CliOptions& options, std::FILE* out) {
     const std::string& path = options.mailing;
@@ -252,10 +238,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     }
     if (!dryRun && !ApplyLoginOptions(options, smtp, out))
         return kExitSettings;
-    if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
+    // A dry run writes the messages a send would deliver: From and Sender need the sender too.
+    const bool noServer = !dryRun && settings.server.empty();
+    if (noServer || settings.sender.empty()) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
-                     settings.server.empty() ? "SMTP server" : "sender address",
-                     settings.server.empty() ? "--server" : "--sender");
+                     noServer ? "SMTP server" : "sender address",
+                     noServer ? "--server" : "--sender");
         return kExitSettings;
     }
     // Before anything is sent: what can be found out without a server (a refusal leaves the
@@ -283,7 +271,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
-    SetSendExceptionPrompt([out, failureAnswer](const std::string& address) {
+    SetSendExceptionPrompt([out, failureAnswer](const std::string& address, const std::string&) {
         std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
                      VisibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
         std::fflush(out);
@@ -302,10 +290,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    if (dryRun)
+    const std::string logPath = job->logPath;
+    // A real send delivers with the job's settings; why an attempt failed is in its status line.
+    if (dryRun) {
         job->deliver = dryRunOutput->delivery(out);
-    else
-        job->deliver = reportingDelivery(out, smtp);
+        job->dryRunTarget = options.dryRunDir ? *options.dryRunDir : *options.dryRunMbox;
+    }
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
@@ -357,6 +347,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return kExitBadMailing;
     }
     // Records left out by --skip-invalid were asked for: they do not count against the run.
+    if (report->nothingToSend)
+        return kExitNothingToSend;
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }

@@ -78,6 +78,26 @@ const std::map<UINT, std::string>& table() {
         {32959, "Subject: "},
         {32960, "Send to the other %d records and leave these as they are?"},
         {32961, "No message was sent: no active record has a valid address."},
+        {32970, "no such host: %s"},
+        {32971, "connection refused by %s"},
+        {32972, "no connection to %s within %d s (time-out)"},
+        {32973, "'%s' is no server name"},
+        {32974, "no connection to %s (error %d)"},
+        {32975, "no reply within %d s (time-out)"},
+        {32976, "the server closed the connection"},
+        {32977, "the server's reply was too long"},
+        {32978, "the server's reply did not come whole"},
+        {32979, "the socket library could not be loaded"},
+        {32980, "this machine's host name cannot be had"},
+        {32985, "There is no active record to send."},
+        {32986, "No message was sent: %s."},
+        {32987, "Sending stopped after %d messages: %s."},
+        {32988, "1 record could not be sent; it is still active, and Send tries it again."},
+        {32989, "%d records could not be sent; they are still active, and Send tries them again."},
+        {32990, "Records left out for want of a valid address: %d."},
+        {32991, "%d messages written to %s"},
+        {32992, "Writing the message to %s, %d written"},
+        {32993, "The records not sent are still active, and Send tries them again."},
         {32962, "No message was sent: the message would go out without the text of these file "
                 "inserts. Correct their file names, or remove them."},
         // CSV import and export.
@@ -121,6 +141,8 @@ const std::map<UINT, std::string>& table() {
                 "leaves them out, and only this preview; the mailing and its journal %s are "
                 "unchanged (the next open of the mailing applies the journal)."},
         {32914, "The mailing has no data field '%s'; its data fields are: %s."},
+        {32915, "The mailing '%s' has unsaved changes, so its file was left as it was; the records "
+                "delivered are kept in '%s' until you save it."},
         // Spreadsheets read by Import CSV.
         {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
         {32871, "The spreadsheet is damaged: its part %s is missing."},
@@ -154,6 +176,9 @@ const std::map<UINT, std::string>& table() {
         {32899, "The message merged with record %d (%s), as a check before the send. No record "
                 "changes."},
         {32900, "no address"},
+        {33271, "Found in record %d, field %d (%s), at character %lld."},
+        {33272, "Found in record %d, at character %lld."},
+        {33273, "Found in record %d, field %d, at character %lld."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

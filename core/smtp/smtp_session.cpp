@@ -1,5 +1,7 @@
 #include "core/smtp/smtp_session.h"
 
+#include "core/gensock/socket_timeout.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/smtp/smtp_client.h"
 
@@ -39,7 +41,50 @@ std::string bufferText(std::string buffer) {
     return buffer;
 }
 
+int timeoutSeconds() {
+    return SocketTimeoutMs() / 1000;
+}
+
+// Why the connection to server could not be made, from the library's code.
+std::string connectFailure(int rc, const std::string& server) {
+    switch (rc) {
+    case GENSOCK_ERR_HOST:
+        return FormatString(LoadString(IDS_SMTP_NO_SUCH_HOST).c_str(), server.c_str());
+    case GENSOCK_ERR_CONNECT:
+        return FormatString(LoadString(IDS_SMTP_REFUSED).c_str(), server.c_str());
+    case GENSOCK_ERR_TIMEOUT:
+        return FormatString(LoadString(IDS_SMTP_CONNECT_TIMEOUT).c_str(), server.c_str(),
+                            timeoutSeconds());
+    case GENSOCK_ERR_ARGUMENT:
+        return FormatString(LoadString(IDS_SMTP_BAD_SERVER).c_str(), server.c_str());
+    default:
+        break;
+    }
+    return FormatString(LoadString(IDS_SMTP_NO_CONNECTION).c_str(), server.c_str(), rc);
+}
+
+// Why a reply did not come whole, from the connection's last error.
+std::string missingReply(int error) {
+    switch (error) {
+    case GENSOCK_ERR_TIMEOUT:
+        return FormatString(LoadString(IDS_SMTP_REPLY_TIMEOUT).c_str(), timeoutSeconds());
+    case GENSOCK_ERR_CLOSED:
+        return LoadString(IDS_SMTP_CLOSED);
+    case SmtpConnection::kReplyTooLong:
+        return LoadString(IDS_SMTP_REPLY_TOO_LONG);
+    default:
+        break;
+    }
+    return LoadString(IDS_SMTP_REPLY_BROKEN);
+}
+
 } // namespace
+
+std::string SmtpFailureWhy(const SmtpResult& result) {
+    if (!result.reason.empty())
+        return result.reason;
+    return result.reply;
+}
 
 const char* SmtpPhaseName(SmtpPhase phase) {
     switch (phase) {
@@ -91,7 +136,7 @@ SmtpResult SmtpSession::connect() {
     const MailSettings& mail = m_settings.mail;
     m_lib = LoadSocketLibrary();
     if (!m_lib)
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, LoadString(IDS_SMTP_NO_LIBRARY));
     if (mail.security != MailSecurity::None && !m_lib->offersTls()) {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Secure, 0, {},
@@ -105,14 +150,14 @@ SmtpResult SmtpSession::connect() {
         rc = m_lib->connect(mail.server.c_str(), "25", &m_socket);
     if (rc != 0) {
         m_socket = nullptr;
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, connectFailure(rc, mail.server));
     }
     m_connection.emplace(*m_lib, m_socket);
 
     std::string hostName(1024, '\0');
     if (m_lib->gethostname(hostName.data(), static_cast<int>(hostName.size())) != 0) {
         close();
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, LoadString(IDS_SMTP_NO_HOST_NAME));
     }
     // The greeting names this machine by its fully-qualified name where the library can tell it.
     m_greetingName = bufferText(std::move(hostName));
@@ -343,6 +388,9 @@ SmtpResult SmtpSession::expect(SmtpPhase phase, int expected) {
 }
 
 SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, bool endsRun) {
+    // A reply that never came whole has no words of the server's: the client says why.
+    if (reason.empty() && code < 0 && m_connection)
+        reason = missingReply(m_connection->lastError());
     SmtpResult r = SmtpResult::failure(phase, code, lastReply(), std::move(reason));
     r.endsRun = endsRun;
     if (m_connection)

@@ -6,6 +6,7 @@
 #include "core/mailing/send_exception_prompt.h"
 #include "core/mailing/send_journal.h"
 #include "core/platform/profile_table.h"
+#include "core/records/record_operations.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/socket_library.h"
 #include "tests/shell/shell_test_support.h"
@@ -18,6 +19,7 @@
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_commands.h"
 #include "ui/mailing/send_test_dlg.h"
+#include "ui/message/message_view.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/notify_edit.h"
 #include "ui/records/record_list_box.h"
@@ -41,9 +43,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,25 +52,11 @@
 
 namespace {
 
-// A port on 127.0.0.1 that nothing listens on (free when the call returns).
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t size = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // A send exception prompt that holds the worker until the test answers.
 class HeldPrompt {
 public:
     HeldPrompt() {
-        SetSendExceptionPrompt([this](const std::string& address) {
+        SetSendExceptionPrompt([this](const std::string& address, const std::string&) {
             std::unique_lock lock(m_lock);
             m_asked.push_back(address);
             m_changed.notify_all();
@@ -212,6 +197,52 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_EQ(saved.mailing.records[2].m_active, 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
     EXPECT_FALSE(doc->IsModified());
+}
+
+// A send is no Save: with changes the user has not saved, the end of the run leaves the file as
+// it was and keeps the marks in the journal; the mailing stays modified, so that Close asks, and
+// saving it puts the marks and the changes in the file and the journal away. A second send meets
+// no record to send twice, and applies no journal over the unsaved changes.
+TEST_F(SendCommandTest, TheEndOfASendLeavesUnsavedChangesOutOfTheFile) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing mailing = threeRecords();
+    mailing.records[1].m_active = 1;
+    CBrevolinDoc* doc = open(mailing);
+    ASSERT_NE(doc, nullptr);
+    const std::string path = doc->pathName().toStdString();
+    const std::string journal = SendJournalPath(path);
+    const std::string before = ReadFileBytes(path);
+    doc->messageView()->setSubject("Changed, not saved, for <%FIELD_Name%>");
+    doc->messageView()->UpdateData(false);
+    doc->SetModifiedFlag(true);
+
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    ASSERT_EQ(server.WaitForMessages(3).size(), 3u);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(journal)));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_NE(statusText().indexOf("has unsaved changes"), -1) << statusText().toStdString();
+    for (const CRecordItem& r : records(doc))
+        EXPECT_EQ((std::pair{r.m_active, r.m_marked}), (std::pair{0, 1})) << r.m_text;
+
+    // Sorted, then sent again: every record keeps its mark and nobody is mailed twice; the kept
+    // journal is not applied over the unsaved changes.
+    SortRecords(doc->destinationsView()->recordList().model(), {"Name", "mail"}, "Name", ";", true);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_EQ(server.Messages().size(), 3u);
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    ASSERT_TRUE(doc->OnSaveDocument(doc->pathName()));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+    const BvlReadResult saved = LoadBvlFile(path);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.mailing.subject, "Changed, not saved, for <%FIELD_Name%>");
+    for (const CRecordItem& r : saved.mailing.records)
+        EXPECT_EQ(r.m_marked, 1) << r.m_text;
 }
 
 // The window's Send and brevolin-cli send run the same send: the same settings from the store, the
@@ -381,7 +412,8 @@ TEST_F(SendCommandTest,
     EXPECT_EQ((std::pair{list[1].m_active, list[1].m_marked}), (std::pair{1, 0}));
     EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
-                                 question, "Message sent, but not to all selected destinations."}));
+                                 question, "Message sent, but not to all selected destinations.\n"
+                                           "Records left out for want of a valid address: 1."}));
 }
 
 TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMessage) {
@@ -567,9 +599,11 @@ TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMi
 }
 
 TEST_F(SendCommandTest, SendIsDisabledEverywhereWhileAJobWalksItsRecords) {
-    // Nothing listens on this port: every record fails and the worker waits in the question,
-    // holding the mail mutex.
-    WriteMailSettings("127.0.0.1:" + std::to_string(freePort()), "news@example.test");
+    // The server refuses the first recipient: the worker waits in the question, holding the
+    // mail mutex.
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@example.test"});
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
     HeldPrompt prompt;
     CBrevolinDoc* second = open(threeRecords(), "second.bvl");
     CBrevolinDoc* first = open(threeRecords(), "first.bvl");
@@ -591,7 +625,10 @@ TEST_F(SendCommandTest, SendIsDisabledEverywhereWhileAJobWalksItsRecords) {
     EXPECT_TRUE(OnUpdateSend(*first));
     EXPECT_TRUE(OnUpdateSend(*second));
     EXPECT_FALSE(OnUpdateAbortSend(*first));
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Error while sending the message.."}));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>(
+                                 {"No message was sent: 550 5.1.1 <ann@example.test>: Recipient "
+                                  "address rejected.\n1 record could not be sent; it is still "
+                                  "active, and Send tries it again."}));
     // After No the record keeps its state.
     EXPECT_EQ(records(first)[0].m_active, 1);
 }
@@ -632,7 +669,9 @@ TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
 }
 
 TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded) {
-    WriteMailSettings("127.0.0.1:" + std::to_string(freePort()), "news@example.test");
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@example.test"});
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
     HeldPrompt prompt;
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_TRUE(send(doc));
@@ -664,8 +703,10 @@ TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded
     EXPECT_FALSE(CanCloseDuringSend(*doc, false));
     prompt.answer(IDOK);
     ASSERT_TRUE(waitForEnd(doc));
-    // The record the job was on is finished: failed and answered Yes, so inactive and unmarked.
-    EXPECT_EQ(records(doc)[0].m_active, 0);
+    // The record the job was on is finished: failed and answered Yes, so still active for the
+    // next Send, and unmarked.
+    EXPECT_EQ(records(doc)[0].m_active, 1);
+    EXPECT_EQ(records(doc)[0].m_marked, 0);
     EXPECT_EQ(records(doc)[2].m_active, 1);
     boxes.clear();
     EXPECT_TRUE(CanCloseDuringSend(*doc, true));

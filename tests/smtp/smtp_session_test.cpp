@@ -200,7 +200,9 @@ TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipien
         EXPECT_EQ(m_result.reply, c.replyLine);
         EXPECT_EQ(m_result.recipientDependent, c.recipientDependent);
         EXPECT_FALSE(m_result.endsRun);
-        EXPECT_EQ(m_result.reason, "");
+        // A reply that never came has the client's words instead of the server's.
+        EXPECT_EQ(m_result.reason, c.code < 0 ? "the server closed the connection" : "");
+        EXPECT_EQ(SmtpFailureWhy(m_result), c.code < 0 ? m_result.reason : m_result.reply);
     }
 
     // No connection at all: nothing was said, and nothing depends on the recipient.
@@ -210,6 +212,7 @@ TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipien
     EXPECT_EQ(m_result.code, 0);
     EXPECT_EQ(m_result.reply, "");
     EXPECT_FALSE(m_result.recipientDependent);
+    EXPECT_EQ(m_result.reason, "connection refused by 127.0.0.1:1");
 }
 
 TEST_F(Session, DroppedConnectionFailsTheSend) {

@@ -3,6 +3,7 @@
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_journal.h"
+#include "core/mailing/send_run.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_table.h"
@@ -16,6 +17,7 @@
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
 #include "ui/records/record_list_box.h"
+#include "ui/res/file_dialogs.h"
 #include "ui/res/icons.h"
 #include "ui/res/resource_ids.h"
 #include "ui/shell/brevolin_app.h"
@@ -142,6 +144,8 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
         ApplyToolTipSetting();
         return false;
     }
+    // A journal this program kept for an earlier window of this mailing is the file's now.
+    ForgetKeptJournal(file);
     if (locked == MailingLock::Result::Acquired) {
         // A send cut short (a crash, a kill) left its journal: its deliveries count before
         // anything else, so that no record is sent twice.
@@ -176,6 +180,10 @@ bool CBrevolinDoc::OnSaveDocument(const QString& path) {
         ApplyToolTipSetting();
         return false;
     }
+    // The marks a send kept in the journal, while the mailing had unsaved changes, are in the file
+    // now.
+    if (!IsSendJobRunning(*this))
+        JournalSavedWithMailing(path.toStdString());
     SetModifiedFlag(false);
     return true;
 }
@@ -205,13 +213,18 @@ bool CBrevolinDoc::DoSave(const QString& path) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("bvl"));
-        dialog.selectFile(proposed);
+        // A mailing that has a file is saved beside it; a new one where mailings went last.
+        PrepareFileDialog(dialog, FileFolder::Mailings);
+        if (!m_pathName.isEmpty())
+            dialog.setDirectory(QFileInfo(m_pathName).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
         SetDialogIcon(&dialog);
         const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         ApplyToolTipSetting();
         if (!chosen)
             return false;
         target = dialog.selectedFiles().first();
+        RememberFileFolder(dialog, FileFolder::Mailings);
     }
     if (!OnSaveDocument(target))
         return false;

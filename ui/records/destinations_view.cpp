@@ -56,7 +56,7 @@ CDestinationsView::CDestinationsView(CBrevolinDoc* doc, QWidget* parent)
       })) {
     setObjectName(QStringLiteral("DestinationsView"));
     registerRecordListClass();
-    BuildDialog(this, kDestinationsForm);
+    BuildForm(kDestinationsForm);
     m_recordList = qobject_cast<CRecordListBox*>(DlgItemWidget(this, IDC_RECORD_LIST));
     m_label = DlgControl<QLabel>(this, IDC_RECORDS_LABEL);
     m_recordList->setPreviewTarget(hwnd());

@@ -405,6 +405,34 @@ QIcon ToolBarIcon(UINT id) {
     return QIcon(QPixmap::fromImage(ToolBarImage(id)));
 }
 
+bool IsDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() <
+           palette.color(QPalette::WindowText).lightness();
+}
+
+QImage ToolBarImage(UINT id, const QPalette& palette) {
+    QImage image = ToolBarImage(id).convertToFormat(QImage::Format_ARGB32);
+    if (!IsDarkPalette(palette))
+        return image;
+    // Black and the near-black of smoothed strokes take the ink, keeping their transparency; dark
+    // colours (the navy of Undo) are brightened; the rest of a glyph stays as it is.
+    const QColor ink = palette.color(QPalette::Active, QPalette::ButtonText);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 0 || c.lightness() >= 96)
+                continue;
+            QColor changed = c.hslSaturation() < 64 && c.lightness() < 64 ? ink : c.lighter(200);
+            changed.setAlpha(c.alpha());
+            image.setPixelColor(x, y, changed);
+        }
+    return image;
+}
+
+QIcon ToolBarIcon(UINT id, const QPalette& palette) {
+    return QIcon(QPixmap::fromImage(ToolBarImage(id, palette)));
+}
+
 void SetDialogIcon(QWidget* dialog) {
     if (dialog)
         dialog->setWindowIcon(AppIcon());
