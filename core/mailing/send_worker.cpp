@@ -308,7 +308,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
             why = recordExtras.error();
             scope = FailureScope::Record;
         }
-        while (retry < retryCount) {
+        while (recordExtras && retry < retryCount) {
             if (retry > 0)
                 pace.WaitForTurn();
             const SmtpResult result =

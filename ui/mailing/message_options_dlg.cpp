@@ -39,8 +39,6 @@ constexpr DlgItem kItems[] = {
     {DlgKind::PushButton, IDCANCEL, "Cancel", 203, 166, 50, 14},
 };
 
-constexpr int kFieldBoxes[] = {IDC_MO_ATTACHMENT_FIELD, IDC_MO_CC_FIELD, IDC_MO_BCC_FIELD};
-
 // The box's entries: "(none)" first, then the data fields; the chosen one is selected.
 void fillFieldBox(QComboBox* box, const std::vector<std::string>& fields,
                   const std::string& chosen) {
