@@ -408,9 +408,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
     return 0;
 }
 
-std::string EndOfRunText(const RunOutcome& run) {
-    if (run.noActiveRecord)
+std::string EndOfRunText(const RunOutcome& outcome) {
+    if (outcome.noActiveRecord)
         return LoadString(IDS_NO_ACTIVE_RECORD);
+    // The texts end the reason with their own full stop.
+    RunOutcome run = outcome;
+    while (!run.why.empty() && run.why.back() == '.')
+        run.why.pop_back();
     const auto stillActive = [&] {
         return FormatString(
             LoadString(run.failed == 1 ? IDS_ONE_RECORD_TO_RETRY : IDS_RECORDS_TO_RETRY).c_str(),

@@ -35,8 +35,8 @@ struct RunOutcome {
     int skipped = 0;            // records left out for want of a valid address
     bool answeredNo = false;    // the user stopped the run after a failed record
     bool stoppedForAll = false; // a failure every further record would meet stopped the run
-    std::string why;            // why the last failed record failed
-    std::string dryRunTarget;   // where a dry run wrote the messages; empty for a real send
+    std::string why{};          // why the last failed record failed
+    std::string dryRunTarget{}; // where a dry run wrote the messages; empty for a real send
 };
 
 // The last box of a run: "Message Sent!" when every active record was delivered; "There is no

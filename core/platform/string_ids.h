@@ -120,6 +120,7 @@ inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
 // Headings that the template language could not name, with the names they were given ("%s").
 inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
 inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+inline constexpr UINT IDS_SHEET_PART_TOO_LARGE = 32887; // the part ("%s"), the limit in MB
 // Where Find stopped in a record: the record's number, the field's number and name, the
 // character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
 // character's number ("%d", "%lld").
@@ -192,6 +193,11 @@ inline constexpr UINT IDS_SENDER_SETTING_REFUSED = 33531; // sender, reason
 inline constexpr UINT IDS_SENDER_OPTION_REFUSED = 33532;  // sender, reason
 inline constexpr UINT IDS_SENDER_FIELD_REFUSED = 33533;   // reason
 inline constexpr UINT IDS_NOT_AN_ADDRESS = 33534;
+inline constexpr UINT IDS_RECIPIENT_REFUSED = 33535; // address, reason
+inline constexpr UINT IDS_MAILBOX_TOO_LONG = 33536;
+inline constexpr UINT IDS_MAILBOX_NEEDS_SMTPUTF8 = 33537;
+inline constexpr UINT IDS_MAILBOX_BAD_DOMAIN = 33538; // libidn2's reason
+inline constexpr UINT IDS_NO_SMTPUTF8 = 33539;        // server, address, reason
 // Merge errors met again later in the same run: for one record (recipient, count, the first
 // error's text) and for the run so far (count, the first error's text).
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;

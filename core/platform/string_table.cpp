@@ -162,6 +162,7 @@ const std::map<UINT, std::string>& table() {
         {32884, "The sheet %s holds no heading row."},
         {32885, "Headings renamed to serve as field names in the template: %s."},
         {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
+        {32887, "The spreadsheet's part %s unpacks to more than %lld MB, too much to import."},
         // The result per recipient and the test message.
         {32890, "The send status %s cannot be read: %s."},
         {32891, "The file %s is not a send status file."},
@@ -234,6 +235,12 @@ const std::map<UINT, std::string>& table() {
         {33533, "The sender address is not an e-mail address: %s. Give it as name@example.org "
                 "or as Name <name@example.org>."},
         {33534, "not an e-mail address"},
+        {33535, "not an e-mail address: %s (%s); nothing was sent to this record"},
+        {33536, "it is longer than 254 bytes"},
+        {33537, "its part before the '@' is not ASCII, which only a server that offers "
+                "SMTPUTF8 takes"},
+        {33538, "its domain cannot be written in ASCII (%s)"},
+        {33539, "The mail server %s cannot take the address %s: %s."},
         {33540, "Merge errors met again for %s: %d (the first: %s)"},
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},

@@ -13,14 +13,22 @@
 // for it, reads the greeting, runs EHLO (HELO when the server refuses EHLO with 5xx), STARTTLS and
 // EHLO again when the setting asks for it (a server that does not offer it gets QUIT), and logs in
 // with AUTH PLAIN, or LOGIN where PLAIN is not offered, over TLS only, when a user name is set.
-// transaction() sends MAIL From (with BODY=8BITMIME when the body goes as 8bit), one RCPT To per
-// recipient and DATA, pipelined in one write when the server offers PIPELINING, then the message
-// text. quit() sends QUIT and closes; the message counts as sent only when QUIT could be sent.
+// open() first checks the sender setting (mail/mail_address.h): "Name <address>" gives the bare
+// address to MAIL From and Sender: and the name to From:; a sender that is no address fails the
+// session before any connection, as one that ends the run. transaction() checks every recipient
+// the same way (a recipient that is no address fails the message before any command), then sends
+// MAIL From (with BODY=8BITMIME when the body goes as 8bit, SMTPUTF8 when an address is not
+// ASCII and the server offers it; without the offer a domain in Unicode goes in its ASCII form and
+// an address that cannot fails the message), one RCPT To per recipient and DATA, pipelined in one
+// write when the server offers PIPELINING, then the message text. A reply that does not come
+// within the socket time-out fails the phase without a wait for the replies still owed after it.
+// quit() sends QUIT and closes; the message counts as sent only when QUIT could be sent.
 //
 // When a phase fails, the session ends the connection as the dialogue requires before it returns:
 // QUIT and close after a refused or missing reply, close alone after a failed TLS handshake or a
 // failure while opening. The session is then closed, and every further call fails at once. A
 // session destroyed while open closes its connection without QUIT.
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_client.h"
 #include "core/smtp/smtp_connection.h"
@@ -61,7 +69,8 @@ private:
     SmtpResult startTls();
     SmtpResult logIn();
     SmtpResult authenticate(int& code);
-    SmtpResult envelope(const std::vector<std::string>& addresses, bool eightBit);
+    SmtpResult envelope(const std::string& sender, const std::vector<std::string>& addresses,
+                        bool eightBit, bool smtpUtf8);
     SmtpResult pipelinedEnvelope(const std::string& mail,
                                  const std::vector<std::string>& addresses);
     SmtpResult data(const std::string& text);
@@ -79,6 +88,7 @@ private:
     std::string lastReply() const;
 
     SmtpSettings m_settings;
+    SenderAddress m_sender; // the sender setting's parts, once open() has checked it
     std::unique_ptr<CSocketLibrary> m_lib;
     gensock_socket m_socket = nullptr;
     std::optional<SmtpConnection> m_connection;
@@ -88,8 +98,14 @@ private:
     std::map<std::string, std::string> m_extensions;
 };
 
+// Fails, recipient-dependent and with the reason "not an e-mail address: ...", when one of the
+// addresses the recipient text is cut into (SplitRecipients), or one of moreRecipients (the Cc
+// and Bcc addresses), is none (CheckMailAddress).
+SmtpResult CheckRecipients(const std::string& recipients,
+                           const std::vector<std::string>& moreRecipients = {});
+
 // One message over a connection of its own: open, transaction, quit. Always closes the
-// connection before it returns.
+// connection before it returns. Recipients that are no addresses get no connection.
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
                           const std::string& subject, const std::string& body,
                           const MessageExtras& extras = {});

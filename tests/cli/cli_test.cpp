@@ -1315,34 +1315,42 @@ TEST_F(CliTest, APlantedConfigurationFolderIsNotTrustedForASend) {
 }
 
 // Text from records reaches the terminal shown, not obeyed: an ESC sequence in a field is
-// printed as "\x1B". The dry run's envelope line holds the addresses the send would use.
+// printed as "\x1B". The dry run's envelope line holds the addresses the send would use, and a
+// recipient that is no address is refused as the send refuses it.
 TEST_F(CliTest, ControlCharactersFromRecordsReachNoTerminalRaw) {
     BvlMailing m = load();
     m.records = {{"Ann\x1b[31m\x07;ann@x.test", 1, 0},
-                 {"Bob;bob\x1b[2J@x.test\r\nBcc:victim@evil.test", 1, 0}};
+                 {"Bob;bob@x.test\r\nBcc:victim@evil.test", 1, 0},
+                 {"Cy;cy\x1b[2J@x.test", 1, 0}};
     ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
     const QString mailing = QString::fromStdString(mailingPath);
 
     const CliRun preview = cli({"preview", mailing});
     EXPECT_EQ(preview.exitCode, 0) << preview.err;
     EXPECT_NE(preview.out.find("Dear Ann\\x1B[31m\\x07,"), std::string::npos) << preview.out;
-    EXPECT_NE(preview.out.find("Recipient: bob\\x1B[2J@x.test\\x0D\\x0ABcc:victim@evil.test"),
+    EXPECT_NE(preview.out.find("Recipient: bob@x.test\\x0D\\x0ABcc:victim@evil.test"),
               std::string::npos)
         << preview.out;
+    EXPECT_NE(preview.out.find("Recipient: cy\\x1B[2J@x.test"), std::string::npos);
     EXPECT_EQ(preview.out.find('\x1b'), std::string::npos);
 
     const QString out = dir.filePath("out");
-    const CliRun dry = cli({"send", mailing, "--dry-run", out, "--sender", "me@x.test"});
-    EXPECT_EQ(dry.exitCode, 0) << dry.err;
-    EXPECT_NE(dry.err.find("Writing the message to bob\\x1B[2J@x.test"), std::string::npos)
+    const CliRun dry = cli({"send", mailing, "--dry-run", out, "--sender", "me@x.test", "--retries",
+                            "1", "--pause", "0"});
+    EXPECT_EQ(dry.exitCode, 1) << dry.err;
+    EXPECT_NE(dry.err.find("Writing the message to cy\\x1B[2J@x.test"), std::string::npos)
+        << dry.err;
+    EXPECT_NE(dry.err.find("not an e-mail address: cy\\x1B[2J@x.test (it holds a control "
+                           "character)"),
+              std::string::npos)
         << dry.err;
     EXPECT_EQ(dry.err.find('\x1b'), std::string::npos) << dry.err;
     const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
-    EXPECT_EQ(second.rfind("X-Envelope-To: bob\x1b[2J@x.test, Bcc:victim@evil.test\r\nDate: ", 0),
-              0u)
+    EXPECT_EQ(second.rfind("X-Envelope-To: bob@x.test, Bcc:victim@evil.test\r\nDate: ", 0), 0u)
         << second;
     const std::string header = second.substr(0, second.find("\r\n\r\n"));
     EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
+    EXPECT_FALSE(QFile::exists(out + "/00003.eml"));
 }
 
 // A journal that cannot be written (the disk is full) stops the run after the record it could

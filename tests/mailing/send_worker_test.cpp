@@ -134,6 +134,35 @@ TEST(FormatProgress, CountsAndOrdinals) {
         EXPECT_EQ(FormatProgress(c.sent, c.failed, c.retry), c.text);
 }
 
+TEST(EndOfRunText, EachWayARunEndsIsSaidAsItIs) {
+    ScopedConfigDir config;
+    struct Case {
+        RunOutcome run;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{.noActiveRecord = true}, "There is no active record to send."},
+        {{.sent = 3}, "Message Sent!"},
+        {{.failed = 1,
+          .stoppedForAll = true,
+          .why = "no TLS: wrong version number. Nothing was sent."},
+         "No message was sent: no TLS: wrong version number. Nothing was sent.\nThe records not "
+         "sent are still active, and Send tries them again."},
+        {{.sent = 2, .failed = 1, .stoppedForAll = true, .why = "connection refused by x:25"},
+         "Sending stopped after 2 messages: connection refused by x:25.\nThe records not sent are "
+         "still active, and Send tries them again."},
+        {{.sent = 2, .failed = 3, .answeredNo = true, .why = "550 no"},
+         "Error while sending the message..\n3 records could not be sent; they are still active, "
+         "and Send tries them again."},
+        {{.sent = 2, .skipped = 1},
+         "Message sent, but not to all selected destinations.\nRecords left out "
+         "for want of a valid address: 1."},
+        {{.sent = 4, .dryRunTarget = "/tmp/out"}, "4 messages written to /tmp/out"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndOfRunText(c.run), c.text);
+}
+
 TEST(GetCharsPerLine, ReadsAndWritesBack) {
     ScopedConfigDir config;
     EXPECT_EQ(GetCharsPerLine(), 60);

@@ -36,7 +36,11 @@ void CScriptedPeer::Run() {
         return;
     m_connected = true;
     CPeerSocket peer(fd);
+    bool silent = false;
     auto answer = [&](const std::string& reply) {
+        silent = silent || reply == PeerScript::kSilent;
+        if (silent)
+            return true;
         if (reply.empty()) {
             peer.Close();
             return false;
@@ -73,7 +77,7 @@ void CScriptedPeer::Run() {
         const std::string unknown = "500 unknown command\r\n";
         if (!answer(reply ? *reply : unknown))
             return;
-        if (verb == "DATA" && reply->rfind("354", 0) == 0) {
+        if (verb == "DATA" && !silent && reply->rfind("354", 0) == 0) {
             // The end of data is always CR LF "." CR LF, however the text ends.
             if (!peer.ReadUntil("\r\n.\r\n", m_data, kReadMs))
                 return;

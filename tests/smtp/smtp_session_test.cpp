@@ -253,8 +253,6 @@ TEST_F(Session, RecipientTextIsSplitIntoRcptCommands) {
         {"a@x.test,", {"a@x.test"}},
         {"a@x.test", {"a@x.test"}},
         {"a@x.test\r\n\tb@x.test c@x.test", {"a@x.test", "b@x.test", "c@x.test"}},
-        // A leading delimiter gives an empty address first, which a real server refuses.
-        {",a@x.test", {"", "a@x.test"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipients);
@@ -268,6 +266,17 @@ TEST_F(Session, RecipientTextIsSplitIntoRcptCommands) {
         EXPECT_NE(peer.data().find("\r\nTo: " + c.recipients + "\r\n"), std::string::npos);
     }
     EXPECT_TRUE(SplitRecipients("").empty());
+    // A leading delimiter gives an empty address first, which is no address: the record fails
+    // before any connection.
+    EXPECT_EQ(SplitRecipients(",a@x.test"), (std::vector<std::string>{"", "a@x.test"}));
+    CScriptedPeer peer;
+    UseServer(peer.address());
+    EXPECT_EQ(Send(",a@x.test", "s", "b\r\n"), 0);
+    peer.Finish();
+    EXPECT_FALSE(peer.connected());
+    EXPECT_EQ(m_result.reason,
+              "not an e-mail address:  (it is empty); nothing was sent to this record");
+    EXPECT_TRUE(m_result.recipientDependent);
 }
 
 TEST_F(Session, MessageTextOnTheWire) {
@@ -302,19 +311,36 @@ TEST_F(Session, MessageTextOnTheWire) {
     }
 }
 
-TEST_F(Session, LongValuesAreSentWhole) {
-    const std::string local(600, 'r');
+// Values longer than a line of SMTP go out whole, in lines it carries: a long subject as
+// encoded words, a long body line as quoted-printable with soft line breaks. An address longer than
+// a path holds is refused before any connection.
+TEST_F(Session, LongValuesGoOutWholeInLinesOfAtMost998Bytes) {
     const std::string subject(3000, 's');
-    const std::string sender(255, 'f');
+    const std::string sender = std::string(240, 'f') + "@example.test";
+    const std::string body = std::string(100000, 'b') + "\r\nshort\r\n";
     CScriptedPeer peer;
     UseServer(peer.address(), sender);
-    EXPECT_EQ(Send(local + "@example.test", subject, std::string(100000, 'b')), 1);
+    EXPECT_EQ(Send("ann@example.test", subject, body), 1);
     peer.Finish();
-    EXPECT_EQ(peer.recipients(), std::vector<std::string>{local + "@example.test"});
     ASSERT_GE(peer.commands().size(), 3u);
     EXPECT_EQ(peer.commands()[2], "MAIL From:<" + sender + ">\r\n");
-    EXPECT_NE(peer.data().find("\r\nSubject: " + subject + "\r\n"), std::string::npos);
-    EXPECT_EQ(AfterHeader(peer.data()), std::string(100000, 'b') + "\r\n.\r\n");
+    const std::string& data = peer.data();
+    for (std::size_t at = 0, lf; (lf = data.find("\r\n", at)) != std::string::npos; at = lf + 2)
+        ASSERT_LE(lf - at, 998u) << data.substr(at, 80);
+    EXPECT_NE(data.find("\r\nSubject: =?UTF-8?B?c3Nz"), std::string::npos);
+    EXPECT_NE(data.find("\r\nContent-Transfer-Encoding: quoted-printable\r\n"), std::string::npos);
+    // The soft line breaks give the body back as it was.
+    std::string decoded = AfterHeader(data);
+    for (std::size_t soft; (soft = decoded.find("=\r\n")) != std::string::npos;)
+        decoded.erase(soft, 3);
+    EXPECT_EQ(decoded, body + ".\r\n");
+
+    CScriptedPeer none;
+    UseServer(none.address());
+    EXPECT_EQ(Send(std::string(600, 'r') + "@example.test", "s", "b"), 0);
+    none.Finish();
+    EXPECT_FALSE(none.connected());
+    EXPECT_NE(m_result.reason.find("(it is longer than 254 bytes)"), std::string::npos);
 }
 
 TEST_F(Session, OverrideSettingsAreUsedWhateverTheRegistryHolds) {
@@ -521,6 +547,30 @@ TEST_F(Session, PipeliningKeepsTheOrderAndEveryVerdict) {
             EXPECT_EQ(peer.commands()[3], "RCPT To: <bob@example.test>\r\n");
             EXPECT_EQ(AfterHeader(peer.data()), "b\r\n.\r\n");
         }
+    }
+}
+
+// A server that falls silent after the pipelined batch costs one time-out, not one for each reply
+// still owed: once a read has timed out, QUIT goes and the connection closes.
+TEST_F(Session, APipelinedReplyThatNeverComesCostsOneTimeOut) {
+    ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+    for (std::string PeerScript::*step : {&PeerScript::mail, &PeerScript::rcpt}) {
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
+        script.*step = PeerScript::kSilent;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Send("ann@example.test,bob@example.test", "s", "b\r\n"), 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        peer.Finish();
+        EXPECT_EQ(m_result.phase, SmtpPhase::Envelope);
+        EXPECT_EQ(m_result.code, -1);
+        // One time-out of a second, and well short of two.
+        EXPECT_GE(took, std::chrono::milliseconds(900));
+        EXPECT_LT(took, std::chrono::milliseconds(1800));
+        EXPECT_EQ(Verbs(peer.commands()),
+                  (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}));
     }
 }
 

@@ -22,7 +22,7 @@ Options after the folder:
   --refuse-sender CODE  refuse every MAIL FROM with this code (501, 553, ...)
   --auth-for-now-only   refuse every login for now, with "454 4.7.0 Temporary authentication
                         failure"
-"""
+  --smtputf8            offer SMTPUTF8 (addresses in UTF-8)"""
 import asyncio
 import email
 import email.policy
@@ -152,6 +152,8 @@ async def main():
             deferred.add(args.pop(0))
         elif a == "--refuse-sender":
             sender_code = args.pop(0)
+        elif a == "--smtputf8":
+            options["enable_SMTPUTF8"] = True
         else:
             sys.exit("unknown option " + a)
     if implicit is not None:
