@@ -1382,9 +1382,9 @@ TEST_F(CliTest, MessageOptionsSetFromTheCommandLineShapeWhatIsSent) {
     write(dir.filePath("own.txt"), "Ann's own");
     const QString mailing = QString::fromStdString(mailingPath);
 
-    const CliRun set = cli({"set", mailing, "--formatted", "on", "--attach", "list.pdf",
-                            "--attachment-field", "file", "--cc-field", "cc", "--bcc-field", "bcc",
-                            "--reply-to", "office@x.test"});
+    const CliRun set =
+        cli({"set", mailing, "--formatted", "on", "--attach", "list.pdf", "--attachment-field",
+             "file", "--cc-field", "cc", "--bcc-field", "bcc", "--reply-to", "office@x.test"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     const CliRun show = cli({"show", mailing});
     EXPECT_EQ(show.out, "Formatted: on\nAttachments:\n  list.pdf\nAttachment field: file\n"
@@ -1414,10 +1414,21 @@ TEST_F(CliTest, MessageOptionsSetFromTheCommandLineShapeWhatIsSent) {
     m.records = {{"Bob;bob@x.test;;;gone.txt", 1, 0}};
     m.options.formatted = false;
     ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
-    const CliRun missing = cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0"}));
-    EXPECT_NE(missing.exitCode, 0);
-    EXPECT_NE(missing.err.find("gone.txt"), std::string::npos) << missing.err;
+    // The check before the send names it, and the send refuses unless told to go on.
+    const CliRun check = cli({"check", mailing});
+    EXPECT_EQ(check.exitCode, 5);
+    EXPECT_NE(check.out.find("Cannot read attachment gone.txt"), std::string::npos) << check.out;
+    const CliRun refused = cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0"}));
+    EXPECT_EQ(refused.exitCode, 5) << refused.err;
+    EXPECT_NE(refused.err.find("gone.txt"), std::string::npos) << refused.err;
+    const CliRun missing =
+        cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--skip-invalid"}));
+    EXPECT_EQ(missing.exitCode, 1) << missing.err;
+    EXPECT_NE(missing.err.find("(Cannot read attachment gone.txt: No such file or directory)"),
+              std::string::npos)
+        << missing.err;
     EXPECT_EQ(server.Messages().size(), 1u);
+    EXPECT_EQ(load().records[0].m_active, 1);
 
     // Cleared again, the mailing's file is a plain one once more.
     m = load();
