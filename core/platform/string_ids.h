@@ -206,6 +206,9 @@ inline constexpr UINT IDS_NO_SMTPUTF8 = 33539;        // server, address, reason
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
 
+// Send Options: the mail settings could not be written to the store (its file).
+inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
