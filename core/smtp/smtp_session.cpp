@@ -39,6 +39,13 @@ std::string bufferText(std::string buffer) {
 
 } // namespace
 
+bool IsTooManyReply(int code, const std::string& reply) {
+    if (code < 400 || code > 499)
+        return false;
+    const std::string text = upper(reply);
+    return text.find("TOO MANY") != std::string::npos || text.find("TOO MUCH") != std::string::npos;
+}
+
 const char* SmtpPhaseName(SmtpPhase phase) {
     switch (phase) {
     case SmtpPhase::Connect:
@@ -232,22 +239,51 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
                                     const std::string& body) {
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
+    // A refused transaction may have left the server with a sender or recipients of its own.
+    if (m_resetFirst) {
+        m_connection->send("RSET\r\n");
+        if (const int code = m_connection->readReply(); code != 250)
+            return refused(SmtpPhase::Envelope, code);
+        m_resetFirst = false;
+    }
     // The header carries the sender of the settings the session was given, as MAIL From does.
     const ComposedMessage message =
         ComposeMessage(m_settings.mail.sender, recipients, subject, body, offers("8BITMIME"));
-    if (SmtpResult r =
-            envelope(SplitRecipients(recipients), message.encoding == TransferEncoding::EightBit);
-        !r)
-        return r;
-    return data(message.text);
+    const std::vector<std::string> addresses = SplitRecipients(recipients);
+    const std::string mail =
+        "MAIL From:<" + m_settings.mail.sender + ">" +
+        (message.encoding == TransferEncoding::EightBit ? " BODY=8BITMIME" : "") + "\r\n";
+    SmtpResult r;
+    if (!offers("CHUNKING")) {
+        r = envelope(mail, addresses, true);
+        if (r)
+            r = data(message.text);
+    } else if (offers("PIPELINING") && addresses.size() == 1) {
+        r = chunkedBatch(mail, addresses.front(), message.text);
+    } else {
+        // With several recipients the message waits for their verdicts: in one batch with the
+        // message, a refused recipient would leave it delivered to the others, and a new attempt
+        // would deliver it to them again.
+        r = envelope(mail, addresses, false);
+        if (r) {
+            m_connection->send(bdat(message.text));
+            r = expect(SmtpPhase::Data, 250);
+            if (!r)
+                r.recipientDependent = true;
+        }
+    }
+    ++m_transactions;
+    if (!r && isOpen())
+        m_resetFirst = true;
+    return r;
 }
 
-// MAIL From, the RCPTs and DATA, up to the server's 354.
-SmtpResult SmtpSession::envelope(const std::vector<std::string>& addresses, bool eightBit) {
-    const std::string mail =
-        "MAIL From:<" + m_settings.mail.sender + ">" + (eightBit ? " BODY=8BITMIME" : "") + "\r\n";
+// MAIL From and the RCPTs, then DATA and its 354 when withData: pipelined in one write when the
+// server offers PIPELINING, else one command at a time.
+SmtpResult SmtpSession::envelope(const std::string& mail, const std::vector<std::string>& addresses,
+                                 bool withData) {
     if (offers("PIPELINING")) {
-        if (SmtpResult r = pipelinedEnvelope(mail, addresses); !r)
+        if (SmtpResult r = pipelinedEnvelope(mail, addresses, withData); !r)
             return r;
     } else {
         m_connection->send(mail);
@@ -260,47 +296,88 @@ SmtpResult SmtpSession::envelope(const std::vector<std::string>& addresses, bool
                 return r;
             }
         }
-        m_connection->send("DATA\r\n");
+        if (withData)
+            m_connection->send("DATA\r\n");
     }
+    if (!withData)
+        return SmtpResult::success(250, lastReply());
     return expect(SmtpPhase::Envelope, 354);
 }
 
 // MAIL, the RCPTs and DATA go in one write, and their replies are read in the same order with the
 // same verdicts as one at a time; the reply to DATA is left to the caller. After a refusal the
-// QUIT may reach a server that took DATA as the start of the message: the connection then closes
+// replies still owed to the batch are read, so that nothing the server sent lies unread: closing
+// over unread bytes resets the connection, and the server may then lose what was sent last. When
+// the server took DATA after a refusal, it reads whatever comes next as the message: the
+// connection then ends with a QUIT that the server takes for message text, the connection closes
 // before the end of the data, and the server drops the unfinished message.
 SmtpResult SmtpSession::pipelinedEnvelope(const std::string& mail,
-                                          const std::vector<std::string>& addresses) {
+                                          const std::vector<std::string>& addresses,
+                                          bool withData) {
     std::string batch = mail;
     for (const std::string& address : addresses)
         batch += "RCPT To: <" + address + ">\r\n";
-    batch += "DATA\r\n";
+    if (withData)
+        batch += "DATA\r\n";
     m_connection->send(batch);
-    // After a refusal the replies still owed to the batch are read before the QUIT, so that
-    // nothing the server sent lies unread when the connection closes: closing over unread bytes
-    // resets the connection, and the server may then lose what was sent last. The refusal stays
-    // the attempt's last reply line.
-    const auto failAfter = [&](int code, std::size_t owed, bool recipient) {
-        const std::string refusal = lastReply();
-        for (; owed > 0; --owed)
-            if (m_connection->readReply() < 0)
-                break;
-        m_connection->setLastReply(refusal);
-        SmtpResult r = refused(SmtpPhase::Envelope, code);
-        r.recipientDependent = recipient;
-        return r;
-    };
+    const std::size_t owedAfterRcpts = withData ? 1 : 0;
     if (const int code = m_connection->readReply(); code != 250)
-        return failAfter(code, addresses.size() + 1, false);
+        return failedInBatch(SmtpPhase::Envelope, code, addresses.size() + owedAfterRcpts, false);
     for (std::size_t i = 0; i < addresses.size(); ++i)
         if (const int code = m_connection->readReply(); code != 250)
-            return failAfter(code, addresses.size() - i, true);
+            return failedInBatch(SmtpPhase::Envelope, code,
+                                 addresses.size() - i - 1 + owedAfterRcpts, true);
     return SmtpResult::success(250, lastReply());
+}
+
+// With CHUNKING and PIPELINING and one recipient: MAIL, RCPT and the message as one BDAT LAST in
+// one write; one round trip for the message. The replies come in the same order, and the first
+// refusal decides as it would one command at a time. A server that refused MAIL or RCPT refuses
+// the BDAT too and drops its bytes, so nothing was delivered.
+SmtpResult SmtpSession::chunkedBatch(const std::string& mail, const std::string& address,
+                                     const std::string& text) {
+    m_connection->send(mail + "RCPT To: <" + address + ">\r\n" + bdat(text));
+    if (const int code = m_connection->readReply(); code != 250)
+        return failedInBatch(SmtpPhase::Envelope, code, 2, false);
+    if (const int code = m_connection->readReply(); code != 250)
+        return failedInBatch(SmtpPhase::Envelope, code, 1, true);
+    if (const int code = m_connection->readReply(); code != 250)
+        return failedInBatch(SmtpPhase::Data, code, 0, true);
+    return SmtpResult::success(250, lastReply());
+}
+
+// The message as one last chunk: the text as it is, no dots doubled, ending in a line end as DATA
+// would end it.
+std::string SmtpSession::bdat(const std::string& text) {
+    const bool endsWithLineEnd = !text.empty() && text.back() == '\n';
+    const std::size_t size = text.size() + (endsWithLineEnd ? 0 : 2);
+    std::string out = "BDAT " + std::to_string(size) + " LAST\r\n";
+    out.reserve(out.size() + size);
+    out += text;
+    if (!endsWithLineEnd)
+        out += "\r\n";
+    return out;
+}
+
+SmtpResult SmtpSession::failedInBatch(SmtpPhase phase, int code, std::size_t owed, bool recipient) {
+    const std::string refusal = lastReply();
+    bool usable = code >= 0;
+    for (; owed > 0 && usable; --owed) {
+        const int later = m_connection->readReply();
+        // A 354 leaves the server reading the message; a missing reply leaves nothing to go on.
+        usable = later >= 0 && later != 354;
+    }
+    m_connection->setLastReply(refusal);
+    SmtpResult r = usable ? declined(phase, code) : refused(phase, code);
+    r.recipientDependent = recipient;
+    return r;
 }
 
 SmtpResult SmtpSession::data(const std::string& text) {
     m_connection->sendText(text);
-    SmtpResult r = expect(SmtpPhase::Data, 250);
+    const int code = m_connection->readReply();
+    SmtpResult r =
+        code == 250 ? SmtpResult::success(code, lastReply()) : declined(SmtpPhase::Data, code);
     if (!r)
         r.recipientDependent = true;
     return r;
@@ -318,13 +395,25 @@ SmtpResult SmtpSession::quit() {
 SmtpResult SmtpSession::expect(SmtpPhase phase, int expected) {
     const int code = m_connection->readReply();
     if (code != expected)
-        return refused(phase, code);
+        return phase == SmtpPhase::Envelope || phase == SmtpPhase::Data ? declined(phase, code)
+                                                                        : refused(phase, code);
     return SmtpResult::success(code, lastReply());
+}
+
+SmtpResult SmtpSession::declined(SmtpPhase phase, int code) {
+    // The server closes after 421; a missing reply or a code outside the refusals leaves the
+    // connection in a state no further command can rely on.
+    if (code < 400 || code > 599 || code == 421)
+        return refused(phase, code);
+    SmtpResult r = SmtpResult::failure(phase, code, lastReply());
+    r.tooMany = IsTooManyReply(code, r.reply);
+    return r;
 }
 
 SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, bool endsRun) {
     SmtpResult r = SmtpResult::failure(phase, code, lastReply(), std::move(reason));
     r.endsRun = endsRun;
+    r.tooMany = IsTooManyReply(code, r.reply);
     if (m_connection)
         m_connection->send("QUIT\r\n");
     close();
@@ -367,7 +456,11 @@ SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recip
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)
         return r;
-    if (SmtpResult r = session.transaction(recipients, subject, body); !r)
+    if (SmtpResult r = session.transaction(recipients, subject, body); !r) {
+        // A refusal that left the connection usable ends it here, as every refusal does.
+        if (session.isOpen())
+            (void)session.quit();
         return r;
+    }
     return session.quit();
 }

@@ -14,13 +14,21 @@
 // EHLO again when the setting asks for it (a server that does not offer it gets QUIT), and logs in
 // with AUTH PLAIN, or LOGIN where PLAIN is not offered, over TLS only, when a user name is set.
 // transaction() sends MAIL From (with BODY=8BITMIME when the body goes as 8bit), one RCPT To per
-// recipient and DATA, pipelined in one write when the server offers PIPELINING, then the message
-// text. quit() sends QUIT and closes; the message counts as sent only when QUIT could be sent.
+// recipient and the message: where the server offers CHUNKING and PIPELINING and the message has
+// one recipient, MAIL, RCPT and the message as one "BDAT n LAST" in one write (one round trip);
+// with CHUNKING otherwise, the envelope first and then the BDAT; without CHUNKING, DATA and the
+// message text with its dots doubled, the envelope and DATA pipelined in one write when the server
+// offers PIPELINING, one command at a time when it does not. Replies are read in order, and the
+// first refusal decides as it would one command at a time. quit() sends QUIT and closes.
 //
-// When a phase fails, the session ends the connection as the dialogue requires before it returns:
-// QUIT and close after a refused or missing reply, close alone after a failed TLS handshake or a
-// failure while opening. The session is then closed, and every further call fails at once. A
-// session destroyed while open closes its connection without QUIT.
+// A session carries as many transactions as its caller likes, each without a new greeting or
+// login. A transaction refused with a 4xx or 5xx reply (other than 421) leaves the connection
+// open, and the next transaction begins with RSET; DeliverMessage, the one-message dialogue, ends
+// it with QUIT instead. A 421, a missing reply (a dropped connection, a time-out) or a refusal
+// in a phase before the transactions ends the session as the dialogue requires before the call
+// returns: QUIT and close after a refused or missing reply, close alone after a failed TLS
+// handshake or a failure while opening. The session is then closed, and every further call fails
+// at once. A session destroyed while open closes its connection without QUIT.
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_connection.h"
 #include "core/smtp/smtp_result.h"
@@ -45,6 +53,8 @@ public:
     SmtpResult quit();
 
     bool isOpen() const { return m_connection.has_value(); }
+    // The transactions tried on this session's connection so far.
+    int transactions() const { return m_transactions; }
     // Whether the server's last EHLO reply offered the extension (upper-case keyword).
     bool offers(const std::string& keyword) const { return m_extensions.count(keyword) != 0; }
 
@@ -56,16 +66,25 @@ private:
     SmtpResult startTls();
     SmtpResult logIn();
     SmtpResult authenticate(int& code);
-    SmtpResult envelope(const std::vector<std::string>& addresses, bool eightBit);
-    SmtpResult pipelinedEnvelope(const std::string& mail,
-                                 const std::vector<std::string>& addresses);
+    SmtpResult envelope(const std::string& mail, const std::vector<std::string>& addresses,
+                        bool withData);
+    SmtpResult pipelinedEnvelope(const std::string& mail, const std::vector<std::string>& addresses,
+                                 bool withData);
+    SmtpResult chunkedBatch(const std::string& mail, const std::string& address,
+                            const std::string& text);
+    static std::string bdat(const std::string& text);
     SmtpResult data(const std::string& text);
+    // A refusal inside a batch: the replies still owed are read first; the refusal counts.
+    SmtpResult failedInBatch(SmtpPhase phase, int code, std::size_t owed, bool recipient);
 
     // The reply to a command; a reply other than expected fails the phase with refused().
     SmtpResult expect(SmtpPhase phase, int expected);
     // Ends a failed phase after a refused or missing reply, or a check of the client's own on an
     // open connection: QUIT (whatever it gives), then close.
     SmtpResult refused(SmtpPhase phase, int code, std::string reason = {}, bool endsRun = false);
+    // A refused transaction: the connection stays open for the next one when the reply allows
+    // it, else as refused().
+    SmtpResult declined(SmtpPhase phase, int code);
     // Ends a failed TLS handshake: the connection carries nothing more, not even QUIT.
     SmtpResult tlsFailed(int code, const std::string& error);
     // Closes the connection; the library is unloaded with the session only when that worked.
@@ -80,6 +99,9 @@ private:
     bool m_overTls = false;
     // The extensions of the last EHLO reply: keyword in upper case to its parameters.
     std::map<std::string, std::string> m_extensions;
+    // The last transaction was refused: the next one begins with RSET.
+    bool m_resetFirst = false;
+    int m_transactions = 0;
 };
 
 // One message over a connection of its own: open, transaction, quit. Always closes the
