@@ -213,7 +213,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return failureAnswer;
     });
 
-    SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
+    SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options),
+                            options.perConnection};
     std::unique_ptr<SendJob> job =
         BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
                      MergeSettingsOf(*mailing, path), smtp, nullptr, overrides);

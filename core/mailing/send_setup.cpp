@@ -38,6 +38,8 @@ std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings 
     job->retryCount = settingForRun(profile::RetryCount, overrides.retryCount);
     job->sleepTime = settingForRun(profile::SleepTime, overrides.sleepTime);
     job->messagesPerMinute = settingForRun(profile::MessagesPerMinute, overrides.messagesPerMinute);
+    job->messagesPerConnection =
+        settingForRun(profile::MessagesPerConnection, overrides.messagesPerConnection);
     job->logPath = logPathForRun(overrides.logPath);
     job->charsPerLine = merge.charsPerLine;
     job->body = std::move(merge.body);

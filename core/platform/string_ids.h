@@ -132,6 +132,8 @@ inline constexpr UINT IDS_NOT_AN_ADDRESS = 33534;
 // error's text) and for the run so far (count, the first error's text).
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
+// A record refused for a limit of the server's (its reply, the recipient, the seconds to wait).
+inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;

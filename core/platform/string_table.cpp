@@ -170,6 +170,7 @@ const std::map<UINT, std::string>& table() {
                 "or as Name <name@example.org>."},
         {33534, "not an e-mail address"},
         {33540, "Merge errors met again for %s: %d (the first: %s)"},
+        {33550, "The mail server set a limit (%s): %s is tried again on a new connection in %d s."},
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},
         {57636, "Find the specified text"},

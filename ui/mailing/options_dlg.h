@@ -48,6 +48,7 @@ public:
         IDC_TOOLTIPS = 1022,
         IDC_CHARS_PER_LINE = 1024,
         IDC_MESSAGES_PER_MINUTE = 1025,
+        IDC_MESSAGES_PER_CONNECTION = 1026,
         IDC_SECURITY = 1030,
         IDC_USER_NAME = 1031,
         IDC_PASSWORD = 1032,
@@ -86,6 +87,7 @@ public:
     int m_toolTips = 0;
     // "Send Options", "Messages per minute": the pace limit of the send worker, 0 for none.
     unsigned m_messagesPerMinute = 0;
+    unsigned m_messagesPerConnection = 0;
     int m_security = 0; // index of the security list: none, STARTTLS, TLS
     std::string m_userName;
     std::string m_caFile;
