@@ -132,7 +132,7 @@ void BM_SendWalk(benchmark::State& state) {
     FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state) {
         while (list.NextRecord() != nullptr)
-            list.SetRecordState(1, 1);
+            list.setMarkedAtCursor(true);
     }
     state.SetComplexityN(state.range(0));
 }

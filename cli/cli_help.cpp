@@ -67,6 +67,13 @@ const std::vector<CommandHelp> kCommandHelp = {
   --no-save             leave the mailing file unchanged
   --skip-invalid        send to the records with a valid address and leave
                         the others as they are
+  --test ADDRESS        send one test message instead of the run: the merged
+                        message of one record with "[Test] " before its
+                        subject, to ADDRESS ("" for the sender address); no
+                        record is marked, no journal is kept, the send log
+                        gets a "test" line
+  --record N            the record of the test message (0-based, in list
+                        order; default: the first active one)
 
   Before the first message the send checks what it can without a server: the
   active records without a valid address (empty, no @, blanks inside) and the
@@ -74,6 +81,9 @@ const std::vector<CommandHelp> kCommandHelp = {
   mailing's folder). It lists them and sends nothing (exit status 5), unless
   --skip-invalid leaves those records out; a file insert that cannot be read
   always stops it.
+
+  Each run keeps the result per recipient in MAILING.bvl.status (sent or
+  failed, with the server's reply), for export-csv --status.
 )"},
     {"preview", "preview MAILING.bvl [--record N]", "print the merged messages",
      R"(  Prints subject, sender, recipient and body of the merged message for every
@@ -96,7 +106,8 @@ const std::vector<CommandHelp> kCommandHelp = {
   (header lines "Delimiter:", "Email:" and "Headings:", then one record a
   line), taking its separator, e-mail field and data fields.
 )"},
-    {"export-records", "export-records MAILING.bvl FILE [--header] [--separator C]",
+    {"export-records",
+     "export-records MAILING.bvl FILE [--header] [--separator C|TAB] [--email-field FIELD]",
      "write the records to a records text file",
      R"(  Export Records: writes the records to a records text file.
 
@@ -104,7 +115,11 @@ const std::vector<CommandHelp> kCommandHelp = {
                         import takes the separator, e-mail field and data
                         fields back; without it, a first record that would
                         read as a header line is refused
-  --separator C         put C between the fields (default: ";")
+  --separator C         put C between the fields (default: ";"): one
+                        punctuation character, or TAB, which the header's
+                        "Delimiter:" line carries back
+  --email-field FIELD   the e-mail field the header names (default: the
+                        mailing's)
 )"},
     {"import-csv", "import-csv MAILING.bvl FILE [--sheet NAME|N]",
      "replace records and fields from a CSV file or a spreadsheet",
@@ -117,11 +132,15 @@ const std::vector<CommandHelp> kCommandHelp = {
   --sheet NAME|N        the sheet of a spreadsheet to read, by its name or its
                         number from 1 (default: the first)
 )"},
-    {"export-csv", "export-csv MAILING.bvl FILE [--active]", "write the records as CSV",
+    {"export-csv", "export-csv MAILING.bvl FILE [--active] [--status]", "write the records as CSV",
      R"(  Export CSV: writes the records as CSV with a heading row of the data
   fields.
 
   --active              only the active records
+  --status              add the columns Status (sent, failed, not sent) and
+                        Reason (the server's reply, or why there was none),
+                        each record's result in the most recent run that
+                        dealt with it (kept in MAILING.bvl.status)
 )"},
     {"import-message", "import-message MAILING.bvl FILE",
      "take subject and body from a message file",
@@ -142,27 +161,29 @@ const std::vector<CommandHelp> kCommandHelp = {
      R"(  Discard Deactivated Records: removes every record that is not active.
 )"},
     {"discard-blank", "discard-blank MAILING.bvl", "remove the records with no field filled",
-     R"(  Discard Blank Records: removes every record whose fields are all empty.
+     R"(  Discard Blank Records: removes every record whose fields are all empty or
+  blanks, and says how many.
 )"},
     {"deduplicate", "deduplicate MAILING.bvl", "deactivate repeated addresses",
      R"(  Deactivate Duplicate Records: deactivates every record whose e-mail
-  address came before in the list.
+  address came before in the list, as Send uses the address: without its
+  blanks, the domain without case.
 )"},
     {"activate", "activate MAILING.bvl [--marked|--unmarked]", "make records active",
-     R"(  Activate All Records: every record becomes active and loses its mark.
+     R"(  Activate All Records: every record becomes active; the marks stay.
 
   --marked              only the marked (delivered) records
   --unmarked            only the records that are not marked
 )"},
     {"deactivate", "deactivate MAILING.bvl [--marked|--unmarked]", "make records inactive",
-     R"(  Deactivate All Records: every record becomes inactive and loses its mark.
+     R"(  Deactivate All Records: every record becomes inactive; the marks stay.
 
   --marked              only the marked (delivered) records
   --unmarked            only the records that are not marked
 )"},
     {"invert", "invert MAILING.bvl [--marked|--unmarked]", "swap active and inactive",
      R"(  Invert All Records: every active record becomes inactive and the other way
-  round; each loses its mark.
+  round; the marks stay.
 
   --marked              only the marked (delivered) records
   --unmarked            only the records that are not marked

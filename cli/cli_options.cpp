@@ -161,7 +161,11 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 o.noSave = true;
             } else if (send && a == "--skip-invalid") {
                 o.skipInvalid = true;
-            } else if (o.command == CliOptions::Command::Preview && a == "--record") {
+            } else if (send && a == "--test") {
+                if (!value(v))
+                    return parse;
+                o.testAddress = v;
+            } else if (a == "--record") {
                 if (!value(v))
                     return parse;
                 const auto n = parseInteger(v);
@@ -183,5 +187,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.mailing.empty())
         parse.error = command + " needs a mailing file";
+    else if (send && o.record && !o.testAddress)
+        parse.error = "--record is for a test message: give --test ADDRESS";
+    else if (o.testAddress && (o.dryRunDir || o.dryRunMbox))
+        parse.error = "give --test or a dry run, not both";
     return parse;
 }

@@ -26,8 +26,10 @@ struct CliOptions {
     std::optional<std::string> dryRunMbox;
     bool noSave = false;
     bool skipInvalid = false; // leave out the records without a valid address
+    // send --test ADDRESS: one test message instead of the run ("" for the sender address).
+    std::optional<std::string> testAddress;
 
-    // preview
+    // preview, and send --test
     std::optional<long long> record;
 };
 

@@ -1,42 +1,40 @@
 #include "cli/console_host.h"
 
 #include "core/platform/message_box.h"
-#include "core/platform/messages.h"
 #include "core/platform/visible_text.h"
 
-ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out)
-    : m_out(out), m_recordTarget([this](UINT msg, WPARAM wParam, LPARAM lParam) {
-          const LRESULT result = CRecordListTarget::HandleMessage(m_records, msg, wParam, lParam);
-          if (m_journal && !JournalDeliveredRecord(*m_journal, m_records, msg, wParam, lParam) &&
-              m_onJournalFailure)
-              m_onJournalFailure();
-          return result;
-      }),
-      m_status([this](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
-          if (msg == WM_SEND_STATUS && lParam != 0) {
-              std::fprintf(m_out, "%s\n",
-                           VisibleText(reinterpret_cast<const char*>(lParam)).c_str());
-              std::fflush(m_out);
-          }
-          return 0;
-      }),
-      m_messageView([this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-          if (msg == WM_TEMPLATE_ERROR) {
-              std::fprintf(m_out, "Template error in the %s at byte position %ld.\n",
-                           wParam == 0 ? "body" : "subject", static_cast<long>(lParam));
-              std::fflush(m_out);
-          }
-          return 0;
-      }) {
+ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out) : m_out(out) {
     m_records.SetLoadBuffer(std::move(records));
     m_records.TransferLoadedRecords();
 }
 
-ConsoleHost::~ConsoleHost() = default;
+bool ConsoleHost::nextRecord(std::string& text) {
+    const CRecordItem* record = m_records.NextRecord();
+    if (record == nullptr)
+        return false;
+    text = record->m_text;
+    return true;
+}
 
-void ConsoleHost::setJournal(SendJournal* journal, std::function<void()> onFailure) {
-    m_journal = journal;
-    m_onJournalFailure = std::move(onFailure);
+void ConsoleHost::resetCursor() {
+    m_records.ResetCursor();
+}
+
+void ConsoleHost::recordDone(bool delivered) {
+    if (delivered)
+        m_records.setMarkedAtCursor(true);
+    m_records.setActiveAtCursor(false);
+}
+
+void ConsoleHost::showStatus(const std::string& text) {
+    std::fprintf(m_out, "%s\n", VisibleText(text).c_str());
+    std::fflush(m_out);
+}
+
+void ConsoleHost::templateError(bool inSubject, std::size_t position) {
+    std::fprintf(m_out, "Template error in the %s at byte position %ld.\n",
+                 inSubject ? "subject" : "body", static_cast<long>(position));
+    std::fflush(m_out);
 }
 
 void InstallConsoleMessageBoxes(std::FILE* out) {

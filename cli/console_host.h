@@ -1,41 +1,32 @@
 #pragma once
-// What stands in for the mailing window when sending from a console: the record list of the
-// loaded mailing behind its window handle, a status "bar" and a message "view" that print what
-// the window would show, and message boxes printed to standard error.
-#include "core/mailing/bvl_file.h"
-#include "core/mailing/send_journal.h"
-#include "core/platform/window_message.h"
+// The console's side of a send: the loaded mailing's record list, and the status texts and
+// template errors printed where the window would show them. The worker reaches it through its
+// SendHostLink (mailing/send_host.h) on the thread that runs the event loop; message boxes are
+// printed to the console too (InstallConsoleMessageBoxes).
+#include "core/mailing/send_host.h"
 #include "core/records/record_list.h"
-#include "core/records/record_list_target.h"
 
 #include <cstdio>
-#include <functional>
 #include <string>
+#include <vector>
 
-class ConsoleHost {
+class ConsoleHost final : public SendHost {
 public:
     // Takes the mailing's records into the record list. Construct on the thread that runs the
     // event loop while the worker sends.
     explicit ConsoleHost(std::vector<CRecordItem> records, std::FILE* out = stderr);
-    ~ConsoleHost();
 
-    HWND statusWindow() const { return m_status.hwnd(); }
-    HWND messageView() const { return m_messageView.hwnd(); }
-    HWND recordList() const { return m_recordTarget.hwnd(); }
     CRecordList& records() { return m_records; }
 
-    // Journals every record the worker marks as delivered, before the worker goes on; calls
-    // onFailure (on this thread) when the journal cannot be written. Null: no journal.
-    void setJournal(SendJournal* journal, std::function<void()> onFailure);
+    bool nextRecord(std::string& text) override;
+    void resetCursor() override;
+    void recordDone(bool delivered) override;
+    void showStatus(const std::string& text) override;
+    void templateError(bool inSubject, std::size_t position) override;
 
 private:
     std::FILE* m_out;
     CRecordList m_records;
-    SendJournal* m_journal = nullptr;
-    std::function<void()> m_onJournalFailure;
-    MessageTarget m_recordTarget;
-    MessageTarget m_status;
-    MessageTarget m_messageView;
 };
 
 // Prints every message box to out as one line and answers it with IDOK.

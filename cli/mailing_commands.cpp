@@ -4,6 +4,8 @@
 #include "cli/cli_help.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/bvl_file.h"
+#include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
 #include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
@@ -32,7 +34,9 @@ struct MailingArgs {
     bool active = false;
     RecordSelection selection = RecordSelection::All;
     std::optional<std::string> separator;
+    std::optional<std::string> emailField;
     std::optional<std::string> sheet;
+    bool status = false;
 };
 
 // What a command does to a loaded mailing: returns an exit status; *changed says whether the
@@ -48,7 +52,9 @@ enum MailingFlag : unsigned {
     kDescendingFlag = 4,
     kActiveFlag = 8,
     kSheetFlag = 16,
-    kSelectionFlags = 32 // --marked, --unmarked
+    kSelectionFlags = 32, // --marked, --unmarked
+    kStatusFlag = 64,
+    kEmailFlag = 128
 };
 
 struct MailingCommand {
@@ -64,13 +70,18 @@ std::string SeparatorOf(const BvlMailing& mailing) {
                                      : mailing.separator;
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
+// The file's bytes, or the system's reason why it cannot be read in *error.
+std::optional<std::string> ReadFileBytes(const std::string& path, std::string* error) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString().toStdString();
         return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString().toStdString();
         return std::nullopt;
+    }
     return bytes.toStdString();
 }
 
@@ -84,10 +95,26 @@ int WriteExport(const std::string& path, const std::string& bytes, std::FILE* ou
     return kExitOk;
 }
 
-int FileError(const std::string& path, std::FILE* out) {
-    std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(IDS_FILE_EXCEPTION).c_str(),
-                 path.c_str());
+int ReadError(const std::string& path, const std::string& reason, std::FILE* out) {
+    std::fprintf(
+        out, "brevolin-cli: %s\n",
+        FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(), path.c_str(), reason.c_str())
+            .c_str());
     return kExitBadMailing;
+}
+
+// "The mailing has no data field 'X'; its data fields are: a, b."
+std::string NoSuchFieldText(const BvlMailing& m, const std::string& field) {
+    std::string names;
+    for (const std::string& name : m.fields) {
+        if (name.empty())
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += name;
+    }
+    return FormatString(LoadString(IDS_SORT_NO_FIELD).c_str(), field.c_str(),
+                        names.empty() ? LoadString(IDS_NONE).c_str() : names.c_str());
 }
 
 // Runs op on the mailing's records as the record list holds them, then stores them back.
@@ -120,18 +147,33 @@ int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
         return kExitBadMailing;
     }
-    const auto text = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto text = ReadFileBytes(a.values[0], &error);
     if (!text)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
+    if (!import.ok()) {
+        std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(import.errorId).c_str(),
+                     a.values[0].c_str());
+        return kExitBadMailing;
+    }
+    if (import.blankRows > 0)
+        std::fprintf(stdout, "%s\n",
+                     FormatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
+                                  static_cast<long long>(import.blankRows),
+                                  static_cast<long long>(import.firstBlankRow))
+                         .c_str());
+    if (import.readAsWindows1252)
+        std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
     TakeImport(m, import, changed);
     return kExitOk;
 }
 
 int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
-    const auto bytes = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto bytes = ReadFileBytes(a.values[0], &error);
     if (!bytes)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     auto refuse = [&](const std::string& why) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
@@ -155,17 +197,29 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     if (!csv)
         return refuse(csv.error());
     if (csv->report.readAsWindows1252)
-        std::fprintf(out, "%s\n", LoadString(IDS_CSV_READ_AS_1252).c_str());
+        std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
     if (const std::string note = CsvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
     TakeImport(m, csv->records, changed);
+    std::fprintf(stdout, "%s\n", csv->report.emailReason.c_str());
     return kExitOk;
 }
 
 int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    CsvExtraColumns status;
+    if (a.status) {
+        const std::string mailing =
+            QFileInfo(QString::fromStdString(a.mailing)).absoluteFilePath().toStdString();
+        Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailing));
+        if (!table) {
+            std::fprintf(out, "brevolin-cli: %s\n", table.error().c_str());
+            return kExitBadMailing;
+        }
+        status = SendStatusColumns(*table, MergeSettingsOf(m, a.mailing));
+    }
     TextResult text;
     WithRecords(m, [&](CRecordList& list) {
-        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active);
+        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active, status);
     });
     if (!text.ok()) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
@@ -177,10 +231,19 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
 int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     RecordsExportOptions options;
     options.separator = SeparatorOf(m);
-    options.exportSeparator = a.separator.value_or(";");
+    options.exportSeparator = SeparatorFromTyped(a.separator.value_or(";"));
+    if (!IsCarriableSeparator(options.exportSeparator)) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_SEPARATOR_REFUSED).c_str());
+        return kExitUsage;
+    }
     options.includeHeader = a.header;
-    options.emailField = m.emailField;
+    options.emailField = a.emailField.value_or(m.emailField);
     options.fieldItems = m.fields;
+    if (a.emailField && *a.emailField != NoEmailFieldName() &&
+        FindFieldIndex(m.fields, *a.emailField) < 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, *a.emailField).c_str());
+        return kExitUsage;
+    }
     TextResult text;
     bool refused = false;
     WithRecords(m, [&](CRecordList& list) {
@@ -202,9 +265,10 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
 }
 
 int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
-    const auto text = ReadFileBytes(a.values[0]);
+    std::string error;
+    const auto text = ReadFileBytes(a.values[0], &error);
     if (!text)
-        return FileError(a.values[0], out);
+        return ReadError(a.values[0], error, out);
     MessageImport import = ParseMessageText(*text);
     if (import.hasSubject)
         m.subject = std::move(import.subject);
@@ -217,7 +281,12 @@ int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
 }
 
-int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    // A field that is not there would sort nothing and say nothing.
+    if (a.values[0].empty() || FindFieldIndex(m.fields, a.values[0]) < 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, a.values[0]).c_str());
+        return kExitUsage;
+    }
     const std::string separator = SeparatorOf(m);
     WithRecords(m, [&](CRecordList& list) {
         SortRecords(list, m.fields, a.values[0], separator, a.descending);
@@ -299,9 +368,9 @@ int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
 // its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
     {"import-records", 1, kNoFlags, ImportRecords},
-    {"export-records", 1, kHeaderFlag | kSeparatorFlag, ExportRecords},
+    {"export-records", 1, kHeaderFlag | kSeparatorFlag | kEmailFlag, ExportRecords},
     {"import-csv", 1, kSheetFlag, ImportCsv},
-    {"export-csv", 1, kActiveFlag, ExportCsv},
+    {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
     {"import-message", 1, kNoFlags, ImportMessage},
     {"export-message", 1, kNoFlags, ExportMessage},
     {"sort", 1, kDescendingFlag, Sort},
@@ -378,6 +447,8 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             a.descending = true;
         } else if (arg == "--active" && (command->flags & kActiveFlag)) {
             a.active = true;
+        } else if (arg == "--status" && (command->flags & kStatusFlag)) {
+            a.status = true;
         } else if ((arg == "--marked" || arg == "--unmarked") &&
                    (command->flags & kSelectionFlags)) {
             const RecordSelection selection =
@@ -393,6 +464,10 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->name, out);
             a.separator = args[++i];
+        } else if (arg == "--email-field" && (command->flags & kEmailFlag)) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return Usage("--email-field needs a field name", command->name, out);
+            a.emailField = args[++i];
         } else {
             return Usage("unknown option '" + arg + "'", command->name, out);
         }

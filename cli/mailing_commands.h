@@ -6,7 +6,7 @@
 //     import-records MAILING.bvl FILE                     Import Records
 //     export-records MAILING.bvl FILE [--header] [--separator C]
 //     import-csv MAILING.bvl FILE [--sheet NAME|N]        Import CSV (CSV, .xlsx, .ods)
-//     export-csv MAILING.bvl FILE [--active]              Export CSV
+//     export-csv MAILING.bvl FILE [--active] [--status]   Export CSV (with the send results)
 //     import-message MAILING.bvl FILE                     Import Message
 //     export-message MAILING.bvl FILE                     Export Message
 //     sort MAILING.bvl FIELD [--descending]               Sort Records

@@ -3,6 +3,8 @@
 #include "cli/console_host.h"
 #include "cli/mailing_setup.h"
 #include "core/mailing/send_journal.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/platform/visible_text.h"
 #include "core/smtp/mail_settings.h"
 
@@ -35,7 +37,13 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
     if (!mailing)
         return kExitBadMailing;
     // Records that an interrupted send delivered are previewed as they will be sent: not at all.
-    if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); !r.message.empty())
+    // The preview writes nothing, so it says that the journal applies to this preview alone.
+    if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); r.found)
+        std::fprintf(stderr, "brevolin-cli: %s\n",
+                     FormatString(LoadString(IDS_PREVIEW_JOURNAL).c_str(), options.mailing.c_str(),
+                                  r.applied, SendJournalPath(options.mailing).c_str())
+                         .c_str());
+    else if (!r.message.empty())
         std::fprintf(stderr, "brevolin-cli: %s\n", r.message.c_str());
     InstallConsoleMessageBoxes(stderr);
     const std::string sender = CurrentMailSettings().sender;

@@ -5,13 +5,15 @@
 #include "cli/dry_run.h"
 #include "cli/mailing_setup.h"
 #include "cli/smtp_login.h"
-#include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_exception_prompt.h"
-#include "core/mailing/send_journal.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_run.h"
+#include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
+#include "core/mailing/test_send.h"
 #include "core/platform/config_trust.h"
+#include "core/platform/cross_thread.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
@@ -19,6 +21,7 @@
 #include "core/platform/visible_text.h"
 #include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_delivery.h"
 #include "core/smtp/smtp_session.h"
 
 #include <QCoreApplication>
@@ -75,12 +78,15 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
 
-// DeliverMessage, with why an attempt failed on a line of its own where the client can tell. A
+// The messages over SmtpDelivery (up to perConnection over one connection), with why an attempt
+// failed on a line of its own where the client can tell. A
 // failure that ends the run is left to the worker, which shows it in its box.
-DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
-    return [out, smtp = std::move(smtp)](const std::string& to, const std::string& subject,
-                                         const std::string& body) {
-        SmtpResult result = DeliverMessage(smtp, to, subject, body);
+DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp, int perConnection) {
+    // Held by the job: the connection ends with QUIT when the worker lets go of the job.
+    auto delivery = std::make_shared<SmtpDelivery>(std::move(smtp), perConnection);
+    return [out, delivery](const std::string& to, const std::string& subject,
+                           const std::string& body) {
+        SmtpResult result = delivery->deliver(to, subject, body);
         if (!result && !result.reason.empty() && !result.endsRun) {
             std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
             std::fflush(out);
@@ -89,9 +95,87 @@ DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp) {
     };
 }
 
+// send --test: one merged message to one address, outside any run; the mailing is only read.
+int runTestSend(const CliOptions& options, std::FILE* out) {
+    const std::string& path = options.mailing;
+    std::optional<BvlMailing> mailing = LoadMailingOrReport(path, out);
+    if (!mailing)
+        return kExitBadMailing;
+    // Records that an interrupted send delivered stay as they are in the file: the test message
+    // changes nothing, so the journal is left for the next real open.
+    if (const JournalRecovery r = ApplySendJournal(path, *mailing); !r.message.empty())
+        std::fprintf(out, "brevolin-cli: %s\n", r.message.c_str());
+    InstallConsoleMessageBoxes(out);
+    const auto& records = mailing->records;
+    size_t index = 0;
+    if (options.record) {
+        if (*options.record >= static_cast<long long>(records.size())) {
+            std::fprintf(out, "brevolin-cli: the mailing has %zu records (0 to %zu)\n",
+                         records.size(), records.empty() ? 0 : records.size() - 1);
+            return kExitUsage;
+        }
+        index = static_cast<size_t>(*options.record);
+    } else {
+        while (index < records.size() &&
+               (!records[index].m_active || records[index].m_text.empty()))
+            ++index;
+        if (index == records.size())
+            index = 0;
+    }
+    if (records.empty()) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_TEST_NO_RECORD).c_str());
+        return kExitBadMailing;
+    }
+
+    SmtpSettings smtp{CurrentMailSettings(), {}};
+    if (options.server)
+        smtp.mail.server = *options.server;
+    if (options.sender)
+        smtp.mail.sender = *options.sender;
+    if (!ApplyLoginOptions(options, smtp, out))
+        return kExitSettings;
+    if (smtp.mail.server.empty() || smtp.mail.sender.empty()) {
+        std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
+                     smtp.mail.server.empty() ? "SMTP server" : "sender address",
+                     smtp.mail.server.empty() ? "--server" : "--sender");
+        return kExitSettings;
+    }
+    TestSendRequest request;
+    request.merge = MergeSettingsOf(*mailing, path);
+    request.recordText = records[index].m_text;
+    request.recordIndex = static_cast<long long>(index);
+    request.address = *options.testAddress;
+    request.smtp = smtp;
+    const std::optional<std::string> logPath = logPathOverride(options);
+    request.logPath = logPath ? *logPath : SendLogPath(GetProfileString(profile::LogFileName));
+    request.mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+
+    TemplateFault fault;
+    Result<TestMessage> message = MakeTestMessage(request, &fault);
+    if (!message) {
+        if (fault.failed) {
+            std::fprintf(out, "Template error in the %s at byte position %zu.\n",
+                         fault.inSubject ? "subject" : "body", fault.position);
+            return kExitBadMailing;
+        }
+        std::fprintf(out, "brevolin-cli: %s\n", message.error().c_str());
+        return kExitSettings;
+    }
+    std::fprintf(out, "%s\n",
+                 FormatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
+    bool logFailed = false;
+    const SmtpResult result = DeliverTestMessage(request, *message, &logFailed);
+    if (logFailed)
+        std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(request.logPath).c_str());
+    std::fprintf(out, "%s\n", TestSendSummary(*message, result).c_str());
+    return result ? kExitOk : kExitNotAllSent;
+}
+
 } // namespace
 
 int RunSendCommand(const CliOptions& options, std::FILE* console) {
+    if (options.testAddress)
+        return runTestSend(options, console);
     ConsoleProgress progress(console, ::isatty(::fileno(console)) == 1);
     const int status = runSend(options, progress.stream(), progress);
     // Boxes shown from now on go to the console itself, not through the progress line.
@@ -107,33 +191,43 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const std::string& path = options.mailing;
     const char* name = path.c_str();
 
-    // The lock first, so that the file read is the file this run will write back, and no other
-    // copy sends it meanwhile or takes its journal.
-    MailingLock lock;
-    if (MailingLock::Acquire(path, lock) == MailingLock::Result::Busy) {
+    // The lock, the mailing read under it with an interrupted send's marks, and the journal.
+    SendRun run(path, keepMarks);
+    BvlMailing mailing;
+    const SendRun::Start start = run.begin(mailing, [&](BvlMailing& m) {
+        std::optional<BvlMailing> loaded = LoadMailingOrReport(path, out);
+        if (loaded)
+            m = std::move(*loaded);
+        return loaded.has_value();
+    });
+    if (!start.notice.empty()) {
+        std::fprintf(out, "brevolin-cli: %s\n", start.notice.c_str());
+        std::fflush(out);
+    }
+    switch (start.step) {
+    case SendRun::Step::Ready:
+        break;
+    case SendRun::Step::Busy:
         std::fprintf(out,
                      "brevolin-cli: the mailing '%s' is being sent by another copy of Brevolin; "
                      "try again when that send has ended\n",
                      name);
         return kExitBadMailing;
-    }
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(path, out);
-    if (!mailing)
-        return kExitBadMailing;
-    // A send that was cut short left the records it delivered in its journal: they are marked
-    // before anything else, so that none of them is sent again.
-    const JournalRecovery recovery = RecoverInterruptedSend(path, *mailing, lock, keepMarks);
-    if (!recovery.message.empty()) {
-        std::fprintf(out, "brevolin-cli: %s\n", recovery.message.c_str());
-        std::fflush(out);
-    }
-    if (recovery.found && keepMarks && !recovery.saved)
-        return kExitBadMailing;
-    if (keepMarks && !lock.IsHeld()) {
+    case SendRun::Step::LockLost:
         std::fprintf(out,
                      "brevolin-cli: the mailing '%s' is being sent by another copy of "
                      "Brevolin now\n",
                      name);
+        return kExitBadMailing;
+    case SendRun::Step::NoJournal:
+        std::fprintf(out,
+                     "brevolin-cli: the marks of delivered records could not be kept for the "
+                     "mailing '%s': %s. Nothing was sent. Give --no-save to send without "
+                     "keeping them.\n",
+                     name, start.error.c_str());
+        return kExitBadMailing;
+    case SendRun::Step::LoadFailed:       // said why
+    case SendRun::Step::RecoveryNotSaved: // the notice said why
         return kExitBadMailing;
     }
 
@@ -167,8 +261,9 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
                      settings.server.empty() ? "--server" : "--sender");
         return kExitSettings;
     }
-    // Before anything is written: what can be found out without a server.
-    const SendCheck check = CheckMailingFile(*mailing, path);
+    // Before anything is sent: what can be found out without a server (a refusal leaves the
+    // file as it was).
+    const SendCheck check = CheckMailingFile(mailing, path);
     if (const int refused = RefuseUncheckedSend(check, options.skipInvalid, out);
         refused != kExitOk)
         return refused;
@@ -185,23 +280,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         }
     }
 
-    // Before the first message: the marks must be able to reach the file.
-    std::unique_ptr<SendJournal> journal;
-    if (keepMarks) {
-        std::string error;
-        journal = SendJournal::Create(path, error);
-        if (!journal) {
-            std::fprintf(out,
-                         "brevolin-cli: the marks of delivered records could not be kept for the "
-                         "mailing '%s': %s. Nothing was sent. Give --no-save to send without "
-                         "keeping them.\n",
-                         name, error.c_str());
-            return kExitBadMailing;
-        }
-    }
-
     // The list holds the only copy of the records while the run goes; they come back for the save.
-    ConsoleHost host(std::move(mailing->records), out);
+    ConsoleHost host(std::move(mailing.records), out);
     InstallConsoleMessageBoxes(out);
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
     const int failureAnswer =
@@ -215,11 +295,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
 
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options),
                             options.perConnection};
-    std::unique_ptr<SendJob> job =
-        BuildSendJob({host.statusWindow(), host.messageView(), host.recordList()},
-                     MergeSettingsOf(*mailing, path), smtp, nullptr, overrides);
+    std::unique_ptr<SendJob> job = run.buildJob(
+        host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides);
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
+    if (!dryRun)
+        job->statusPath = SendStatusPath(job->mailingName);
     if (!check.invalidRecords.empty()) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
@@ -227,18 +308,11 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     if (dryRun)
         job->deliver = dryRunOutput->delivery(out);
     else
-        job->deliver = reportingDelivery(out, smtp);
+        job->deliver = reportingDelivery(out, smtp, job->messagesPerConnection);
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
 
-    // A journal that cannot be written ends the run after this record, with its reason as the
-    // run's last word.
-    if (journal)
-        host.setJournal(journal.get(), [&journal, report, sending = job->sending] {
-            report->Stop(journal->error());
-            sending->store(0);
-        });
     // The progress line and the log's warning, from the report the worker fills in.
     bool logWarned = false;
     const auto showProgress = [&] {
@@ -255,9 +329,10 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, showProgress);
         ticker.start(200);
+        // The worker's last act is this call, which waits for nothing; once the loop has ended on
+        // it, the join only waits for the thread to return (platform/cross_thread.h).
         std::thread worker = StartSendWorker(std::move(job), [](const SendReport&) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                      Qt::QueuedConnection);
+            QueueCall(QCoreApplication::instance(), [] { QCoreApplication::quit(); });
         });
         QCoreApplication::exec();
         worker.join();
@@ -272,24 +347,17 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         }
     }
 
-    host.setJournal(nullptr, {});
-    if (journal) {
-        if (report->end == SendReport::End::TemplateError ||
-            report->end == SendReport::End::NoMutex) {
-            journal->FinishIfEmpty();
-        } else {
-            mailing->records = host.records().TakeRecords();
-            const BvlWriteResult saved = SaveBvlFile(path, *mailing);
-            if (!saved.ok) {
-                std::fprintf(out,
-                             "brevolin-cli: cannot write the mailing '%s' back: %s. The records "
-                             "delivered are kept in '%s' and are marked when the mailing is "
-                             "opened next.\n",
-                             name, saved.error.c_str(), journal->path().c_str());
-                return kExitBadMailing;
-            }
-            journal->Finish();
-        }
+    const SendRun::End kept = run.finish(report->end, [&] {
+        mailing.records = host.records().TakeRecords();
+        return SaveBvlFile(path, mailing);
+    });
+    if (kept.step == SendRun::EndStep::NotSaved) {
+        std::fprintf(out,
+                     "brevolin-cli: cannot write the mailing '%s' back: %s. The records "
+                     "delivered are kept in '%s' and are marked when the mailing is "
+                     "opened next.\n",
+                     name, kept.error.c_str(), kept.journalPath.c_str());
+        return kExitBadMailing;
     }
     // Records left out by --skip-invalid were asked for: they do not count against the run.
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;

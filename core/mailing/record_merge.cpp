@@ -59,6 +59,10 @@ MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
     return message;
 }
 
+std::string CRecordMerger::Recipient(const std::string& recordLine) {
+    return RemoveBlanks(RawRecipient(recordLine));
+}
+
 std::string CRecordMerger::RawRecipient(const std::string& recordLine) {
     if (!m_applies)
         return recordLine;

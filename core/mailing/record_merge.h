@@ -62,6 +62,8 @@ public:
 
     // The message for one record line. Merge errors are shown and do not stop the merge.
     MergedMessage Merge(const std::string& recordLine);
+    // Only the recipient of Merge, without merging the templates.
+    std::string Recipient(const std::string& recordLine);
 
     // The recipient text of a record line as the record holds it, blanks and all (Merge removes
     // them): the e-mail field's value, or the whole line where the merge does not apply.

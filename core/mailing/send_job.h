@@ -1,7 +1,7 @@
 #pragma once
 // The parameter block of one send run. The Send command (or a console host) fills it and hands it
 // to the worker, which owns it from then on and deletes it on every path by which it ends.
-#include "core/platform/win_types.h"
+#include "core/mailing/send_host.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_result.h"
 
@@ -68,9 +68,8 @@ using DeliverFunction = std::function<SmtpResult(
     const std::string& recipients, const std::string& subject, const std::string& body)>;
 
 struct SendJob {
-    HWND mainWindow = 0;  // receives WM_SEND_STATUS
-    HWND messageView = 0; // receives WM_TEMPLATE_ERROR
-    HWND recordList = 0;  // answers WM_NEXT_RECORD and WM_SET_RECORD_STATE
+    // The mailing: its records, its status text, its template errors (mailing/send_host.h).
+    SendHostRef host;
     // The mail settings and the password as they were when the run started; a change in Send
     // Options during the run does not reach it.
     SmtpSettings smtp;
@@ -100,6 +99,9 @@ struct SendJob {
     int messagesPerConnection = 100;
     // The send log's file (SendLogPath already applied); empty writes no log.
     std::string logPath;
+    // The result per recipient beside the mailing (SendStatusPath, mailing/send_status.h); empty
+    // for a mailing without a file, or a dry run.
+    std::string statusPath;
     // For the log's first line: the mailing file (or the window's title for a mailing that has
     // none yet) and the active records counted when the run started.
     std::string mailingName;

@@ -1,6 +1,5 @@
 #include "core/mailing/send_journal.h"
 
-#include "core/platform/messages.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
@@ -210,14 +209,28 @@ void SendJournal::FinishIfEmpty() {
         close();
 }
 
-bool JournalDeliveredRecord(SendJournal& journal, const CRecordList& list, UINT msg, WPARAM wParam,
-                            LPARAM lParam) {
-    if (msg != WM_SET_RECORD_STATE || wParam != 1 || lParam == 0)
-        return true;
-    const int cursor = list.GetSendCursor();
-    if (cursor < 0 || cursor >= list.GetCount())
-        return true;
-    return journal.RecordDelivered(static_cast<std::size_t>(cursor), list.GetRecord(cursor).m_text);
+JournallingSendHost::JournallingSendHost(SendHost& host, SendJournal& journal,
+                                         const CRecordList& records,
+                                         std::shared_ptr<std::atomic<int>> sending,
+                                         std::shared_ptr<SendReport> report)
+    : m_host(host), m_journal(journal), m_records(records), m_sending(std::move(sending)),
+      m_report(std::move(report)) {}
+
+void JournallingSendHost::recordDone(bool delivered) {
+    m_host.recordDone(delivered);
+    if (!delivered || m_failed)
+        return;
+    const int cursor = m_records.GetSendCursor();
+    if (cursor < 0 || cursor >= m_records.GetCount())
+        return;
+    if (m_journal.RecordDelivered(static_cast<std::size_t>(cursor),
+                                  m_records.GetRecord(cursor).m_text))
+        return;
+    m_failed = true;
+    if (m_report)
+        m_report->Stop(m_journal.error());
+    if (m_sending)
+        m_sending->store(0);
 }
 
 JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mailing) {

@@ -15,8 +15,8 @@
 //     std::string error;
 //     auto journal = SendJournal::Create(path, error);    // before the first message
 //     if (!journal) ... refuse: error says why (an unwritable folder, say)
-//     // for each record the worker marks as delivered (WM_SET_RECORD_STATE 1, 1):
-//     JournalDeliveredRecord(*journal, list, msg, wParam, lParam);
+//     // the worker's host, so that every record it reports delivered is journalled:
+//     JournallingSendHost host(windowHost, *journal, list, sending, report);
 //     ... after the run: save the mailing with its marks; only when that worked:
 //     journal->Finish();
 //
@@ -33,9 +33,12 @@
 // as "%XX". A last line without its LF (cut off by a crash) is ignored.
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
-#include "core/platform/win_types.h"
+#include "core/mailing/send_host.h"
+#include "core/mailing/send_job.h"
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,11 +81,34 @@ private:
     std::string m_error;
 };
 
-// For a record list's WM_SET_RECORD_STATE handler during a send: after the message has been
-// handled, journals the record at the send cursor when the message marked it delivered
-// (wParam 1, lParam != 0). Other messages are passed over. False only when journalling failed.
-bool JournalDeliveredRecord(SendJournal& journal, const CRecordList& list, UINT msg, WPARAM wParam,
-                            LPARAM lParam);
+// A send's host with the journal in it: every record the worker reports delivered is passed on
+// to the host, then journalled (its index at the send cursor of records, and its text) before
+// the worker goes on. When that fails, the run ends after this record: the journal's error goes
+// to the report as the run's last word (SendReport::Stop) and sending is cleared; later records
+// are no longer journalled. Everything else is passed on unchanged. Lives on the host's thread,
+// as the host does.
+class JournallingSendHost final : public SendHost {
+public:
+    JournallingSendHost(SendHost& host, SendJournal& journal, const CRecordList& records,
+                        std::shared_ptr<std::atomic<int>> sending,
+                        std::shared_ptr<SendReport> report);
+
+    bool nextRecord(std::string& text) override { return m_host.nextRecord(text); }
+    void resetCursor() override { m_host.resetCursor(); }
+    void recordDone(bool delivered) override;
+    void showStatus(const std::string& text) override { m_host.showStatus(text); }
+    void templateError(bool inSubject, std::size_t position) override {
+        m_host.templateError(inSubject, position);
+    }
+
+private:
+    SendHost& m_host;
+    SendJournal& m_journal;
+    const CRecordList& m_records;
+    std::shared_ptr<std::atomic<int>> m_sending;
+    std::shared_ptr<SendReport> m_report;
+    bool m_failed = false;
+};
 
 struct JournalRecovery {
     bool found = false;        // a journal was there

@@ -87,6 +87,14 @@ void CSendLog::RunEnded(int sent, int failed, std::string_view how) {
                          Field("ended", how));
 }
 
+void CSendLog::TestMessage(std::string_view mailing, long long record, std::string_view recipient,
+                           bool sent, std::string_view reply, std::string_view why) {
+    writeLine("test", Field("mailing", mailing) + Field("record", std::to_string(record)) +
+                          Field("to", recipient) + Field("result", sent ? "sent" : "failed") +
+                          Field("reply", reply) +
+                          (why.empty() ? std::string() : Field("why", why)));
+}
+
 std::string CSendLog::TakeWarning() {
     if (!m_failed || m_warned)
         return {};

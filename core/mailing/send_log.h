@@ -9,6 +9,8 @@
 //     2026-12-22 23:59:02 +0000  attempt  to=bob@x.test  try=1/3  result=failed  reply=550 ...
 //     2026-12-22 23:59:02 +0000  merge-errors  to=cy@x.test  count=50  first=Wrong field ...
 //     2026-12-22 23:59:02 +0000  end      sent=1  failed=1  ended=finished
+//     2026-12-23 08:10:00 +0000  test     mailing=/home/ann/list.bvl  record=0  to=ann@x.test
+//                                         result=sent  reply=250 Ok
 //
 // Each line is written with one append as soon as it is known, so a run that is killed leaves
 // every line it wrote whole. Values are made single-line (CR, LF and TAB become blanks) and their
@@ -51,6 +53,10 @@ public:
     void MergeErrorsAgain(std::string_view recipient, int count, std::string_view first);
     // how: finished, stopped, aborted, template-error, no-mutex.
     void RunEnded(int sent, int failed, std::string_view how);
+    // A test message (mailing/test_send.h), outside any run: one "test" line with the mailing,
+    // the record it was merged with, the address and what came of it.
+    void TestMessage(std::string_view mailing, long long record, std::string_view recipient,
+                     bool sent, std::string_view reply, std::string_view why = {});
 
     // Once, after the first line that could not be written: what to tell the user. Empty
     // before that and after it was taken.

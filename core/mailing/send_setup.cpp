@@ -27,13 +27,11 @@ std::string logPathForRun(const std::optional<std::string>& given) {
 
 } // namespace
 
-std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings merge,
+std::unique_ptr<SendJob> BuildSendJob(const SendHostRef& host, MergeSettings merge,
                                       SmtpSettings smtp, std::shared_ptr<std::atomic<int>> sending,
                                       const SendOverrides& overrides) {
     auto job = std::make_unique<SendJob>();
-    job->mainWindow = targets.mainWindow;
-    job->messageView = targets.messageView;
-    job->recordList = targets.recordList;
+    job->host = host;
     job->smtp = std::move(smtp);
     job->retryCount = settingForRun(profile::RetryCount, overrides.retryCount);
     job->sleepTime = settingForRun(profile::SleepTime, overrides.sleepTime);

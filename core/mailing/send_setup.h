@@ -1,16 +1,17 @@
 #pragma once
 // Building a send from a mailing, the same for the mailing window's Send command and the console
-// sender: the job's windows, the mail settings and password taken now, the profile's retry count
-// and pause, the merge settings and the sending flag, then the worker started with a completion
-// callback.
+// sender (through SendRun, mailing/send_run.h): the job's host, the mail settings and password
+// taken now, the profile's retry count and pause, the merge settings and the sending flag, then the
+// worker started with a completion callback.
 //
-//     SendTargets targets{frameHwnd, messageView.hwnd(), recordList.hwnd()};
+//     WindowSendHost host(frameHwnd, messageView.hwnd(), recordList.hwnd());
+//     SendHostLink link(host);
 //     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine(),
 //                         MailingFolder(path)};
 //     MailSettings mail = CurrentMailSettings();
 //     SmtpSettings smtp{mail, StoredSmtpPassword(mail)};   // on the UI thread
 //     std::thread worker = StartSendWorker(
-//         BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag()),
+//         BuildSendJob(link.ref(), std::move(merge), std::move(smtp), doc.sendingFlag()),
 //         [](const SendReport& report) { ... });
 //
 // No widgets: the window fills MergeSettings from its views, the console from the file
@@ -23,13 +24,6 @@
 #include <memory>
 #include <optional>
 
-// The windows a run talks to; 0 for one there is none of.
-struct SendTargets {
-    HWND mainWindow = 0;  // WM_SEND_STATUS
-    HWND messageView = 0; // WM_TEMPLATE_ERROR
-    HWND recordList = 0;  // WM_NEXT_RECORD, WM_SET_RECORD_STATE
-};
-
 // Values given for this run only (the console's --retries, --pause, --rate, --per-connection and
 // --log); the profile's otherwise.
 struct SendOverrides {
@@ -40,14 +34,14 @@ struct SendOverrides {
     std::optional<int> messagesPerConnection;
 };
 
-// The job for one run: the targets; the SMTP settings; "Retry Count" (default 3), "Sleep Time"
+// The job for one run: the host; the SMTP settings; "Retry Count" (default 3), "Sleep Time"
 // (default 10), "Messages per minute" (default 0) and "Messages per connection" (default 100) of
 // "Send Options" and the send log named by "Log File", "File Name" (SendLogPath), each written
 // back unchanged unless this run overrides it; the texts, the e-mail field, the separator, the
 // field names and the line width of merge; the sending flag, set to 1 (a new one when none is
 // given); and a report to fill in. The caller adds what only it knows: the mailing's name and its
 // active records (CountSendableRecords).
-std::unique_ptr<SendJob> BuildSendJob(const SendTargets& targets, MergeSettings merge,
+std::unique_ptr<SendJob> BuildSendJob(const SendHostRef& host, MergeSettings merge,
                                       SmtpSettings smtp,
                                       std::shared_ptr<std::atomic<int>> sending = nullptr,
                                       const SendOverrides& overrides = {});

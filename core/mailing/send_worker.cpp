@@ -6,13 +6,12 @@
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_status.h"
 #include "core/platform/message_box.h"
-#include "core/platform/messages.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
-#include "core/platform/window_message.h"
 #include "core/smtp/smtp_delivery.h"
 #include "core/smtp/smtp_session.h"
 
@@ -22,21 +21,31 @@
 
 namespace {
 
-void sendStatus(HWND mainWindow, const std::string& text) {
-    SendMessage(mainWindow, WM_SEND_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+void sendStatus(const SendHostRef& host, const std::string& text) {
+    CallHost(host, [&](SendHost& h) { h.showStatus(text); });
 }
 
-// A status text that nothing waits for: queued to the status bar's thread, in order with every
-// other call to that thread, so the texts appear as the worker made them without the worker
-// stopping for each. Texts that decide nothing (the record's first text, each retry) go this way.
-void postStatus(HWND mainWindow, std::string text) {
-    PostToTarget(mainWindow,
-                 [mainWindow, text = std::move(text)] { sendStatus(mainWindow, text); });
+// A status text that nothing waits for: queued to the host's thread, in order with every other
+// call to that thread, so the texts appear as the worker made them without the worker stopping
+// for each. Texts that decide nothing (the record's first text, each retry) go this way.
+void postStatus(const SendHostRef& host, std::string text) {
+    PostToHost(host, [text = std::move(text)](SendHost& h) { h.showStatus(text); });
 }
 
-// The next active record's text into text; false when none is left (or the list is gone).
-bool nextRecord(HWND recordList, std::string& text) {
-    return SendMessage(recordList, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text)) != 0;
+// The next active record's text into text, unless the run has been aborted; false when none is
+// left (or the host is gone).
+bool nextRecord(SendHost& host, const std::atomic<int>& sending, std::string& text) {
+    return sending != 0 && host.nextRecord(text);
+}
+
+bool nextRecord(const SendHostRef& host, const std::atomic<int>& sending, std::string& text) {
+    bool have = false;
+    CallHost(host, [&](SendHost& h) { have = nextRecord(h, sending, text); });
+    return have;
+}
+
+void resetCursor(const SendHostRef& host) {
+    CallHost(host, [](SendHost& h) { h.resetCursor(); });
 }
 
 void pauseSeconds(int seconds) {
@@ -88,7 +97,8 @@ const char* endName(SendReport::End end) {
 // The send log of one run; a line that cannot be written is told to whoever shows the report.
 class RunLog {
 public:
-    explicit RunLog(const SendJob& job) : m_log(job.logPath), m_report(job.report.get()) {}
+    explicit RunLog(const SendJob& job)
+        : m_log(job.logPath), m_status(job.statusPath), m_report(job.report.get()) {}
 
     void started(const SendJob& job) {
         m_log.RunStarted(job.mailingName, job.activeRecords, job.smtp.mail.server);
@@ -97,6 +107,7 @@ public:
     void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
         m_log.Attempt(to, attempt, attempts, result.ok(), result.reply,
                       result.ok() ? std::string() : result.reason);
+        m_status.Record(to, result);
         check();
     }
     void mergeErrorsAgain(const std::string& to, int count, const std::string& first) {
@@ -117,6 +128,7 @@ private:
     }
 
     CSendLog m_log;
+    CSendStatusFile m_status;
     SendReport* m_report;
 };
 
@@ -198,8 +210,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
-            SendMessage(job->messageView, WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
-                        static_cast<LPARAM>(fault.position));
+            CallHost(job->host,
+                     [&](SendHost& h) { h.templateError(fault.inSubject, fault.position); });
             log.ended(0, 0, SendReport::End::TemplateError);
             setEnd(*job, SendReport::End::TemplateError);
             sending = 0;
@@ -236,18 +248,18 @@ unsigned SendThreadProc(SendJob* rawJob) {
         job->report->walkStarted = ReportTime(std::chrono::steady_clock::now());
     }
 
-    // A delivered record costs the worker one wait for the record list's thread: its last status
-    // text, its mark, its deactivation and the step to the next record travel as one call,
-    // handled there in that order, as separate messages would be.
+    // A record costs the worker one wait for the host's thread: its last status text, its state
+    // and the step to the next record travel as one call, handled there in that order, as
+    // separate calls would be.
     std::string recordText;
-    bool haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+    bool haveRecord = nextRecord(job->host, sending, recordText);
     int skipped = 0;
     while (haveRecord) {
         if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
             ++skipped;
             if (job->report)
                 job->report->skipped = skipped;
-            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            haveRecord = nextRecord(job->host, sending, recordText);
             continue;
         }
         const MergedMessage message = merger.Merge(recordText);
@@ -258,8 +270,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
                     job->report->firstMergeErrorAgain = first;
                 job->report->mergeErrorsAgain += again;
             }
-            postStatus(job->mainWindow, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
-                                                     address.c_str(), again, first.c_str()));
+            postStatus(job->host, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
+                                               address.c_str(), again, first.c_str()));
             log.mergeErrorsAgain(address, again, first);
         }
 
@@ -273,7 +285,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         const auto progressText = [&] {
             return "Sending to " + address + FormatProgress(sent, failed, retry);
         };
-        postStatus(job->mainWindow, progressText());
+        postStatus(job->host, progressText());
         // A failure that every attempt would meet again (a refused login, a certificate that
         // fails verification) ends the run at once: repeated bad logins lock accounts.
         std::string endsRunText;
@@ -296,19 +308,19 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (result.tooMany && limitWaited < kLimitWaitPerRecord) {
                 const std::chrono::seconds wait{job->sleepTime > 0 ? job->sleepTime : 1};
                 limitWaited += wait;
-                postStatus(job->mainWindow, FormatString(LoadString(IDS_SERVER_LIMIT_WAIT).c_str(),
-                                                         result.reply.c_str(), address.c_str(),
-                                                         static_cast<int>(wait.count())));
+                postStatus(job->host, FormatString(LoadString(IDS_SERVER_LIMIT_WAIT).c_str(),
+                                                   result.reply.c_str(), address.c_str(),
+                                                   static_cast<int>(wait.count())));
                 if (!pauseUnlessAborted(wait, sending)) {
                     abortedInLimitWait = true;
                     break;
                 }
-                postStatus(job->mainWindow, progressText());
+                postStatus(job->host, progressText());
                 continue;
             }
             pauseSeconds(job->sleepTime);
             ++retry;
-            postStatus(job->mainWindow, progressText());
+            postStatus(job->host, progressText());
         }
 
         // Abort send during a wait for the server's limit leaves the record as it was, as an
@@ -326,20 +338,20 @@ unsigned SendThreadProc(SendJob* rawJob) {
         if (!endsRunText.empty()) {
             ++failed;
             publishCounts();
-            sendStatus(job->mainWindow, progressText());
+            sendStatus(job->host, progressText());
             {
                 CSendWaitScope waiting(job->report.get());
                 ShowBox(endsRunText);
             }
             finalText = LoadString(IDS_SEND_ERROR);
             end = SendReport::End::StoppedAfterFailure;
-            SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+            resetCursor(job->host);
             break;
         }
         if (retry == retryCount) {
             ++failed;
             publishCounts();
-            sendStatus(job->mainWindow, progressText());
+            sendStatus(job->host, progressText());
             int answer = IDOK;
             {
                 CSendWaitScope waiting(job->report.get());
@@ -349,24 +361,24 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (answer != IDOK) {
                 finalText = LoadString(IDS_SEND_ERROR);
                 end = SendReport::End::StoppedAfterFailure;
-                SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+                resetCursor(job->host);
                 break;
             }
             finalText = LoadString(IDS_SENT_NOT_TO_ALL);
-            SendMessage(job->recordList, WM_SET_RECORD_STATE, 0, 1);
-            haveRecord = sending != 0 && nextRecord(job->recordList, recordText);
+            haveRecord = false;
+            CallHost(job->host, [&](SendHost& h) {
+                h.recordDone(false);
+                haveRecord = nextRecord(h, sending, recordText);
+            });
         } else {
             ++sent;
             publishCounts();
             const std::string text = progressText();
             haveRecord = false;
-            const HWND list = job->recordList;
-            const HWND status = job->mainWindow;
-            CallOnTarget(list, [&] {
-                sendStatus(status, text);
-                SendMessage(list, WM_SET_RECORD_STATE, 1, 1);
-                SendMessage(list, WM_SET_RECORD_STATE, 0, 1);
-                haveRecord = sending != 0 && nextRecord(list, recordText);
+            CallHost(job->host, [&](SendHost& h) {
+                h.showStatus(text);
+                h.recordDone(true);
+                haveRecord = nextRecord(h, sending, recordText);
             });
         }
     }
@@ -374,7 +386,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // The connection ends before the run's last boxes wait for the user.
     if (smtp)
         smtp->finish();
-    SendMessage(job->recordList, WM_NEXT_RECORD, 1, 0);
+    resetCursor(job->host);
     if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
         finalText = LoadString(IDS_SENT_NOT_TO_ALL);
     // A host that stopped the run (its journal could not be written) has not aborted it: the run

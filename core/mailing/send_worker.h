@@ -3,9 +3,9 @@
 // it with retries and pauses, shows progress in the status bar, marks and deactivates the records
 // it dealt with, asks after a failed record and sums up the run in one message box.
 //
-// It touches no window: the record list, the status bar and the message view are reached only by
-// SendMessage to the handles in the job, so their handlers run on their own thread while the
-// worker waits. A thread that owns those handles must keep processing events during the run.
+// It touches no window: the mailing is reached only through the job's host (mailing/send_host.h),
+// whose calls run on the host's own thread while the worker waits. That thread must keep
+// processing events during the run.
 #include "core/mailing/send_job.h"
 #include "core/platform/named_mutex.h"
 
@@ -23,8 +23,8 @@ unsigned SendThreadProc(SendJob* job);
 using SendCompletion = std::function<void(const SendReport& report)>;
 
 // Starts SendThreadProc on a thread of its own (the job gets a report if it has none), then calls
-// done with the run's report. The caller may join or detach the thread; the UI thread never joins
-// it (platform/cross_thread.h).
+// done with the run's report, as the thread's last act. The window detaches the thread; the
+// console joins it only once done has reached its own thread (platform/cross_thread.h).
 std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done = {});
 
 // "%4d msg. sent %4d msg. failed " followed, for a retry index other than 0, by "%2dst retry",

@@ -8,8 +8,11 @@
 //   makes the profile writes of the commands, and one worker per running send.
 // - A worker reaches the UI only through calls that wait until the UI thread has run them
 //   (BlockingCall, SendMessage, RunOnUiThread, MessageBox). So the UI thread never blocks on a
-//   worker: no join, no wait on a worker's lock or flag. A worker may be waiting for the UI
-//   thread at any moment, and the two would wait on each other for ever.
+//   worker that may still call it: no wait on a worker's lock or flag, and no join before the
+//   worker has said it is done. A worker may be waiting for the UI thread at any moment, and the
+//   two would wait on each other for ever. The one join allowed comes after the worker's last
+//   call, a queued one that waits for nothing (the completion of StartSendWorker): the console
+//   sender joins there before it exits, since nothing is left that the worker could wait for.
 // - Closing or quitting while a mailing sends is decided without waiting for the worker: the
 //   window refuses, or clears the sending flag and lets the worker end on its own. The worker's
 //   job holds everything it uses (shared), and a call whose receiver has gone is dropped: its

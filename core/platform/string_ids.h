@@ -44,18 +44,35 @@ inline constexpr UINT IDS_FILES_UNREADABLE = 32962;
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
 inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
-inline constexpr UINT IDS_CSV_UTF16 = 32833;
 inline constexpr UINT IDS_CSV_NO_SEPARATOR = 32834;
 inline constexpr UINT IDS_CSV_IMPORTED = 32835;
 inline constexpr UINT IDS_CSV_SHORT_ROWS = 32836;
 inline constexpr UINT IDS_CSV_LONG_ROWS = 32837;
 inline constexpr UINT IDS_CSV_JOINED_BREAKS = 32838;
 inline constexpr UINT IDS_CSV_UNCLOSED_QUOTE = 32839;
-inline constexpr UINT IDS_CSV_EMPTY_LINES = 32840;
+inline constexpr UINT IDS_CSV_EMPTY_ROWS = 32840;
 inline constexpr UINT IDS_CSV_NAMED_HEADINGS = 32841; // "%lld" and the first name ("%s")
-inline constexpr UINT IDS_CSV_READ_AS_1252 = 32842;
 inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-mail field ("%s")
 
+// Imports of records and CSV files: files that are not text, how the e-mail field was chosen, and
+// what a records file import did.
+inline constexpr UINT IDS_IMPORT_ZIP_FILE = 32833;
+inline constexpr UINT IDS_IMPORT_OLE_FILE = 32900;
+inline constexpr UINT IDS_IMPORT_UTF16_FILE = 32901;
+inline constexpr UINT IDS_EMAIL_BY_HEADING = 32902; // name, addresses, values
+inline constexpr UINT IDS_EMAIL_BY_VALUES = 32903;  // name, addresses, values
+inline constexpr UINT IDS_EMAIL_NONE_FOUND = 32904;
+inline constexpr UINT IDS_EMAIL_HEADING_PASSED = 32905; // name, addresses, values
+inline constexpr UINT IDS_RECORDS_STATUS = 32906;       // records, separator, e-mail field
+inline constexpr UINT IDS_BLANK_ROWS_SKIPPED = 32907;   // count, first row
+inline constexpr UINT IDS_READ_AS_1252 = 32842;
+// The field separator: what it may be, and the counts of the whole-list commands.
+inline constexpr UINT IDS_SEPARATOR_REFUSED = 32908;
+inline constexpr UINT IDS_DISCARDED_BLANK = 32909;       // count
+inline constexpr UINT IDS_DISCARDED_INACTIVE = 32910;    // count
+inline constexpr UINT IDS_FILE_EXCEPTION_REASON = 32911; // file, reason
+inline constexpr UINT IDS_PREVIEW_JOURNAL = 32913;       // mailing, count, journal
+inline constexpr UINT IDS_SORT_NO_FIELD = 32914;         // field, the fields
 // Spreadsheets read by Import CSV: why a file cannot be read (the details go into
 // IDS_SHEET_XML_ERROR), and the message and status text after a sheet's import.
 inline constexpr UINT IDS_SHEET_NOT_ZIP = 32870;
@@ -76,6 +93,19 @@ inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
 // Headings that the template language could not name, with the names they were given ("%s").
 inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
 inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+
+// The result per recipient (mailing/send_status.h) and the test message (mailing/test_send.h).
+inline constexpr UINT IDS_STATUS_UNREADABLE = 32890; // the file, the system's reason ("%s")
+inline constexpr UINT IDS_STATUS_NOT_STATUS = 32891; // the file ("%s")
+inline constexpr UINT IDS_STATUS_NO_REPLY = 32892;   // the phase that failed ("%s")
+inline constexpr UINT IDS_TEST_SUBJECT_PREFIX = 32893;
+inline constexpr UINT IDS_TEST_SENT = 32894;   // the address ("%s")
+inline constexpr UINT IDS_TEST_FAILED = 32895; // the address, the reason ("%s")
+inline constexpr UINT IDS_TEST_NO_ADDRESS = 32896;
+inline constexpr UINT IDS_TEST_SENDING = 32897; // the address ("%s"), for the status bar
+inline constexpr UINT IDS_TEST_NO_RECORD = 32898;
+inline constexpr UINT IDS_TEST_DIALOG_RECORD = 32899; // the record ("%d") and its recipient ("%s")
+inline constexpr UINT IDS_TEST_NO_RECIPIENT = 32900;
 
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;

@@ -32,6 +32,8 @@ const std::map<UINT, std::string>& table() {
         {20005, "Set all records to red\nDeactivate Records"},
         {20006, "Togle 'red/green' status of recods\nInvert Records"},
         {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
+        {20008, "Send the message of the selected record to one address, as a test\nSend Test "
+                "Message"},
         {32771, "Import message and subject\nImport message"},
         {32772, "Import records from a database\nImport records"},
         {32773, "Export message and subject\nExport message"},
@@ -80,7 +82,9 @@ const std::map<UINT, std::string>& table() {
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},
         {32832, "The CSV file holds no heading row."},
-        {32833, "The CSV file is in UTF-16. Save it as UTF-8 or Windows-1252 and import it again."},
+        {32833,
+         "This file is a ZIP archive, not text. Import CSV reads .xlsx and .ods spreadsheets; "
+         "any other file: open it in its program, save it as CSV and import that file."},
         {32834, "Every character that could separate the fields occurs in the CSV file."},
         {32835, "Records imported from the CSV file: %lld."},
         {32836, "Rows with fewer fields than the heading row, kept as they are: %lld (the first is "
@@ -91,10 +95,30 @@ const std::map<UINT, std::string>& table() {
          "Fields holding a line break, joined with a blank: %lld (the first is in row %lld)."},
         {32839, "The quote opened in row %lld is never closed: its field runs to the end of the "
                 "file."},
-        {32840, "Empty lines left out: %lld (the first is row %lld)."},
+        {32840, "Empty rows left out: %lld (the first is row %lld)."},
         {32841, "Empty headings named after their column: %lld (the first is %s)."},
         {32842, "The file is not valid UTF-8; it was read as Windows-1252."},
         {32843, "Records imported from the CSV file: %lld; separator %s, e-mail field %s."},
+        {32900, "This file is an OLE compound file (an .xls spreadsheet, for instance), not text. "
+                "Open it in its spreadsheet program, save it as CSV and import that file."},
+        {32901, "This file is UTF-16 text: save it as CSV in UTF-8 and import that file."},
+        {32902, "The e-mail field is %s: its heading names addresses and %lld of its %lld values "
+                "are addresses."},
+        {32903, "The e-mail field is %s: %lld of its %lld values are addresses."},
+        {32904, "No e-mail field: no column holds mostly addresses."},
+        {32905, "The column %s was not taken as the e-mail field: only %lld of its %lld values "
+                "are addresses."},
+        {32906, "Records imported: %lld; separator %s, e-mail field %s."},
+        {32907, "Blank rows left out: %lld (the first is line %lld)."},
+        {32908, "The field separator is one character: a punctuation character such as ; , | or "
+                "TAB."},
+        {32909, "Blank records discarded: %d."},
+        {32910, "Deactivated records discarded: %d."},
+        {32911, "Cannot read the file '%s': %s."},
+        {32913, "A send of %s was interrupted after it had delivered %zu record(s): this preview "
+                "leaves them out, and only this preview; the mailing and its journal %s are "
+                "unchanged (the next open of the mailing applies the journal)."},
+        {32914, "The mailing has no data field '%s'; its data fields are: %s."},
         // Spreadsheets read by Import CSV.
         {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
         {32871, "The spreadsheet is damaged: its part %s is missing."},
@@ -114,6 +138,20 @@ const std::map<UINT, std::string>& table() {
         {32884, "The sheet %s holds no heading row."},
         {32885, "Headings renamed to serve as field names in the template: %s."},
         {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
+        // The result per recipient and the test message.
+        {32890, "The send status %s cannot be read: %s."},
+        {32891, "The file %s is not a send status file."},
+        {32892, "no reply from the server (%s failed)"},
+        {32893, "[Test] "},
+        {32894, "Test message sent to %s."},
+        {32895, "The test message to %s could not be sent: %s"},
+        {32896, "There is no address to send the test message to: give one, or set the sender "
+                "address in Send Options."},
+        {32897, "Sending a test message to %s"},
+        {32898, "The mailing has no record to merge the test message with."},
+        {32899, "The message merged with record %d (%s), as a check before the send. No record "
+                "changes."},
+        {32900, "no address"},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

@@ -3,6 +3,7 @@
 #include "core/platform/byte_text.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_operations.h"
 #include "core/records/text_encoding.h"
 
 #include <algorithm>
@@ -246,6 +247,11 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
             headingCount = fields;
             continue;
         }
+        // A row of empty cells (",,,,") is how spreadsheets write an empty row: it names nobody.
+        if (IsBlankRecord(record, separator)) {
+            report.emptyLines.add(row);
+            continue;
+        }
         rows.records.emplace_back(record);
         if (fields < headingCount)
             report.shortRows.add(row);
@@ -353,15 +359,16 @@ bool LooksLikeAddress(std::string_view value) {
     return dot != std::string_view::npos && dot > 0 && domain.back() != '.';
 }
 
-// The e-mail field: by its heading, else by its values; "(none)" when no column qualifies.
-std::string ChooseEmailField(const std::vector<std::string>& records, std::string_view separator,
+// A column is taken for the e-mail field when most of its non-empty values look like
+// addresses; a heading that reads email, e-mail, mail or address only puts its column first.
+struct EmailChoice {
+    std::string field;
+    std::string reason;     // why this field, or why none
+    std::string passedOver; // a heading that names addresses but whose values are not
+};
+
+EmailChoice ChooseEmailField(const std::vector<std::string>& records, std::string_view separator,
                              const std::vector<std::string>& names) {
-    for (std::string_view key : {"email", "e-mail", "mail", "address"}) {
-        for (const std::string& name : names) {
-            if (EqualsIgnoringCase(name, key))
-                return name;
-        }
-    }
     std::vector<int64_t> filled(names.size()), addresses(names.size());
     for (const std::string& record : records) {
         std::string_view rest = record;
@@ -378,13 +385,40 @@ std::string ChooseEmailField(const std::vector<std::string>& records, std::strin
                 break;
         }
     }
-    for (size_t c = 0; c < names.size(); ++c) {
-        // A name taken by an earlier column would lead the merge to that column instead.
-        if (addresses[c] > 0 && 2 * addresses[c] > filled[c] &&
-            FindFieldIndex(names, names[c]) == static_cast<int>(c))
-            return names[c];
+    // A name taken by an earlier column would lead the merge to that column instead.
+    const auto qualifies = [&](size_t c) {
+        return addresses[c] > 0 && 2 * addresses[c] > filled[c] &&
+               FindFieldIndex(names, names[c]) == static_cast<int>(c);
+    };
+    const auto counts = [&](UINT id, size_t c) {
+        return FormatString(LoadString(id).c_str(), names[c].c_str(),
+                            static_cast<long long>(addresses[c]),
+                            static_cast<long long>(filled[c]));
+    };
+    EmailChoice choice;
+    for (std::string_view key : {"email", "e-mail", "mail", "address"}) {
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (!EqualsIgnoringCase(names[c], key))
+                continue;
+            if (qualifies(c)) {
+                choice.field = names[c];
+                choice.reason = counts(IDS_EMAIL_BY_HEADING, c);
+                return choice;
+            }
+            if (choice.passedOver.empty())
+                choice.passedOver = counts(IDS_EMAIL_HEADING_PASSED, c);
+        }
     }
-    return NoEmailFieldName();
+    for (size_t c = 0; c < names.size(); ++c) {
+        if (qualifies(c)) {
+            choice.field = names[c];
+            choice.reason = counts(IDS_EMAIL_BY_VALUES, c);
+            return choice;
+        }
+    }
+    choice.field = NoEmailFieldName();
+    choice.reason = LoadString(IDS_EMAIL_NONE_FOUND);
+    return choice;
 }
 
 bool IsFieldNameBreaker(char c) {
@@ -453,20 +487,14 @@ std::string FieldNameOfHeading(std::string_view heading) {
 CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator) {
     CsvImport result;
     CsvImportReport& report = result.report;
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        result.errorId = IDS_CSV_UTF16;
+    std::string decoded;
+    const ImportTextDecoding decoding = DecodeImportText(bytes, decoded);
+    if (decoding.refusalId != 0) {
+        result.errorId = decoding.refusalId;
         return result;
     }
-    if (bytes.starts_with(kByteOrderMark)) {
-        bytes.remove_prefix(kByteOrderMark.size());
-        report.byteOrderMarkDropped = true;
-    }
-    std::string decoded;
-    if (!IsValidUtf8(bytes)) {
-        decoded = Windows1252ToUtf8(bytes);
-        bytes = decoded;
-        report.readAsWindows1252 = true;
-    }
+    report.byteOrderMarkDropped = decoding.byteOrderMarkDropped;
+    report.readAsWindows1252 = decoding.readAsWindows1252;
 
     if (const std::optional<CsvDialect> named = TakeDelimiterLine(bytes))
         report.dialect = *named;
@@ -499,7 +527,10 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     RecordsImport& records = result.records;
     records.separatorRead = separator != currentSeparator;
     records.fieldItems = HeadingNames(rows.headings, report);
-    records.emailField = ChooseEmailField(rows.records, separator, records.fieldItems);
+    EmailChoice email = ChooseEmailField(rows.records, separator, records.fieldItems);
+    records.emailField = std::move(email.field);
+    report.emailReason = std::move(email.reason);
+    report.emailPassedOver = std::move(email.passedOver);
     records.records = std::move(rows.records);
     records.separator = std::move(separator);
     report.recordCount = static_cast<int64_t>(records.records.size());
@@ -516,8 +547,10 @@ std::string CsvImportStatus(const CsvImport& csv) {
                            csv.records.emailField.c_str())
             : FormatString(LoadString(IDS_SHEET_STATUS).c_str(), csv.report.sheetName.c_str(),
                            count, shown.c_str(), csv.records.emailField.c_str());
+    if (!csv.report.emailReason.empty())
+        text += " " + csv.report.emailReason;
     if (csv.report.readAsWindows1252)
-        text += " " + LoadString(IDS_CSV_READ_AS_1252);
+        text += " " + LoadString(IDS_READ_AS_1252);
     return text;
 }
 
@@ -525,7 +558,7 @@ std::string CsvImportMessage(const CsvImportReport& report) {
     const bool ordinary = report.shortRows.count == 0 && report.longRows.count == 0 &&
                           report.joinedBreaks.count == 0 && report.emptyLines.count == 0 &&
                           report.unclosedQuoteRow == 0 && report.namedHeadings.count == 0 &&
-                          report.renamedHeadings.empty();
+                          report.renamedHeadings.empty() && report.emailPassedOver.empty();
     if (ordinary)
         return {};
     const bool sheet = !report.sheetName.empty();
@@ -537,7 +570,7 @@ std::string CsvImportMessage(const CsvImportReport& report) {
     AddLine(text, IDS_CSV_SHORT_ROWS, report.shortRows.count, report.shortRows.firstRow);
     AddLine(text, IDS_CSV_LONG_ROWS, report.longRows.count, report.longRows.firstRow);
     AddLine(text, IDS_CSV_JOINED_BREAKS, report.joinedBreaks.count, report.joinedBreaks.firstRow);
-    AddLine(text, sheet ? IDS_SHEET_EMPTY_ROWS : IDS_CSV_EMPTY_LINES, report.emptyLines.count,
+    AddLine(text, sheet ? IDS_SHEET_EMPTY_ROWS : IDS_CSV_EMPTY_ROWS, report.emptyLines.count,
             report.emptyLines.firstRow);
     if (report.unclosedQuoteRow != 0) {
         text += '\n';
@@ -553,6 +586,12 @@ std::string CsvImportMessage(const CsvImportReport& report) {
     if (!report.renamedHeadings.empty()) {
         text += '\n';
         text += RenamedHeadingsText(report.renamedHeadings);
+    }
+    if (!report.emailPassedOver.empty()) {
+        text += '\n';
+        text += report.emailPassedOver;
+        text += ' ';
+        text += report.emailReason;
     }
     return text;
 }
@@ -641,20 +680,29 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
 
     RecordsImport& records = result.records;
     records.records.reserve(fields.size());
-    for (std::vector<std::string>& line : fields) {
+    for (size_t r = 0; r < fields.size(); ++r) {
+        std::vector<std::string>& line = fields[r];
         std::string record;
         for (size_t c = 0; c < line.size(); ++c) {
             if (c > 0)
                 record += separator;
             record += line[c];
         }
-        records.records.push_back(std::move(record));
         line = std::vector<std::string>();
+        // Cells that hold nothing but blanks name nobody, as an empty CSV row does not.
+        if (IsBlankRecord(record, separator)) {
+            report.emptyLines.add(kept[r + 1]->number);
+            continue;
+        }
+        records.records.push_back(std::move(record));
     }
     report.headingCount = static_cast<int64_t>(width);
     records.separatorRead = separator != currentSeparator;
     records.fieldItems = HeadingNames(headings, report);
-    records.emailField = ChooseEmailField(records.records, separator, records.fieldItems);
+    EmailChoice email = ChooseEmailField(records.records, separator, records.fieldItems);
+    records.emailField = std::move(email.field);
+    report.emailReason = std::move(email.reason);
+    report.emailPassedOver = std::move(email.passedOver);
     records.separator = std::move(separator);
     report.recordCount = static_cast<int64_t>(records.records.size());
     return result;
@@ -662,6 +710,12 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
 
 TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly) {
+    return ExportCsvText(list, fieldItems, separator, activeOnly, CsvExtraColumns());
+}
+
+TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+                         std::string_view separator, bool activeOnly,
+                         const CsvExtraColumns& extra) {
     TextResult result;
     if (separator.empty()) {
         result.errorId = IDS_FIELD_DELIMITER_EMPTY;
@@ -674,6 +728,7 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
     text.reserve(size + size / 16 + 64);
 
     bool first = true;
+    size_t headings = 0;
     for (const std::string& name : fieldItems) {
         if (name.empty())
             continue;
@@ -681,6 +736,16 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
             text += ',';
         AppendCsvField(text, name, kQuotedInHeadings);
         first = false;
+        ++headings;
+    }
+    const bool withExtra = !extra.headings.empty() && extra.values;
+    if (withExtra) {
+        for (const std::string& name : extra.headings) {
+            if (!first)
+                text += ',';
+            AppendCsvField(text, name, kQuotedInHeadings);
+            first = false;
+        }
     }
     text += kCrLf;
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -688,12 +753,22 @@ TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>
         if (record.m_text.empty() || (activeOnly && !record.m_active))
             continue;
         std::string_view rest = record.m_text;
+        size_t fields = 0;
         for (std::string_view field;;) {
             const bool more = CutAtSeparator(rest, separator, field);
             AppendCsvField(text, field, kQuotedInRecords);
+            ++fields;
             if (!more)
                 break;
             text += ',';
+        }
+        if (withExtra) {
+            for (; fields < headings; ++fields)
+                text += ',';
+            for (const std::string& value : extra.values(record)) {
+                text += ',';
+                AppendCsvField(text, value, kQuotedInRecords);
+            }
         }
         text += kCrLf;
     }

@@ -8,12 +8,12 @@
 //     comma on a tie or when it holds none);
 //   - quoted fields with separators, doubled quotes and line breaks inside; a line break inside
 //     a field becomes one blank, since a record is one line;
-//   - rows ending in CR LF, LF or a lone CR; a final line end adds no row, and empty lines are
-//     left out;
+//   - rows ending in CR LF, LF or a lone CR; a final line end adds no row, and empty rows (an
+//     empty line, or cells that hold nothing but blanks: ",,,,") are left out and counted;
 //   - a first line "sep=;" (or "sep=," or "sep=" TAB) naming the delimiter, as spreadsheets write
 //   it;
 //   - UTF-8 with or without a byte-order mark; a file that is not valid UTF-8 is read as
-//     Windows-1252.
+//     Windows-1252; ZIP (.xlsx, .ods), OLE (.xls) and UTF-16 files are refused (DecodeImportText).
 // A row with more or fewer fields than the heading row is kept as it stands; such rows are
 // counted, like the joined line breaks, and CsvImportMessage words the counts for the user.
 // Rows are numbered as a spreadsheet shows them: from the top of the file, empty lines included,
@@ -39,6 +39,7 @@
 #include "core/spreadsheet/spreadsheet_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,10 +65,12 @@ struct CsvImportReport {
     CsvRowCount shortRows;        // fewer fields than the heading row
     CsvRowCount longRows;         // more fields than the heading row
     CsvRowCount joinedBreaks;     // fields that held a line break
-    CsvRowCount emptyLines;       // left out
+    CsvRowCount emptyLines;       // empty rows, left out
     int64_t unclosedQuoteRow = 0; // the row whose quoted field ran to the end of the file
     CsvRowCount namedHeadings;    // empty headings given a name; firstRow is the column
     std::string firstNamedHeading;
+    std::string emailReason;     // why the e-mail field is the one it is, or why there is none
+    std::string emailPassedOver; // a heading such as Email left aside for its values; empty: none
     // Headings the template language could not name (white space, "%", ">" or a double quote in
     // them), each with the field name it became: "First Name" -> "First_Name".
     std::vector<std::pair<std::string, std::string>> renamedHeadings;
@@ -118,7 +121,8 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
                           std::string_view currentSeparator);
 
 // The status bar's text after an import (of a CSV file or a sheet): the number of records and the
-// separator and e-mail field chosen, and that the file was read as Windows-1252 when it was.
+// separator and e-mail field chosen, why that e-mail field, and that the file was read as
+// Windows-1252 when it was.
 std::string CsvImportStatus(const CsvImport& csv);
 
 // The message after an import: the number of records and one line for each kind of row counted.
@@ -130,5 +134,16 @@ std::string CsvImportMessage(const CsvImportReport& report);
 // the empty names, which take no field, are left out), then every non-empty record of the list,
 // or only the active ones, cut at separator. Refused with IDS_FIELD_DELIMITER_EMPTY when
 // separator is empty.
+// Columns an export adds after the data fields, such as the result of the last send: their
+// headings, and each record's values for them.
+struct CsvExtraColumns {
+    std::vector<std::string> headings;
+    std::function<std::vector<std::string>(const CRecordItem& record)> values;
+};
+
 TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly);
+// The same with extra columns: a record with fewer fields than the heading row gets empty ones,
+// so that the extra columns stand under their headings.
+TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+                         std::string_view separator, bool activeOnly, const CsvExtraColumns& extra);

@@ -100,3 +100,16 @@ std::string_view FirstCharacter(std::string_view text) {
 const std::string& NoEmailFieldName() {
     return LoadString(IDS_NONE);
 }
+
+std::string SendAddressKey(std::string_view address) {
+    std::string key;
+    key.reserve(address.size());
+    for (char c : address)
+        if (c != ' ' && c != '\t')
+            key += c;
+    const size_t at = key.rfind('@');
+    if (at != std::string::npos)
+        for (size_t i = at + 1; i < key.size(); ++i)
+            key[i] = AsciiLower(key[i]);
+    return key;
+}

@@ -67,3 +67,9 @@ std::string_view FirstCharacter(std::string_view text);
 
 // The e-mail field choice's text for "no e-mail field": "(none)".
 const std::string& NoEmailFieldName();
+
+// An address as Send delivers to it, for telling duplicates apart: the blanks and tabs removed
+// (Send drops them), the part after the last '@' (the domain, which mail treats without case) in
+// lower case. The part before it keeps its case, as a mail server may. Empty for an address that
+// holds nothing else.
+std::string SendAddressKey(std::string_view address);

@@ -218,15 +218,24 @@ void CRecordList::ResetCursor() {
     ResetCursorState();
 }
 
-void CRecordList::SetRecordState(WPARAM which, LPARAM value) {
+CRecordItem* CRecordList::recordAtCursor() {
     if (m_cursorRecordGone || m_sendCursor < 0 || m_sendCursor >= GetCount())
-        return;
-    CRecordItem& record = *m_records[static_cast<size_t>(m_sendCursor)];
-    if (which != 0)
-        record.m_marked = value != 0 ? 1 : 0;
-    else
-        record.m_active = value != 0 ? 0 : 1;
-    RecordsChanged(m_sendCursor, m_sendCursor);
+        return nullptr;
+    return m_records[static_cast<size_t>(m_sendCursor)].get();
+}
+
+void CRecordList::setMarkedAtCursor(bool marked) {
+    if (CRecordItem* record = recordAtCursor()) {
+        record->m_marked = marked ? 1 : 0;
+        RecordsChanged(m_sendCursor, m_sendCursor);
+    }
+}
+
+void CRecordList::setActiveAtCursor(bool active) {
+    if (CRecordItem* record = recordAtCursor()) {
+        record->m_active = active ? 1 : 0;
+        RecordsChanged(m_sendCursor, m_sendCursor);
+    }
 }
 
 void CRecordList::SetLoadBuffer(std::vector<CRecordItem> records) {

@@ -14,12 +14,12 @@
 // idle. It follows its record when records are inserted or deleted in front of it, so that a
 // record state set after the user edited the list reaches the record that was handed out; when
 // that record itself is deleted the walk goes on with the record that followed it and
-// SetRecordState does nothing until the next NextRecord. When every record goes at once
-// (DeleteAllRecords, ReplaceAllRecords: import, clear) the cursor goes idle, so a running walk
-// goes on from the first record of the new list.
+// setMarkedAtCursor and setActiveAtCursor do nothing until the next NextRecord. When every record
+// goes at once (DeleteAllRecords, ReplaceAllRecords: import, clear) the cursor goes idle, so a
+// running walk goes on from the first record of the new list.
 //
 // Everything here runs on the thread that owns the list (the user-interface thread); the send
-// worker reaches it only through CRecordListTarget.
+// worker reaches it only through its host (mailing/send_host.h), whose calls run there.
 #include "core/platform/win_types.h"
 #include "core/records/record_item.h"
 
@@ -102,10 +102,11 @@ public:
     CRecordItem* NextRecord();
     // WM_NEXT_RECORD with a non-zero wParam: back to idle.
     void ResetCursor();
-    // WM_SET_RECORD_STATE on the record at the cursor: which != 0 sets m_marked to (value != 0);
-    // which == 0 sets m_active to (value == 0). Does nothing outside a walk. Announces the change
-    // (repaint) but does not mark the document modified.
-    void SetRecordState(WPARAM which, LPARAM value);
+    // The record at the cursor becomes marked or unmarked (WM_SET_RECORD_STATE 1, v), active or
+    // inactive (WM_SET_RECORD_STATE 0, v). Each does nothing outside a walk, announces the change
+    // (repaint) and does not mark the document modified.
+    void setMarkedAtCursor(bool marked);
+    void setActiveAtCursor(bool active);
     // The cursor's index, -1 when idle.
     int GetSendCursor() const { return m_sendCursor; }
 
@@ -134,6 +135,8 @@ public:
 
 private:
     void ResetCursorState();
+    // The record at the cursor while a walk is on it; null otherwise.
+    CRecordItem* recordAtCursor();
     // Records about to be deleted lose their tickets; null: every record.
     void forgetTickets(const std::function<bool(const CRecordItem*)>& gone);
 

@@ -24,7 +24,10 @@ LRESULT CRecordListTarget::HandleMessage(CRecordList& list, UINT msg, WPARAM wPa
         return 1;
     }
     if (msg == WM_SET_RECORD_STATE) {
-        list.SetRecordState(wParam, lParam);
+        if (wParam != 0)
+            list.setMarkedAtCursor(lParam != 0);
+        else
+            list.setActiveAtCursor(lParam == 0);
         return 0;
     }
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The record list's window handle: answers the send cursor's messages on the thread that owns the
-// list, so that the send worker (another thread) and the field preview (same thread) can walk it.
+// list, so that the window's send host (mailing/send_host.h, which runs on that thread for the
+// worker) and the field preview can walk it.
 //
 //   std::string text;
 //   SendMessage(hwnd, WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text))
@@ -19,7 +20,7 @@
 //   nothing. Neither message marks the document modified.
 //
 // Construct it on the owning thread; the list must outlive it. Once it is destroyed, messages to
-// its handle return 0 (the worker then sees "no record left").
+// its handle return 0 (a send then sees "no record left").
 #include "core/platform/window_message.h"
 #include "core/records/record_list.h"
 

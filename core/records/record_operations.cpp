@@ -1,5 +1,6 @@
 #include "core/records/record_operations.h"
 
+#include "core/platform/byte_text.h"
 #include "core/records/record_fields.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ bool IsSelected(const CRecordItem& record, RecordSelection selection) {
     return true;
 }
 
-// Applies change to every selected record and clears its mark, as the Records menu does.
+// Applies change to every selected record; the marks stay.
 template <typename Change>
 int ChangeSelected(CRecordList& list, RecordSelection selection, Change change) {
     int count = 0;
@@ -75,7 +76,6 @@ int ChangeSelected(CRecordList& list, RecordSelection selection, Change change) 
         if (!IsSelected(record, selection))
             continue;
         change(record);
-        record.m_marked = 0;
         ++count;
     }
     if (count > 0 || selection == RecordSelection::All)
@@ -113,17 +113,19 @@ void ClearRecords(CRecordList& list) {
 void DeactivateDuplicates(CRecordList& list, std::string_view separator,
                           const std::vector<std::string>& fieldList, std::string_view emailField,
                           bool useEmailField) {
-    // The views point into the records' texts, which stay put while this runs.
-    SeenTexts seen(static_cast<size_t>(list.GetCount()));
+    // The keys are held in one buffer, so that the set's views stay put while it grows.
+    std::vector<std::string> keys(static_cast<size_t>(list.GetCount()));
+    SeenTexts seen(keys.size());
     for (int i = 0; i < list.GetCount(); ++i) {
         CRecordItem& record = list.GetRecord(i);
         const std::string_view address =
             useEmailField
                 ? SplitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
                 : std::string_view(record.m_text);
-        if (address.empty() || !seen.insert(address))
+        std::string& key = keys[static_cast<size_t>(i)];
+        key = SendAddressKey(address);
+        if (key.empty() || !seen.insert(key))
             record.m_active = 0;
-        record.m_marked = 0;
     }
     AnnounceAllChanged(list);
 }
@@ -182,11 +184,6 @@ void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
     keys = {};
 
     list.ReorderRecords(order);
-    for (int i = 0; i < count; ++i) {
-        CRecordItem& record = list.GetRecord(i);
-        record.m_active = 1;
-        record.m_marked = 0;
-    }
     AnnounceAllChanged(list);
 }
 
@@ -200,18 +197,14 @@ int DiscardDeactivated(CRecordList& list) {
 
 bool IsBlankRecord(std::string_view text, std::string_view separator) {
     // A zero byte ends the text as the record's zero-terminated form sees it.
-    const std::string_view first = FirstCharacter(text);
-    if (first.empty() || first == " " || first.front() == '\0')
-        return true;
-    // Characters, not bytes: the section sign as the separator must not make every record that
-    // begins with the pound sign (the same first byte in UTF-8) blank.
-    for (std::string_view rest = separator; !rest.empty();) {
-        const std::string_view c = FirstCharacter(rest);
-        if (c == first)
-            return true;
-        rest.remove_prefix(c.size());
+    text = UpToFirstZero(text);
+    for (std::string_view rest = text, field; !rest.empty();) {
+        CutAtSeparator(rest, separator, field);
+        for (char c : field)
+            if (c != ' ' && c != '\t')
+                return false;
     }
-    return false;
+    return true;
 }
 
 int DiscardBlank(CRecordList& list, std::string_view separator) {

@@ -8,16 +8,19 @@
 #include <string_view>
 #include <vector>
 
+// Every operation here keeps the marks, and each record that stays keeps the flags the operation
+// does not set: a mark is the only record of a delivery, and a send after a sort or a
+// de-duplication must not mail anyone a second time.
+
 // Which records a state command works on: all of them (the Records menu), or only those that are
 // marked (delivered) or not.
 enum class RecordSelection { All, Marked, Unmarked };
 
-// Every record becomes active (flag != 0) or inactive and loses its mark. Marks the document
-// modified.
+// Every record becomes active (flag != 0) or inactive. Marks the document modified.
 void SetAllActive(CRecordList& list, int flag);
-// Every record's active flag is inverted and its mark cleared. Marks the document modified.
+// Every record's active flag is inverted. Marks the document modified.
 void InvertAll(CRecordList& list);
-// The same for the selected records only (the selection is taken before any mark is cleared);
+// The same for the selected records only (marked or not, the marks staying as they are);
 // the others keep their state. Returns how many records were selected; marks the document
 // modified when that is not 0.
 int SetActive(CRecordList& list, int flag, RecordSelection selection);
@@ -26,10 +29,10 @@ int Invert(CRecordList& list, RecordSelection selection);
 void ClearRecords(CRecordList& list);
 
 // Makes every record inactive whose address is empty or was seen in an earlier record (whatever
-// that record's state), and clears every mark. With useEmailField (the e-mail field choice is not
-// on "(none)") a record's address is its e-mail field, cut with separator, the field list and
-// emailField; otherwise the whole text is the address. Addresses compare byte for byte. Marks the
-// document modified.
+// that record's state). With useEmailField (the e-mail field choice is not on "(none)") a record's
+// address is its e-mail field, cut with separator, the field list and emailField; otherwise the
+// whole text is the address. Addresses compare as Send uses them (SendAddressKey): a@x.org,
+// " a@x.org " and a@X.ORG are one. Marks the document modified.
 void DeactivateDuplicates(CRecordList& list, std::string_view separator,
                           const std::vector<std::string>& fieldList, std::string_view emailField,
                           bool useEmailField);
@@ -40,8 +43,7 @@ int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_vi
 
 // Sorts the records by the chosen field (GetFieldOfRecord over the field list control's items),
 // comparing keys as unsigned bytes up to their first zero byte, ascending or descending. Equal keys
-// keep their order. Afterwards every record is active and not marked: the sort keeps only the
-// texts. Marks the document modified.
+// keep their order, and every record keeps its flags. Marks the document modified.
 void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending);
 
@@ -49,8 +51,8 @@ void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
 // Marks the document modified when any went.
 int DiscardDeactivated(CRecordList& list);
 
-// A record is blank when its text is empty or begins with a blank or with any character of the
-// separator (characters as FirstCharacter cuts them).
+// A record is blank when none of its fields (cut at separator) holds anything but blanks and tabs:
+// "", "  ", ";;" and " ; " are, " Smith;x" and ";x" are not. A zero byte ends the text.
 bool IsBlankRecord(std::string_view text, std::string_view separator);
 // Deletes every blank record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.

@@ -1,8 +1,12 @@
 #include "core/records/record_text_formats.h"
 
 #include "core/platform/byte_text.h"
+#include "core/platform/string_table.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_operations.h"
+#include "core/records/text_encoding.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -21,18 +25,19 @@ bool TakeKeyword(std::string_view& text, std::string_view key) {
     return true;
 }
 
-// The first line of text, which then continues after its line end. A line ends at CR LF or at
-// a lone LF (files written on this system); without one the line is all of text.
+// The first line of text, which then continues after its line end. A line ends at CR LF, at a
+// lone LF (files written on this system) or at a lone CR (old Macintosh files); without one the
+// line is all of text.
 std::string_view TakeLine(std::string_view& text) {
-    const size_t lf = text.find('\n');
-    if (lf == std::string_view::npos) {
+    const size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
         const std::string_view line = text;
         text = {};
         return line;
     }
-    const size_t end = (lf > 0 && text[lf - 1] == '\r') ? lf - 1 : lf;
     const std::string_view line = text.substr(0, end);
-    text.remove_prefix(lf + 1);
+    const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crLf ? 2 : 1));
     return line;
 }
 
@@ -42,6 +47,21 @@ bool IsAsciiPunctuation(unsigned char c) {
 }
 
 } // namespace
+
+bool IsCarriableSeparator(std::string_view separator) {
+    return separator.size() == 1 &&
+           (separator[0] == '\t' || IsAsciiPunctuation(static_cast<unsigned char>(separator[0])));
+}
+
+std::string SeparatorForDisplay(std::string_view separator) {
+    return separator == "\t" ? std::string("TAB") : std::string(separator);
+}
+
+std::string SeparatorFromTyped(std::string_view typed) {
+    if (EqualsIgnoringCase(typed, "TAB") || typed == "\\t")
+        return "\t";
+    return std::string(typed);
+}
 
 bool ExportWithoutHeaderLosesRecords(const CRecordList& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -65,6 +85,12 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
     // A zero byte in place of every separator would make a file nobody can read back.
     if (options.exportSeparator.empty()) {
         result.errorId = IDS_EXPORT_SEPARATOR_EMPTY;
+        return result;
+    }
+    // A letter, a blank or a second character would come back from "Delimiter:" as some other
+    // separator, or as none, and the import would cut every record wrongly.
+    if (!IsCarriableSeparator(options.exportSeparator)) {
+        result.errorId = IDS_SEPARATOR_REFUSED;
         return result;
     }
     // One character each, which in UTF-8 may be several bytes: swapping a lone lead byte would
@@ -141,20 +167,40 @@ TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions
 RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
                                std::string_view previousEmailField) {
     RecordsImport result;
+    std::string decoded;
+    const ImportTextDecoding decoding = DecodeImportText(text, decoded);
+    if (decoding.refusalId != 0) {
+        result.errorId = decoding.refusalId;
+        return result;
+    }
+    result.byteOrderMarkDropped = decoding.byteOrderMarkDropped;
+    result.readAsWindows1252 = decoding.readAsWindows1252;
     result.separator = std::string(separator);
+    // Lines are counted for the message: the header's lines and the line ends up to where the
+    // records begin.
+    int64_t line = 0;
+    auto countLine = [&] { ++line; };
 
     if (TakeKeyword(text, kDelimiterKey)) {
-        // A line without punctuation names no separator; the one before stays.
-        for (char c : TakeLine(text)) {
+        // A line without punctuation names no separator; the one before stays. A TAB is taken
+        // when the line holds no punctuation, so that a file written with TAB reads back.
+        const std::string_view rest = TakeLine(text);
+        countLine();
+        for (char c : rest) {
             if (IsAsciiPunctuation(static_cast<unsigned char>(c))) {
                 result.separator = std::string(1, c);
                 result.separatorRead = true;
                 break;
             }
         }
+        if (!result.separatorRead && rest.find('\t') != std::string_view::npos) {
+            result.separator = "\t";
+            result.separatorRead = true;
+        }
     }
     if (TakeKeyword(text, kEmailKey)) {
         std::string_view line = TakeLine(text);
+        countLine();
         size_t start = 0;
         while (start < line.size() && IsWhiteSpaceByte(line[start]))
             ++start;
@@ -166,6 +212,7 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
     bool emailMatched = false;
     if (TakeKeyword(text, kHeadingsKey)) {
         std::string_view line = TakeLine(text);
+        countLine();
         const std::string_view cut = result.separator;
         while (!line.empty()) {
             std::string_view name;
@@ -187,9 +234,34 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
         result.emailField = previousIsField ? std::string(previousEmailField) : NoEmailFieldName();
     }
 
-    while (!text.empty())
-        result.records.emplace_back(TakeLine(text));
+    result.records.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    while (!text.empty()) {
+        const std::string_view record = TakeLine(text);
+        countLine();
+        // A spreadsheet's empty row (";;;;") names nobody, and would cost a send its retries.
+        if (IsBlankRecord(record, result.separator)) {
+            if (result.blankRows++ == 0)
+                result.firstBlankRow = line;
+            continue;
+        }
+        result.records.emplace_back(record);
+    }
     return result;
+}
+
+std::string RecordsImportStatus(const RecordsImport& import) {
+    const std::string separator =
+        import.separator == "\t" ? std::string("TAB") : "\"" + import.separator + "\"";
+    std::string text = FormatString(LoadString(IDS_RECORDS_STATUS).c_str(),
+                                    static_cast<long long>(import.records.size()),
+                                    separator.c_str(), import.emailField.c_str());
+    if (import.blankRows > 0)
+        text += " " + FormatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
+                                   static_cast<long long>(import.blankRows),
+                                   static_cast<long long>(import.firstBlankRow));
+    if (import.readAsWindows1252)
+        text += " " + LoadString(IDS_READ_AS_1252);
+    return text;
 }
 
 void ApplyRecordsImport(CRecordList& list, RecordsImport& import) {

@@ -7,7 +7,12 @@
 //     Headings:name;mail;    each non-empty data field name followed by the separator,
 //     Smith;smith.mailbox    then one record per line.
 // The reader also takes files without a header or with only some of the three lines (in that
-// order, at the start), keywords in any case, and LF alone as a line end.
+// order, at the start), keywords in any case, LF or CR alone as a line end, a UTF-8 byte-order
+// mark, and text that is not UTF-8 (read as Windows-1252). It leaves blank rows out (no field
+// holds anything but blanks) and refuses files that are not text (DecodeImportText).
+//
+// Separator: one character that the "Delimiter:" line carries back, an ASCII punctuation
+// character or TAB (IsCarriableSeparator). The windows show TAB as "TAB".
 //
 // Message file: "Subject:" + subject + CR LF when the subject is not empty, then the body as
 // edited.
@@ -18,15 +23,24 @@
 #include "core/platform/win_types.h"
 #include "core/records/record_list.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// True for a separator the records file can carry: one ASCII punctuation character (33 to 47, 58
+// to 64, 91 to 96, 123 to 126) or TAB.
+bool IsCarriableSeparator(std::string_view separator);
+// The separator as a box or a message shows it: TAB as "TAB", the others as they are.
+std::string SeparatorForDisplay(std::string_view separator);
+// What the user typed as a separator: "TAB" (any case) or "\t" for TAB, else the text as it is.
+std::string SeparatorFromTyped(std::string_view typed);
 
 struct RecordsExportOptions {
     std::string separator;       // the mailing's field separator
     std::string exportSeparator; // the Export Records dialog's separator
     bool includeHeader = false;
-    std::string emailField;              // the mailing's e-mail field, "(none)" when none
+    std::string emailField;              // the e-mail field to name, "(none)" when none
     std::vector<std::string> fieldItems; // the field list control's items, empty names included
 };
 
@@ -41,7 +55,8 @@ struct TextResult {
 // character (a whole UTF-8 sequence) of the mailing's separator and the first character of the
 // export separator are swapped over the whole text but the header's keywords and the line ends,
 // so the file uses the export separator and a character of it inside the data becomes the
-// mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY or IDS_EXPORT_SEPARATOR_EMPTY.
+// mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY, IDS_EXPORT_SEPARATOR_EMPTY, or
+// IDS_SEPARATOR_REFUSED when the export separator is not one the file can carry back.
 TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options);
 
 // True when the records file of the list written without its header could not be read back
@@ -51,6 +66,12 @@ bool ExportWithoutHeaderLosesRecords(const CRecordList& list);
 
 // What a records file gives.
 struct RecordsImport {
+    UINT errorId = 0; // non-zero: the file was refused (not text), nothing is to change
+    bool ok() const { return errorId == 0; }
+    bool byteOrderMarkDropped = false;
+    bool readAsWindows1252 = false;
+    int64_t blankRows = 0;     // rows left out because no field holds anything but blanks
+    int64_t firstBlankRow = 0; // the line of the first of them, counted from 1
     // The separator after the import: the first ASCII punctuation character of the "Delimiter:"
     // line, or the separator before the import when there is no such line or character.
     std::string separator;
@@ -64,14 +85,19 @@ struct RecordsImport {
     // case, as the heading writes it; else the previous e-mail field when a non-empty heading is
     // exactly that name; else "(none)".
     std::string emailField;
-    // One record text per line after the header; a final line end adds none.
+    // One record text per line after the header; a final line end adds none, and blank rows
+    // are left out.
     std::vector<std::string> records;
 };
 
-// Reads a records file. separator is the mailing's current (non-empty) separator,
+// Reads a records file's bytes. separator is the mailing's current (non-empty) separator,
 // previousEmailField the current e-mail field name. Nothing from an earlier import is remembered.
 RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
                                std::string_view previousEmailField);
+
+// The status bar's text after a records import: the number of records, the separator and the
+// e-mail field, the blank rows left out and that the file was read as Windows-1252 when it was.
+std::string RecordsImportStatus(const RecordsImport& import);
 
 // Replaces every record of the list with the imported ones (active, not marked; the placeholder
 // when there are none) and marks the document modified. The field names, the separator and the

@@ -1,5 +1,8 @@
 #include "core/records/text_encoding.h"
 
+#include "core/platform/string_ids.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -94,4 +97,53 @@ std::string Windows1252ToUtf8(std::string_view text) {
             AppendUtf8(out, static_cast<char16_t>(byte));
     }
     return out;
+}
+
+namespace {
+
+// UTF-16 without a byte-order mark: text in the Latin range has a zero byte in every other
+// place, which no text file in UTF-8 or Windows-1252 holds.
+bool LooksLikeUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return true;
+    const size_t n = std::min<size_t>(bytes.size(), 64) & ~size_t{1};
+    if (n < 4)
+        return false;
+    size_t evenZeros = 0, oddZeros = 0;
+    for (size_t i = 0; i < n; i += 2) {
+        evenZeros += bytes[i] == '\0';
+        oddZeros += bytes[i + 1] == '\0';
+    }
+    const size_t pairs = n / 2;
+    return (oddZeros == pairs && evenZeros == 0) || (evenZeros == pairs && oddZeros == 0);
+}
+
+} // namespace
+
+ImportTextDecoding DecodeImportText(std::string_view& bytes, std::string& storage) {
+    ImportTextDecoding result;
+    // ZIP: a local file header, or the end record of an empty archive.
+    if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06")) {
+        result.refusalId = IDS_IMPORT_ZIP_FILE;
+        return result;
+    }
+    if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        result.refusalId = IDS_IMPORT_OLE_FILE;
+        return result;
+    }
+    if (LooksLikeUtf16(bytes)) {
+        result.refusalId = IDS_IMPORT_UTF16_FILE;
+        return result;
+    }
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(byteOrderMark)) {
+        bytes.remove_prefix(byteOrderMark.size());
+        result.byteOrderMarkDropped = true;
+    }
+    if (!IsValidUtf8(bytes)) {
+        storage = Windows1252ToUtf8(bytes);
+        bytes = storage;
+        result.readAsWindows1252 = true;
+    }
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "core/template/line_wrap.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -8,41 +9,82 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Wraps one line that is longer than the width: a line without blanks is cut into pieces of width
-// bytes, each followed by an LF; otherwise it is cut at the last blank or tab found from index
-// width down to 1 (or, when there is none, after width bytes) until what is left fits, and the
-// rest goes out as it is.
+// The length of the UTF-8 character that begins at text[i]: the whole sequence when it is well
+// formed, else 1, so that a stray byte counts as one character and is never split from nothing.
+std::size_t characterLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 1 || i + length > text.size())
+        return 1;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
+// The byte offset of every character of line, and the line's size behind the last.
+void characterStarts(std::string_view line, std::vector<std::size_t>& starts) {
+    starts.clear();
+    for (std::size_t i = 0; i < line.size(); i += characterLength(line, i))
+        starts.push_back(i);
+    starts.push_back(line.size());
+}
+
+std::size_t characterCount(std::string_view text, std::size_t limit) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size() && count <= limit; i += characterLength(text, i))
+        ++count;
+    return count;
+}
+
+// Wraps one line that is longer than the width, counting characters: a line without blanks is cut
+// into pieces of width characters, each followed by an LF; otherwise it is cut at the last blank or
+// tab found from character width down to 1 (or, when there is none, after width characters) until
+// what is left fits, and the rest goes out as it is. For ASCII text, characters are bytes.
 //
 // The backward search stays linear overall: when it runs through the whole window without finding
-// a blank, width bytes are cut; when it finds one, it has looked only at bytes that the previous
-// cut brought into the window, never more than that cut consumed.
-void wrapLongLine(std::string_view line, std::size_t width, std::string& out) {
+// a blank, width characters are cut; when it finds one, it has looked only at characters that the
+// previous cut brought into the window, never more than that cut consumed.
+void wrapLongLine(std::string_view line, std::size_t width, std::string& out,
+                  std::vector<std::size_t>& starts) {
+    characterStarts(line, starts);
+    const std::size_t count = starts.size() - 1;
+    auto piece = [&](std::size_t from, std::size_t to) {
+        out.append(line.substr(starts[from], starts[to] - starts[from]));
+    };
     if (line.find_first_of(" \t") == std::string_view::npos) {
-        for (std::size_t offset = 0; offset < line.size(); offset += width) {
-            out.append(line.substr(offset, width));
+        for (std::size_t first = 0; first < count; first += width) {
+            piece(first, first + width < count ? first + width : count);
             out.push_back('\n');
         }
         return;
     }
-    while (line.size() > width) {
+    std::size_t first = 0;
+    while (count - first > width) {
         std::size_t cut = 0;
         for (std::size_t k = width; k >= 1; --k) {
-            if (isBlankOrTab(line[k])) {
+            if (isBlankOrTab(line[starts[first + k]])) {
                 cut = k;
                 break;
             }
         }
         if (cut != 0) {
-            out.append(line.substr(0, cut));
+            piece(first, first + cut);
             out.push_back('\n');
-            line.remove_prefix(cut + 1); // the blank or tab gives way to the line break
+            first += cut + 1; // the blank or tab gives way to the line break
         } else {
-            out.append(line.substr(0, width));
+            piece(first, first + width);
             out.push_back('\n');
-            line.remove_prefix(width);
+            first += width;
         }
     }
-    out.append(line);
+    piece(first, count);
 }
 
 } // namespace
@@ -51,28 +93,29 @@ std::string WrapLines(std::string_view text, int width) {
     const std::size_t w = width < 1 ? 1 : static_cast<std::size_t>(width);
     std::string out;
     out.reserve(text.size() + text.size() / w + 1);
+    std::vector<std::size_t> starts;
 
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t lf = text.find('\n', pos);
         if (lf != std::string_view::npos) {
-            // The bytes before the LF, a CR included: a line of width characters and its CR LF
-            // stays whole.
+            // The characters before the LF, a CR included: a line of width characters and its
+            // CR LF stays whole.
             const std::size_t n = lf - pos;
             const std::string_view line = text.substr(pos, n + 1);
             pos = lf + 1;
-            if (n <= w + 1)
+            if (n <= w + 1 || characterCount(line.substr(0, n), w + 1) <= w + 1)
                 out.append(line);
             else
-                wrapLongLine(line, w, out);
+                wrapLongLine(line, w, out, starts);
         } else {
             // The last line, without a line end.
             const std::string_view line = text.substr(pos);
             pos = text.size();
-            if (line.size() <= w)
+            if (line.size() <= w || characterCount(line, w) <= w)
                 out.append(line);
             else
-                wrapLongLine(line, w, out);
+                wrapLongLine(line, w, out, starts);
         }
     }
     return out;

@@ -418,6 +418,9 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
         {{"send"}, "send needs a mailing file", 2},
         {{"send", mailing, "--log"}, "--log needs a value", 2},
         {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
+        {{"send", mailing, "--per-connection", "0"},
+         "--per-connection needs a number of messages from 1 on, not '0'",
+         2},
         {{"preview", mailing, "--record"}, "--record needs a value", 2},
         {{"preview", mailing, "--record", "3"},
          "--record 3: the mailing has 3 records (0 to 2)",
@@ -433,7 +436,9 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
          "cannot open the mailing '" + missing.toStdString() + "': Cannot open " +
              missing.toStdString() + ": No such file or directory.",
          3},
-        {{"import-csv", mailing, csv}, "A file exception occured. (" + csv.toStdString() + ")", 3},
+        {{"import-csv", mailing, csv},
+         "Cannot read the file '" + csv.toStdString() + "': No such file or directory.",
+         3},
     };
     for (const Case& c : cases) {
         const std::string what = c.args.join(' ').toStdString();
@@ -468,6 +473,80 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
     const CliRun version = cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "brevolin-cli (Brevolin) 1.0 Build 19970428\n");
+}
+
+// The record commands say what went wrong and what they did, with the exit status to match.
+TEST_F(CliTest, RecordCommandsSayWhatHappened) {
+    const QString mailing = QString::fromStdString(mailingPath);
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exitCode;
+        const char* says; // in the output, stdout and stderr together
+    };
+    const QString xls = dir.filePath("list.xls");
+    write(xls, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
+    const QString zip = dir.filePath("records.zip");
+    write(zip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    const QString utf16 = dir.filePath("utf16.txt");
+    write(utf16, std::string("\xFF\xFEN\0a\0m\0e\0\r\0\n\0", 14));
+    const QString blanks = dir.filePath("blanks.txt");
+    write(blanks, "Headings:Name;mail;\r\nAnn;a@x.org\r\n;\r\n \r\n");
+    const Case cases[] = {
+        {"sort by a field that is not there",
+         {"sort", mailing, "NoSuchField"},
+         2,
+         "no data field 'NoSuchField'; its data fields are: Name, mail."},
+        {"import of a missing file",
+         {"import-csv", mailing, dir.filePath("nofile.csv")},
+         3,
+         "nofile.csv': No such file or directory."},
+        {"records import of a missing file",
+         {"import-records", mailing, dir.filePath("no.txt")},
+         3,
+         "no.txt': No such file or directory."},
+        {"an old spreadsheet as CSV", {"import-csv", mailing, xls}, 3, "OLE compound file"},
+        {"a ZIP archive as records", {"import-records", mailing, zip}, 3, "ZIP archive"},
+        {"UTF-16 records", {"import-records", mailing, utf16}, 3, "UTF-16"},
+        {"a letter as the separator",
+         {"export-records", mailing, dir.filePath("o.txt"), "--header", "--separator", "n"},
+         2,
+         "The field separator is one character"},
+        {"TAB by name",
+         {"export-records", mailing, dir.filePath("tab.txt"), "--header", "--separator", "TAB"},
+         0,
+         ""},
+        {"blank rows counted",
+         {"import-records", mailing, blanks},
+         0,
+         "Blank rows left out: 2 (the first is line 3)."},
+        {"discard blank counts", {"discard-blank", mailing}, 0, "discarded 0 records"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.out << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos)
+            << c.what << ": " << run.out << run.err;
+    }
+    EXPECT_EQ(read(dir.filePath("tab.txt")),
+              "Delimiter:\t\r\nEmail:mail\r\nHeadings:Name\tmail\t\r\nAnn\tann@x.test\r\n"
+              "Bob\tbob@x.test\r\nCy\tcy@x.test");
+    EXPECT_FALSE(QFile::exists(dir.filePath("o.txt")));
+}
+
+// A preview writes nothing: the journal of an interrupted send applies to what it shows only.
+TEST_F(CliTest, PreviewWithAJournalSaysItAppliesToThisPreviewOnly) {
+    WriteFileBytes(mailingPath + ".journal", "Brevolin send journal 1\n0 Ann;ann@x.test\n");
+    const std::string before = ReadFileBytes(mailingPath);
+    const CliRun run = cli({"preview", QString::fromStdString(mailingPath)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("this preview leaves them out, and only this preview"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("now"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Ann"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
 }
 
 TEST_F(CliTest, SendWithoutServerOrSenderExplainsWhatIsMissing) {
@@ -520,8 +599,14 @@ TEST_F(CliTest, LoginOverStartTlsAndAWrongPasswordEndsTheRunAfterOneAttempt) {
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].parsed.at("login"), "ann");
         EXPECT_EQ(messages[0].parsed.at("tls"), "true");
+        // One connection and one login carry both messages.
+        EXPECT_EQ(server.AuthAttempts(), std::vector<std::string>{"PLAIN ann ok"});
+        // With a connection for each message, a login for each.
+        const CliRun each = cli(args(server, fromFile + QStringList{"--per-connection", "1"}));
+        EXPECT_EQ(each.exitCode, 0) << each.err;
+        EXPECT_EQ(server.WaitForMessages(4).size(), 4u);
         EXPECT_EQ(server.AuthAttempts(),
-                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok"}));
+                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok", "PLAIN ann ok"}));
     }
     const CliRun argument = cli(sendArgs("127.0.0.1:1", {"--password", "secret"}));
     EXPECT_EQ(argument.exitCode, 2);
@@ -545,7 +630,7 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     EXPECT_EQ(m.separator, "|");
     EXPECT_EQ(m.emailField, "mail");
     EXPECT_EQ(m.fields, (std::vector<std::string>{"Name", "mail"}));
-    ASSERT_EQ(m.records.size(), 4u); // the empty line gives an empty record
+    ASSERT_EQ(m.records.size(), 3u); // the empty line is left out
 
     ASSERT_EQ(cli({"sort", mailing, "Name", "--descending"}).exitCode, 0);
     ASSERT_EQ(cli({"deduplicate", mailing}).exitCode, 0);
@@ -564,7 +649,7 @@ TEST_F(CliTest, RecordAndMessageCommandsEditTheMailing) {
     const std::string before = read(mailing);
     const CliRun missing = cli({"import-records", mailing, dir.filePath("none.txt")});
     EXPECT_NE(missing.exitCode, 0);
-    EXPECT_NE(missing.err.find("A file exception occured."), std::string::npos);
+    EXPECT_NE(missing.err.find("none.txt': No such file or directory."), std::string::npos);
     EXPECT_EQ(read(mailing), before);
 }
 
@@ -585,12 +670,13 @@ TEST_F(CliTest, RecordStateCommandsDoWhatTheRecordsMenuDoesToAllOrToTheMarkedOrU
         std::string says;
     };
     const Row rows[] = {
+        // The marks stay: they are the only record of what was delivered.
         {{"invert", mailing, "--unmarked"}, "01 00 10 11 ", "inverted 2 unmarked records\n"},
-        {{"deactivate", mailing, "--marked"}, "00 00 10 00 ", "deactivated 2 marked records\n"},
-        {{"activate", mailing, "--unmarked"}, "10 10 10 10 ", "activated 4 unmarked records\n"},
-        {{"deactivate", mailing}, "00 00 00 00 ", "deactivated 4 records\n"},
-        {{"invert", mailing}, "10 10 10 10 ", "inverted 4 records\n"},
-        {{"activate", mailing, "--marked"}, "10 10 10 10 ", "activated 0 marked records\n"},
+        {{"deactivate", mailing, "--marked"}, "01 00 10 01 ", "deactivated 2 marked records\n"},
+        {{"activate", mailing, "--unmarked"}, "01 10 10 01 ", "activated 2 unmarked records\n"},
+        {{"deactivate", mailing}, "01 00 00 01 ", "deactivated 4 records\n"},
+        {{"invert", mailing}, "11 10 10 11 ", "inverted 4 records\n"},
+        {{"activate", mailing, "--marked"}, "11 10 10 11 ", "activated 2 marked records\n"},
         {{"clear-records", mailing}, "10 ", "cleared 4 records\n"},
     };
     for (const Row& row : rows) {
@@ -773,6 +859,88 @@ TEST_F(CliTest, CsvImportTakesASpreadsheetsSheet) {
     EXPECT_NE(run.err.find("is named as a spreadsheet but is not one"), std::string::npos)
         << run.err;
     EXPECT_EQ(read(mailing), before);
+}
+
+// send --test: the merged message of one record, "[Test] " before the subject, to one address;
+// the mailing stays as it was, byte for byte, and the log says it was a test.
+TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    const std::string before = ReadFileBytes(mailingPath);
+    const QString log = dir.filePath("send.log");
+    CliRun run =
+        cli(sendArgs(server.address(), {"--test", "check@x.test", "--record", "2", "--log", log}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Test message sent to check@x.test."), std::string::npos) << run.err;
+    auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"check@x.test"});
+    EXPECT_EQ(messages[0].parsed["subject"], "[Test] Hello Cy");
+    EXPECT_NE(messages[0].data.find("Dear Cy,"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".status")));
+    const std::string logText = read(log);
+    EXPECT_NE(logText.find("\ttest\tmailing="), std::string::npos) << logText;
+    EXPECT_NE(logText.find("\trecord=2\tto=check@x.test\tresult=sent"), std::string::npos)
+        << logText;
+    EXPECT_EQ(logText.find("\tstart\t"), std::string::npos) << logText;
+
+    // "" is the sender's own address; without --record the first active record.
+    run = cli(sendArgs(server.address(), {"--test", "", "--log", ""}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].recipients, std::vector<std::string>{"me@x.test"});
+    EXPECT_EQ(messages[1].parsed["subject"], "[Test] Hello Ann");
+    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+
+    // A refused address is a failure, with the server's reply.
+    SmtpCaptureServer refusing(QStringList{"--refuse", "no@x.test"});
+    ASSERT_TRUE(refusing.started());
+    run = cli(sendArgs(refusing.address(), {"--test", "no@x.test"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The test message to no@x.test could not be sent: 550"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(cli(sendArgs(server.address(), {"--record", "1"})).exitCode, 2);
+}
+
+// A run with one refused recipient, exported with --status: that row "failed" with the server's
+// reply, the delivered ones "sent", the one the run left out "not sent".
+TEST_F(CliTest, ExportWithStatusGivesEachRecordsResultOfTheLastRun) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@x.test"});
+    ASSERT_TRUE(server.started());
+    CliRun run = cli(
+        sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--on-failure", "continue"}));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const QString mailing = QString::fromStdString(mailingPath);
+    const QString exported = dir.filePath("report.csv");
+    run = cli({"export-csv", mailing, exported, "--status"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string csv = read(exported);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "Name,mail,Status,Reason");
+    EXPECT_NE(csv.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nBob,bob@x.test,not sent,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nCy,cy@x.test,failed,550 5.1.1 <cy@x.test>: Recipient address "
+                       "rejected"),
+              std::string::npos)
+        << csv;
+
+    // A second run reaches the refused one again; now the server takes it.
+    SmtpCaptureServer accepting;
+    ASSERT_TRUE(accepting.started());
+    BvlMailing m = load();
+    m.records[2].m_active = 1;
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_EQ(cli(sendArgs(accepting.address(), {"--retries", "1"})).exitCode, 0);
+    ASSERT_EQ(cli({"export-csv", mailing, exported, "--status"}).exitCode, 0);
+    const std::string after = read(exported);
+    EXPECT_NE(after.find("\r\nAnn,ann@x.test,sent,250 "), std::string::npos) << after;
+    EXPECT_NE(after.find("\r\nCy,cy@x.test,sent,250 "), std::string::npos) << after;
+    // Without --status the export is as it always was.
+    ASSERT_EQ(cli({"export-csv", mailing, exported}).exitCode, 0);
+    EXPECT_EQ(read(exported).substr(0, 11), "Name,mail\r\n");
 }
 
 TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnlyWarns) {

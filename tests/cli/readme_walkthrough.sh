@@ -19,7 +19,7 @@ export BREVOLIN_CONFIG_DIR=$work/config BREVOLIN_TEST_LOCK_DIR=$work/lock
 
 build/brevolin-cli new summer.bvl
 imported=$(build/brevolin-cli import-csv summer.bvl examples/people.csv)
-[ "$imported" = 'imported 3 records and 3 data fields; separator ";", e-mail field Email' ] ||
+[ "$(head -n 1 <<<"$imported")" = 'imported 3 records and 3 data fields; separator ";", e-mail field Email' ] ||
     fail "import-csv said: $imported"
 build/brevolin-cli import-message summer.bvl examples/letter.txt
 preview=$(build/brevolin-cli preview summer.bvl --record 0)

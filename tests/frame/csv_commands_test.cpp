@@ -94,7 +94,9 @@ TEST_F(CsvCommandsTest, ImportReplacesRecordsAndFieldsAndShowsTheChoicesAndTheCo
     EXPECT_EQ(activeDoc()->fieldList(), (std::vector<std::string>{"Name", "Mail", "Note"}));
     EXPECT_TRUE(activeDoc()->IsModified());
     EXPECT_EQ(statusText(), "Records imported from the CSV file: 2; separator \";\", e-mail field "
-                            "Mail. The file is not valid UTF-8; it was read as Windows-1252.");
+                            "Mail. The e-mail field is Mail: its heading names addresses and 2 of "
+                            "its 2 values are addresses. The file is not valid UTF-8; it was read "
+                            "as Windows-1252.");
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
               "Records imported from the CSV file: 2.\n"
@@ -138,7 +140,8 @@ TEST_F(CsvCommandsTest, ASpreadsheetWithTwoSheetsAsksWhichAndItsHeadingsBecomeFi
               "Headings renamed to serve as field names in the template: \"First Name\" "
               "\xE2\x86\x92 First_Name, \"Rate %\" \xE2\x86\x92 Rate_.");
     EXPECT_EQ(statusText(), "Records imported from the sheet Kunden: 2; separator \";\", e-mail "
-                            "field E-Mail.");
+                            "field E-Mail. The e-mail field is E-Mail: its heading names "
+                            "addresses and 2 of its 2 values are addresses.");
 
     // The Insert Field tool offers the new names, and the token it writes is valid.
     QStringList names;
@@ -185,10 +188,35 @@ TEST_F(CsvCommandsTest, AFileThatCannotBeReadOrIsCancelledChangesNothing) {
     chosen = path("empty.csv");
     write(chosen, "\xEF\xBB\xBF");
     EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
-    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"A file exception occured.",
-                                                       "The CSV file holds no heading row."}));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
+                                 "Cannot read the file 'none.csv': No such file or directory.",
+                                 "The CSV file holds no heading row."}));
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
     EXPECT_FALSE(activeDoc()->IsModified());
+}
+
+// A spreadsheet's own file is not a CSV file: the import says what it is and what to do, and
+// changes nothing.
+TEST_F(CsvCommandsTest, AnOldSpreadsheetFileIsRefusedWithWhatToDo) {
+    chosen = path("list.xls");
+    write(chosen, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("OLE compound file"), std::string::npos);
+    EXPECT_NE(boxes.texts()[0].find("save it as CSV"), std::string::npos);
+    EXPECT_TRUE(IsOnlyPlaceholder(records()));
+    EXPECT_FALSE(activeDoc()->IsModified());
+}
+
+TEST_F(CsvCommandsTest, DiscardCommandsSayHowManyRecordsWent) {
+    records().DeleteAllRecords();
+    Fill(records(), {{"", 1, 0}, {" ; ", 1, 0}, {";ann@x.org", 1, 0}, {"Bob;b@x.org", 0, 1}});
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_DISCARD_BLANK));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{";ann@x.org", "Bob;b@x.org"}));
+    EXPECT_EQ(statusText(), "Blank records discarded: 2.");
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_DISCARD_DEACTIVATED));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{";ann@x.org"}));
+    EXPECT_EQ(statusText(), "Deactivated records discarded: 1.");
 }
 
 TEST_F(CsvCommandsTest, ExportWritesAllOrTheActiveRecordsAndReadsBackTheSame) {

@@ -245,7 +245,7 @@ TEST_F(RecordCommandsTest, ImportOfAFileWithoutHeaderKeepsTheSeparator) {
     Mailing({{"old", 1, 1}}, {"name", "mail"}, ";", "mail");
     ASSERT_TRUE(WriteFileBytes(Path("in.txt"), "a;b\r\n\r\nc;d\r\n"));
     ImportRecords("in.txt");
-    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b", "", "c;d"}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b", "c;d"})); // the empty row left out
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{""}));
     EXPECT_EQ(database()->separator(), ";");
     EXPECT_EQ(database()->emailField(), "(none)");
@@ -264,8 +264,11 @@ TEST_F(RecordCommandsTest, AFileThatCannotBeReadChangesNothing) {
     chosen = File("missing.txt");
     OnImportRecords(*frame);
     OnImportMessage(*frame);
+    // The system's reason, as the mailing file's own errors give it.
     EXPECT_EQ(boxes.texts(),
-              (std::vector<std::string>{"A file exception occured.", "A file exception occured."}));
+              (std::vector<std::string>{
+                  "Cannot read the file 'missing.txt': No such file or directory.",
+                  "Cannot read the file 'missing.txt': No such file or directory."}));
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b"}));
     EXPECT_EQ(records().GetRecord(0).m_marked, 1);
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail"}));
@@ -324,9 +327,9 @@ TEST_F(RecordCommandsTest, SortAscendingDescendingAndByAFieldAfterAnEmptyName) {
     Sort("name", false);
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;y;1", "b;x;2", "c;z;3"}));
     EXPECT_TRUE(doc.IsModified());
-    // The sort keeps only the texts.
-    EXPECT_EQ(records().GetRecord(1).m_active, 1);
-    EXPECT_EQ(records().GetRecord(1).m_marked, 0);
+    // The sort keeps the flags: the record sent to stays marked and inactive.
+    EXPECT_EQ(records().GetRecord(1).m_active, 0);
+    EXPECT_EQ(records().GetRecord(1).m_marked, 1);
     Sort("name", true);
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"c;z;3", "b;x;2", "a;y;1"}));
 
@@ -349,17 +352,18 @@ TEST_F(RecordCommandsTest, DiscardsLeaveAPlaceholderWhenEverythingGoes) {
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
     EXPECT_TRUE(doc.IsModified());
 
-    Mailing({{"", 1, 0}, {"   ", 1, 0}, {";;", 1, 0}, {";Smith", 1, 0}, {" Smith;x", 1, 0}},
-            {"name"}, ";", "(none)");
+    Mailing({{"", 1, 0}, {"   ", 1, 0}, {";;", 1, 0}, {" ; ", 1, 0}}, {"name"}, ";", "(none)");
     OnDiscardBlank(*frame);
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
     EXPECT_TRUE(doc.IsModified());
 
-    Mailing({{"Smith;", 1, 0}, {" x", 1, 0}, {"Smith", 0, 1}}, {"name"}, ";", "(none)");
+    // A record that holds an address keeps it whatever its first field holds.
+    Mailing({{"Smith;", 1, 0}, {" x", 1, 0}, {";Smith", 1, 0}, {" ;", 1, 0}, {"Smith", 0, 1}},
+            {"name"}, ";", "(none)");
     OnDiscardBlank(*frame);
-    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;", "Smith"}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;", " x", ";Smith", "Smith"}));
     OnDiscardDeactivated(*frame);
-    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;"}));
+    EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Smith;", " x", ";Smith"}));
 }
 
 TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {

@@ -23,16 +23,16 @@ QStringList Entries(const QComboBox* box) {
     return list;
 }
 
-TEST(ExportRecordsDlg, StartsWithTheFirstNameASemicolonAndNoHeader) {
+TEST(ExportRecordsDlg, StartsWithTheMailingsEmailFieldASemicolonAndNoHeader) {
     FillFieldNameTable({"name", "", "city", "Mail"});
-    CExportRecordsDlg dlg;
+    CExportRecordsDlg dlg(nullptr, "Mail");
     const DialogUnits du(dlg.font());
     EXPECT_EQ(dlg.windowTitle(), "Export Records");
     EXPECT_EQ(dlg.size(), du.size(158, 130));
     auto* box = DlgControl<QComboBox>(&dlg, IDC_EXPORT_EMAIL_FIELD);
-    // The box sorts its entries; the first name of the table is the one shown.
-    EXPECT_EQ(Entries(box), (QStringList{"", "city", "Mail", "name"}));
-    EXPECT_EQ(box->currentText(), "name");
+    // The box sorts its entries, offers none, and starts on the mailing's e-mail field.
+    EXPECT_EQ(Entries(box), (QStringList{"(none)", "city", "Mail", "name"}));
+    EXPECT_EQ(box->currentText(), "Mail");
     EXPECT_FALSE(box->isEditable());
     EXPECT_EQ(DlgControl<QLineEdit>(&dlg, IDC_EXPORT_SEPARATOR)->text(), ";");
     EXPECT_FALSE(DlgControl<QCheckBox>(&dlg, IDC_EXPORT_HEADER)->isChecked());

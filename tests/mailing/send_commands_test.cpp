@@ -12,9 +12,12 @@
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_env.h"
 #include "ui/frame/child_frame.h"
+#include "ui/frame/export_csv_dlg.h"
+#include "ui/frame/text_file_dialogs.h"
 #include "ui/mailing/brevolin_doc.h"
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_commands.h"
+#include "ui/mailing/send_test_dlg.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/notify_edit.h"
 #include "ui/records/record_list_box.h"
@@ -26,6 +29,7 @@
 #include "ui/shell/status_bar.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -210,6 +214,138 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// The window's Send and brevolin-cli send run the same send: the same settings from the store, the
+// same merge and the same dialogue give the server the same bytes, all but the two lines that
+// name the moment and the message.
+TEST_F(SendCommandTest, TheWindowAndTheCommandLineGiveTheServerTheSameBytes) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing mailing = threeRecords();
+    mailing.subject = "Neues f\xC3\xBCr <%FIELD_Name%>";
+    mailing.body = "Dear <%FIELD_Name%>,\r\n.a line that begins with a dot\r\nlone LF\nlone "
+                   "CR\rand a line long enough to be wrapped at the width of sixty characters "
+                   "that the profile sets\r\n\xC3\xA9t\xC3\xA9\r\n";
+    const std::string copy = QDir(folder.path()).filePath("copy.bvl").toStdString();
+    ASSERT_TRUE(SaveBvlFile(copy, mailing).ok);
+    CBrevolinDoc* doc = open(mailing);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    ASSERT_EQ(server.WaitForMessages(2).size(), 2u);
+
+    QProcess cli;
+    cli.start(QString::fromStdString(BuildDir() + "/brevolin-cli"),
+              {"send", QString::fromStdString(copy)});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const auto messages = server.WaitForMessages(4);
+    ASSERT_EQ(messages.size(), 4u);
+
+    const auto withoutMoment = [](std::string data) {
+        for (const char* name : {"Date: ", "Message-ID: "}) {
+            const auto at = data.find(std::string("\r\n") + name);
+            if (at != std::string::npos)
+                data.erase(at, data.find("\r\n", at + 2) - at);
+            else if (data.rfind(name, 0) == 0)
+                data.erase(0, data.find("\r\n") + 2);
+        }
+        return data;
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& window = messages[i];
+        const auto& console = messages[i + 2];
+        EXPECT_EQ(window.mailFrom, console.mailFrom);
+        EXPECT_EQ(window.recipients, console.recipients);
+        EXPECT_EQ(window.parsed.at("mail_options"), console.parsed.at("mail_options"));
+        EXPECT_EQ(withoutMoment(window.data), withoutMoment(console.data));
+        EXPECT_NE(window.data.find("\r\n.a line that begins"), std::string::npos) << window.data;
+    }
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"ann@example.test"}));
+    EXPECT_NE(withoutMoment(messages[0].data).find("Date"), 0u);
+}
+
+// Send Test Message: the selected record's message, "[Test] " before the subject, to the sender's
+// own address; the records, the mailing file and its journal and status stay as they were.
+TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesNothing) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_NE(doc, nullptr);
+    const std::string path = doc->pathName().toStdString();
+    const std::string before = ReadFileBytes(path);
+    const auto recordsBefore = records(doc);
+    doc->destinationsView()->recordList().SetCurSel(2);
+
+    QString label, address;
+    OnNextModal([&](QWidget* modal) {
+        auto* dlg = qobject_cast<CSendTestDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), "Send Test Message");
+        label = DlgControl<QLabel>(dlg, IDC_SEND_TEST_RECORD)->text();
+        address = DlgControl<QLineEdit>(dlg, IDC_SEND_TEST_ADDRESS)->text();
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_TRUE(enabled(ID_SEND_TEST));
+    AfxGetMainWnd()->MDIClient()->setActiveSubWindow(doc->frame());
+    ASSERT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_SEND_TEST));
+    EXPECT_EQ(address, "news@example.test");
+    EXPECT_TRUE(label.contains("record 3 (cy@example.test)")) << label.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().empty(); }, 20000));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Test message sent to news@example.test."}));
+
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"news@example.test"}));
+    EXPECT_EQ(messages[0].parsed.at("subject"), "[Test] News for Cy");
+    EXPECT_NE(messages[0].data.find("Dear Cy,\r\n"), std::string::npos);
+
+    EXPECT_EQ(records(doc), recordsBefore);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".status")));
+    const std::string log = ReadFileBytes(config.path() + "/Brevolin.log");
+    EXPECT_NE(log.find("\ttest\tmailing=" + path + "\trecord=2\tto=news@example.test\tresult=sent"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(enabled(ID_SEND_TEST));
+}
+
+// After a run with one refused recipient, Export CSV with the result of the last send: that row
+// "failed" with the server's reply, the delivered one "sent", the inactive one "not sent".
+TEST_F(SendCommandTest, ExportCsvAddsTheResultOfTheLastSend) {
+    SmtpCaptureServer server(QStringList{"--refuse", "cy@example.test"});
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    WriteProfileInt(profile::ExceptionDialogDefault, 0);
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+
+    const QString csv = QDir(folder.path()).filePath("report.csv");
+    const TextFileChooser previous =
+        SetTextFileChooser([&](QWidget*, bool, FileKind) { return csv; });
+    OnNextModal([](QWidget* modal) {
+        auto* dlg = qobject_cast<CExportCsvDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_STATUS)->setChecked(true);
+        DlgControl<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_EXPORT_CSV));
+    SetTextFileChooser(previous);
+    const std::string text = ReadFileBytes(csv.toStdString());
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Name,mail,Status,Reason");
+    EXPECT_NE(text.find("\r\nAnn,ann@example.test,sent,250 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nBob,bob@example.test,not sent,\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nCy,cy@example.test,failed,550 5.1.1 <cy@example.test>: Recipient "
+                        "address rejected"),
+              std::string::npos)
+        << text;
+}
+
 // Each delivered record is in the journal beside the mailing before the next one goes out, so a
 // run cut short loses no mark; the journal goes once the marks are in the file.
 TEST_F(SendCommandTest,
@@ -327,6 +463,34 @@ TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
     EXPECT_EQ(doc->sendingFlag()->load(), 0);
     other.Release();
     EXPECT_TRUE(server.Messages().empty());
+}
+
+// A copy of the program that was killed while it sent this mailing left its journal after the
+// window opened the file: Send marks those records first, as an open would, and sends the rest.
+TEST_F(SendCommandTest, SendAppliesTheJournalOfASendCutShortBeforeItStarts) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    CBrevolinDoc* doc = open(threeRecords());
+    ASSERT_NE(doc, nullptr);
+    const std::string path = doc->pathName().toStdString();
+    ASSERT_TRUE(
+        WriteFileBytes(SendJournalPath(path), "Brevolin send journal 1\n0 Ann;ann@example.test\n"));
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>({"cy@example.test"}));
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[1], "Message Sent!");
+    const auto list = records(doc);
+    EXPECT_EQ((std::pair{list[0].m_active, list[0].m_marked}), (std::pair{0, 1}));
+    EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    const BvlReadResult saved = LoadBvlFile(path);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.mailing.records[0].m_marked, 1);
+    EXPECT_EQ(saved.mailing.records[2].m_marked, 1);
 }
 
 TEST_F(SendCommandTest, ATemplateErrorSendsNothingAndLeavesNoJournal) {

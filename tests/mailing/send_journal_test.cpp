@@ -113,6 +113,31 @@ TEST_F(SendJournalTest, AFileThatIsNoJournalIsLeftAlone) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path + ".journal")));
 }
 
+// The host under the journal: what the worker's calls reach.
+class ListHost final : public SendHost {
+public:
+    explicit ListHost(CRecordList& list) : m_list(list) {}
+    bool nextRecord(std::string& text) override {
+        const CRecordItem* r = m_list.NextRecord();
+        if (r)
+            text = r->m_text;
+        return r != nullptr;
+    }
+    void resetCursor() override { m_list.ResetCursor(); }
+    void recordDone(bool delivered) override {
+        if (delivered)
+            m_list.setMarkedAtCursor(true);
+        m_list.setActiveAtCursor(false);
+        done.push_back(delivered);
+    }
+    void showStatus(const std::string&) override {}
+    void templateError(bool, std::size_t) override {}
+    std::vector<bool> done;
+
+private:
+    CRecordList& m_list;
+};
+
 TEST_F(SendJournalTest, TheRecordListJournalsOnlyWhatTheWorkerMarksDelivered) {
     std::string error;
     auto journal = SendJournal::Create(path, error);
@@ -120,12 +145,21 @@ TEST_F(SendJournalTest, TheRecordListJournalsOnlyWhatTheWorkerMarksDelivered) {
     CRecordList list;
     list.SetLoadBuffer(mailing.records);
     list.TransferLoadedRecords();
-    ASSERT_NE(list.NextRecord(), nullptr);
-    ASSERT_NE(list.NextRecord(), nullptr); // the cursor on record 1
-    EXPECT_TRUE(JournalDeliveredRecord(*journal, list, WM_SET_RECORD_STATE, 0, 1)); // deactivate
-    EXPECT_TRUE(JournalDeliveredRecord(*journal, list, WM_SET_RECORD_STATE, 1, 0)); // unmark
-    EXPECT_TRUE(JournalDeliveredRecord(*journal, list, WM_SET_RECORD_STATE, 1, 1)); // mark
+    ListHost inner(list);
+    auto sending = std::make_shared<std::atomic<int>>(1);
+    auto report = std::make_shared<SendReport>();
+    JournallingSendHost host(inner, *journal, list, sending, report);
+    std::string text;
+    ASSERT_TRUE(host.nextRecord(text));
+    host.recordDone(false); // record 0 failed: deactivated, not journalled
+    ASSERT_TRUE(host.nextRecord(text));
+    EXPECT_EQ(text, "Bob;b@x");
+    host.recordDone(true); // record 1 delivered
+    EXPECT_EQ(inner.done, (std::vector<bool>{false, true}));
+    EXPECT_EQ(list.GetRecord(1), (CRecordItem{"Bob;b@x", 0, 1}));
     EXPECT_EQ(journalBytes(), "Brevolin send journal 1\n1 Bob;b@x\n");
+    EXPECT_EQ(report->stopReason(), "");
+    EXPECT_EQ(*sending, 1);
 }
 
 TEST_F(SendJournalTest, TheLockExcludesOtherHoldersAndIsFreedOnRelease) {

@@ -47,9 +47,7 @@ protected:
 
     std::unique_ptr<SendJob> makeJob() {
         auto job = std::make_unique<SendJob>();
-        job->mainWindow = status.hwnd();
-        job->messageView = messageView.hwnd();
-        job->recordList = recordTarget.hwnd();
+        job->host = link.ref();
         job->smtp = smtp;
         job->retryCount = 3;
         job->sleepTime = 0;
@@ -102,6 +100,9 @@ protected:
             templateErrors.emplace_back(w, l);
         return 0;
     }};
+    // The window's host over these three windows, as the mailing window has it.
+    WindowSendHost windowHost{status.hwnd(), messageView.hwnd(), recordTarget.hwnd()};
+    SendHostLink link{windowHost};
     SmtpSettings smtp;
     std::shared_ptr<std::atomic<int>> sending = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<SendReport> report = std::make_shared<SendReport>();
@@ -330,11 +331,9 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40, "/m"};
     auto flag = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SendJob> job =
-        BuildSendJob({status.hwnd(), messageView.hwnd(), recordTarget.hwnd()}, merge,
-                     {{"relay.test:25", "me@relay.test"}, "pw"}, flag);
-    EXPECT_EQ(job->mainWindow, status.hwnd());
-    EXPECT_EQ(job->messageView, messageView.hwnd());
-    EXPECT_EQ(job->recordList, recordTarget.hwnd());
+        BuildSendJob(link.ref(), merge, {{"relay.test:25", "me@relay.test"}, "pw"}, flag);
+    EXPECT_EQ(job->host.host, &windowHost);
+    EXPECT_EQ(job->host.hwnd, link.ref().hwnd);
     EXPECT_EQ(job->smtp.mail.server, "relay.test:25");
     EXPECT_EQ(job->smtp.mail.sender, "me@relay.test");
     EXPECT_EQ(job->smtp.password, "pw");

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class PanesTest : public ::testing::Test {
@@ -266,10 +268,56 @@ TEST_F(PanesTest, ClickingFromANameIntoTheSeparatorCommitsTheName) {
 
 TEST_F(PanesTest, ASeparatorChangeIsWrittenToTheProfileAtOnce) {
     Open();
-    database().separatorEdit()->setText(QStringLiteral(", "));
-    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ", ");
-    EXPECT_EQ(database().separator(), ", ");
+    database().separatorEdit()->setText(QStringLiteral(","));
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ",");
+    EXPECT_EQ(database().separator(), ",");
     EXPECT_TRUE(doc.IsModified());
+}
+
+// The separator box takes what a records file can carry back: one punctuation character or TAB,
+// which it shows and takes as "TAB". It refuses other keys, and an empty box (on the way to
+// another separator) never becomes the default for new mailings.
+TEST_F(PanesTest, TheSeparatorBoxTakesOneCharacterTheRecordsFileCarries) {
+    Open();
+    QLineEdit* box = database().separatorEdit();
+    struct Step {
+        const char* what;
+        bool clearFirst;
+        const char* typed;
+        const char* shown;     // the box afterwards
+        const char* separator; // the mailing's separator afterwards
+        const char* profile;   // the default for new mailings afterwards
+    };
+    const Step steps[] = {
+        {"a bar", true, "|", "|", "|", "|"},
+        {"a second character is refused", false, ",", "|", "|", "|"},
+        {"the box emptied", true, "", "", "", "|"},
+        {"a letter is refused", false, "x", "", "", "|"},
+        {"TAB by name", false, "TAB", "TAB", "\t", "\t"},
+        {"TAB as \\t", true, "\\t", "\\t", "\t", "\t"},
+        {"a blank is refused", true, " ", "", "", "\t"},
+        {"a comma", false, ",", ",", ",", ","},
+    };
+    for (const Step& step : steps) {
+        if (step.clearFirst)
+            box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(step.typed));
+        EXPECT_EQ(box->text(), QString::fromLatin1(step.shown)) << step.what;
+        EXPECT_EQ(database().separator(), step.separator) << step.what;
+        EXPECT_EQ(GetProfileString(profile::FieldSeparator), step.profile) << step.what;
+    }
+    // A TAB the program sets (a CSV import chose it) shows as TAB too.
+    database().setSeparator("\t");
+    database().UpdateData(false);
+    EXPECT_EQ(box->text(), QStringLiteral("TAB"));
+    EXPECT_EQ(database().separator(), "\t");
+}
+
+TEST_F(PanesTest, AnEmptyDefaultSeparatorInTheProfileGivesTheSemicolon) {
+    WriteProfileString(profile::FieldSeparator, "");
+    Open();
+    EXPECT_EQ(database().separator(), ";");
+    EXPECT_EQ(GetProfileString(profile::FieldSeparator), ";");
 }
 
 TEST_F(PanesTest, DeleteOnAFieldRemovesItAndRebuildsTheChoice) {
@@ -365,7 +413,7 @@ TEST_F(PanesTest, WholeListOperationsMarkTheMailingModified) {
     Open({{"Ann;a@x", 1, 1}, {"Bob;a@x", 1, 0}, {"Cid;c@x", 0, 0}}, {"name", "mail"}, "mail");
     destinations().DeactivateDuplicates();
     EXPECT_EQ(records().model().CopyRecords(),
-              (std::vector<CRecordItem>{{"Ann;a@x", 1, 0}, {"Bob;a@x", 0, 0}, {"Cid;c@x", 0, 0}}));
+              (std::vector<CRecordItem>{{"Ann;a@x", 1, 1}, {"Bob;a@x", 0, 0}, {"Cid;c@x", 0, 0}}));
     EXPECT_TRUE(doc.IsModified());
 
     doc.SetModifiedFlag(false);
@@ -377,6 +425,44 @@ TEST_F(PanesTest, WholeListOperationsMarkTheMailingModified) {
     destinations().ClearRecords();
     EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
     EXPECT_TRUE(doc.IsModified());
+}
+
+// A whole-list command closes an open in-place edit first (its text goes into the record), so no
+// edit floats over a list it no longer belongs to, and Escape afterwards brings nothing back.
+TEST_F(PanesTest, WholeListCommandsCloseTheInPlaceEditFirst) {
+    struct Case {
+        const char* what;
+        std::function<void(CDestinationsView&)> run;
+        std::vector<std::string> texts; // afterwards
+    };
+    const Case cases[] = {
+        {"clear", [](CDestinationsView& v) { v.ClearRecords(); }, {""}},
+        {"activate all", [](CDestinationsView& v) { v.SetAllActive(1); }, {"typed", "Bob;b@x"}},
+        {"deactivate all", [](CDestinationsView& v) { v.SetAllActive(0); }, {"typed", "Bob;b@x"}},
+        {"invert", [](CDestinationsView& v) { v.InvertAll(); }, {"typed", "Bob;b@x"}},
+        {"deactivate duplicates",
+         [](CDestinationsView& v) { v.DeactivateDuplicates(); },
+         {"typed", "Bob;b@x"}},
+    };
+    for (const Case& c : cases) {
+        Open({{"Ann;a@x", 1, 0}, {"Bob;b@x", 1, 0}}, {"name", "mail"}, "mail");
+        records().SetCurSel(0);
+        QApplication::setActiveWindow(frame);
+        records().setFocus();
+        QApplication::processEvents();
+        records().BeginEdit();
+        QApplication::processEvents();
+        ASSERT_NE(records().inPlaceEdit(), nullptr) << c.what;
+        records().inPlaceEdit()->setText(QStringLiteral("typed"));
+        c.run(destinations());
+        EXPECT_EQ(records().inPlaceEdit(), nullptr) << c.what;
+        QTest::keyClick(&records(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(Texts(records().model()), c.texts) << c.what;
+        delete frame;
+        frame = nullptr;
+        doc.SetFrame(nullptr);
+    }
 }
 
 TEST_F(PanesTest, TheRecordListFillsItsPaneWithEqualMargins) {

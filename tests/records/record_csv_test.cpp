@@ -256,7 +256,8 @@ const CsvCase kCsvCases[] = {
      ";",
      "mail",
      {"Ann;x;a@x.test;y"}},
-    {"HeadingRowOnly", "name,mail", ";", {"name", "mail"}, ";", "mail", {}},
+    // A heading alone names no addresses: there are no values to show it holds them.
+    {"HeadingRowOnly", "name,mail", ";", {"name", "mail"}, ";", "(none)", {}},
     {"TextAfterAClosingQuoteStaysInTheField",
      "a,b\n\"x\"y,\"z\" \n",
      ";",
@@ -327,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CsvImportCase, ::testing::ValuesIn(kCsvCases),
 TEST(CsvImport, FilesThatCannotBeReadAreRefused) {
     EXPECT_EQ(ParseCsvText("", ";").errorId, IDS_CSV_NO_HEADING);
     EXPECT_EQ(ParseCsvText("\xEF\xBB\xBF\r\n\r\n", ";").errorId, IDS_CSV_NO_HEADING);
-    EXPECT_EQ(ParseCsvText("\xFF\xFEn\0a\0", ";").errorId, IDS_CSV_UTF16);
+    EXPECT_EQ(ParseCsvText("\xFF\xFEn\0a\0", ";").errorId, IDS_IMPORT_UTF16_FILE);
     // Every ASCII punctuation character in the data leaves nothing to separate the fields.
     std::string all = "a,b\n\"\t";
     for (int c = 33; c < 127; ++c)
@@ -357,16 +358,19 @@ TEST(CsvImport, TheMessageNamesEachCountAndItsFirstRow) {
               "Rows with more fields than the heading row, kept as they are: 1 (the first is row "
               "5).\n"
               "Fields holding a line break, joined with a blank: 1 (the first is in row 5).\n"
-              "Empty lines left out: 1 (the first is row 4).\n"
+              "Empty rows left out: 1 (the first is row 4).\n"
               "Empty headings named after their column: 1 (the first is Field2).");
 }
 
 TEST(CsvImport, TheStatusNamesTheChoicesAndTheCodePage) {
     EXPECT_EQ(CsvImportStatus(ParseCsvText("Name;E-Mail\n\"A;nn\";ann@x.test\n", ";")),
-              "Records imported from the CSV file: 1; separator TAB, e-mail field E-Mail.");
+              "Records imported from the CSV file: 1; separator TAB, e-mail field E-Mail. The "
+              "e-mail field is E-Mail: its heading names addresses and 1 of its 1 values are "
+              "addresses.");
     EXPECT_EQ(CsvImportStatus(ParseCsvText("N\xE4me,City\nA,B\n", ";")),
-              "Records imported from the CSV file: 1; separator \";\", e-mail field (none). The "
-              "file is not valid UTF-8; it was read as Windows-1252.");
+              "Records imported from the CSV file: 1; separator \";\", e-mail field (none). No "
+              "e-mail field: no column holds mostly addresses. The file is not valid UTF-8; it "
+              "was read as Windows-1252.");
 }
 
 TEST(CsvImport, AppliedLikeImportRecords) {
@@ -428,7 +432,7 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameRecordsAndFields) {
     const Case cases[] = {
         {";",
          {"name", "mail", "note"},
-         {"Smith, Ann;ann@x.test;say \"hi\"", "Bob;bob@x.test", "Cy;c;y;z", ";;", "\xC3\xBC;x;y",
+         {"Smith, Ann;ann@x.test;say \"hi\"", "Bob;bob@x.test", "Cy;c;y;z", "\xC3\xBC;x;y",
           " lead;trail ;"}},
         {"\t", {"a", "b"}, {"1,2\t3", "x;y\t\"q\""}},
         {"::", {"one", "two"}, {"a::b", "a:b::c:"}},
@@ -504,3 +508,52 @@ TEST(TextEncoding, Windows1252KeepsEveryByte) {
 }
 
 } // namespace
+
+// The e-mail field is a column that holds addresses: a heading that names addresses only puts its
+// column first. Each row: the headings, the values of two records, and the choice.
+TEST(CsvEmailChoiceTest, HeadingTimesContent) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string emailField;
+        const char* reasonHas;     // a piece of the reason the status gives
+        const char* passedOverHas; // a piece of the message's line about a heading left aside
+    };
+    const Case cases[] = {
+        {"heading and addresses", "Name,Email\nAnn,ann@x.org\nBob,bob@x.org\n", "Email",
+         "its heading names addresses and 2 of its 2", ""},
+        {"street column headed Address, addresses under another heading",
+         "Name,Address,E-Mail Address\nAnn,Hauptstra\xC3\x9F"
+         "e 5,ann@x.org\n"
+         "Bob,Hinterhaus 2,bob@x.org\n",
+         "E-Mail_Address", "2 of its 2 values are addresses", "The column Address"},
+        {"empty Email column", "Name,Email,Contact\nAnn,,ann@x.org\nBob,,bob@x.org\n", "Contact",
+         "Contact: 2 of its 2", "The column Email"},
+        {"Mail column of yes", "Name,Mail,To\nAnn,yes,ann@x.org\nBob,yes,bob@x.org\n", "To",
+         "To: 2 of its 2", "only 0 of its 2"},
+        {"a heading with too few addresses loses to content",
+         "Email,Other\nann@x.org,ann@x.org\nno,bob@x.org\nnone,cy@x.org\n", "Other", "3 of its 3",
+         "only 1 of its 3"},
+        {"most values, not all, are enough", "Email\nann@x.org\nbob@x.org\nn/a\n", "Email",
+         "2 of its 3", ""},
+        {"heading only, no column holds addresses", "Name,Email\nAnn,\nBob,\n", "(none)",
+         "no column holds mostly addresses", "The column Email"},
+        {"no heading, no addresses", "Name,City\nAnn,Graz\n", "(none)",
+         "no column holds mostly addresses", ""},
+        {"by content alone", "Who,Where\nAnn,a@x.org\n", "Where", "Where: 1 of its 1", ""},
+    };
+    for (const Case& c : cases) {
+        const CsvImport csv = ParseCsvText(c.file, ";");
+        ASSERT_TRUE(csv.ok()) << c.name;
+        EXPECT_EQ(csv.records.emailField, c.emailField) << c.name;
+        EXPECT_NE(CsvImportStatus(csv).find(c.reasonHas), std::string::npos)
+            << c.name << ": " << CsvImportStatus(csv);
+        const std::string message = CsvImportMessage(csv.report);
+        if (*c.passedOverHas == '\0')
+            EXPECT_EQ(message.find("was not taken"), std::string::npos)
+                << c.name << ": " << message;
+        else
+            EXPECT_NE(message.find(c.passedOverHas), std::string::npos)
+                << c.name << ": " << message;
+    }
+}

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -157,6 +158,52 @@ TEST_F(RecordListBoxTest, ClickOnTheCaretRowEditsItAndEscapeKeepsTheTypedText) {
     key(Qt::Key_Escape);
     EXPECT_EQ(list.inPlaceEdit(), nullptr);
     EXPECT_EQ(Texts(list.model()), (std::vector<std::string>{"first", "typed"}));
+}
+
+// The edit holds Unicode; a record is stored back from it only when the user changed it, and a
+// record of any length is edited whole. Each row: the record, what is done in the edit, and the
+// record after Escape.
+TEST_F(RecordListBoxTest, ClosingTheEditStoresTheRecordOnlyWhenItWasChanged) {
+    const std::string latin1 = "Andr\xE9;andre@x.org"; // 0xE9 from a Latin-1 file: not UTF-8
+    const std::string longRecord = std::string(40000, 'x') + ";long@x.org";
+    struct Case {
+        const char* what;
+        std::string record;
+        std::function<void(CNotifyEdit*)> edit;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"Latin-1, opened and closed", latin1, [](CNotifyEdit*) {}, latin1},
+        {"Latin-1, typed and taken back", latin1,
+         [](CNotifyEdit* e) {
+             e->end(false);
+             QTest::keyClicks(e, QStringLiteral("z"));
+             QTest::keyClick(e, Qt::Key_Backspace);
+         },
+         latin1},
+        {"longer than a line edit's default limit", longRecord, [](CNotifyEdit*) {}, longRecord},
+        {"long, typed at the end", longRecord,
+         [](CNotifyEdit* e) {
+             e->end(false);
+             QTest::keyClicks(e, QStringLiteral("!"));
+         },
+         longRecord + "!"},
+        {"Latin-1, changed: the edit's text", latin1,
+         [](CNotifyEdit* e) {
+             e->end(false);
+             QTest::keyClicks(e, QStringLiteral("!"));
+         },
+         "Andr\xEF\xBF\xBD;andre@x.org!"},
+    };
+    for (const Case& c : cases) {
+        list.model().DeleteAllRecords();
+        Load({{"first"}, {c.record}});
+        openEdit(1);
+        c.edit(list.inPlaceEdit());
+        key(Qt::Key_Escape);
+        EXPECT_EQ(list.inPlaceEdit(), nullptr) << c.what;
+        EXPECT_EQ(list.model().GetRecord(1).m_text, c.after) << c.what;
+    }
 }
 
 TEST_F(RecordListBoxTest, EnterSplitsTheTextAtTheCaret) {

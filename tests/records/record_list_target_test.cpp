@@ -84,6 +84,16 @@ TEST(RecordListTarget, NullLParamMovesTheCursorWithoutCopying) {
     EXPECT_EQ(Next(target.hwnd()), "a");
 }
 
+TEST(RecordListTarget, AnyNonZeroWParamOrLParamCounts) {
+    CRecordList list;
+    FillTexts(list, {"a"});
+    CRecordListTarget target(list);
+    ASSERT_EQ(Next(target.hwnd()), "a");
+    SendMessage(target.hwnd(), WM_SET_RECORD_STATE, 7, 9);
+    SendMessage(target.hwnd(), WM_SET_RECORD_STATE, 0, 5);
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 0, 1));
+}
+
 TEST(RecordListTarget, AGoneHandleReportsNoRecordLeft) {
     CRecordList list;
     FillTexts(list, {"a"});

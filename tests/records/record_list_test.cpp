@@ -41,7 +41,12 @@ TEST_F(RecordListTest, EveryEmptyingOperationLeavesOnePlaceholder) {
              SetAllActive(l, 0);
              DiscardDeactivated(l);
          }},
-        {"discard blank", [](CRecordList& l) { DiscardBlank(l, "abc"); }},
+        {"discard blank",
+         [](CRecordList& l) {
+             for (int i = 0; i < l.GetCount(); ++i)
+                 l.GetRecord(i).m_text = " ; ";
+             DiscardBlank(l, ";");
+         }},
         {"replace with nothing", [](CRecordList& l) { l.ReplaceAllRecords({}); }},
         {"import of an empty file",
          [](CRecordList& l) {
@@ -137,29 +142,29 @@ TEST_F(RecordListTest, SendCursorWalksActiveNonEmptyRecordsAndStartsOver) {
     EXPECT_EQ(list.NextRecord()->m_text, "a");
 }
 
-TEST_F(RecordListTest, SetRecordStateActsOnTheCursorRecordOnly) {
+TEST_F(RecordListTest, RecordStateActsOnTheCursorRecordOnly) {
     Fill(list, {{"a", 1, 0}, {"b", 1, 0}});
     ASSERT_EQ(list.NextRecord()->m_text, "a");
-    list.SetRecordState(1, 1);
-    list.SetRecordState(0, 1);
+    list.setMarkedAtCursor(true);
+    list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 0, 1));
-    list.SetRecordState(0, 0); // re-activates
-    list.SetRecordState(1, 0); // unmarks
+    list.setActiveAtCursor(true);  // re-activates
+    list.setMarkedAtCursor(false); // unmarks
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
-    list.SetRecordState(7, 9); // any non-zero value counts
+    list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(0).m_marked, 1);
     EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 1, 0));
     EXPECT_EQ(observer.modified, 0);
     EXPECT_GT(observer.changes, 0); // repainted
 }
 
-TEST_F(RecordListTest, SetRecordStateOutsideAWalkChangesNothing) {
+TEST_F(RecordListTest, RecordStateOutsideAWalkChangesNothing) {
     Fill(list, {{"a", 1, 0}});
-    list.SetRecordState(1, 1); // idle
+    list.setMarkedAtCursor(true); // idle
     ASSERT_NE(list.NextRecord(), nullptr);
     ASSERT_EQ(list.NextRecord(), nullptr); // walk ended
-    list.SetRecordState(1, 1);
-    list.SetRecordState(0, 1);
+    list.setMarkedAtCursor(true);
+    list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
 }
 
@@ -170,11 +175,11 @@ TEST_F(RecordListTest, CursorFollowsItsRecordWhenTheListChangesInFront) {
     ASSERT_EQ(list.NextRecord()->m_text, "a");
     ASSERT_EQ(list.NextRecord()->m_text, "b");
     list.InsertRecord(std::make_unique<CRecordItem>("new", 1, 0), 0);
-    list.SetRecordState(1, 1);
+    list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(2), CRecordItem("b", 1, 1));
     list.DeleteRecord(0);
     list.DeleteRecord(0); // a
-    list.SetRecordState(0, 1);
+    list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("b", 0, 1));
     EXPECT_EQ(list.NextRecord()->m_text, "c");
 }
@@ -184,8 +189,8 @@ TEST_F(RecordListTest, DeletingTheCursorRecordGoesOnWithTheNextAndSetsNoState) {
     ASSERT_EQ(list.NextRecord()->m_text, "a");
     ASSERT_EQ(list.NextRecord()->m_text, "b");
     list.DeleteRecord(1);
-    list.SetRecordState(1, 1);
-    list.SetRecordState(0, 1);
+    list.setMarkedAtCursor(true);
+    list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
     EXPECT_EQ(list.GetRecord(1), CRecordItem("c", 1, 0));
     EXPECT_EQ(list.NextRecord()->m_text, "c");
@@ -195,12 +200,12 @@ TEST_F(RecordListTest, DiscardDuringAWalkKeepsTheWalkInPlace) {
     FillTexts(list, {"a", "b", "c", "d", "e"});
     for (int i = 0; i < 3; ++i) { // a, b, c sent and deactivated
         ASSERT_NE(list.NextRecord(), nullptr);
-        list.SetRecordState(0, 1);
+        list.setActiveAtCursor(false);
     }
     DiscardDeactivated(list);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"d", "e"}));
     EXPECT_EQ(list.NextRecord()->m_text, "d");
-    list.SetRecordState(1, 1);
+    list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(0).m_marked, 1);
 }
 
@@ -208,7 +213,7 @@ TEST_F(RecordListTest, SortDuringAWalkKeepsTheStateOnTheHandedOutRecord) {
     FillTexts(list, {"b", "a", "c"});
     ASSERT_EQ(list.NextRecord()->m_text, "b");
     SortRecords(list, {"name"}, "name", ";", false);
-    list.SetRecordState(1, 1);
+    list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 1, 1));
     EXPECT_EQ(list.GetRecord(0).m_marked, 0);
 }
@@ -217,7 +222,7 @@ TEST_F(RecordListTest, ClearDuringAWalkEndsIt) {
     FillTexts(list, {"a", "b"});
     ASSERT_NE(list.NextRecord(), nullptr);
     ClearRecords(list);
-    list.SetRecordState(1, 1);
+    list.setMarkedAtCursor(true);
     EXPECT_TRUE(IsOnlyPlaceholder(list));
     EXPECT_EQ(list.NextRecord(), nullptr);
 }

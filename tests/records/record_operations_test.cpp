@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 std::vector<int> ActiveFlags(const CRecordList& list) {
@@ -10,14 +13,6 @@ std::vector<int> ActiveFlags(const CRecordList& list) {
     for (int i = 0; i < list.GetCount(); ++i)
         flags.push_back(list.GetRecord(i).m_active);
     return flags;
-}
-
-bool NoneMarked(const CRecordList& list) {
-    for (int i = 0; i < list.GetCount(); ++i) {
-        if (list.GetRecord(i).m_marked != 0)
-            return false;
-    }
-    return true;
 }
 
 class RecordOperationsTest : public ::testing::Test {
@@ -28,25 +23,84 @@ protected:
     CheckingObserver observer{list};
 };
 
-TEST_F(RecordOperationsTest, SetAllAndInvertClearMarksAndMarkModified) {
+// Marks are the only record of what was delivered: after any whole-list operation each record
+// that is still there carries the mark it had, and the active flag unless the operation is the one
+// that sets it. Three records sent (inactive, marked) and one left to send.
+TEST(RecordFlagsTest, EveryWholeListOperationKeepsTheFlagsOfTheRecordsItKeeps) {
+    const std::vector<RecordSpec> sent = {
+        {"b;b@x.org", 0, 1}, {"c;c@x.org", 0, 1}, {"a;a@x.org", 0, 1}, {"d;d@x.org", 1, 0}};
+    struct Case {
+        const char* name;
+        std::function<void(CRecordList&)> run;
+        std::vector<RecordSpec> after;
+    };
+    const Case cases[] = {
+        {"sort",
+         [](CRecordList& l) {
+             SortRecords(l, {"name", "mail"}, "name", ";", false);
+         },
+         {{"a;a@x.org", 0, 1}, {"b;b@x.org", 0, 1}, {"c;c@x.org", 0, 1}, {"d;d@x.org", 1, 0}}},
+        {"sort descending",
+         [](CRecordList& l) {
+             SortRecords(l, {"name", "mail"}, "mail", ";", true);
+         },
+         {{"d;d@x.org", 1, 0}, {"c;c@x.org", 0, 1}, {"b;b@x.org", 0, 1}, {"a;a@x.org", 0, 1}}},
+        {"deduplicate",
+         [](CRecordList& l) {
+             DeactivateDuplicates(l, ";", {"name", "mail"}, "mail", true);
+         },
+         sent},
+        {"discard deactivated",
+         [](CRecordList& l) { DiscardDeactivated(l); },
+         {{"d;d@x.org", 1, 0}}},
+        {"discard blank", [](CRecordList& l) { DiscardBlank(l, ";"); }, sent},
+        {"invert",
+         [](CRecordList& l) { InvertAll(l); },
+         {{"b;b@x.org", 1, 1}, {"c;c@x.org", 1, 1}, {"a;a@x.org", 1, 1}, {"d;d@x.org", 0, 0}}},
+        {"activate all",
+         [](CRecordList& l) { SetAllActive(l, 1); },
+         {{"b;b@x.org", 1, 1}, {"c;c@x.org", 1, 1}, {"a;a@x.org", 1, 1}, {"d;d@x.org", 1, 0}}},
+        {"deactivate all",
+         [](CRecordList& l) { SetAllActive(l, 0); },
+         {{"b;b@x.org", 0, 1}, {"c;c@x.org", 0, 1}, {"a;a@x.org", 0, 1}, {"d;d@x.org", 0, 0}}},
+        // Loaded records join the list behind those already there, with their own flags.
+        {"transfer loaded records",
+         [](CRecordList& l) {
+             l.SetLoadBuffer({CRecordItem("e;e@x.org", 0, 1)});
+             l.TransferLoadedRecords();
+         },
+         {{"b;b@x.org", 0, 1},
+          {"c;c@x.org", 0, 1},
+          {"a;a@x.org", 0, 1},
+          {"d;d@x.org", 1, 0},
+          {"e;e@x.org", 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        CRecordList list;
+        Fill(list, sent);
+        c.run(list);
+        CRecordList expected;
+        Fill(expected, c.after);
+        EXPECT_EQ(list.CopyRecords(), expected.CopyRecords()) << c.name;
+    }
+}
+
+TEST_F(RecordOperationsTest, SetAllAndInvertMarkModified) {
     Fill(list, {{"a", 1, 1}, {"b", 0, 1}, {"c", 5, 0}});
     InvertAll(list);
     EXPECT_EQ(ActiveFlags(list), (std::vector<int>{0, 1, 0}));
-    EXPECT_TRUE(NoneMarked(list));
-    list.GetRecord(0).m_marked = 1;
     SetAllActive(list, 1);
     EXPECT_EQ(ActiveFlags(list), (std::vector<int>{1, 1, 1}));
-    EXPECT_TRUE(NoneMarked(list));
     SetAllActive(list, 0);
     EXPECT_EQ(ActiveFlags(list), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(observer.modified, 3);
 }
 
 TEST_F(RecordOperationsTest, DeactivateDuplicatesOfWholeTexts) {
+    // Without an e-mail field the whole text is the address, as Send takes it: blanks removed.
     Fill(list, {{"A", 1, 1}, {"a", 1, 0}, {"A ", 1, 0}, {"A", 1, 1}, {"", 1, 0}});
     DeactivateDuplicates(list, ";", {"name", "mail"}, "mail", false);
-    EXPECT_EQ(ActiveFlags(list), (std::vector<int>{1, 1, 1, 0, 0}));
-    EXPECT_TRUE(NoneMarked(list));
+    EXPECT_EQ(ActiveFlags(list), (std::vector<int>{1, 1, 0, 0, 0}));
     EXPECT_EQ(observer.modified, 1);
 }
 
@@ -63,10 +117,37 @@ TEST_F(RecordOperationsTest, DeactivateDuplicatesOfTheEmailField) {
                 {"Bob2;bob@x", 1, 0},
                 {"Carl;", 1, 0},       // empty address
                 {"Dan", 1, 0},         // no e-mail field at all
-                {"Eve;Ann@x", 1, 0}}); // case counts
+                {"Eve;Ann@x", 1, 0}}); // the part before the @ keeps its case
     DeactivateDuplicates(list, ";", {"name", "mail", "city"}, "mail", true);
     EXPECT_EQ(ActiveFlags(list), (std::vector<int>{1, 0, 0, 0, 0, 0, 1}));
-    EXPECT_TRUE(NoneMarked(list));
+}
+
+// The addresses Send delivers to the same mailbox are duplicates: it removes the blanks, and the
+// domain has no case. Each row: the e-mail fields in list order and which stay active.
+TEST(DuplicateAddressTest, AddressesCompareAsSendUsesThem) {
+    struct Case {
+        std::vector<std::string> addresses;
+        std::vector<int> active;
+    };
+    const Case cases[] = {
+        {{"a@x.org", "a@x.org ", " a@x.org", "a@X.ORG", "a @ x.org"}, {1, 0, 0, 0, 0}},
+        {{"a@x.org", "\ta@x.org\t"}, {1, 0}},
+        // The mailbox part is the server's to compare: A@x.org may be another mailbox.
+        {{"a@x.org", "A@x.org"}, {1, 1}},
+        {{"  ", "a@x.org", ""}, {0, 1, 0}},
+        // The last @ starts the domain.
+        {{"\"a@b\"@X.org", "\"a@b\"@x.ORG", "\"a@B\"@x.org"}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        CRecordList list;
+        for (const std::string& address : c.addresses)
+            list.AddRecord(std::make_unique<CRecordItem>("n;" + address, 1, 0));
+        DeactivateDuplicates(list, ";", {"name", "mail"}, "mail", true);
+        std::vector<int> active;
+        for (int i = 0; i < list.GetCount(); ++i)
+            active.push_back(list.GetRecord(i).m_active);
+        EXPECT_EQ(active, c.active) << c.addresses[0] << " ... " << c.addresses.back();
+    }
 }
 
 TEST_F(RecordOperationsTest, SortExamples) {
@@ -114,11 +195,11 @@ TEST_F(RecordOperationsTest, SortExamples) {
     }
 }
 
-TEST_F(RecordOperationsTest, SortKeepsOnlyTheTexts) {
+TEST_F(RecordOperationsTest, SortKeepsTheFlags) {
     Fill(list, {{"b", 0, 1}, {"a", 1, 1}});
     SortRecords(list, {"name"}, "name", ";", false);
-    EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
-    EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 1, 0));
+    EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 1));
+    EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 0, 1));
     EXPECT_EQ(observer.modified, 1);
 }
 
@@ -141,22 +222,39 @@ TEST_F(RecordOperationsTest, DiscardDeactivatedKeepsTheRestInOrder) {
 }
 
 TEST_F(RecordOperationsTest, DiscardBlankExamples) {
-    FillTexts(list, {"", "   ", ";;", ";Smith", " Smith;x", "Smith;", "Smith", "S m;"});
-    EXPECT_EQ(DiscardBlank(list, ";"), 5);
-    EXPECT_EQ(Texts(list), (std::vector<std::string>{"Smith;", "Smith", "S m;"}));
+    FillTexts(list, {"", "   ", ";;", " ; \t", ";Smith", " Smith;x", "Smith;", "Smith", "S m;"});
+    EXPECT_EQ(DiscardBlank(list, ";"), 4);
+    EXPECT_EQ(Texts(list),
+              (std::vector<std::string>{";Smith", " Smith;x", "Smith;", "Smith", "S m;"}));
 }
 
-TEST(IsBlankRecord, AnyCharacterOfTheSeparatorOrABlankFirst) {
-    EXPECT_TRUE(IsBlankRecord(":x", "::"));
-    EXPECT_TRUE(IsBlankRecord(",x", ";,"));
-    EXPECT_TRUE(IsBlankRecord(std::string("\0x", 2), ";"));
-    EXPECT_FALSE(IsBlankRecord("\tx", ";"));
-    EXPECT_FALSE(IsBlankRecord("x", ""));
-    // UTF-8 characters, not their bytes: the section sign and the pound sign share a first byte.
-    EXPECT_TRUE(IsBlankRecord("\xc2\xa7x", "\xc2\xa7"));
-    EXPECT_FALSE(IsBlankRecord("\xc2\xa3"
-                               "5",
-                               "\xc2\xa7"));
+// A record is blank when none of its fields holds anything but blanks: a record whose first field
+// is empty still has an address further on.
+TEST(IsBlankRecord, NoFieldHoldsAnythingButBlanks) {
+    struct Case {
+        std::string text;
+        std::string separator;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"", ";", true},
+        {" \t ", ";", true},
+        {";;;;", ";", true},
+        {" ; ;\t", ";", true},
+        {"::::", "::", true},
+        {std::string("\0x", 2), ";", true},
+        {";x", ";", false},
+        {" Smith;x", ";", false},
+        {":x", "::", false},
+        {",x", ";,", false},
+        {"\tx", ";", false},
+        {"x", "", false},
+        {" ", "", true},
+        {"\xc2\xa7\xc2\xa7", "\xc2\xa7", true},
+        {"\xc2\xa7x", "\xc2\xa7", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBlankRecord(c.text, c.separator), c.blank) << c.text << " / " << c.separator;
 }
 
 } // namespace

@@ -52,12 +52,8 @@ TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAndOtherCharactersAlone) {
     const Case cases[] = {
         {":", ";", "Smith:s;x", "Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nSmith;s:x"},
         {";", ":", "Smith;s:x", "Delimiter::\r\nEmail:mail\r\nHeadings:name:mail:\r\nSmith:s;x"},
-        {";", "a", "Smith;s:x", "Delimiter:a\r\nEmail:m;il\r\nHeadings:n;meam;ila\r\nSmithas:x"},
         {section, ",", pound + section + "a,b",
          "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n" + pound + ",a" + section + "b"},
-        {";", section + "x", "a;b" + section,
-         "Delimiter:" + section + "\r\nEmail:mail\r\nHeadings:name" + section + "mail" + section +
-             "\r\na" + section + "b;"},
     };
     for (const Case& c : cases) {
         CRecordList l;
@@ -187,12 +183,12 @@ TEST(RecordsImport, RecordLines) {
     const Case cases[] = {
         {"Headings:x", {}},
         {"a\r\nb\r\n", {"a", "b"}},                            // a final line end adds nothing
-        {"a\r\n\r\nb", {"a", "", "b"}},                        // an empty line is an empty record
+        {"a\r\n\r\nb", {"a", "b"}},                            // an empty line is left out
         {"a\nb\n", {"a", "b"}},                                // LF alone ends a line too
-        {"a\rb", {"a\rb"}},                                    // a CR alone does not
+        {"a\rb", {"a", "b"}},                                  // and a CR alone
         {"a\r\nHeadings:x;", {"a", "Headings:x;"}},            // no header after the first record
         {"Email:m\r\nDelimiter:;\r\na", {"Delimiter:;", "a"}}, // header lines out of order
-        {"\r\n", {""}},
+        {"\r\n", {}},
         {"", {}},
     };
     for (const Case& c : cases)
@@ -236,3 +232,70 @@ TEST(MessageFile, ExportAndImport) {
 }
 
 } // namespace
+
+// A records file names its separator on the line "Delimiter:", which carries one punctuation
+// character or a TAB back: every separator the export takes comes back with its fields and
+// records, and the others are refused before anything is written.
+TEST(RecordsSeparatorTest, WhatTheExportTakesTheImportReadsBack) {
+    struct Case {
+        std::string typed; // as typed in the dialog or after --separator
+        UINT errorId;      // 0: written, and read back as SeparatorFromTyped(typed)
+    };
+    const Case cases[] = {
+        {";", 0},
+        {",", 0},
+        {"|", 0},
+        {":", 0},
+        {"TAB", 0},
+        {"tab", 0},
+        {"\\t", 0},
+        {"\t", 0},
+        {"", IDS_EXPORT_SEPARATOR_EMPTY},
+        {"a", IDS_SEPARATOR_REFUSED},
+        {"n", IDS_SEPARATOR_REFUSED},
+        {"5", IDS_SEPARATOR_REFUSED},
+        {" ", IDS_SEPARATOR_REFUSED},
+        {";;", IDS_SEPARATOR_REFUSED},
+        {"\xc2\xa7", IDS_SEPARATOR_REFUSED},
+    };
+    CRecordList list;
+    FillTexts(list, {"Ann;ann@x.org", "Bob, Jr.;bob@x.org|b"});
+    RecordsExportOptions options;
+    options.separator = ";";
+    options.includeHeader = true;
+    options.emailField = "mail";
+    options.fieldItems = {"name", "mail"};
+    for (const Case& c : cases) {
+        options.exportSeparator = SeparatorFromTyped(c.typed);
+        EXPECT_EQ(IsCarriableSeparator(options.exportSeparator), c.errorId == 0) << c.typed;
+        const TextResult text = ExportRecordsText(list, options);
+        EXPECT_EQ(text.errorId, c.errorId) << c.typed;
+        if (!text.ok()) {
+            EXPECT_TRUE(text.text.empty()) << c.typed;
+            continue;
+        }
+        const RecordsImport back = ParseRecordsText(text.text, ";", "(none)");
+        EXPECT_EQ(back.separator, options.exportSeparator) << c.typed;
+        EXPECT_EQ(back.fieldItems, (std::vector<std::string>{"name", "mail"})) << c.typed;
+        EXPECT_EQ(back.emailField, "mail") << c.typed;
+        ASSERT_EQ(back.records.size(), 2u) << c.typed;
+        // Cut at the separator read, the records give the fields they had.
+        for (size_t i = 0; i < 2; ++i) {
+            std::string record = back.records[i];
+            for (size_t at = 0;
+                 (at = record.find(options.exportSeparator, at)) != std::string::npos;)
+                record.replace(at, options.exportSeparator.size(), "\x01"), ++at;
+            std::string original = Texts(list)[i];
+            // The export swaps the two characters, so the export separator in the data came back
+            // as the mailing's.
+            for (char& ch : original)
+                if (ch == ';')
+                    ch = '\x01';
+                else if (std::string(1, ch) == options.exportSeparator)
+                    ch = ';';
+            EXPECT_EQ(record, original) << c.typed << " record " << i;
+        }
+    }
+    EXPECT_EQ(SeparatorForDisplay("\t"), "TAB");
+    EXPECT_EQ(SeparatorForDisplay(";"), ";");
+}

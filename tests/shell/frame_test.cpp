@@ -149,6 +149,7 @@ TEST_F(ShellTest, CommandsWithoutAHandlerAreDisabled) {
         {"Save &As...", false},
         {"Send Options", false},
         {"Send", false},
+        {"Send &Test Message...", false},
         {"Abort send", false},
         {"&Print...\tCtrl+P", false},
         {"Print Pre&view", false},

@@ -1,5 +1,6 @@
 #include "ui/frame/csv_commands.h"
 
+#include "core/mailing/send_status.h"
 #include "core/platform/message_box.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
@@ -12,6 +13,7 @@
 #include "ui/frame/export_csv_dlg.h"
 #include "ui/frame/record_commands.h"
 #include "ui/frame/text_file_dialogs.h"
+#include "ui/mailing/brevolin_doc.h"
 #include "ui/records/database_view.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
@@ -56,8 +58,9 @@ void OnImportCsv(CChildFrame& frame) {
         return;
     }
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        ShowBoxById(IDS_FILE_EXCEPTION);
+    QString readError;
+    if (!ReadWholeFile(path, bytes, &readError)) {
+        ShowReadError(path, readError);
         return;
     }
     const std::string fileName = CoreFromQt(path);
@@ -108,11 +111,31 @@ void OnExportCsv(CChildFrame& frame) {
     destinations->recordList().EndEdit();
     database->fieldList().EndEdit();
 
+    // The result per recipient lives beside the mailing's file; a mailing without one has only
+    // its marks to tell.
+    CsvExtraColumns status;
+    if (dlg.m_withStatus != 0) {
+        CBrevolinDoc* doc = frame.document();
+        Result<SendStatusTable> table =
+            ReadSendStatus(SendStatusPath(doc ? CoreFromQt(doc->pathName()) : std::string()));
+        if (!table) {
+            ShowBox(table.error());
+            return;
+        }
+        status = SendStatusColumns(
+            *table, MergeSettings{{},
+                                  {},
+                                  database->emailField(),
+                                  database->separator(),
+                                  doc ? doc->fieldList() : std::vector<std::string>(),
+                                  0,
+                                  {}});
+    }
     TextResult text;
     {
         WaitCursor wait;
         text = ExportCsvText(destinations->recordList().model(), database->fieldList().CopyFields(),
-                             database->separator(), dlg.m_activeOnly != 0);
+                             database->separator(), dlg.m_activeOnly != 0, status);
     }
     if (!text.ok()) {
         ShowBoxById(text.errorId);

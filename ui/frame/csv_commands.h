@@ -9,7 +9,8 @@
 // file (the database view shows both, to be changed as usual);
 // the status bar says when the file was read as Windows-1252, and one message names the rows out
 // of the ordinary. A file that cannot be read changes nothing. Export CSV asks whether only the
-// active records go out, then for the file.
+// active records go out and whether the result of the last send goes with them (Status and
+// Reason, mailing/send_status.h), then for the file.
 class CChildFrame;
 
 void OnImportCsv(CChildFrame& frame);

@@ -10,13 +10,15 @@ namespace {
 
 constexpr DlgItem kItems[] = {
     {DlgKind::CheckBox, IDC_EXPORT_CSV_ACTIVE, "Active records only", 14, 14, 110, 10},
-    {DlgKind::DefPushButton, IDOK, "OK", 14, 36, 50, 14},
-    {DlgKind::PushButton, IDCANCEL, "Cancel", 74, 36, 50, 14},
+    {DlgKind::CheckBox, IDC_EXPORT_CSV_STATUS, "Add the result of the last send (Status, Reason)",
+     14, 28, 180, 10},
+    {DlgKind::DefPushButton, IDOK, "OK", 14, 50, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 74, 50, 50, 14},
 };
 
 } // namespace
 
-const DlgTemplate kExportCsvTemplate{IDD_EXPORT_CSV, "Export CSV", 138, 58, kItems};
+const DlgTemplate kExportCsvTemplate{IDD_EXPORT_CSV, "Export CSV", 200, 72, kItems};
 
 CExportCsvDlg::CExportCsvDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kExportCsvTemplate);
@@ -26,5 +28,6 @@ CExportCsvDlg::CExportCsvDlg(QWidget* parent) : QDialog(parent) {
 
 void CExportCsvDlg::accept() {
     m_activeOnly = DlgControl<QCheckBox>(this, IDC_EXPORT_CSV_ACTIVE)->isChecked() ? 1 : 0;
+    m_withStatus = DlgControl<QCheckBox>(this, IDC_EXPORT_CSV_STATUS)->isChecked() ? 1 : 0;
     QDialog::accept();
 }

@@ -2,7 +2,11 @@
 
 #include "core/platform/message_box.h"
 #include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
 #include "core/records/field_name_table.h"
+#include "core/records/record_fields.h"
+#include "core/records/record_text_formats.h"
+#include "ui/records/separator_edit.h"
 #include "ui/res/dialog_builder.h"
 
 #include <QCheckBox>
@@ -28,20 +32,26 @@ constexpr DlgItem kItems[] = {
 
 const DlgTemplate kExportRecordsTemplate{IDD_EXPORT_RECORDS, "Export Records", 158, 130, kItems};
 
-CExportRecordsDlg::CExportRecordsDlg(QWidget* parent) : QDialog(parent) {
+CExportRecordsDlg::CExportRecordsDlg(QWidget* parent, const std::string& emailField)
+    : QDialog(parent) {
     BuildDialog(this, kExportRecordsTemplate);
     connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
     connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
     connect(DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER), &QCheckBox::toggled, this,
             [this](bool checked) { m_includeHeader = checked ? 1 : 0; });
-    OnInitDialog();
+    InstallSeparatorValidator(DlgControl<QLineEdit>(this, IDC_EXPORT_SEPARATOR));
+    OnInitDialog(emailField);
 }
 
-void CExportRecordsDlg::OnInitDialog() {
+void CExportRecordsDlg::OnInitDialog(const std::string& emailField) {
     auto* box = DlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
+    // "(none)" sorts before every name that begins with a letter or a digit.
+    DlgAddString(box, QtFromCore(NoEmailFieldName()));
     for (const std::string& name : g_fieldNames)
-        DlgAddString(box, QtFromCore(name));
-    m_exportEmailField = g_fieldNames.empty() ? std::string() : g_fieldNames.front();
+        if (!name.empty() && name != NoEmailFieldName())
+            DlgAddString(box, QtFromCore(name));
+    const bool known = FindFieldIndex(g_fieldNames, emailField) >= 0;
+    m_exportEmailField = known && !emailField.empty() ? emailField : NoEmailFieldName();
     m_exportSeparator.assign(1, ';');
     DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->setChecked(false);
     m_includeHeader = 0;
@@ -54,15 +64,21 @@ void CExportRecordsDlg::DoDataExchange(bool saveAndValidate) {
     if (saveAndValidate) {
         m_exportEmailField =
             box->currentIndex() < 0 ? std::string() : CoreFromQt(box->currentText());
-        m_exportSeparator = CoreFromQt(separator->text());
+        m_exportSeparator = SeparatorFromTyped(CoreFromQt(separator->text()));
         m_includeHeader = DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->isChecked() ? 1 : 0;
     } else {
         box->setCurrentIndex(box->findText(QtFromCore(m_exportEmailField), Qt::MatchExactly));
-        separator->setText(QtFromCore(m_exportSeparator));
+        separator->setText(QtFromCore(SeparatorForDisplay(m_exportSeparator)));
     }
 }
 
 void CExportRecordsDlg::accept() {
     DoDataExchange(true);
+    // An empty box is refused after the dialog (the export's own message); anything else the
+    // box holds is one of the separators the file carries back.
+    if (!m_exportSeparator.empty() && !IsCarriableSeparator(m_exportSeparator)) {
+        ShowBoxById(IDS_SEPARATOR_REFUSED);
+        return;
+    }
     QDialog::accept();
 }

@@ -1,7 +1,10 @@
 #include "ui/frame/record_commands.h"
 
 #include "core/platform/message_box.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/string_table.h"
 #include "core/records/field_name_table.h"
+#include "core/records/record_fields.h"
 #include "core/records/record_operations.h"
 #include "core/records/record_text_formats.h"
 #include "ui/frame/child_frame.h"
@@ -17,7 +20,10 @@
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
 #include "ui/records/record_list_box.h"
+#include "ui/shell/brevolin_app.h"
+#include "ui/shell/main_frame.h"
 #include "ui/shell/modal_dialog.h"
+#include "ui/shell/status_bar.h"
 
 namespace {
 
@@ -38,6 +44,13 @@ void refuse(UINT id) {
     ShowBoxById(id);
 }
 
+void ShowStatusText(const std::string& text) {
+    if (CMainFrame* main = AfxGetMainWnd()) {
+        if (CStatusBar* bar = main->GetStatusBar())
+            bar->SetPaneText(0, QtFromCore(text));
+    }
+}
+
 bool hasViews(const CChildFrame& frame) {
     return frame.messageView() && frame.destinationsView() && frame.databaseView() &&
            frame.editToolsView();
@@ -55,7 +68,8 @@ void OnExportRecords(CChildFrame& frame) {
     if (!hasViews(frame))
         return;
     FillFieldNameTable(fieldList(frame).CopyFields());
-    CExportRecordsDlg dlg(&frame);
+    frame.databaseView()->UpdateData(true);
+    CExportRecordsDlg dlg(&frame, frame.databaseView()->emailField());
     if (RunModalDialog(dlg) != QDialog::Accepted)
         return;
     frame.destinationsView()->UpdateData(true);
@@ -71,7 +85,8 @@ void OnExportRecords(CChildFrame& frame) {
     options.separator = frame.databaseView()->separator();
     options.exportSeparator = dlg.m_exportSeparator;
     options.includeHeader = dlg.m_includeHeader != 0;
-    options.emailField = frame.databaseView()->emailField();
+    options.emailField =
+        dlg.m_exportEmailField.empty() ? NoEmailFieldName() : dlg.m_exportEmailField;
     options.fieldItems = fieldList(frame).CopyFields();
     // Without the header, a first record that reads like a header line would be lost when the
     // file is imported again: the header is offered, the choice stays the user's.
@@ -106,7 +121,12 @@ void OnImportRecords(CChildFrame& frame) {
 
     RecordsImport import = ParseRecordsText(text, database->separator(), database->emailField());
     text = std::string();
+    if (!import.ok()) {
+        refuse(import.errorId);
+        return;
+    }
     TakeRecordsImport(frame, import);
+    ShowStatusText(RecordsImportStatus(import));
 }
 
 void TakeRecordsImport(CChildFrame& frame, RecordsImport& import) {
@@ -181,9 +201,11 @@ void OnDiscardDeactivated(CChildFrame& frame) {
     if (!hasViews(frame))
         return;
     recordList(frame).EndEdit();
-    if (DiscardDeactivated(recordList(frame).model()) > 0)
+    const int removed = DiscardDeactivated(recordList(frame).model());
+    if (removed > 0)
         markModified(frame);
     frame.destinationsView()->UpdateData(false);
+    ShowStatusText(FormatString(LoadString(IDS_DISCARDED_INACTIVE).c_str(), removed));
 }
 
 void OnDiscardBlank(CChildFrame& frame) {
@@ -191,9 +213,11 @@ void OnDiscardBlank(CChildFrame& frame) {
         return;
     recordList(frame).EndEdit();
     frame.databaseView()->UpdateData(true);
-    if (DiscardBlank(recordList(frame).model(), frame.databaseView()->separator()) > 0)
+    const int removed = DiscardBlank(recordList(frame).model(), frame.databaseView()->separator());
+    if (removed > 0)
         markModified(frame);
     frame.destinationsView()->UpdateData(false);
+    ShowStatusText(FormatString(LoadString(IDS_DISCARDED_BLANK).c_str(), removed));
 }
 
 namespace {

@@ -2,10 +2,14 @@
 
 #include "core/platform/file_replace.h"
 #include "core/platform/message_box.h"
+#include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -52,16 +56,25 @@ void fileException() {
 
 } // namespace
 
+void ShowReadError(const QString& path, const QString& reason) {
+    ShowBox(FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(),
+                         CoreFromQt(QFileInfo(path).fileName()).c_str(),
+                         CoreFromQt(reason).c_str()));
+}
+
 TextFileChooser SetTextFileChooser(TextFileChooser next) {
     TextFileChooser previous = std::move(chooser());
     chooser() = std::move(next);
     return previous;
 }
 
-bool ReadWholeFile(const QString& path, std::string& bytes) {
+bool ReadWholeFile(const QString& path, std::string& bytes, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     const qint64 size = file.size();
     std::string data;
     if (size > 0)
@@ -70,8 +83,11 @@ bool ReadWholeFile(const QString& path, std::string& bytes) {
     char buffer[65536];
     for (;;) {
         const qint64 n = file.read(buffer, sizeof buffer);
-        if (n < 0)
+        if (n < 0) {
+            if (error)
+                *error = file.errorString();
             return false;
+        }
         if (n == 0)
             break;
         data.append(buffer, static_cast<size_t>(n));
@@ -92,8 +108,9 @@ int ReadTextFile(QWidget* parent, std::string& text) {
         return 0;
     }
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        fileException();
+    QString error;
+    if (!ReadWholeFile(path, bytes, &error)) {
+        ShowReadError(path, error);
         return 0;
     }
     text = std::move(bytes);

@@ -1,9 +1,10 @@
 #pragma once
 // The file dialogs and file access of the import and export commands: a text file is chosen with
 // the open or save dialog (filters "Text Files (*.txt)" and "All Files"), then read whole or
-// written whole. A file that cannot be opened, read or written gives message 10000 ("A file
-// exception occured.") and changes nothing: an export that fails leaves any earlier file as it
-// was, since the new one replaces it only once it is written completely.
+// written whole. A file that cannot be read says why (the system's reason); one that cannot be
+// written gives message 10000 ("A file exception occured."); either changes nothing: an export that
+// fails leaves any earlier file as it was, since the new one replaces it only once it is written
+// completely.
 #include <QString>
 
 #include <functional>
@@ -31,8 +32,11 @@ QString ChooseFile(QWidget* parent, bool save, FileKind kind = FileKind::Text);
 using TextFileChooser = std::function<QString(QWidget* parent, bool save, FileKind kind)>;
 TextFileChooser SetTextFileChooser(TextFileChooser chooser);
 
-// The whole file as bytes; false when it cannot be opened or read.
-bool ReadWholeFile(const QString& path, std::string& bytes);
+// The whole file as bytes; false when it cannot be opened or read, with the system's reason in
+// *error when error is given.
+bool ReadWholeFile(const QString& path, std::string& bytes, QString* error = nullptr);
+// The message after a file could not be read: "Cannot read the file 'NAME': REASON."
+void ShowReadError(const QString& path, const QString& reason);
 // Creates or replaces the file with exactly these bytes; false when that fails (the old file then
 // stays as it was).
 bool WriteWholeFile(const QString& path, const std::string& bytes);

@@ -9,6 +9,7 @@
 #include "core/platform/tooltips.h"
 #include "ui/frame/child_frame.h"
 #include "ui/mailing/send_commands.h"
+#include "ui/mailing/send_test_commands.h"
 #include "ui/message/message_view.h"
 #include "ui/records/database_view.h"
 #include "ui/records/destinations_view.h"
@@ -26,6 +27,8 @@ CBrevolinDoc::CBrevolinDoc(QObject* parent) : QObject(parent) {
     OnCommand(ID_SEND, [this] { OnSend(*this); });
     OnUpdateCommandUI(ID_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateSend(*this)); });
     OnCommand(ID_SEND_OPTIONS, [this] { OnSendOptions(*this); });
+    OnCommand(ID_SEND_TEST, [this] { OnSendTest(*this); });
+    OnUpdateCommandUI(ID_SEND_TEST, [this](CCmdUI& ui) { ui.Enable(OnUpdateSendTest(*this)); });
     OnCommand(ID_ABORT_SEND, [this] { OnAbortSend(*this); });
     OnUpdateCommandUI(ID_ABORT_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateAbortSend(*this)); });
     OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });

@@ -3,9 +3,10 @@
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_check.h"
-#include "core/mailing/send_journal.h"
 #include "core/mailing/send_progress.h"
+#include "core/mailing/send_run.h"
 #include "core/mailing/send_setup.h"
+#include "core/mailing/send_status.h"
 #include "core/mailing/send_worker.h"
 #include "core/platform/config_trust.h"
 #include "core/platform/cross_thread.h"
@@ -30,6 +31,7 @@
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <map>
@@ -39,18 +41,14 @@ namespace {
 
 // One job started from a mailing, from OnSend until the worker has ended. Lives on the
 // user-interface thread. The worker reaches it only through `ended` (a queued call, dropped if
-// the entry is gone) and through the record target, a handle that receives nothing once gone.
+// the entry is gone) and through the run's host link, a handle that receives nothing once gone.
 struct RunningSend {
     QPointer<CBrevolinDoc> doc;
     std::string path; // the mailing file the marks go back to; empty for a mailing never saved
-    MailingLock lock;
-    std::unique_ptr<SendJournal> journal;
-    bool journalFailed = false;
-    // The run's report, through which a journal that cannot be written stops it.
-    std::shared_ptr<SendReport> report;
-    // Stands in for the record list towards the worker: passes every message on to the list and
-    // journals each record the list marks delivered before the worker goes on.
-    std::unique_ptr<MessageTarget> recordTarget;
+    // The window's side of the run: the record list, the status bar and the message view.
+    std::unique_ptr<WindowSendHost> host;
+    // The lock, the journal and the end rule; goes before the host it wraps.
+    std::unique_ptr<SendRun> run;
     // The progress bar and the count in the title while the run goes.
     std::unique_ptr<CSendProgressView> progress;
     std::unique_ptr<QObject> ended;
@@ -68,30 +66,34 @@ std::string mailingName(const CBrevolinDoc& doc) {
 // What a run leaves in the mailing file: the marks, as the console sender writes them back.
 void keepMarks(RunningSend& send, SendReport::End end, int sent) {
     CBrevolinDoc* doc = send.doc;
-    if (!send.journal) {
+    std::function<BvlWriteResult()> save;
+    if (doc)
+        save = [doc, &send] {
+            BvlMailing mailing;
+            doc->Serialize(mailing, true);
+            return SaveBvlFile(send.path, mailing);
+        };
+    const SendRun::End kept = send.run->finish(end, save);
+    switch (kept.step) {
+    case SendRun::EndStep::NothingKept:
         // A mailing without a file keeps its marks in the window until the user saves it.
         if (doc && sent > 0)
             doc->SetModifiedFlag(true);
-        return;
-    }
-    if (end == SendReport::End::TemplateError || end == SendReport::End::NoMutex || !doc) {
-        send.journal->FinishIfEmpty();
-        return;
-    }
-    BvlMailing mailing;
-    doc->Serialize(mailing, true);
-    const BvlWriteResult saved = SaveBvlFile(send.path, mailing);
-    if (!saved.ok) {
-        ShowBox("The mailing '" + mailingName(*doc) + "' could not be written back: " +
-                    saved.error + ". The records delivered are kept in '" + send.journal->path() +
+        break;
+    case SendRun::EndStep::NotSaved:
+        ShowBox("The mailing '" + mailingName(*doc) + "' could not be written back: " + kept.error +
+                    ". The records delivered are kept in '" + kept.journalPath +
                     "' and are marked when the mailing is opened next.",
                 MB_ICONEXCLAMATION);
         doc->SetModifiedFlag(true);
-        return;
+        break;
+    case SendRun::EndStep::Saved:
+        // Saved under another name during the run, the mailing still has to go to that file.
+        doc->SetModifiedFlag(CoreFromQt(doc->pathName()) != send.path);
+        break;
+    case SendRun::EndStep::NothingToSave:
+        break;
     }
-    send.journal->Finish();
-    // Saved under another name during the run, the mailing still has to go to that file.
-    doc->SetModifiedFlag(CoreFromQt(doc->pathName()) != send.path);
 }
 
 void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
@@ -104,7 +106,6 @@ void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
     if (send->progress)
         send->progress->Finish();
     keepMarks(*send, end, sent);
-    send->lock.Release();
     if (CMainFrame* frame = AfxGetMainWnd())
         frame->UpdateCommandUI();
     // The entry's receiver is running this call: let it go once the call has returned.
@@ -128,32 +129,57 @@ bool mailMutexFree() {
     return mutex->Wait(0, probe) == NamedMutex::WaitResult::Acquired; // released at once
 }
 
-// Takes the mailing file for this run: its lock, so that no other copy sends or saves it
-// meanwhile, and its journal, so that a run cut short loses no mark. False after telling the
-// user why nothing is sent.
-bool takeMailingFile(const CBrevolinDoc& doc, RunningSend& send) {
+// Takes the mailing file for this run (SendRun::begin): its lock, so that no other copy sends or
+// saves it meanwhile, the marks an interrupted send left in its journal, and this run's journal,
+// so that a run cut short loses no mark. The mailing is the window's, as it would be saved. False
+// after telling the user why nothing is sent.
+bool takeMailingFile(CBrevolinDoc& doc, CRecordList& records, RunningSend& send) {
     send.path = CoreFromQt(doc.pathName());
-    if (send.path.empty())
+    send.run = std::make_unique<SendRun>(send.path, true);
+    BvlMailing mailing;
+    const SendRun::Start start = send.run->begin(mailing, [&](BvlMailing& m) {
+        // Only a journal left behind needs the records; the window holds them otherwise.
+        if (!send.path.empty() &&
+            QFileInfo::exists(QString::fromStdString(SendJournalPath(send.path))))
+            doc.Serialize(m, true);
         return true;
-    if (MailingLock::Acquire(send.path, send.lock) == MailingLock::Result::Busy) {
-        ShowBox("The mailing '" + mailingName(doc) +
+    });
+    if (!start.notice.empty())
+        ShowBox(start.notice, MB_ICONINFORMATION);
+    if (start.recovered) {
+        // The journal's marks are in the file now; the window shows them too.
+        std::vector<std::unique_ptr<CRecordItem>> marked;
+        for (CRecordItem& record : mailing.records)
+            marked.push_back(std::make_unique<CRecordItem>(std::move(record)));
+        records.ReplaceAllRecords(std::move(marked));
+        doc.SetModifiedFlag(false);
+    }
+    const std::string name = mailingName(doc);
+    switch (start.step) {
+    case SendRun::Step::Ready:
+        return true;
+    case SendRun::Step::Busy:
+        ShowBox("The mailing '" + name +
                     "' is being sent by another copy of Brevolin; try again when that send has "
                     "ended.",
                 MB_ICONEXCLAMATION);
-        return false;
-    }
-    std::string error;
-    send.journal = SendJournal::Create(send.path, error);
-    if (!send.journal) {
-        ShowBox("The marks of delivered records could not be kept for the mailing '" +
-                    mailingName(doc) + "': " + error +
+        break;
+    case SendRun::Step::NoJournal:
+        ShowBox("The marks of delivered records could not be kept for the mailing '" + name +
+                    "': " + start.error +
                     ". Nothing was sent. Save the mailing in a folder you can write to, then "
                     "send it.",
                 MB_ICONEXCLAMATION);
-        send.lock.Release();
-        return false;
+        break;
+    case SendRun::Step::LockLost:
+        ShowBox("The mailing '" + name + "' is being sent by another copy of Brevolin now.",
+                MB_ICONEXCLAMATION);
+        break;
+    case SendRun::Step::RecoveryNotSaved: // the notice has said why
+    case SendRun::Step::LoadFailed:
+        break;
     }
-    return true;
+    return false;
 }
 
 // How many records without a valid address the question before a send names.
@@ -182,26 +208,6 @@ bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
         MB_YESNO | MB_ICONEXCLAMATION);
     *skipInvalid = answer == IDYES;
     return *skipInvalid;
-}
-
-void makeRecordTarget(RunningSend& send, CRecordListBox& list,
-                      std::shared_ptr<std::atomic<int>> sending) {
-    const HWND listHwnd = list.hwnd();
-    send.recordTarget = std::make_unique<MessageTarget>(
-        [&send, listHwnd, box = QPointer<CRecordListBox>(&list),
-         sending = std::move(sending)](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-            // Same thread: a direct call to the list's own handler.
-            const LRESULT result = SendMessage(listHwnd, msg, wParam, lParam);
-            if (send.journal && box && !send.journalFailed &&
-                !JournalDeliveredRecord(*send.journal, box->model(), msg, wParam, lParam)) {
-                // The run ends after this record and says why in its last box.
-                send.journalFailed = true;
-                if (send.report)
-                    send.report->Stop(send.journal->error());
-                sending->store(0);
-            }
-            return result;
-        });
 }
 
 } // namespace
@@ -265,27 +271,27 @@ void OnSend(CBrevolinDoc& doc) {
     if (!confirmCheckedSend(check, &skipInvalid))
         return;
 
+    CRecordListBox& list = destinations->recordList();
     auto send = std::make_unique<RunningSend>();
     send->doc = &doc;
-    if (!takeMailingFile(doc, *send))
+    if (!takeMailingFile(doc, list.model(), *send))
         return;
-    makeRecordTarget(*send, destinations->recordList(), doc.sendingFlag());
 
     CMainFrame* frame = AfxGetMainWnd();
-    const SendTargets targets{frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
-                              send->recordTarget->hwnd()};
+    send->host = std::make_unique<WindowSendHost>(frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
+                                                  list.hwnd());
     // The worker never waits for the key store: the password is fetched here, on this thread.
     SmtpSettings smtp{mail, StoredSmtpPassword(mail)};
     // Sets the sending flag; the job copies the texts, the field names and the settings.
-    std::unique_ptr<SendJob> job =
-        BuildSendJob(targets, std::move(merge), std::move(smtp), doc.sendingFlag());
+    std::unique_ptr<SendJob> job = send->run->buildJob(*send->host, list.model(), std::move(merge),
+                                                       std::move(smtp), doc.sendingFlag(), {});
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
+    job->statusPath = SendStatusPath(send->path);
     if (skipInvalid) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    send->report = job->report;
     send->progress = std::make_unique<CSendProgressView>(doc, job->report);
 
     const CBrevolinDoc* key = &doc;

@@ -7,12 +7,14 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_text_formats.h"
 #include "ui/frame/field_preview_dlg.h"
 #include "ui/mailing/brevolin_doc.h"
 #include "ui/message/edit_tools_view.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
 #include "ui/records/record_list_box.h"
+#include "ui/records/separator_edit.h"
 #include "ui/records/view_support.h"
 #include "ui/res/dialog_builder.h"
 #include "ui/shell/modal_dialog.h"
@@ -77,6 +79,7 @@ CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
     });
     connect(m_fieldList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CDatabaseView::UpdateEditTools);
+    InstallSeparatorValidator(m_separatorEdit);
     connect(m_separatorEdit, &QLineEdit::textChanged, this, &CDatabaseView::OnSeparatorChanged);
     connect(m_emailBox, &QComboBox::activated, this, &CDatabaseView::OnEmailFieldChosen);
     WatchViewActivation(this, [this](bool active) { OnActivateView(active); });
@@ -96,7 +99,7 @@ bool CDatabaseView::DoDataExchange(bool saveAndValidate) {
         // the member until the names are there to choose it from.
         if (m_emailBox->count() > 0)
             m_emailField = CoreFromQt(m_emailBox->currentText());
-        m_separator = CoreFromQt(m_separatorEdit->text());
+        m_separator = SeparatorFromTyped(CoreFromQt(m_separatorEdit->text()));
         return true;
     }
     // The entry with exactly that name; otherwise the first entry that begins with it, ignoring
@@ -110,8 +113,9 @@ bool CDatabaseView::DoDataExchange(bool saveAndValidate) {
     }
     if (entry >= 0)
         m_emailBox->setCurrentIndex(entry);
-    const QString separator = QtFromCore(m_separator);
-    if (m_separatorEdit->text() != separator)
+    // A TAB shows as "TAB": the box would look empty, and a TAB cannot be typed into it.
+    const QString separator = QtFromCore(SeparatorForDisplay(m_separator));
+    if (SeparatorFromTyped(CoreFromQt(m_separatorEdit->text())) != m_separator)
         m_separatorEdit->setText(separator);
     return true;
 }
@@ -167,15 +171,19 @@ void CDatabaseView::OnSeparatorChanged() {
     if (!m_initialised) {
         // A mailing being loaded: its separator goes to the profile, where the initial update
         // reads it back.
-        m_separator = CoreFromQt(m_separatorEdit->text());
-        WriteProfileString(profile::FieldSeparator, m_separator);
+        m_separator = SeparatorFromTyped(CoreFromQt(m_separatorEdit->text()));
+        if (!m_separator.empty())
+            WriteProfileString(profile::FieldSeparator, m_separator);
         return;
     }
     UpdateData(true);
     RepaintLists();
     UpdateEditTools();
     FieldsChanged();
-    WriteProfileString(profile::FieldSeparator, m_separator);
+    // Only a separator that works becomes the default: an empty box (the user is about to type
+    // another one) or a half-typed "TAB" would leave every new mailing unable to import.
+    if (IsCarriableSeparator(m_separator))
+        WriteProfileString(profile::FieldSeparator, m_separator);
 }
 
 void CDatabaseView::OnEmailFieldChosen() {
@@ -203,6 +211,10 @@ void CDatabaseView::OnInitialUpdate() {
     RefreshFields();
     m_fieldList->SetCurSel(0);
     m_separator = GetProfileString(profile::FieldSeparator);
+    // A profile written by an older version may hold an empty separator, with which no import
+    // works.
+    if (m_separator.empty())
+        m_separator = std::string(profile::FieldSeparator.defaultValue);
     WriteProfileString(profile::FieldSeparator, m_separator);
     AddViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
                      {m_emailBox, IDS_TIP_EMAIL_FIELD},

@@ -76,21 +76,27 @@ void CDestinationsView::SetModified() {
         document()->SetModifiedFlag(true);
 }
 
+// The whole-list commands close the in-place edit first: left open, it would float over records
+// that are gone, and its text would come back as a record when it closes.
 void CDestinationsView::ClearRecords() {
+    m_recordList->EndEdit();
     ::ClearRecords(m_recordList->model());
 }
 
 void CDestinationsView::SetAllActive(int active) {
+    m_recordList->EndEdit();
     ::SetAllActive(m_recordList->model(), active);
 }
 
 void CDestinationsView::InvertAll() {
+    m_recordList->EndEdit();
     ::InvertAll(m_recordList->model());
 }
 
 void CDestinationsView::DeactivateDuplicates() {
     if (!m_pDatabaseView || !document())
         return;
+    m_recordList->EndEdit();
     m_pDatabaseView->UpdateData(true);
     ::DeactivateDuplicates(m_recordList->model(), m_pDatabaseView->separator(),
                            document()->fieldList(), m_pDatabaseView->emailField(),

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace {
 
 const QColor kRowGrey(192, 192, 192);
@@ -206,7 +208,11 @@ void CInPlaceListBox::BeginEdit() {
 
     m_pEdit = new CNotifyEdit(viewport());
     m_pEdit->setGeometry(rect);
-    m_pEdit->setText(QtFromCore(itemText(row)));
+    // A record may be longer than a line edit's default limit of 32,767 characters; cut, it would
+    // be stored back shorter.
+    m_pEdit->setMaxLength(std::numeric_limits<int>::max());
+    m_editOriginal = QtFromCore(itemText(row));
+    m_pEdit->setText(m_editOriginal);
     m_pEdit->setFont(font());
     m_pEdit->installEventFilter(this);
     connect(m_pEdit, &CNotifyEdit::editLostFocus, this, [this, edit = QPointer(m_pEdit)] {
@@ -229,8 +235,12 @@ int CInPlaceListBox::EndEdit() {
     const int row = currentRow();
     int result = 0;
     if (row >= 0 && row < itemCount()) {
-        const std::string text = CoreFromQt(edit->text());
-        setItemText(row, text);
+        // The item takes the edit's text only when the user changed it: the edit holds the text
+        // as Unicode, and a byte that is not UTF-8 (a Latin-1 record) would come back as U+FFFD.
+        const bool changed = edit->text() != m_editOriginal;
+        const std::string text = changed ? CoreFromQt(edit->text()) : itemText(row);
+        if (changed)
+            setItemText(row, text);
         if (text.empty() && itemCount() > 1) {
             deleteItem(row);
             setCurrentRow(std::min(row, itemCount() - 1));
@@ -244,6 +254,7 @@ int CInPlaceListBox::EndEdit() {
     edit->hide();
     // The edit may be the object whose key press brought us here: delete it once that is done.
     edit->deleteLater();
+    m_editOriginal.clear();
     editClosed();
     return result;
 }

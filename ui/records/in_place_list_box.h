@@ -19,6 +19,7 @@
 // The two lists differ in the width of the state column, in what a row shows, in how the current
 // row is found, and in what follows an edit; the subclasses say so through the hooks below.
 #include <QColor>
+#include <QString>
 #include <QTableView>
 
 #include <string>
@@ -123,5 +124,6 @@ private:
 
     int m_stateCells;
     CNotifyEdit* m_pEdit = nullptr;
+    QString m_editOriginal; // the text the edit opened with
     bool m_pressConsumed = false;
 };

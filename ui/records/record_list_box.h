@@ -6,8 +6,8 @@
 // one with Ctrl, and deleted with Delete.
 //
 // The records live in the CRecordList that model() returns; every change made there shows at
-// once. hwnd() is the handle the send worker and the field preview send WM_NEXT_RECORD and
-// WM_SET_RECORD_STATE to (answered by CRecordListTarget on this thread).
+// once. hwnd() is the handle the send's window host (for the worker) and the field preview send
+// WM_NEXT_RECORD and WM_SET_RECORD_STATE to, on this thread (answered by CRecordListTarget).
 //
 //   CRecordListBox list(parent);
 //   list.SetReferences(&separator, &emailField, &fieldList);   // not owned; must outlive it

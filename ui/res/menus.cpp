@@ -42,6 +42,7 @@ constexpr MenuItemDef kFile129[] = {
     kSeparator,
     {ID_SEND_OPTIONS, "Send Options"},
     {ID_SEND, "Send"},
+    {ID_SEND_TEST, "Send &Test Message..."},
     {ID_ABORT_SEND, "Abort send"},
     kSeparator,
     {ID_FILE_PRINT, "&Print...\tCtrl+P"},

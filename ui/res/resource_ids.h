@@ -67,6 +67,7 @@ inline constexpr UINT ID_ACTIVATE_ALL = 20004;
 inline constexpr UINT ID_DEACTIVATE_ALL = 20005;
 inline constexpr UINT ID_INVERT_ALL = 20006;
 inline constexpr UINT ID_DEACTIVATE_DUPLICATES = 20007;
+inline constexpr UINT ID_SEND_TEST = 20008;
 
 // Records, import and export.
 inline constexpr UINT ID_IMPORT_MESSAGE = 32771;

@@ -1,0 +1,48 @@
+#include "core/mailing/test_send.h"
+
+#include "core/mailing/send_log.h"
+#include "core/mailing/send_status.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/smtp/smtp_session.h"
+
+Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFault* fault) {
+    const std::string to =
+        RemoveBlanks(request.address.empty() ? request.smtp.mail.sender : request.address);
+    if (to.empty())
+        return Result<TestMessage>::failure(LoadString(IDS_TEST_NO_ADDRESS));
+    CRecordMerger merger(request.merge);
+    // An empty record is sent with the templates as they stand, as its preview shows it.
+    if (merger.Applies() && !request.recordText.empty()) {
+        if (const TemplateFault found = merger.Validate(); found.failed) {
+            if (fault)
+                *fault = found;
+            return Result<TestMessage>::failure(std::string());
+        }
+    }
+    MergedMessage merged = request.recordText.empty()
+                               ? MergedMessage{request.merge.subject, request.merge.body, ""}
+                               : merger.Merge(request.recordText);
+    return TestMessage{to, LoadString(IDS_TEST_SUBJECT_PREFIX) + merged.subject,
+                       std::move(merged.body)};
+}
+
+SmtpResult DeliverTestMessage(const TestSendRequest& request, const TestMessage& message,
+                              bool* logFailed) {
+    const SmtpResult result =
+        request.deliver ? request.deliver(message.to, message.subject, message.body)
+                        : DeliverMessage(request.smtp, message.to, message.subject, message.body);
+    CSendLog log(request.logPath);
+    log.TestMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
+                    result.ok() ? std::string() : result.reason);
+    if (logFailed)
+        *logFailed = log.failed();
+    return result;
+}
+
+std::string TestSendSummary(const TestMessage& message, const SmtpResult& result) {
+    if (result)
+        return FormatString(LoadString(IDS_TEST_SENT).c_str(), message.to.c_str());
+    return FormatString(LoadString(IDS_TEST_FAILED).c_str(), message.to.c_str(),
+                        StatusReason(result).c_str());
+}
