@@ -191,6 +191,29 @@ const std::vector<CommandHelp> kCommandHelp = {
     {"clear-records", "clear-records MAILING.bvl", "remove every record",
      R"(  Clear Records: removes every record.
 )"},
+    {"set", "set MAILING.bvl [--formatted on|off] [--attach FILE]... [OPTION]...",
+     "set the message options: HTML, attachments, Reply-To, Cc, Bcc",
+     R"(  Message Options: what every message carries beyond subject and text. An
+  empty value clears an option.
+
+  --formatted on|off    the message is written in Markdown and goes as text
+                        and HTML (multipart/alternative)
+  --attach FILE         attach FILE to every message (repeatable; a relative
+                        path is read from the mailing's folder)
+  --no-attachments      attach no file to every message (before --attach:
+                        replaces the list)
+  --attachment-field FIELD
+                        the data field whose value names each record's own
+                        files (";" or "," between them)
+  --reply-to ADDRESS    the Reply-To address of every message
+  --cc-field FIELD      the data field with each record's Cc addresses
+                        (header and envelope)
+  --bcc-field FIELD     the data field with each record's Bcc addresses
+                        (envelope only, in no header)
+)"},
+    {"show", "show MAILING.bvl", "print the message options",
+     R"(  Prints the mailing's message options, one a line.
+)"},
     {"help", "help [COMMAND]", "print this help, or that of one command",
      R"(  Prints this help, or that of one command.
 )"},

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -36,6 +37,8 @@ struct MailingArgs {
     std::optional<std::string> separator;
     std::optional<std::string> emailField;
     std::optional<std::string> sheet;
+    // set: the message options in the order given, each with its value ("" clears it).
+    std::vector<std::pair<std::string, std::string>> messageOptions;
     bool status = false;
 };
 
@@ -54,8 +57,14 @@ enum MailingFlag : unsigned {
     kSheetFlag = 16,
     kSelectionFlags = 32, // --marked, --unmarked
     kStatusFlag = 64,
-    kEmailFlag = 128
+    kEmailFlag = 128,
+    kMessageOptionsFlag = 256
 };
+
+// The options of `set` that take a value, and the one that takes none.
+constexpr const char* kValueOptions[] = {"--formatted", "--attach",   "--attachment-field",
+                                         "--reply-to",  "--cc-field", "--bcc-field"};
+constexpr const char* kNoAttachments = "--no-attachments";
 
 struct MailingCommand {
     const char* name;
@@ -317,6 +326,45 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
+int Usage(const std::string& error, const char* command, std::FILE* out);
+
+int SetMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    if (a.messageOptions.empty())
+        return Usage("set needs at least one option", "set", out);
+    MessageOptions options = m.options;
+    for (const auto& [option, value] : a.messageOptions) {
+        if (option == "--formatted") {
+            if (value != "on" && value != "off" && !value.empty())
+                return Usage("--formatted takes on or off, not '" + value + "'", "set", out);
+            options.formatted = value == "on";
+        } else if (option == "--attach") {
+            if (value.empty())
+                return Usage("--attach needs a file", "set", out);
+            options.attachments.push_back(value);
+        } else if (option == kNoAttachments) {
+            options.attachments.clear();
+        } else if (option == "--attachment-field") {
+            options.attachmentField = value;
+        } else if (option == "--reply-to") {
+            options.replyTo = value;
+        } else if (option == "--cc-field") {
+            options.ccField = value;
+        } else if (option == "--bcc-field") {
+            options.bccField = value;
+        }
+    }
+    if (const Status ok = CheckMessageOptions(options, m.fields); !ok)
+        return UsageError(ok.error(), out);
+    *changed = options != m.options;
+    m.options = std::move(options);
+    return kExitOk;
+}
+
+int ShowMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
+    std::fputs(DescribeMessageOptions(m.options).c_str(), stdout);
+    return kExitOk;
+}
+
 // What the selection of a state command covers, for its message.
 const char* SelectionName(RecordSelection selection) {
     switch (selection) {
@@ -379,6 +427,8 @@ const MailingCommand kCommands[] = {
     {"discard-blank", 0, kNoFlags,
      [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
     {"deduplicate", 0, kNoFlags, Deduplicate},
+    {"set", 0, kMessageOptionsFlag, SetMessageOptions},
+    {"show", 0, kNoFlags, ShowMessageOptions},
     {"activate", 0, kSelectionFlags, Activate},
     {"deactivate", 0, kSelectionFlags, Deactivate},
     {"invert", 0, kSelectionFlags, InvertRecords},
@@ -460,6 +510,14 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--sheet needs a sheet's name or number", command->name, out);
             a.sheet = args[++i];
+        } else if ((command->flags & kMessageOptionsFlag) && arg == kNoAttachments) {
+            a.messageOptions.emplace_back(arg, "");
+        } else if ((command->flags & kMessageOptionsFlag) &&
+                   std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) !=
+                       std::end(kValueOptions)) {
+            if (i + 1 >= args.size())
+                return Usage(arg + " needs a value (an empty one clears it)", command->name, out);
+            a.messageOptions.emplace_back(arg, args[++i]);
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return Usage("--separator needs a character", command->name, out);

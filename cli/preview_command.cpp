@@ -72,7 +72,7 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
             continue;
         // A record without text is shown with the templates as they stand.
         MergedMessage m = records[i].m_text.empty()
-                              ? MergedMessage{mailing->subject, mailing->body, ""}
+                              ? MergedMessage{mailing->subject, mailing->body, "", {}}
                               : merger.Merge(records[i].m_text);
         printMessage(out, i, sender, m);
     }

@@ -17,6 +17,7 @@ packages=(
     clang-format
     clang libclang-rt-14-dev
     libssl-dev openssl qtkeychain-qt6-dev
+    libgmime-3.0-dev libmd4c-dev libmd4c-html0-dev
     libquazip1-qt6-dev
     help2man dpkg-dev file lintian desktop-file-utils bash-completion
 )

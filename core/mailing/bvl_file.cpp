@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr std::string_view kOptionsMark = "BrevolinMessageOptions";
+constexpr std::int32_t kOptionsVersion = 1;
+
 // The smallest stored record: an empty text (1 byte) and its two flags.
 constexpr size_t kMinRecordBytes = 1 + 4 + 4;
 // The smallest stored name: an empty text.
@@ -78,6 +81,21 @@ BvlWriteResult WriteBvl(const BvlMailing& mailing) {
     out.WriteInt32(static_cast<std::int32_t>(mailing.fields.size()));
     for (const std::string& name : mailing.fields)
         ok = ok && out.WriteString(name);
+    if (const MessageOptions& options = mailing.options; options.used()) {
+        if (options.attachments.size() >
+            static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
+            result.error = "The mailing has more attachments than a mailing file can hold.";
+            return result;
+        }
+        ok = ok && out.WriteString(kOptionsMark);
+        out.WriteInt32(kOptionsVersion);
+        out.WriteInt32(options.formatted ? 1 : 0);
+        ok = ok && out.WriteString(options.replyTo) && out.WriteString(options.attachmentField) &&
+             out.WriteString(options.ccField) && out.WriteString(options.bccField);
+        out.WriteInt32(static_cast<std::int32_t>(options.attachments.size()));
+        for (const std::string& file : options.attachments)
+            ok = ok && out.WriteString(file);
+    }
     if (!ok) {
         bytes.clear();
         result.error = "A text of the mailing is too long for a mailing file.";
@@ -149,6 +167,48 @@ BvlReadResult ReadBvl(std::string_view bytes) {
             if (!in.ReadString(name))
                 return fail("data field name " + Ordinal(i, m));
             mailing.fields.push_back(std::move(name));
+        }
+    }
+
+    // The message options, when the bytes after the names start with their mark; an older
+    // reader ignores them, and bytes without the mark are ignored here as before.
+    // A file cut inside the mark itself is as damaged as one cut inside the section.
+    std::string encodedMark;
+    CArchiveWriter(encodedMark).WriteString(kOptionsMark);
+    const std::string_view rest = bytes.substr(in.Position());
+    if (!rest.empty() && rest.size() < encodedMark.size() &&
+        std::string_view(encodedMark).starts_with(rest))
+        return failWith("the file ends inside them", "the message options");
+    std::string mark;
+    if (in.Remaining() > 0 && in.ReadString(mark) && mark == kOptionsMark) {
+        MessageOptions& options = mailing.options;
+        const std::string where = "the message options";
+        std::int32_t version = 0;
+        std::int32_t formatted = 0;
+        if (!in.ReadInt32(version))
+            return fail(where);
+        if (version != kOptionsVersion)
+            return failWith("message options of version " + std::to_string(version) +
+                                ", which this program does not know",
+                            where);
+        if (!in.ReadInt32(formatted) || !in.ReadString(options.replyTo) ||
+            !in.ReadString(options.attachmentField) || !in.ReadString(options.ccField) ||
+            !in.ReadString(options.bccField))
+            return fail(where);
+        options.formatted = formatted != 0;
+        std::int32_t count = 0;
+        if (!in.ReadInt32(count))
+            return fail(where);
+        if (!countFits(count, kMinNameBytes))
+            return failWith("a count of " + std::to_string(count) +
+                                " attachments is more than the rest of the file can hold",
+                            where);
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::string file;
+            if (!in.ReadString(file))
+                return fail(where + ", attachment " +
+                            Ordinal(static_cast<size_t>(i), static_cast<size_t>(count)));
+            options.attachments.push_back(std::move(file));
         }
     }
     result.ok = true;

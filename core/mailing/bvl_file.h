@@ -10,6 +10,16 @@
 //                  marked flag     32-bit (non-zero: marked)
 //     7 field count M              32-bit signed
 //     8 M data field names         string each (empty names included)
+//     9 message options (optional, only when one is used, core/mailing/message_options.h):
+//         "BrevolinMessageOptions"  string, the section's mark
+//         version 1                 32-bit
+//         formatted flag            32-bit (non-zero: the body is Markdown)
+//         Reply-To address          string
+//         attachment field          string
+//         Cc field                  string
+//         Bcc field                 string
+//         attachment count A        32-bit signed
+//         A attachment paths        string each
 // Strings and integers as mailing/archive.h gives them. A count of 0 or below holds nothing.
 //
 // Loading a mailing to send it and storing it back with its marks:
@@ -27,11 +37,14 @@
 //
 // A damaged file (truncated, a count or a length larger than what is left of it) is refused with
 // a message saying what is wrong and where, before the caller has anything to replace; reading
-// never allocates more than the file could hold. Bytes after item 8 are ignored.
+// never allocates more than the file could hold. Bytes after item 8 that do not start with the
+// mark of item 9 are ignored, as are bytes after item 9; a section with the mark that is damaged,
+// or of a later version, is refused.
 //
 // What loading leaves to the windows: a mailing with no records shows the placeholder (the record
 // list's TransferLoadedRecords adds it), one with no field names shows one empty name, and an
 // empty stored separator means the profile's default separator.
+#include "core/mailing/message_options.h"
 #include "core/records/record_item.h"
 
 #include <string>
@@ -45,6 +58,7 @@ struct BvlMailing {
     std::string separator;
     std::vector<CRecordItem> records;
     std::vector<std::string> fields; // the field list control's items, in order
+    MessageOptions options;
 };
 
 // A new mailing: empty subject and body, the e-mail field "(none)", the given separator, one

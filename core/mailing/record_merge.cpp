@@ -1,10 +1,16 @@
 #include "core/mailing/record_merge.h"
 
+#include "core/mime/markdown.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr int kSubjectLineWidth = 1000;
+// The Markdown source is not wrapped: a break inserted into a heading or a link would change what
+// it renders.
+constexpr int kUnwrapped = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -25,8 +31,14 @@ CRecordMerger::CRecordMerger(MergeSettings settings)
     ResetFieldMap(m_settings.fieldList, m_fields);
     m_body.Init(m_settings.body, m_settings.charsPerLine, &m_fields);
     m_subject.Init(m_settings.subject, kSubjectLineWidth, &m_fields);
+    if (m_settings.formatted) {
+        m_markdown.Init(m_settings.body, kUnwrapped, &m_escapedFields);
+        // The second merge of the body repeats the first one's errors; they are shown once.
+        m_markdown.SetErrorSink([](const TemplateError&) {});
+    }
     m_body.setFileFolder(m_settings.fileFolder);
     m_subject.setFileFolder(m_settings.fileFolder);
+    m_markdown.setFileFolder(m_settings.fileFolder);
 }
 
 TemplateFault CRecordMerger::Validate() {
@@ -45,6 +57,8 @@ MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
         message.subject = m_settings.subject;
         message.body = m_settings.body;
         message.recipient = RemoveBlanks(recordLine);
+        if (m_settings.formatted)
+            message.markdown = m_settings.body;
         return message;
     }
     SplitRecord(m_fields, m_settings.fieldList, recordLine, m_settings.separator);
@@ -54,6 +68,14 @@ MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
     m_subject.ClearResult();
     m_subject.Merge();
     message.subject = m_subject.GetResult();
+    if (m_settings.formatted) {
+        m_escapedFields = m_fields;
+        for (auto& [name, value] : m_escapedFields)
+            value = EscapeMarkdown(value);
+        m_markdown.ClearResult();
+        m_markdown.Merge();
+        message.markdown = m_markdown.GetResult();
+    }
     const auto it = m_fields.find(m_settings.emailField);
     message.recipient = RemoveBlanks(it == m_fields.end() ? std::string() : it->second);
     return message;

@@ -26,6 +26,8 @@ struct MergeSettings {
     // Where file inserts with a relative path are read from: the mailing's folder (empty: the
     // current folder, for a mailing that has no file yet).
     std::string fileFolder;
+    // The body is Markdown: Merge also gives the source of the HTML part.
+    bool formatted = false;
 };
 
 struct TemplateFault {
@@ -44,6 +46,9 @@ struct MergedMessage {
     std::string subject;
     std::string body;
     std::string recipient;
+    // Formatted mailings only: the body merged again, unwrapped, with every value escaped for
+    // Markdown (core/mime/markdown.h), so a record's text adds no markup of its own.
+    std::string markdown;
 };
 
 class CRecordMerger {
@@ -80,7 +85,9 @@ private:
     MergeSettings m_settings;
     bool m_applies;
     FieldMap m_fields;
+    FieldMap m_escapedFields;
     CMessageTemplate m_body;
+    CMessageTemplate m_markdown;
     CMessageTemplate m_subject;
 };
 

@@ -2,6 +2,54 @@
 
 #include "core/records/record_list.h"
 
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+// The mailings whose journal a run kept because they had unsaved changes.
+struct KeptJournals {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+
+KeptJournals& keptJournals() {
+    static KeptJournals kept;
+    return kept;
+}
+
+void noteKeptJournal(const std::string& mailingPath) {
+    KeptJournals& kept = keptJournals();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    kept.paths.insert(mailingPath);
+}
+
+// Removes the journal beside mailingPath and the note of it.
+void removeKeptJournal(const std::string& mailingPath) {
+    ::unlink(SendJournalPath(mailingPath).c_str());
+    ForgetKeptJournal(mailingPath);
+}
+
+} // namespace
+
+bool IsJournalKeptForUnsavedChanges(const std::string& mailingPath) {
+    KeptJournals& kept = keptJournals();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    return kept.paths.count(mailingPath) > 0;
+}
+
+void JournalSavedWithMailing(const std::string& mailingPath) {
+    if (IsJournalKeptForUnsavedChanges(mailingPath))
+        removeKeptJournal(mailingPath);
+}
+
+void ForgetKeptJournal(const std::string& mailingPath) {
+    KeptJournals& kept = keptJournals();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    kept.paths.erase(mailingPath);
+}
+
 SendRun::SendRun(std::string path, bool keepMarks)
     : m_path(std::move(path)), m_keepMarks(keepMarks && !m_path.empty()) {}
 
@@ -26,6 +74,10 @@ SendRun::Start SendRun::begin(BvlMailing& mailing, const std::function<bool(BvlM
         return refuse(Step::Busy);
     if (!load(mailing))
         return refuse(Step::LoadFailed);
+    // The journal an earlier run of this program kept holds marks that the mailing being sent
+    // holds already; applying it would save the mailing, unsaved changes and all.
+    if (m_keepMarks && IsJournalKeptForUnsavedChanges(m_path))
+        removeKeptJournal(m_path);
     // A send that was cut short left the records it delivered in its journal: they are marked
     // before anything else, so that none of them is sent again.
     const JournalRecovery recovery = RecoverInterruptedSend(m_path, mailing, m_lock, m_keepMarks);
@@ -64,7 +116,8 @@ std::unique_ptr<SendJob> SendRun::buildJob(SendHost& host, const CRecordList& re
     return job;
 }
 
-SendRun::End SendRun::finish(SendReport::End end, const std::function<BvlWriteResult()>& save) {
+SendRun::End SendRun::finish(SendReport::End end, const std::function<BvlWriteResult()>& save,
+                             bool unsavedChanges) {
     // The worker has ended: nothing reaches the host through this run any more.
     m_link.reset();
     m_journalling.reset();
@@ -74,6 +127,13 @@ SendRun::End SendRun::finish(SendReport::End end, const std::function<BvlWriteRe
         if (end == SendReport::End::TemplateError || end == SendReport::End::NoMutex || !save) {
             result.step = EndStep::NothingToSave;
             m_journal->FinishIfEmpty();
+        } else if (unsavedChanges) {
+            // The file keeps what the user last saved; the journal keeps the marks.
+            const bool delivered = m_journal->recordCount() > 0;
+            m_journal->FinishIfEmpty();
+            result.step = delivered ? EndStep::KeptUnsaved : EndStep::NothingToSave;
+            if (delivered)
+                noteKeptJournal(m_path);
         } else if (const BvlWriteResult saved = save(); !saved.ok) {
             result.step = EndStep::NotSaved;
             result.error = saved.error;

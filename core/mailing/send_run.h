@@ -13,9 +13,12 @@
 //     if (end.step == SendRun::EndStep::NotSaved) ... the journal keeps the marks: say so
 //
 // The end rule: a run stopped by a template error or without the mail mutex delivered nothing,
-// so its journal goes when it is empty (and stays when it is not); any other run saves the
-// mailing with its marks and then removes the journal; a save that fails keeps the journal for
-// the next open, so that no delivered record is sent again.
+// so its journal goes when it is empty (and stays when it is not); a mailing with unsaved changes
+// is not written at all (the user has not said those changes are to be kept): its journal stays
+// with the marks, so that no delivered record is sent again, whether the user saves (which then
+// removes the journal: JournalSavedWithMailing) or closes without saving (the next open applies
+// it); any other run saves the mailing with its marks and then removes the journal; a save that
+// fails keeps the journal for the next open.
 //
 // Construct, use and destroy on the host's thread (the one that runs the event loop during the
 // run); buildJob's host must outlive the run.
@@ -78,6 +81,7 @@ public:
         NothingToSave, // a run that delivered nothing, or a mailing that is gone: nothing saved
         Saved,         // the mailing was saved with its marks and the journal removed
         NotSaved,      // the save failed: error says why; the journal at journalPath keeps them
+        KeptUnsaved,   // the mailing had unsaved changes: not written; journalPath keeps the marks
     };
     struct End {
         EndStep step = EndStep::NothingKept;
@@ -86,8 +90,10 @@ public:
     };
     // The end rule, then the lock is released. save writes the mailing with its marks to the
     // file; empty when the mailing is gone (then nothing is saved and the journal stays unless
-    // it is empty).
-    End finish(SendReport::End end, const std::function<BvlWriteResult()>& save);
+    // it is empty). unsavedChanges: the mailing holds changes its file does not (the window's
+    // modified flag); then save is not called.
+    End finish(SendReport::End end, const std::function<BvlWriteResult()>& save,
+               bool unsavedChanges = false);
 
     bool keepsMarks() const { return m_journal != nullptr; }
 
@@ -99,3 +105,14 @@ private:
     std::unique_ptr<JournallingSendHost> m_journalling;
     std::unique_ptr<SendHostLink> m_link;
 };
+
+// A journal that a run of this program kept (EndStep::KeptUnsaved) holds marks that the window's
+// records hold too. The next send of that mailing in this program starts without applying it (it
+// would write the unsaved changes to the file), and a save of the mailing removes it, since the
+// file then has the marks.
+bool IsJournalKeptForUnsavedChanges(const std::string& mailingPath);
+// After the mailing was saved to mailingPath: the kept journal beside it is removed.
+void JournalSavedWithMailing(const std::string& mailingPath);
+// The mailing was opened again (the open applied the journal) or closed: the note goes, the
+// journal, if any, stays for the next open.
+void ForgetKeptJournal(const std::string& mailingPath);

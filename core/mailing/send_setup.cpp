@@ -72,6 +72,7 @@ MergeSettings MergeSettingsOf(const BvlMailing& mailing, const std::string& mail
     s.fieldList = std::move(fields.fieldList);
     s.emailField = std::move(fields.emailField);
     s.charsPerLine = GetCharsPerLine();
+    s.formatted = mailing.options.formatted;
     s.fileFolder = MailingFolder(mailingPath);
     return s;
 }

@@ -21,7 +21,7 @@ Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFaul
         }
     }
     MergedMessage merged = request.recordText.empty()
-                               ? MergedMessage{request.merge.subject, request.merge.body, ""}
+                               ? MergedMessage{request.merge.subject, request.merge.body, "", {}}
                                : merger.Merge(request.recordText);
     return TestMessage{to, LoadString(IDS_TEST_SUBJECT_PREFIX) + merged.subject,
                        std::move(merged.body)};

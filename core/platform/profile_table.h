@@ -59,6 +59,19 @@ inline constexpr StringSetting FontFaceName{"MessageFont", "lfFaceName", "Courie
 inline constexpr const char* SplitLBSection = "SplitLB";
 inline constexpr StringSetting FieldPreviewColumns{"SplitLB", "FieldPreviewDlg", ""};
 
+// Where the user left the bars of a mailing window, in pixels: the height of the upper row and the
+// width of the left column, which the next mailing window opens with.
+inline constexpr IntSetting SplitterRowHeight{"Mailing Window", "Upper Row Height", 140};
+inline constexpr IntSetting SplitterColumnWidth{"Mailing Window", "Left Column Width", 495};
+
+// The folder each kind of file dialog opened in last; empty until one has been used.
+inline constexpr StringSetting MailingFolder{"Folders", "Mailings", ""};
+inline constexpr StringSetting TextFileFolder{"Folders", "Text Files", ""};
+inline constexpr StringSetting CsvFileFolder{"Folders", "CSV Files", ""};
+inline constexpr StringSetting InputFileFolder{"Folders", "Input Files", ""};
+inline constexpr StringSetting LogFileFolder{"Folders", "Log Files", ""};
+inline constexpr StringSetting CaFileFolder{"Folders", "CA Files", ""};
+
 // The most-recently-used file list kept by the document framework.
 inline constexpr const char* RecentFileListSection = "Recent File List";
 inline constexpr int RecentFileCount = 4;

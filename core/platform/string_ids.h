@@ -73,6 +73,7 @@ inline constexpr UINT IDS_DISCARDED_INACTIVE = 32910;    // count
 inline constexpr UINT IDS_FILE_EXCEPTION_REASON = 32911; // file, reason
 inline constexpr UINT IDS_PREVIEW_JOURNAL = 32913;       // mailing, count, journal
 inline constexpr UINT IDS_SORT_NO_FIELD = 32914;         // field, the fields
+inline constexpr UINT IDS_SEND_KEPT_UNSAVED = 32915;     // mailing, journal
 // Spreadsheets read by Import CSV: why a file cannot be read (the details go into
 // IDS_SHEET_XML_ERROR), and the message and status text after a sheet's import.
 inline constexpr UINT IDS_SHEET_NOT_ZIP = 32870;
@@ -93,6 +94,13 @@ inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
 // Headings that the template language could not name, with the names they were given ("%s").
 inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
 inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+// Where Find stopped in a record: the record's number, the field's number and name, the
+// character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
+// character's number ("%d", "%lld").
+inline constexpr UINT IDS_FOUND_IN_RECORD_FIELD = 33271;
+inline constexpr UINT IDS_FOUND_IN_RECORD_AT = 33272;
+// A field past the last name: the record's, the field's and the character's number.
+inline constexpr UINT IDS_FOUND_IN_RECORD_UNNAMED = 33273;
 
 // The result per recipient (mailing/send_status.h) and the test message (mailing/test_send.h).
 inline constexpr UINT IDS_STATUS_UNREADABLE = 32890; // the file, the system's reason ("%s")

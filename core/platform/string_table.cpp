@@ -34,6 +34,8 @@ const std::map<UINT, std::string>& table() {
         {20007, "Deactivate Duplicate Records\nDeactivate Duplicate Records"},
         {20008, "Send the message of the selected record to one address, as a test\nSend Test "
                 "Message"},
+        {20010, "Set what every message carries: HTML, attachments, Reply-To, Cc and Bcc\n"
+                "Message Options"},
         {32771, "Import message and subject\nImport message"},
         {32772, "Import records from a database\nImport records"},
         {32773, "Export message and subject\nExport message"},
@@ -119,6 +121,8 @@ const std::map<UINT, std::string>& table() {
                 "leaves them out, and only this preview; the mailing and its journal %s are "
                 "unchanged (the next open of the mailing applies the journal)."},
         {32914, "The mailing has no data field '%s'; its data fields are: %s."},
+        {32915, "The mailing '%s' has unsaved changes, so its file was left as it was; the records "
+                "delivered are kept in '%s' until you save it."},
         // Spreadsheets read by Import CSV.
         {32870, "The file is named as a spreadsheet but is not one: it is no ZIP package."},
         {32871, "The spreadsheet is damaged: its part %s is missing."},
@@ -152,6 +156,9 @@ const std::map<UINT, std::string>& table() {
         {32899, "The message merged with record %d (%s), as a check before the send. No record "
                 "changes."},
         {32900, "no address"},
+        {33271, "Found in record %d, field %d (%s), at character %lld."},
+        {33272, "Found in record %d, at character %lld."},
+        {33273, "Found in record %d, field %d, at character %lld."},
         // The application framework's own texts.
         {57344, "Brevolin"},
         {57345, "For Help, press F1"},

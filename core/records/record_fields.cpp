@@ -113,3 +113,23 @@ std::string SendAddressKey(std::string_view address) {
             key[i] = AsciiLower(key[i]);
     return key;
 }
+
+RecordFieldPosition FieldPositionInRecord(std::string_view text, std::string_view separator,
+                                          std::size_t offset) {
+    offset = std::min(offset, text.size());
+    RecordFieldPosition position;
+    std::size_t fieldStart = 0;
+    if (!separator.empty()) {
+        for (std::size_t at = text.find(separator);
+             at != std::string_view::npos && at + separator.size() <= offset;
+             at = text.find(separator, fieldStart)) {
+            ++position.field;
+            fieldStart = at + separator.size();
+        }
+    }
+    // UTF-8 continuation bytes (10xxxxxx) do not begin a character.
+    for (std::size_t i = fieldStart; i < offset; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            ++position.character;
+    return position;
+}

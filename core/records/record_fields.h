@@ -5,6 +5,7 @@
 // text between the i-th and the (i+1)-th occurrence of the separator (plain substring search, no
 // quoting, no trimming) and belongs to the i-th name. The field list control's items may also hold
 // empty names; those take no record field.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,18 @@ struct FieldListRefresh {
 };
 FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
                                   std::string_view emailField);
+
+// Where byte offset of a record's text lies: in field `field` (0-based; the separators before it,
+// found left to right as a record is cut, counted; a byte inside a separator belongs to the field
+// before it) and `character` characters after that field's start (UTF-8 characters, 0-based).
+// With an empty separator the whole text is field 0. An offset past the end counts as the end.
+struct RecordFieldPosition {
+    int field = 0;
+    std::size_t character = 0;
+    bool operator==(const RecordFieldPosition&) const = default;
+};
+RecordFieldPosition FieldPositionInRecord(std::string_view text, std::string_view separator,
+                                          std::size_t offset);
 
 // The first character of text as its bytes: a whole UTF-8 sequence when text begins with one,
 // else its first byte; empty for an empty text. Texts are in the system code page, UTF-8 here,

@@ -111,9 +111,48 @@ std::string BuildHeader(const std::string& sender, const std::string& recipients
     return header;
 }
 
+namespace {
+
+// The plain header with the lines the extras add: Cc and Reply-To after To, and the entity's own
+// MIME lines in place of the text/plain ones.
+ComposedMessage ComposeWithExtras(const std::string& sender, const std::string& recipients,
+                                  const std::string& subject, const std::string& body,
+                                  bool eightBitMime, const MessageExtras& extras) {
+    const TransferEncoding encoding = extras.entity.empty()
+                                          ? ChooseTransferEncoding(body, eightBitMime)
+                                          : TransferEncoding::SevenBit;
+    std::string header = BuildHeader(sender, recipients, subject, encoding);
+    std::string added;
+    if (!extras.cc.empty())
+        added += "Cc: " + HeaderValue(extras.cc) + "\r\n";
+    if (!extras.replyTo.empty())
+        added += "Reply-To: " + HeaderValue(extras.replyTo) + "\r\n";
+    if (const std::size_t mailer = header.find("\r\nX-Mailer: "); mailer != std::string::npos)
+        header.insert(mailer + 2, added);
+    if (extras.entity.empty()) {
+        const std::size_t headerEnd = header.find("\r\n\r\n");
+        std::string text = TransferLineEnds(header, headerEnd == std::string::npos ? 0 : headerEnd);
+        text += encoding == TransferEncoding::QuotedPrintable ? EncodeBody(body, encoding)
+                                                              : TransferLineEnds(body);
+        return {std::move(text), encoding};
+    }
+    // The entity brings its own Content-Type and Content-Transfer-Encoding lines and the empty
+    // line: the plain ones end the header here, after MIME-Version.
+    const std::size_t contentType = header.find("\r\nContent-Type: ");
+    if (contentType != std::string::npos)
+        header.erase(contentType + 2);
+    std::string text = TransferLineEnds(header, header.size());
+    text += extras.entity;
+    return {std::move(text), encoding};
+}
+
+} // namespace
+
 ComposedMessage ComposeMessage(const std::string& sender, const std::string& recipients,
                                const std::string& subject, const std::string& body,
-                               bool eightBitMime) {
+                               bool eightBitMime, const MessageExtras& extras) {
+    if (!extras.entity.empty() || !extras.cc.empty() || !extras.replyTo.empty())
+        return ComposeWithExtras(sender, recipients, subject, body, eightBitMime, extras);
     const TransferEncoding encoding = ChooseTransferEncoding(body, eightBitMime);
     const std::string header = BuildHeader(sender, recipients, subject, encoding);
     // The header holds no empty line before its end, so header and body can take their line ends

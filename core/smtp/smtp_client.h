@@ -39,6 +39,21 @@ std::string BuildHeader(const std::string& sender, const std::string& recipients
                         const std::string& subject,
                         TransferEncoding encoding = TransferEncoding::SevenBit);
 
+// What a message carries beyond its subject and plain text, from a mailing's message options
+// (core/mailing/message_options.h). Empty members add nothing: a message without extras is the
+// plain message, byte for byte.
+struct MessageExtras {
+    // The MIME entity that stands in for the text/plain body: its Content-Type and
+    // Content-Transfer-Encoding lines, the empty line and the body, CR LF, 7-bit, no line over 998
+    // bytes (core/mime/mime_entity.h).
+    std::string entity;
+    // The Cc header's value, and Reply-To's; both folded like every other header value.
+    std::string cc;
+    std::string replyTo;
+    // Bare addresses that get an RCPT To after the To recipients': the Cc and Bcc addresses.
+    std::vector<std::string> moreRecipients;
+};
+
 // The message text as DATA carries it, with the transfer encoding chosen for the body (8bit only
 // when eightBitMime says the server takes it).
 struct ComposedMessage {
@@ -47,7 +62,7 @@ struct ComposedMessage {
 };
 ComposedMessage ComposeMessage(const std::string& sender, const std::string& recipients,
                                const std::string& subject, const std::string& body,
-                               bool eightBitMime);
+                               bool eightBitMime, const MessageExtras& extras = {});
 
 std::string MessageTransferText(const std::string& header, const std::string& body);
 

@@ -8,10 +8,10 @@ SmtpDelivery::~SmtpDelivery() {
 }
 
 SmtpResult SmtpDelivery::deliver(const std::string& recipients, const std::string& subject,
-                                 const std::string& body) {
+                                 const std::string& body, const MessageExtras& extras) {
     if (m_perConnection <= 1) {
         ++m_connections;
-        return DeliverMessage(m_settings, recipients, subject, body);
+        return DeliverMessage(m_settings, recipients, subject, body, extras);
     }
     if (m_session && m_session->isOpen() && Clock::now() - m_lastUse > kIdleLimit)
         finish();
@@ -23,7 +23,7 @@ SmtpResult SmtpDelivery::deliver(const std::string& recipients, const std::strin
             return r;
         }
     }
-    SmtpResult r = m_session->transaction(recipients, subject, body);
+    SmtpResult r = m_session->transaction(recipients, subject, body, extras);
     m_lastUse = Clock::now();
     if (r.tooMany || m_session->transactions() >= m_perConnection)
         finish();

@@ -36,7 +36,7 @@ public:
     SmtpDelivery& operator=(const SmtpDelivery&) = delete;
 
     SmtpResult deliver(const std::string& recipients, const std::string& subject,
-                       const std::string& body);
+                       const std::string& body, const MessageExtras& extras = {});
     // Ends the open session with QUIT; the next deliver() opens a new one.
     void finish();
 

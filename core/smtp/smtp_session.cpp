@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <cstdlib>
+
 namespace {
 
 std::string upper(std::string text) {
@@ -236,7 +238,7 @@ SmtpResult SmtpSession::authenticate(int& code) {
 }
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
-                                    const std::string& body) {
+                                    const std::string& body, const MessageExtras& extras) {
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
     // A refused transaction may have left the server with a sender or recipients of its own.
@@ -247,9 +249,13 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         m_resetFirst = false;
     }
     // The header carries the sender of the settings the session was given, as MAIL From does.
-    const ComposedMessage message =
-        ComposeMessage(m_settings.mail.sender, recipients, subject, body, offers("8BITMIME"));
-    const std::vector<std::string> addresses = SplitRecipients(recipients);
+    const ComposedMessage message = ComposeMessage(m_settings.mail.sender, recipients, subject,
+                                                   body, offers("8BITMIME"), extras);
+    // Nothing was sent for a message the server would not take: the connection goes on.
+    if (SmtpResult r = checkSize(message.text.size()); !r)
+        return r;
+    std::vector<std::string> addresses = SplitRecipients(recipients);
+    addresses.insert(addresses.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
     const std::string mail =
         "MAIL From:<" + m_settings.mail.sender + ">" +
         (message.encoding == TransferEncoding::EightBit ? " BODY=8BITMIME" : "") + "\r\n";
@@ -275,6 +281,22 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     ++m_transactions;
     if (!r && isOpen())
         m_resetFirst = true;
+    return r;
+}
+
+// The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
+SmtpResult SmtpSession::checkSize(std::size_t bytes) {
+    const auto size = m_extensions.find("SIZE");
+    if (size == m_extensions.end())
+        return SmtpResult::success();
+    const unsigned long long limit = std::strtoull(size->second.c_str(), nullptr, 10);
+    if (limit == 0 || bytes <= limit)
+        return SmtpResult::success();
+    SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
+                                       "The message is " + std::to_string(bytes) +
+                                           " bytes, more than the mail server takes (" +
+                                           std::to_string(limit) + " bytes). It was not sent.");
+    r.recipientDependent = true;
     return r;
 }
 
@@ -452,11 +474,12 @@ std::string SmtpSession::lastReply() const {
 }
 
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
-                          const std::string& subject, const std::string& body) {
+                          const std::string& subject, const std::string& body,
+                          const MessageExtras& extras) {
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)
         return r;
-    if (SmtpResult r = session.transaction(recipients, subject, body); !r) {
+    if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r) {
         // A refusal that left the connection usable ends it here, as every refusal does.
         if (session.isOpen())
             (void)session.quit();

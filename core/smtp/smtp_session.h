@@ -30,6 +30,7 @@
 // handshake or a failure while opening. The session is then closed, and every further call fails
 // at once. A session destroyed while open closes its connection without QUIT.
 #include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_client.h"
 #include "core/smtp/smtp_connection.h"
 #include "core/smtp/smtp_result.h"
 #include "core/smtp/socket_library.h"
@@ -48,8 +49,12 @@ public:
     SmtpSession& operator=(const SmtpSession&) = delete;
 
     SmtpResult open();
+    // With extras (smtp/smtp_client.h), the message also carries Cc, Reply-To and a MIME entity,
+    // and every address of extras.moreRecipients gets an RCPT after the To recipients'. A
+    // message larger than the SIZE the server announced fails before MAIL, as a failure of this
+    // message alone.
     SmtpResult transaction(const std::string& recipients, const std::string& subject,
-                           const std::string& body);
+                           const std::string& body, const MessageExtras& extras = {});
     SmtpResult quit();
 
     bool isOpen() const { return m_connection.has_value(); }
@@ -76,6 +81,7 @@ private:
     SmtpResult data(const std::string& text);
     // A refusal inside a batch: the replies still owed are read first; the refusal counts.
     SmtpResult failedInBatch(SmtpPhase phase, int code, std::size_t owed, bool recipient);
+    SmtpResult checkSize(std::size_t bytes);
 
     // The reply to a command; a reply other than expected fails the phase with refused().
     SmtpResult expect(SmtpPhase phase, int expected);
@@ -107,4 +113,5 @@ private:
 // One message over a connection of its own: open, transaction, quit. Always closes the
 // connection before it returns.
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
-                          const std::string& subject, const std::string& body);
+                          const std::string& subject, const std::string& body,
+                          const MessageExtras& extras = {});

@@ -1,4 +1,5 @@
 // The mailing window: its four panes and the edit commands on the focused edit.
+#include "core/platform/profile_table.h"
 #include "tests/frame/mailing_window_fixture.h"
 #include "ui/frame/splitter_wnd.h"
 #include "ui/message/edit_tools_view.h"
@@ -18,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTest>
+
+#include <set>
 
 namespace {
 
@@ -98,6 +101,53 @@ TEST(SplitterWnd, IdealSizesHoldWhenTheWindowGrowsAfterItWasShownSmall) {
     QApplication::processEvents();
     EXPECT_EQ(panes[0][0]->size(), QSize(300, 200));
     EXPECT_EQ(panes[1][0]->width(), 300);
+}
+
+// The bars start at 140 and 495 pixels the first time; where the user leaves them is where the
+// next mailing window has them; a damaged profile value gives the first-time sizes again.
+TEST_F(ChildFrameTest, TheNextMailingWindowHasTheBarsWhereTheUserLeftThem) {
+    ASSERT_TRUE(Start());
+    QApplication::processEvents();
+    CSplitterWnd* splitter = activeFrame()->splitter();
+    EXPECT_EQ(activeFrame()->messageView()->size(), QSize(495, 140));
+    QSplitter* rows = splitter->rowSplitter();
+    rows->setSizes({200, rows->height() - 200 - rows->handleWidth()});
+    emit rows->splitterMoved(200, 1);
+    QSplitter* lower = splitter->columnSplitter(1);
+    lower->setSizes({300, lower->width() - 300 - lower->handleWidth()});
+    emit lower->splitterMoved(300, 1);
+    EXPECT_EQ(GetProfileInt(profile::SplitterRowHeight), 200);
+    EXPECT_EQ(GetProfileInt(profile::SplitterColumnWidth), 300);
+
+    ASSERT_TRUE(app->OnFileNew());
+    QApplication::processEvents();
+    EXPECT_EQ(activeFrame()->messageView()->size(), QSize(300, 200));
+    EXPECT_EQ(activeFrame()->destinationsView()->width(), 300);
+
+    WriteProfileInt(profile::SplitterRowHeight, -4);
+    WriteProfileInt(profile::SplitterColumnWidth, 1000000);
+    ASSERT_TRUE(app->OnFileNew());
+    QApplication::processEvents();
+    EXPECT_EQ(activeFrame()->messageView()->size(), QSize(495, 140));
+}
+
+// The bars can be seen: each is drawn in several colours of the palette (edges, face, grip), not
+// as one flat strip, and is thick enough to grab.
+TEST_F(ChildFrameTest, TheSplitBarsAreDrawnToBeSeen) {
+    ASSERT_TRUE(Start());
+    QApplication::processEvents();
+    CSplitterWnd* splitter = activeFrame()->splitter();
+    for (QSplitter* s : {splitter->rowSplitter(), splitter->columnSplitter(0)}) {
+        QSplitterHandle* handle = s->handle(1);
+        ASSERT_NE(dynamic_cast<CSplitBarHandle*>(handle), nullptr);
+        EXPECT_GE(s->handleWidth(), 6);
+        const QImage image = handle->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GE(colours.size(), 3u);
+    }
 }
 
 TEST_F(ChildFrameTest, ViewsKnowTheirSiblings) {

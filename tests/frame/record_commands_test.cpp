@@ -9,6 +9,7 @@
 #include "ui/frame/child_frame.h"
 #include "ui/frame/export_records_dlg.h"
 #include "ui/frame/field_preview_dlg.h"
+#include "ui/frame/find_replace_host.h"
 #include "ui/frame/find_replace_sheet.h"
 #include "ui/frame/preview_list_box.h"
 #include "ui/frame/record_commands.h"
@@ -432,6 +433,80 @@ TEST_F(RecordCommandsTest, RenamingTheEmailFieldKeepsItTheEmailField) {
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "address"}));
     EXPECT_EQ(database()->emailField(), "address");
     EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "address"}));
+}
+
+// Two matches in one record: the row is selected for both, but the marked text and the status
+// text say where in the record each one is.
+TEST_F(RecordCommandsTest, TwoMatchesInOneRecordAreToldApart) {
+    Mailing({{"Ann;ann@x;Annecy", 1, 0}, {"Bob;bob@x", 1, 0}}, {"name", "mail"}, ";", "mail");
+    CRecordListBox& list = frame->destinationsView()->recordList();
+    CChildFrameFindHost host(*frame);
+    const FindTexts texts = host.texts();
+    const FindOptions options{"ann", false, FindScope::Records};
+
+    const FindResult first = FindNext(texts, options, {FindPart::Records, 0, 0});
+    ASSERT_TRUE(first.match);
+    host.showMatch(*first.match);
+    EXPECT_EQ(list.GetCurSel(), 0);
+    EXPECT_EQ(list.foundRow(), 0);
+    const QRect firstMark = list.foundTextRect();
+    EXPECT_EQ(host.describeMatch(*first.match),
+              "Found in record 1, field 1 (name), at character 1.");
+
+    const FindResult second = FindNext(texts, options, first.match->end());
+    ASSERT_TRUE(second.match);
+    host.showMatch(*second.match);
+    EXPECT_EQ(list.GetCurSel(), 0);
+    EXPECT_EQ(list.foundRow(), 0);
+    EXPECT_GT(list.foundTextRect().left(), firstMark.right());
+    EXPECT_EQ(host.describeMatch(*second.match),
+              "Found in record 1, field 2 (mail), at character 1.");
+
+    // A third field that has no name, and the mark going when another row becomes current.
+    const FindResult third = FindNext(texts, options, second.match->end());
+    ASSERT_TRUE(third.match);
+    EXPECT_EQ(host.describeMatch(*third.match), "Found in record 1, field 3, at character 1.");
+    list.SetCurSel(1);
+    EXPECT_EQ(list.foundRow(), -1);
+
+    // Without a separator a record has no fields: the character alone.
+    database()->setSeparator("");
+    database()->UpdateData(false);
+    EXPECT_EQ(host.describeMatch(*second.match), "Found in record 1, at character 5.");
+}
+
+// Replace and Replace All change the subject and the body as typing would: Undo in the edit
+// takes the change back, and the mailing then holds the text from before.
+TEST_F(RecordCommandsTest, UndoTakesAReplaceBack) {
+    Mailing({{"Ann;ann@x", 1, 0}}, {"name", "mail"}, ";", "mail");
+    Message("Hello Ann", "Dear Ann,\r\nsee you, Ann");
+    QLineEdit* subjectEdit = frame->messageView()->subjectEdit();
+    QPlainTextEdit* bodyEdit = frame->messageView()->bodyEdit();
+    QTest::keyClicks(bodyEdit, QStringLiteral("!"));
+    OnReplace(*frame);
+    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    CFindReplacePage* page = sheet->currentPage();
+    page->setFindWhat("Ann");
+    page->setScopeText("Message");
+    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");
+    sheet->OnReplaceAll();
+    EXPECT_EQ(body(), "!Dear Eve,\r\nsee you, Eve");
+
+    // Ctrl+Z in the body: the replacements go, what was typed before them stays.
+    QTest::keyClick(bodyEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body(), "!Dear Ann,\r\nsee you, Ann");
+    QTest::keyClick(bodyEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body(), "Dear Ann,\r\nsee you, Ann");
+
+    // One Replace in the subject, taken back by one Undo.
+    page->setScopeText("Subject");
+    sheet->OnReplace(); // selects
+    sheet->OnReplace(); // replaces
+    EXPECT_EQ(subject(), "Hello Eve");
+    QTest::keyClick(subjectEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(subject(), "Hello Ann");
+    sheet->close();
 }
 
 } // namespace

@@ -36,6 +36,18 @@ void ExpectSameMailing(const BvlMailing& a, const BvlMailing& b) {
     EXPECT_EQ(a.separator, b.separator);
     EXPECT_EQ(a.records, b.records);
     EXPECT_EQ(a.fields, b.fields);
+    EXPECT_EQ(a.options, b.options);
+}
+
+MessageOptions EveryOption() {
+    MessageOptions o;
+    o.formatted = true;
+    o.attachments = {"price list.pdf", "sub/Übersicht.txt"};
+    o.attachmentField = "files";
+    o.replyTo = "office@example.org";
+    o.ccField = "cc";
+    o.bccField = "bcc";
+    return o;
 }
 
 TEST(BvlFile, NewMailingBytes) {
@@ -159,6 +171,59 @@ TEST(BvlFile, BytesAfterTheFieldNamesAreIgnored) {
     const BvlReadResult r = ReadBvl(WriteBvl(m).bytes + "trailing");
     ASSERT_TRUE(r.ok);
     ExpectSameMailing(r.mailing, m);
+}
+
+TEST(BvlFile, MessageOptionsFollowTheFieldNamesOnlyWhenOneIsUsed) {
+    BvlMailing m = SampleMailing();
+    const std::string plain = WriteBvl(m).bytes;
+    m.options = EveryOption();
+    const BvlWriteResult w = WriteBvl(m);
+    ASSERT_TRUE(w.ok);
+    // The plain mailing's bytes come first, so a reader that knows no options reads the same
+    // mailing from the file.
+    ASSERT_GT(w.bytes.size(), plain.size());
+    EXPECT_EQ(w.bytes.substr(0, plain.size()), plain);
+    EXPECT_EQ(w.bytes.substr(plain.size(), 23), Bytes({22}) + "BrevolinMessageOptions");
+    const BvlReadResult r = ReadBvl(w.bytes);
+    ASSERT_TRUE(r.ok) << r.error;
+    ExpectSameMailing(r.mailing, m);
+    EXPECT_EQ(WriteBvl(r.mailing).bytes, w.bytes);
+
+    // Each option alone is enough to write the section.
+    const auto with = [](auto set) {
+        MessageOptions o;
+        set(o);
+        return o;
+    };
+    for (const MessageOptions& one : {with([](MessageOptions& o) { o.formatted = true; }),
+                                      with([](MessageOptions& o) { o.attachments = {"a"}; }),
+                                      with([](MessageOptions& o) { o.attachmentField = "f"; }),
+                                      with([](MessageOptions& o) { o.replyTo = "r@x.org"; }),
+                                      with([](MessageOptions& o) { o.ccField = "c"; }),
+                                      with([](MessageOptions& o) { o.bccField = "b"; })}) {
+        m.options = one;
+        const BvlReadResult back = ReadBvl(WriteBvl(m).bytes);
+        ASSERT_TRUE(back.ok) << back.error;
+        EXPECT_EQ(back.mailing.options, one);
+    }
+}
+
+TEST(BvlFile, DamagedOrNewerMessageOptionsAreRefused) {
+    BvlMailing m = SampleMailing();
+    const size_t plainSize = WriteBvl(m).bytes.size();
+    m.options = EveryOption();
+    const std::string bytes = WriteBvl(m).bytes;
+    for (size_t cut = plainSize + 1; cut < bytes.size(); ++cut) {
+        const std::string head = bytes.substr(0, cut);
+        const BvlReadResult r = ReadBvl(head);
+        EXPECT_FALSE(r.ok) << cut;
+        EXPECT_NE(r.error.find("message options"), std::string::npos) << cut << ": " << r.error;
+    }
+    std::string newer = bytes;
+    newer[plainSize + 23] = 2; // the version after the mark
+    const BvlReadResult r = ReadBvl(newer);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("version 2"), std::string::npos) << r.error;
 }
 
 class BvlFileOnDisk : public ::testing::Test {

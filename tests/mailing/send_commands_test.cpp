@@ -6,6 +6,7 @@
 #include "core/mailing/send_exception_prompt.h"
 #include "core/mailing/send_journal.h"
 #include "core/platform/profile_table.h"
+#include "core/records/record_operations.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/socket_library.h"
 #include "tests/shell/shell_test_support.h"
@@ -18,6 +19,7 @@
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_commands.h"
 #include "ui/mailing/send_test_dlg.h"
+#include "ui/message/message_view.h"
 #include "ui/records/destinations_view.h"
 #include "ui/records/notify_edit.h"
 #include "ui/records/record_list_box.h"
@@ -212,6 +214,52 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     EXPECT_EQ(saved.mailing.records[2].m_active, 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
     EXPECT_FALSE(doc->IsModified());
+}
+
+// A send is no Save: with changes the user has not saved, the end of the run leaves the file as
+// it was and keeps the marks in the journal; the mailing stays modified, so that Close asks, and
+// saving it puts the marks and the changes in the file and the journal away. A second send meets
+// no record to send twice, and applies no journal over the unsaved changes.
+TEST_F(SendCommandTest, TheEndOfASendLeavesUnsavedChangesOutOfTheFile) {
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
+    BvlMailing mailing = threeRecords();
+    mailing.records[1].m_active = 1;
+    CBrevolinDoc* doc = open(mailing);
+    ASSERT_NE(doc, nullptr);
+    const std::string path = doc->pathName().toStdString();
+    const std::string journal = SendJournalPath(path);
+    const std::string before = ReadFileBytes(path);
+    doc->messageView()->setSubject("Changed, not saved, for <%FIELD_Name%>");
+    doc->messageView()->UpdateData(false);
+    doc->SetModifiedFlag(true);
+
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    ASSERT_EQ(server.WaitForMessages(3).size(), 3u);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(journal)));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_NE(statusText().indexOf("has unsaved changes"), -1) << statusText().toStdString();
+    for (const CRecordItem& r : records(doc))
+        EXPECT_EQ((std::pair{r.m_active, r.m_marked}), (std::pair{0, 1})) << r.m_text;
+
+    // Sorted, then sent again: every record keeps its mark and nobody is mailed twice; the kept
+    // journal is not applied over the unsaved changes.
+    SortRecords(doc->destinationsView()->recordList().model(), {"Name", "mail"}, "Name", ";", true);
+    ASSERT_TRUE(send(doc));
+    ASSERT_TRUE(waitForEnd(doc));
+    EXPECT_EQ(server.Messages().size(), 3u);
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    ASSERT_TRUE(doc->OnSaveDocument(doc->pathName()));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+    const BvlReadResult saved = LoadBvlFile(path);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.mailing.subject, "Changed, not saved, for <%FIELD_Name%>");
+    for (const CRecordItem& r : saved.mailing.records)
+        EXPECT_EQ(r.m_marked, 1) << r.m_text;
 }
 
 // The window's Send and brevolin-cli send run the same send: the same settings from the store, the

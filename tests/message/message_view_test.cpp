@@ -162,4 +162,32 @@ TEST_F(MessageViewTest, BodyKeepsEqualMarginsWhenTheViewResizes) {
     EXPECT_EQ(view->subjectEdit()->geometry().right(), view->bodyEdit()->geometry().right());
 }
 
+// A large message font: the subject grows to show its letters whole, and the message label and
+// the body move down by as much; the default font keeps the form's layout.
+TEST_F(MessageViewTest, TheSubjectGrowsToALargeFont) {
+    QApplication::processEvents();
+    const QRect subjectBefore = view->subjectEdit()->geometry();
+    const QRect bodyBefore = view->bodyEdit()->geometry();
+    EXPECT_GE(subjectBefore.height(), view->subjectEdit()->sizeHint().height());
+
+    WriteMessageFont(QFont(QStringLiteral("DejaVu Sans Mono"), 24));
+    ASSERT_TRUE(app->OnFileNew());
+    CMessageView* big = activeFrame()->messageView();
+    QApplication::processEvents();
+    QLineEdit* subject = big->subjectEdit();
+    EXPECT_EQ(subject->font().pointSize(), 24);
+    EXPECT_GE(subject->height(), subject->sizeHint().height());
+    EXPECT_GE(subject->height(), QFontMetrics(subject->font()).height());
+    const int grown = subject->height() - subjectBefore.height();
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(subject->y(), subjectBefore.y());
+    EXPECT_EQ(big->bodyEdit()->y(), bodyBefore.y() + grown);
+    // The upper row has grown with the font, so that the body shows three lines of it.
+    EXPECT_GE(big->height(), big->preferredHeight());
+    EXPECT_GE(big->bodyEdit()->height(), 3 * QFontMetrics(big->bodyEdit()->font()).lineSpacing());
+    // The body still keeps its margins.
+    const int m = big->bodyEdit()->x();
+    EXPECT_EQ(big->bodyEdit()->geometry().bottom(), big->height() - 1 - m);
+}
+
 } // namespace

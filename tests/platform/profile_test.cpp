@@ -38,6 +38,8 @@ TEST(Profile, EverySettingHasItsSectionEntryAndDefault) {
         {profile::FontClipPrecision, "MessageFont", "lfClipPrecision", 0},
         {profile::FontQuality, "MessageFont", "lfQuality", 0},
         {profile::FontPitchAndFamily, "MessageFont", "lfPitchAndFamily", 0},
+        {profile::SplitterRowHeight, "Mailing Window", "Upper Row Height", 140},
+        {profile::SplitterColumnWidth, "Mailing Window", "Left Column Width", 495},
     };
     for (const IntCase& c : ints) {
         ScopedConfigDir dir;
@@ -58,6 +60,12 @@ TEST(Profile, EverySettingHasItsSectionEntryAndDefault) {
         {profile::FieldSeparator, "CSV", "FieldSeparator", ";"},
         {profile::FontFaceName, "MessageFont", "lfFaceName", "Courier"},
         {profile::FieldPreviewColumns, "SplitLB", "FieldPreviewDlg", ""},
+        {profile::MailingFolder, "Folders", "Mailings", ""},
+        {profile::TextFileFolder, "Folders", "Text Files", ""},
+        {profile::CsvFileFolder, "Folders", "CSV Files", ""},
+        {profile::InputFileFolder, "Folders", "Input Files", ""},
+        {profile::LogFileFolder, "Folders", "Log Files", ""},
+        {profile::CaFileFolder, "Folders", "CA Files", ""},
     };
     for (const StringCase& c : strings) {
         ScopedConfigDir dir;

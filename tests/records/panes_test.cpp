@@ -184,7 +184,8 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
                 "mail",
                 "/",
                 {{"Ann/ann.mailbox", 1, 0}, {"Bob/bob", 0, 1}},
-                {"name", "mail"}});
+                {"name", "mail"},
+                {}});
     EXPECT_EQ(database().separatorEdit()->text(), QStringLiteral("/"));
     EXPECT_EQ(database().separator(), "/");
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), "/");
@@ -198,14 +199,14 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
 }
 
 TEST_F(PanesTest, AStoredEmailFieldIsNotTakenForALongerNameBeforeIt) {
-    OpenStored({"", "", "mail", ";", {{"a;b;c", 1, 0}}, {"mailbox", "mail"}});
+    OpenStored({"", "", "mail", ";", {{"a;b;c", 1, 0}}, {"mailbox", "mail"}, {}});
     EXPECT_EQ(emailBox().currentText(), QStringLiteral("mail"));
     database().UpdateData(true);
     EXPECT_EQ(database().emailField(), "mail");
 }
 
 TEST_F(PanesTest, AStoredEmailFieldThatIsNoDataFieldBecomesNone) {
-    OpenStored({"", "", "email", ";", {}, {"name", "mail"}});
+    OpenStored({"", "", "email", ";", {}, {"name", "mail"}, {}});
     EXPECT_EQ(emailBox().currentIndex(), 0);
     EXPECT_EQ(database().emailField(), "(none)");
     EXPECT_TRUE(IsOnlyPlaceholder(records().model()));
@@ -241,7 +242,9 @@ TEST_F(PanesTest, AnEmptyNameTakesNoEntryAndChoosingSelectsItsItem) {
     EXPECT_EQ(blueRuns(0), (Runs{{"Ann;", false}, {"ann.mailbox", true}}));
 }
 
-TEST_F(PanesTest, RenamingTheChosenEmailFieldTurnsTheChoiceToNone) {
+// Renamed in place, the e-mail field stays the e-mail field under its new name, as a rename by
+// Replace keeps it; emptied (and so deleted), it leaves no e-mail field.
+TEST_F(PanesTest, RenamingTheChosenEmailFieldInPlaceKeepsItTheEmailField) {
     Open({{"Ann;ann.mailbox", 1, 0}}, {"name", "mail"}, "mail");
     ASSERT_EQ(emailBox().currentIndex(), 2); // the stored e-mail field is chosen on opening
     fields().SetCurSel(1);
@@ -249,10 +252,27 @@ TEST_F(PanesTest, RenamingTheChosenEmailFieldTurnsTheChoiceToNone) {
     typeField(QStringLiteral("email"), Qt::Key_Escape);
 
     EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "email"}));
+    EXPECT_EQ(emailBox().currentIndex(), 2);
+    EXPECT_EQ(emailBox().currentText(), "email");
+    EXPECT_EQ(database().emailField(), "email");
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(blueRuns(0), (Runs{{"Ann;", false}, {"ann.mailbox", true}}));
+
+    // Renaming another field leaves the choice alone.
+    fields().SetCurSel(0);
+    clickField(fieldText(0));
+    typeField(QStringLiteral("first"), Qt::Key_Escape);
+    EXPECT_EQ(database().emailField(), "email");
+
+    // The e-mail field emptied is deleted: no e-mail field is left.
+    fields().SetCurSel(1);
+    clickField(fieldText(1));
+    QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Delete);
+    QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"first"}));
     EXPECT_EQ(emailBox().currentIndex(), 0);
     EXPECT_EQ(database().emailField(), "(none)");
-    using Runs = std::vector<std::pair<std::string, bool>>;
-    EXPECT_EQ(blueRuns(0), (Runs{{"Ann;ann.mailbox", false}}));
 }
 
 TEST_F(PanesTest, ClickingFromANameIntoTheSeparatorCommitsTheName) {

@@ -81,3 +81,36 @@ TEST(RefreshFieldList, KeepsNonEmptyNamesAndAnEmailFieldThatIsStillOne) {
 }
 
 } // namespace
+
+TEST(RecordFields, FieldPositionInRecordNamesTheFieldAndTheCharacter) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        std::size_t offset;
+        RecordFieldPosition expected;
+    };
+    const Case cases[] = {
+        {"Ann;ann.mailbox;Rome", ";", 0, {0, 0}},
+        {"Ann;ann.mailbox;Rome", ";", 2, {0, 2}},
+        // The separator itself belongs to the field before it.
+        {"Ann;ann.mailbox;Rome", ";", 3, {0, 3}},
+        {"Ann;ann.mailbox;Rome", ";", 4, {1, 0}},
+        {"Ann;ann.mailbox;Rome", ";", 8, {1, 4}},
+        {"Ann;ann.mailbox;Rome", ";", 16, {2, 0}},
+        // Past the end: the end of the last field.
+        {"Ann;ann.mailbox;Rome", ";", 99, {2, 4}},
+        // A separator of several bytes, and a match that starts inside one.
+        {"a::b::c", "::", 4, {1, 1}},
+        {"a::b::c", "::", 5, {1, 2}},
+        {"a::b::c", "::", 6, {2, 0}},
+        // Characters, not bytes: "Zoë" has four bytes and three characters.
+        {"Zo\xc3\xab;x", ";", 4, {0, 3}},
+        {"Zo\xc3\xab;x\xc3\xa9y", ";", 8, {1, 2}},
+        // No separator: one field.
+        {"Ann;ann", "", 5, {0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.offset));
+        EXPECT_EQ(FieldPositionInRecord(c.text, c.separator, c.offset), c.expected);
+    }
+}

@@ -168,6 +168,7 @@ TEST_F(ShellTest, CommandsWithoutAHandlerAreDisabled) {
         {"&Activate All Records", false},
         {"&Deactivate All Records", false},
         {"&Invert All Records", false},
+        {"&Message Options...", false},
         {"Deactivate D&uplicate Records", false},
         {"&Sort Records...", false},
         {"Discard Deactivated Records", false},
@@ -271,11 +272,11 @@ TEST_F(ShellTest, AcceleratorsRunTheirCommands) {
     EXPECT_EQ(pasted, 1);
 }
 
-TEST_F(ShellTest, ToolBarHasSixteenDrawnButtonsInOrderWithTheirGaps) {
+TEST_F(ShellTest, ToolBarHasTheSixteenDrawnButtonsInOrderWithTheirGapsThenTheAddedOnes) {
     CMainFrame* frame = Start();
     const UINT expected[] = {57600, 57601, 57603, 0,     57643, 57635, 57634, 57637,
                              0,     57607, 0,     20002, 0,     32771, 32773, 32772,
-                             32774, 0,     20001, 20003, 0,     57669};
+                             32774, 0,     20001, 20003, 0,     57669, 0,     20010};
     std::vector<UINT> ids;
     for (QAction* a : frame->GetToolBar()->actions())
         ids.push_back(a->isSeparator() ? 0 : a->data().toUInt());
@@ -300,6 +301,46 @@ TEST_F(ShellTest, ToolBarHasSixteenDrawnButtonsInOrderWithTheirGaps) {
     }
     EXPECT_EQ(frame->CommandAction(ID_SEND)->toolTip(), "Send");
     EXPECT_EQ(frame->CommandAction(ID_SEND)->statusTip(), "Send to the current destinations list");
+}
+
+// Under a dark palette the tool bar's glyphs draw their outlines in the palette's text colour,
+// so they keep their contrast; they follow a palette that changes while the program runs.
+TEST_F(ShellTest, ToolBarGlyphsFollowADarkPalette) {
+    CMainFrame* frame = Start();
+    const QPalette light = QApplication::palette();
+    EXPECT_FALSE(IsDarkPalette(light));
+    EXPECT_EQ(ToolBarImage(ID_FILE_NEW, light),
+              ToolBarImage(ID_FILE_NEW).convertToFormat(QImage::Format_ARGB32));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(50, 50, 50));
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    ASSERT_TRUE(IsDarkPalette(dark));
+    auto darkPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.alpha() > 0 && c.lightness() < 40 && c.hslSaturation() < 64;
+            }
+        return n;
+    };
+    for (UINT id : {ID_FILE_NEW, ID_EDIT_CUT, ID_SEND}) {
+        SCOPED_TRACE(id);
+        EXPECT_GT(darkPixels(ToolBarImage(id)), 0);
+        EXPECT_EQ(darkPixels(ToolBarImage(id, dark)), 0);
+    }
+
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    const QImage shown = frame->CommandAction(ID_EDIT_CUT)->icon().pixmap(QSize(16, 15)).toImage();
+    EXPECT_EQ(darkPixels(shown), 0);
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_GT(darkPixels(frame->CommandAction(ID_EDIT_CUT)->icon().pixmap(QSize(16, 15)).toImage()),
+              0);
 }
 
 // The send log's warning names a file: label and tool tip show it as it is, never as markup.

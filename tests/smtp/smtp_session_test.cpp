@@ -869,3 +869,31 @@ TEST_F(Session, AReplyThatNeverEndsFailsWithinTheTimeOut) {
         peer.join();
     }
 }
+
+TEST_F(Session, AMessageOverTheAnnouncedSizeIsNotSentAndFailsAsItsOwn) {
+    struct Case {
+        const char* name;
+        std::size_t bodyBytes;
+        bool sent;
+    };
+    const Case cases[] = {{"within the limit", 10, true}, {"over the limit", 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 SIZE 600\r\n";
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        EXPECT_EQ(Send("ann@example.test", "s", std::string(c.bodyBytes, 'x') + "\r\n"),
+                  c.sent ? 1 : 0);
+        peer.Finish();
+        const auto verbs = Verbs(peer.commands());
+        ASSERT_GE(verbs.size(), 2u);
+        EXPECT_EQ(verbs[0], "EHLO");
+        EXPECT_EQ(verbs[1], c.sent ? "MAIL" : "QUIT");
+        if (!c.sent) {
+            EXPECT_TRUE(m_result.recipientDependent);
+            EXPECT_FALSE(m_result.endsRun);
+            EXPECT_NE(m_result.reason.find("(600 bytes)"), std::string::npos) << m_result.reason;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "ui/frame/child_frame.h"
 
+#include "core/platform/profile_table.h"
 #include "ui/frame/csv_commands.h"
 #include "ui/frame/record_commands.h"
 #include "ui/frame/splitter_wnd.h"
@@ -18,13 +19,19 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
 
-constexpr int kRow0Ideal = 140;
-constexpr int kColumn0Ideal = 495;
 constexpr int kMinimumPane = 10;
+// A size from the profile that no screen could hold is taken as damaged.
+constexpr int kLargestPane = 10000;
+
+int barPosition(const IntSetting& setting) {
+    const int value = GetProfileInt(setting);
+    return value < kMinimumPane || value > kLargestPane ? setting.defaultValue : value;
+}
 
 } // namespace
 
@@ -61,8 +68,25 @@ bool CChildFrame::OnCreateClient() {
         view->SetSiblingViews(m_pMessageView, m_pDestinationsView, m_pEditToolsView,
                               m_pDatabaseView);
 
-    m_wndSplitter->SetRowInfo(0, kRow0Ideal, kMinimumPane);
-    m_wndSplitter->SetColumnInfo(0, kColumn0Ideal, kMinimumPane);
+    // The bars start where the user left them in the last mailing window (the first time at 140 and
+    // 495 pixels), and every drag is kept for the next one.
+    m_wndSplitter->SetRowInfo(0, barPosition(profile::SplitterRowHeight), kMinimumPane);
+    m_wndSplitter->SetColumnInfo(0, barPosition(profile::SplitterColumnWidth), kMinimumPane);
+    connect(m_wndSplitter, &CSplitterWnd::barsMoved, this, [this] {
+        WriteProfileInt(profile::SplitterRowHeight, m_wndSplitter->idealRowHeight());
+        WriteProfileInt(profile::SplitterColumnWidth, m_wndSplitter->idealColumnWidth());
+    });
+    // The right column and the lower row keep room for the insert tools and the data field pane,
+    // so that a window that is not maximised shows every control of them; and no window gets
+    // smaller than the first-time message pane beside and above them.
+    const QSize tools = m_pEditToolsView->formSize();
+    const QSize fields = m_pDatabaseView->formSize();
+    const int bar = CSplitBar::kBarWidth;
+    const int rightNeed = std::max(tools.width(), fields.width());
+    const int lowerNeed = fields.height();
+    m_wndSplitter->SetSecondaryNeeds(rightNeed, lowerNeed);
+    m_wndSplitter->setMinimumSize(profile::SplitterColumnWidth.defaultValue + bar + rightNeed,
+                                  profile::SplitterRowHeight.defaultValue + bar + lowerNeed);
     setWidget(m_wndSplitter);
     m_activeView = m_pMessageView;
     return true;
@@ -73,6 +97,15 @@ void CChildFrame::InitialUpdateFrame() {
                                                              m_pEditToolsView, m_pDatabaseView})
         if (view)
             view->OnInitialUpdate();
+    FitMessagePane();
+}
+
+void CChildFrame::FitMessagePane() {
+    if (!m_pMessageView || !m_wndSplitter)
+        return;
+    const int wanted = m_pMessageView->preferredHeight();
+    if (wanted > m_wndSplitter->idealRowHeight())
+        m_wndSplitter->SetRowInfo(0, wanted, kMinimumPane);
 }
 
 CFormView* CChildFrame::GetActiveView() const {

@@ -31,6 +31,9 @@ public:
     bool OnCreateClient();
     // Runs every view's initial update, in creation order (after the mailing is loaded).
     void InitialUpdateFrame();
+    // Makes the upper row at least as high as the message pane wants to be in its font, so that a
+    // large font still shows some lines of the body; a smaller font leaves the row as it is.
+    void FitMessagePane();
 
     CBrevolinDoc* document() const { return m_pDocument; }
     CMessageView* messageView() const { return m_pMessageView; }

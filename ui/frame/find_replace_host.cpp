@@ -1,6 +1,9 @@
 #include "ui/frame/find_replace_host.h"
 
 #include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+#include "core/records/record_fields.h"
 #include "ui/frame/child_frame.h"
 #include "ui/mailing/brevolin_doc.h"
 #include "ui/message/message_view.h"
@@ -130,26 +133,55 @@ void CChildFrameFindHost::showMatch(const FindMatch& match) {
             edit->ensureCursorVisible();
         }
         break;
+    // A row is selected whole; the found text in it is marked, so that two matches in one row
+    // can be told apart.
     case FindPart::Records:
-        if (m_frame->destinationsView())
-            m_frame->destinationsView()->recordList().SetCurSel(match.at.item);
+        if (m_frame->destinationsView()) {
+            CRecordListBox& records = m_frame->destinationsView()->recordList();
+            records.SetCurSel(match.at.item);
+            records.setFoundText(match.at.item, match.at.offset, match.length);
+        }
         break;
     case FindPart::DataFields:
-        if (m_frame->databaseView())
-            m_frame->databaseView()->fieldList().SetCurSel(match.at.item);
+        if (m_frame->databaseView()) {
+            CFieldListBox& fields = m_frame->databaseView()->fieldList();
+            fields.SetCurSel(match.at.item);
+            fields.setFoundText(match.at.item, match.at.offset, match.length);
+        }
         break;
     }
+}
+
+QString CChildFrameFindHost::describeMatch(const FindMatch& match) {
+    if (match.at.part != FindPart::Records || !m_frame || !m_frame->destinationsView() ||
+        !m_frame->databaseView() || !m_frame->document())
+        return IFindReplaceHost::describeMatch(match);
+    const CRecordList& records = m_frame->destinationsView()->recordList().model();
+    if (match.at.item < 0 || match.at.item >= records.GetCount())
+        return IFindReplaceHost::describeMatch(match);
+    const std::string& separator = m_frame->databaseView()->separator();
+    const std::vector<std::string>& fieldList = m_frame->document()->fieldList();
+    const RecordFieldPosition at =
+        FieldPositionInRecord(records.GetRecord(match.at.item).m_text, separator, match.at.offset);
+    const auto character = static_cast<long long>(at.character + 1);
+    if (separator.empty() || fieldList.empty())
+        return QtFromCore(
+            FormatString(LoadString(IDS_FOUND_IN_RECORD_AT).c_str(), match.at.item + 1, character));
+    if (at.field >= static_cast<int>(fieldList.size()))
+        return QtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_UNNAMED).c_str(),
+                                       match.at.item + 1, at.field + 1, character));
+    const std::string& name = fieldList[static_cast<std::size_t>(at.field)];
+    return QtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_FIELD).c_str(), match.at.item + 1,
+                                   at.field + 1, name.c_str(), character));
 }
 
 void CChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
     if (!m_frame || !m_frame->messageView())
         return;
     CMessageView* message = m_frame->messageView();
-    if (changed.subjectChanged || changed.bodyChanged) {
-        message->setSubject(m_subject);
-        message->setBody(m_body);
-        message->UpdateData(false);
-    }
+    // As an edit by hand: Undo in the subject or the body takes the replacement back.
+    if (changed.subjectChanged || changed.bodyChanged)
+        message->ReplaceTexts(m_subject, m_body);
     if (changed.fieldsChanged && m_frame->databaseView()) {
         CDatabaseView* database = m_frame->databaseView();
         database->UpdateData(true);

@@ -22,6 +22,8 @@ public:
     void showMatch(const FindMatch& match) override;
     void applyChanges(const ReplaceAllResult& changed) override;
     void showStatus(const QString& text) override;
+    // A match in a record also says which field it is in and at which character.
+    QString describeMatch(const FindMatch& match) override;
 
 private:
     QPointer<CChildFrame> m_frame;

@@ -56,7 +56,11 @@ const DlgTemplate kFindPageTemplate{IDD_FIND_PAGE, "Find", 228, 95, kFindItems, 
 const DlgTemplate kReplacePageTemplate{IDD_REPLACE_PAGE, "Replace",     227, 95,
                                        kReplaceItems,    DlgFrame::Form};
 
-QString FoundStatusText(const FindMatch& match, bool wrapped) {
+QString IFindReplaceHost::describeMatch(const FindMatch& match) {
+    return FoundWhereText(match);
+}
+
+QString FoundWhereText(const FindMatch& match) {
     QString where;
     switch (match.at.part) {
     case FindPart::Subject:
@@ -72,6 +76,14 @@ QString FoundStatusText(const FindMatch& match, bool wrapped) {
         where = QStringLiteral("Found in data field %1.").arg(match.at.item + 1);
         break;
     }
+    return where;
+}
+
+QString FoundStatusText(const FindMatch& match, bool wrapped) {
+    return FoundStatusText(FoundWhereText(match), wrapped);
+}
+
+QString FoundStatusText(const QString& where, bool wrapped) {
     if (wrapped)
         return QStringLiteral("Reached the end, continued from the beginning. ") + where;
     return where;
@@ -236,7 +248,7 @@ void CFindReplaceSheet::showFound(const FindResult& result) {
     if (!result.match)
         return;
     m_host->showMatch(*result.match);
-    m_host->showStatus(FoundStatusText(*result.match, result.wrapped));
+    m_host->showStatus(FoundStatusText(m_host->describeMatch(*result.match), result.wrapped));
 }
 
 void CFindReplaceSheet::notFound(const QString& what) {

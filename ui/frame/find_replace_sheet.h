@@ -46,6 +46,9 @@ public:
     // Takes the changed texts back into the views and marks the mailing modified.
     virtual void applyChanges(const ReplaceAllResult& changed) = 0;
     virtual void showStatus(const QString& text) = 0;
+    // Where the match lies, as the status bar says it ("Found in the subject."); a host that
+    // knows more about its parts (a record's fields) says more.
+    virtual QString describeMatch(const FindMatch& match);
 };
 
 // A page of the sheet; the Replace page has the replacement edit and two more buttons.
@@ -120,6 +123,8 @@ private:
 };
 
 // The status texts of the sheet.
+QString FoundWhereText(const FindMatch& match);
+QString FoundStatusText(const QString& where, bool wrapped);
 QString FoundStatusText(const FindMatch& match, bool wrapped);
 QString ReplacedAllStatusText(int count);
 QString NotFoundText(const QString& what);

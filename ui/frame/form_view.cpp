@@ -5,6 +5,7 @@
 #include "ui/message/message_view.h"
 #include "ui/records/database_view.h"
 #include "ui/records/destinations_view.h"
+#include "ui/res/dialog_builder.h"
 
 CFormView::CFormView(CBrevolinDoc* doc, QWidget* parent) : QWidget(parent), m_pDocument(doc) {}
 
@@ -22,6 +23,11 @@ void CFormView::SetSiblingViews(CMessageView* message, CDestinationsView* destin
 }
 
 void CFormView::OnInitialUpdate() {}
+
+void CFormView::BuildForm(const DlgTemplate& form) {
+    BuildDialog(this, form);
+    m_formSize = size();
+}
 
 bool CFormView::UpdateData(bool saveAndValidate) {
     return DoDataExchange(saveAndValidate);

@@ -5,6 +5,7 @@
 // controls and its members.
 #include "ui/shell/cmd_target.h"
 
+#include <QSize>
 #include <QWidget>
 
 class CBrevolinDoc;
@@ -12,6 +13,7 @@ class CDatabaseView;
 class CDestinationsView;
 class CEditToolsView;
 class CMessageView;
+struct DlgTemplate;
 
 class CFormView : public QWidget, public CCmdTarget {
     Q_OBJECT
@@ -35,8 +37,13 @@ public:
     // Commands go to the view, then to its document.
     BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) override;
 
+    // The size of the view's form in pixels: what the pane needs to show every control.
+    QSize formSize() const { return m_formSize; }
+
 protected:
     virtual bool DoDataExchange(bool saveAndValidate);
+    // Builds the view's controls from its form and notes the form's size.
+    void BuildForm(const DlgTemplate& form);
 
     CMessageView* m_pMessageView = nullptr;
     CDestinationsView* m_pDestinationsView = nullptr;
@@ -45,4 +52,5 @@ protected:
 
 private:
     CBrevolinDoc* m_pDocument;
+    QSize m_formSize;
 };

@@ -6,6 +6,7 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
+#include "ui/res/file_dialogs.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -42,9 +43,12 @@ QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters(kind, save));
     dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
+    const FileFolder folder = kind == FileKind::Csv ? FileFolder::CsvFiles : FileFolder::TextFiles;
+    PrepareFileDialog(dialog, folder);
     const int result = dialog.exec();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberFileFolder(dialog, folder);
     return dialog.selectedFiles().constFirst();
 }
 

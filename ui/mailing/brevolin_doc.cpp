@@ -3,11 +3,13 @@
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_journal.h"
+#include "core/mailing/send_run.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
 #include "ui/frame/child_frame.h"
+#include "ui/mailing/message_options_dlg.h"
 #include "ui/mailing/send_commands.h"
 #include "ui/mailing/send_test_commands.h"
 #include "ui/message/message_view.h"
@@ -15,11 +17,13 @@
 #include "ui/records/destinations_view.h"
 #include "ui/records/field_list_box.h"
 #include "ui/records/record_list_box.h"
+#include "ui/res/file_dialogs.h"
 #include "ui/res/icons.h"
 #include "ui/res/resource_ids.h"
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -27,6 +31,7 @@ CBrevolinDoc::CBrevolinDoc(QObject* parent) : QObject(parent) {
     OnCommand(ID_SEND, [this] { OnSend(*this); });
     OnUpdateCommandUI(ID_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateSend(*this)); });
     OnCommand(ID_SEND_OPTIONS, [this] { OnSendOptions(*this); });
+    OnCommand(ID_MESSAGE_OPTIONS, [this] { OnMessageOptions(*this); });
     OnCommand(ID_SEND_TEST, [this] { OnSendTest(*this); });
     OnUpdateCommandUI(ID_SEND_TEST, [this](CCmdUI& ui) { ui.Enable(OnUpdateSendTest(*this)); });
     OnCommand(ID_ABORT_SEND, [this] { OnAbortSend(*this); });
@@ -76,6 +81,19 @@ CDatabaseView* CBrevolinDoc::databaseView() const {
     return m_pFrame ? m_pFrame->databaseView() : nullptr;
 }
 
+void CBrevolinDoc::setMessageOptions(MessageOptions options) {
+    if (options == m_messageOptions)
+        return;
+    m_messageOptions = std::move(options);
+    SetModifiedFlag();
+}
+
+std::string CBrevolinDoc::mailingFolder() const {
+    if (m_pathName.isEmpty())
+        return QDir::currentPath().toStdString();
+    return QFileInfo(m_pathName).absolutePath().toStdString();
+}
+
 void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
     CMessageView* message = messageView();
     CDestinationsView* destinations = destinationsView();
@@ -95,8 +113,10 @@ void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
         mailing.separator = database->separator();
         mailing.records = destinations->recordList().model().CopyRecords();
         mailing.fields = database->fieldList().CopyFields();
+        mailing.options = m_messageOptions;
         return;
     }
+    m_messageOptions = std::move(mailing.options);
     message->setSubject(std::move(mailing.subject));
     message->setBody(std::move(mailing.body));
     database->setEmailField(std::move(mailing.emailField));
@@ -131,6 +151,8 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
         ApplyToolTipSetting();
         return false;
     }
+    // A journal this program kept for an earlier window of this mailing is the file's now.
+    ForgetKeptJournal(file);
     if (locked == MailingLock::Result::Acquired) {
         // A send cut short (a crash, a kill) left its journal: its deliveries count before
         // anything else, so that no record is sent twice.
@@ -165,6 +187,10 @@ bool CBrevolinDoc::OnSaveDocument(const QString& path) {
         ApplyToolTipSetting();
         return false;
     }
+    // The marks a send kept in the journal, while the mailing had unsaved changes, are in the file
+    // now.
+    if (!IsSendJobRunning(*this))
+        JournalSavedWithMailing(path.toStdString());
     SetModifiedFlag(false);
     return true;
 }
@@ -194,13 +220,18 @@ bool CBrevolinDoc::DoSave(const QString& path) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("bvl"));
-        dialog.selectFile(proposed);
+        // A mailing that has a file is saved beside it; a new one where mailings went last.
+        PrepareFileDialog(dialog, FileFolder::Mailings);
+        if (!m_pathName.isEmpty())
+            dialog.setDirectory(QFileInfo(m_pathName).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
         SetDialogIcon(&dialog);
         const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         ApplyToolTipSetting();
         if (!chosen)
             return false;
         target = dialog.selectedFiles().first();
+        RememberFileFolder(dialog, FileFolder::Mailings);
     }
     if (!OnSaveDocument(target))
         return false;

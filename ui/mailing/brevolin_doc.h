@@ -9,6 +9,7 @@
 //     doc.OnOpenDocument(path);         // false: the user has been told why, nothing changed
 //     ... the user edits; the views call doc.SetModifiedFlag() ...
 //     doc.OnSaveDocument(path);         // false: the user has been told why, still modified
+#include "core/mailing/message_options.h"
 #include "ui/shell/cmd_target.h"
 
 #include <QObject>
@@ -40,6 +41,13 @@ public:
     // m_fieldList: the non-empty data field names in order, rebuilt by the database view.
     std::vector<std::string>& fieldList() { return m_fieldList; }
     const std::vector<std::string>& fieldList() const { return m_fieldList; }
+
+    // What every message carries beyond subject and text (Message Options in the File menu).
+    const MessageOptions& messageOptions() const { return m_messageOptions; }
+    void setMessageOptions(MessageOptions options);
+    // The folder relative attachment paths are read from: the mailing file's, else the
+    // working folder.
+    std::string mailingFolder() const;
 
     void SetModifiedFlag(bool modified = true);
     bool IsModified() const { return m_modified; }
@@ -91,6 +99,7 @@ signals:
 private:
     std::shared_ptr<std::atomic<int>> m_bSending = std::make_shared<std::atomic<int>>(0);
     std::vector<std::string> m_fieldList;
+    MessageOptions m_messageOptions;
     bool m_modified = false;
     QString m_title;
     QString m_pathName;

@@ -12,6 +12,7 @@
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/password_store.h"
 #include "ui/res/dialog_builder.h"
+#include "ui/res/file_dialogs.h"
 #include "ui/res/icons.h"
 #include "ui/shell/modal_dialog.h"
 
@@ -303,7 +304,9 @@ void COptionsDlg::OnLogFileBrowse() {
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     // The same dialog on every desktop, and one that tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog, FileFolder::LogFiles);
     if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        RememberFileFolder(dialog, FileFolder::LogFiles);
         const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         m_logFile = CoreFromQt(path);
         edit(IDC_LOGFILE)->setText(path);
@@ -318,9 +321,12 @@ void COptionsDlg::OnCaFileBrowse() {
     dialog.setNameFilters(
         {QStringLiteral("Certificates (*.pem *.crt)"), QStringLiteral("All Files (*)")});
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    PrepareFileDialog(dialog, FileFolder::CaFiles);
+    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        RememberFileFolder(dialog, FileFolder::CaFiles);
         edit(IDC_CA_FILE)
             ->setText(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
+    }
 }
 
 namespace {

@@ -30,6 +30,7 @@
 #include "ui/records/record_list_box.h"
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
+#include "ui/shell/status_bar.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -73,7 +74,8 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
             doc->Serialize(mailing, true);
             return SaveBvlFile(send.path, mailing);
         };
-    const SendRun::End kept = send.run->finish(end, save);
+    // Changes the user has not saved stay out of the file: a send is no Save.
+    const SendRun::End kept = send.run->finish(end, save, doc && doc->IsModified());
     switch (kept.step) {
     case SendRun::EndStep::NothingKept:
         // A mailing without a file keeps its marks in the window until the user saves it.
@@ -90,6 +92,13 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
     case SendRun::EndStep::Saved:
         // Saved under another name during the run, the mailing still has to go to that file.
         doc->SetModifiedFlag(CoreFromQt(doc->pathName()) != send.path);
+        break;
+    case SendRun::EndStep::KeptUnsaved:
+        // Still modified, so that Close asks; saving puts the marks in the file.
+        if (CMainFrame* frame = AfxGetMainWnd(); frame && frame->GetStatusBar())
+            frame->GetStatusBar()->SetPaneText(
+                0, QtFromCore(FormatString(LoadString(IDS_SEND_KEPT_UNSAVED).c_str(),
+                                           mailingName(*doc).c_str(), kept.journalPath.c_str())));
         break;
     case SendRun::EndStep::NothingToSave:
         break;

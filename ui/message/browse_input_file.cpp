@@ -1,5 +1,6 @@
 #include "ui/message/browse_input_file.h"
 
+#include "ui/res/file_dialogs.h"
 #include "ui/shell/modal_dialog.h"
 
 #include <QFileDialog>
@@ -9,7 +10,9 @@ QString BrowseInputFile(QWidget* parent) {
                        QStringLiteral("Text Files (*.txt);;All Files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(dialog, FileFolder::InputFiles);
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberFileFolder(dialog, FileFolder::InputFiles);
     return dialog.selectedFiles().first();
 }

@@ -47,7 +47,7 @@ constexpr ButtonTip kTips[] = {
 
 CEditToolsView::CEditToolsView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("EditToolsView"));
-    BuildDialog(this, kEditToolsForm);
+    BuildForm(kEditToolsForm);
     m_fieldButton = DlgControl<QPushButton>(this, IDC_INSERT_FIELD);
     m_ifButton = DlgControl<QPushButton>(this, IDC_INSERT_IF);
     m_fileButton = DlgControl<QPushButton>(this, IDC_INSERT_FILE);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextBrowser>
 
 namespace {
 
@@ -59,6 +60,16 @@ void CMessagePreviewDlg::OnInitDialog() {
     MakeLabelsBold(this, {DlgItemWidget(this, IDC_SUBJECT_LABEL),
                           DlgItemWidget(this, IDC_FROM_LABEL), DlgItemWidget(this, IDC_TO_LABEL)});
     m_bodyEdit->setPlainText(DisplayBody(m_body));
+    if (!m_html.empty()) {
+        m_htmlView = new QTextBrowser(this);
+        m_htmlView->setObjectName("HtmlPreview");
+        m_htmlView->setOpenLinks(false);
+        m_htmlView->setOpenExternalLinks(false);
+        m_htmlView->setGeometry(m_bodyEdit->geometry());
+        m_htmlView->setHtml(QString::fromUtf8(m_html.data(), static_cast<int>(m_html.size())));
+        m_bodyEdit->hide();
+        m_htmlView->show();
+    }
     DlgControl<QLabel>(this, IDC_SUBJECT)->setText(QtFromCore(m_subject));
     DlgControl<QLabel>(this, IDC_SENDER)->setText(QtFromCore(m_sender));
     DlgControl<QLabel>(this, IDC_RECIPIENT)->setText(QtFromCore(m_recipient));
@@ -83,6 +94,8 @@ void CMessagePreviewDlg::resizeEvent(QResizeEvent* event) {
     const int h = m_okButton->height();
     m_okButton->move((W - w) / 2, H - m - h);
     m_bodyEdit->resize(std::max(0, W - 2 * m), std::max(0, H - 2 * m - m_bodyEdit->y() - h));
+    if (m_htmlView)
+        m_htmlView->setGeometry(m_bodyEdit->geometry());
     for (int id : kTextIds) {
         if (QWidget* text = DlgItemWidget(this, id))
             text->resize(std::max(0, W - m - text->x()), text->height());

@@ -17,6 +17,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTextBrowser;
 
 class CMessagePreviewDlg : public QDialog {
     Q_OBJECT
@@ -38,6 +39,9 @@ public:
     void setSender(std::string sender) { m_sender = std::move(sender); }
     void setSubject(std::string subject) { m_subject = std::move(subject); }
     void setRecipient(std::string recipient) { m_recipient = std::move(recipient); }
+    // A formatted message: the HTML part, shown in place of the text as a reader's mail program
+    // shows it (links are not followed, nothing is fetched from outside). Empty: the text.
+    void setHtml(std::string html) { m_html = std::move(html); }
 
     // The body as the edit shows it: every LF a line break, CR LF one break.
     static QString DisplayBody(const std::string& body);
@@ -53,8 +57,10 @@ private:
     std::string m_sender;
     std::string m_subject;
     std::string m_recipient;
+    std::string m_html;
     bool m_initialised = false;
     QPlainTextEdit* m_bodyEdit = nullptr;
+    QTextBrowser* m_htmlView = nullptr;
     QPushButton* m_okButton = nullptr;
 };
 

@@ -15,12 +15,14 @@
 #include <QDropEvent>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace {
@@ -49,12 +51,16 @@ constexpr DlgTemplate kMessageViewForm{130, nullptr, 330, 90, kMessageItems, Dlg
 
 CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("MessageView"));
-    BuildDialog(this, kMessageViewForm);
+    BuildForm(kMessageViewForm);
     m_subjectLabel = DlgControl<QLabel>(this, IDC_SUBJECT_LABEL);
     m_messageLabel = DlgControl<QLabel>(this, IDC_MESSAGE_LABEL);
     m_subjectEdit = DlgControl<QLineEdit>(this, IDC_SUBJECT);
     m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_MESSAGE);
     m_subjectLabel->setBuddy(m_subjectEdit);
+    m_formSubject = m_subjectEdit->geometry();
+    m_formSubjectLabel = m_subjectLabel->geometry();
+    m_formMessageLabel = m_messageLabel->geometry();
+    m_formBody = m_bodyEdit->geometry();
     // Long lines stay long: the body is a template, wrapped only when a message is merged.
     m_bodyEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_bodyEdit->setTabChangesFocus(false);
@@ -138,6 +144,60 @@ void CMessageView::InsertText(const QString& text) {
 void CMessageView::ApplyMessageFont(const QFont& font) {
     m_bodyEdit->setFont(font);
     m_subjectEdit->setFont(font);
+    LayoutEdits();
+}
+
+namespace {
+
+// The span in which two texts differ: from the first character that differs to the last one, as
+// (start, length in from, length in to).
+struct Difference {
+    qsizetype start = 0;
+    qsizetype fromLength = 0;
+    qsizetype toLength = 0;
+};
+
+Difference difference(const QString& from, const QString& to) {
+    const qsizetype shorter = std::min(from.size(), to.size());
+    qsizetype start = 0;
+    while (start < shorter && from[start] == to[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < shorter - start && from[from.size() - 1 - end] == to[to.size() - 1 - end])
+        ++end;
+    // Never split a surrogate pair.
+    if (start > 0 && from[start - 1].isHighSurrogate())
+        --start;
+    if (end > 0 && from[from.size() - end].isLowSurrogate())
+        --end;
+    return {start, from.size() - start - end, to.size() - start - end};
+}
+
+} // namespace
+
+void CMessageView::ReplaceTexts(const std::string& subject, const std::string& body) {
+    const QString wantedSubject = QtFromCore(subject);
+    if (m_subjectEdit->text() != wantedSubject) {
+        const Difference d = difference(m_subjectEdit->text(), wantedSubject);
+        m_subjectEdit->setSelection(static_cast<int>(d.start), static_cast<int>(d.fromLength));
+        m_subjectEdit->insert(wantedSubject.mid(d.start, d.toLength));
+    }
+    m_subject = subject;
+    m_shownSubject = m_subjectEdit->text();
+
+    const QString wantedBody = EditorFromCore(body);
+    const QString shownBody = m_bodyEdit->toPlainText();
+    if (shownBody != wantedBody) {
+        const Difference d = difference(shownBody, wantedBody);
+        QTextCursor cursor(m_bodyEdit->document());
+        cursor.beginEditBlock();
+        cursor.setPosition(static_cast<int>(d.start));
+        cursor.setPosition(static_cast<int>(d.start + d.fromLength), QTextCursor::KeepAnchor);
+        cursor.insertText(wantedBody.mid(d.start, d.toLength));
+        cursor.endEditBlock();
+    }
+    m_message = body;
+    m_shownBody = m_bodyEdit->toPlainText();
 }
 
 void CMessageView::OnInitialUpdate() {
@@ -170,6 +230,8 @@ void CMessageView::OnSelectFont() {
     WriteMessageFont(chosen);
     // The saved settings, as every other mailing will read them when its views are made.
     ApplyMessageFont(ReadMessageFont());
+    if (CChildFrame* frame = document() ? document()->frame() : nullptr)
+        frame->FitMessagePane();
 }
 
 bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
@@ -198,9 +260,29 @@ void CMessageView::resizeEvent(QResizeEvent* event) {
     LayoutEdits();
 }
 
+int CMessageView::preferredHeight() const {
+    constexpr int kBodyLines = 3;
+    const int subjectHeight = std::max(m_formSubject.height(), m_subjectEdit->sizeHint().height());
+    const int bodyTop = m_formBody.y() + subjectHeight - m_formSubject.height();
+    const int lines = kBodyLines * QFontMetrics(m_bodyEdit->font()).lineSpacing();
+    const int frame = 2 * m_bodyEdit->frameWidth() +
+                      2 * static_cast<int>(m_bodyEdit->document()->documentMargin());
+    return bodyTop + lines + frame + m_formBody.x();
+}
+
 void CMessageView::LayoutEdits() {
     if (!m_bodyEdit || !m_subjectEdit)
         return;
+    // The subject is as high as its font needs (never lower than the form makes it), its label
+    // stays centred beside it, and the message label and the body move down by what it grew.
+    const int subjectHeight = std::max(m_formSubject.height(), m_subjectEdit->sizeHint().height());
+    const int grown = subjectHeight - m_formSubject.height();
+    m_subjectEdit->setGeometry(m_formSubject.x(), m_formSubject.y(), m_subjectEdit->width(),
+                               subjectHeight);
+    m_subjectLabel->move(m_formSubjectLabel.x(), m_formSubjectLabel.y() + grown / 2);
+    m_messageLabel->move(m_formMessageLabel.x(), m_formMessageLabel.y() + grown);
+    m_bodyEdit->move(m_formBody.x(), m_formBody.y() + grown);
+
     // The body keeps equal margins at left, right and bottom; the subject ends where it does.
     const int m = m_bodyEdit->x();
     const QRect client = rect();

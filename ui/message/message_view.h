@@ -33,12 +33,21 @@ public:
     // leaves the caret after the text, the body focused. The subject is never the target.
     void InsertText(const QString& text);
 
+    // Gives the subject and the body these texts (core bytes) the way an edit by the user would:
+    // each edit replaces only the part that differs, as one step of its undo history, so that
+    // Undo takes the change back. The members follow.
+    void ReplaceTexts(const std::string& subject, const std::string& body);
+
     // Answers WM_TEMPLATE_ERROR (wParam 0 body, 1 subject; lParam the byte position).
     HWND hwnd() const;
 
     QFont messageFont() const;
     // Select Message Font (20002).
     void OnSelectFont();
+
+    // How high the pane wants to be to show the subject and three lines of the body in the
+    // message font.
+    int preferredHeight() const;
 
     QLineEdit* subjectEdit() const { return m_subjectEdit; }
     QPlainTextEdit* bodyEdit() const { return m_bodyEdit; }
@@ -66,5 +75,11 @@ private:
     QLabel* m_messageLabel = nullptr;
     QLineEdit* m_subjectEdit = nullptr;
     QPlainTextEdit* m_bodyEdit = nullptr;
+    // Where the form puts the subject, its label, the message label and the body: the subject
+    // grows to its font, and what lies below it moves down by as much.
+    QRect m_formSubject;
+    QRect m_formSubjectLabel;
+    QRect m_formMessageLabel;
+    QRect m_formBody;
     std::unique_ptr<MessageTarget> m_target;
 };

@@ -59,7 +59,7 @@ CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
       })) {
     setObjectName(QStringLiteral("DatabaseView"));
     registerFieldListClass();
-    BuildDialog(this, kDatabaseForm);
+    BuildForm(kDatabaseForm);
     m_fieldList = qobject_cast<CFieldListBox*>(DlgItemWidget(this, IDC_FIELD_LIST));
     m_emailBox = DlgControl<QComboBox>(this, IDC_EMAIL_FIELD);
     m_separatorEdit = DlgControl<QLineEdit>(this, IDC_SEPARATOR);
@@ -72,6 +72,16 @@ CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
             document()->SetModifiedFlag(true);
     });
     connect(m_fieldList, &CFieldListBox::fieldsChanged, this, &CDatabaseView::FieldsChanged);
+    // The e-mail field renamed in place stays the e-mail field under its new name (as a rename
+    // by Replace does); a name emptied, and so deleted, leaves no e-mail field.
+    connect(m_fieldList, &CFieldListBox::fieldRenamed, this,
+            [this](const std::string& before, const std::string& after) {
+                UpdateData(true);
+                if (before.empty() || after.empty() || before != m_emailField)
+                    return;
+                m_emailField = after;
+                RefreshFields();
+            });
     connect(m_fieldList, &CFieldListBox::editCommitted, this, [this] {
         UpdateData(true);
         RefreshFields();

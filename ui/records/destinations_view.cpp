@@ -3,6 +3,7 @@
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_setup.h"
 #include "core/mailing/send_worker.h"
+#include "core/mime/markdown.h"
 #include "core/platform/messages.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
@@ -55,7 +56,7 @@ CDestinationsView::CDestinationsView(CBrevolinDoc* doc, QWidget* parent)
       })) {
     setObjectName(QStringLiteral("DestinationsView"));
     registerRecordListClass();
-    BuildDialog(this, kDestinationsForm);
+    BuildForm(kDestinationsForm);
     m_recordList = qobject_cast<CRecordListBox*>(DlgItemWidget(this, IDC_RECORD_LIST));
     m_label = DlgControl<QLabel>(this, IDC_RECORDS_LABEL);
     m_recordList->setPreviewTarget(hwnd());
@@ -155,6 +156,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
                                document()->fieldList(),
                                charsPerLine,
                                MailingFolder(CoreFromQt(document()->pathName()))};
+        settings.formatted = document()->messageOptions().formatted;
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())
             settings.fieldList.clear();
@@ -170,6 +172,8 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
             dlg.setSubject(message.subject);
             dlg.setBody(message.body);
             dlg.setRecipient(message.recipient);
+            if (!message.markdown.empty())
+                dlg.setHtml(MarkdownToHtml(message.markdown));
             RunModalDialog(dlg);
         }
     }

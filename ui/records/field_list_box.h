@@ -59,6 +59,8 @@ public:
 signals:
     void fieldsChanged();
     void editCommitted();
+    // A name was changed in place (before the edit closes and editCommitted follows).
+    void fieldRenamed(const std::string& before, const std::string& after);
 
 protected:
     int itemCount() const override { return GetCount(); }
@@ -71,6 +73,9 @@ protected:
     RowLook rowLook(int row) const override;
     void setCurrentRow(int row) override;
     void editClosed() override { emit editCommitted(); }
+    void itemEdited(int, const std::string& before, const std::string& after) override {
+        emit fieldRenamed(before, after);
+    }
     void itemSplit() override { emit fieldsChanged(); }
     void editAlreadyOpen() override;
     void editLostFocus() override { EndEdit(); }

@@ -17,6 +17,8 @@
 namespace {
 
 const QColor kRowGrey(192, 192, 192);
+// Under the found text: a marker colour that stays clear when the row is selected (inverted).
+const QColor kFoundMarker(255, 255, 0);
 
 // Every row is painted by its list; the delegate only hands the row over.
 class RowDelegate : public QStyledItemDelegate {
@@ -143,6 +145,12 @@ void CInPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row
     if (textRect.width() > 0) {
         painter->save();
         painter->setClipRect(textRect);
+        if (row == m_foundRow) {
+            const QRect found = foundRectIn(textRect, row);
+            painter->fillRect(found, kFoundMarker);
+            painter->setPen(Qt::black);
+            painter->drawRect(found.adjusted(0, 0, -1, -1));
+        }
         const QFontMetrics fm(font());
         int left = textRect.left();
         for (const TextRun& run : look.runs) {
@@ -181,6 +189,56 @@ void CInPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row
     painter->restore();
 }
 
+QRect CInPlaceListBox::foundRectIn(const QRect& textRect, int row) const {
+    const std::string text = itemText(row);
+    const std::size_t from = std::min(m_foundOffset, text.size());
+    const std::size_t to = std::min(from + m_foundLength, text.size());
+    const QFontMetrics fm(font());
+    const int left = textRect.left() + fm.horizontalAdvance(QtFromCore(text.substr(0, from)));
+    const int width = std::max(2, fm.horizontalAdvance(QtFromCore(text.substr(from, to - from))));
+    return QRect(left - 1, textRect.top(), width + 2, textRect.height());
+}
+
+QRect CInPlaceListBox::foundTextRect() const {
+    const QRect row = rowRect(m_foundRow);
+    if (row.isEmpty())
+        return QRect();
+    const QRect textRect(QPoint(2, row.top() + 1),
+                         QPoint(row.right() - stateWidth() - 2, row.top() + kRowHeight - 2));
+    return foundRectIn(textRect, m_foundRow);
+}
+
+void CInPlaceListBox::setFoundText(int row, std::size_t offset, std::size_t length) {
+    repaintRow(m_foundRow);
+    m_foundRow = row >= 0 && row < itemCount() ? row : -1;
+    m_foundOffset = offset;
+    m_foundLength = length;
+    repaintRow(m_foundRow);
+}
+
+void CInPlaceListBox::clearFoundText() {
+    if (m_foundRow < 0)
+        return;
+    repaintRow(m_foundRow);
+    m_foundRow = -1;
+}
+
+void CInPlaceListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid() || current.row() != m_foundRow)
+        clearFoundText();
+}
+
+void CInPlaceListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
+    clearFoundText();
+    QTableView::rowsInserted(parent, start, end);
+}
+
+void CInPlaceListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    clearFoundText();
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void CInPlaceListBox::repaintRow(int row) {
     const QRect rect = rowRect(row);
     if (!rect.isEmpty())
@@ -203,6 +261,7 @@ void CInPlaceListBox::BeginEdit() {
     const int row = currentRow();
     if (row < 0 || row >= itemCount())
         return;
+    clearFoundText();
     QRect rect = rowRect(row);
     rect.setRight(rect.right() - stateWidth());
 
@@ -238,9 +297,13 @@ int CInPlaceListBox::EndEdit() {
         // The item takes the edit's text only when the user changed it: the edit holds the text
         // as Unicode, and a byte that is not UTF-8 (a Latin-1 record) would come back as U+FFFD.
         const bool changed = edit->text() != m_editOriginal;
-        const std::string text = changed ? CoreFromQt(edit->text()) : itemText(row);
-        if (changed)
+        const std::string before = itemText(row);
+        const std::string text = changed ? CoreFromQt(edit->text()) : before;
+        if (changed) {
             setItemText(row, text);
+            if (before != text)
+                itemEdited(row, before, text);
+        }
         if (text.empty() && itemCount() > 1) {
             deleteItem(row);
             setCurrentRow(std::min(row, itemCount() - 1));

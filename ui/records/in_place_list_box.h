@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTableView>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ public:
     void paintRow(class QPainter* painter, const QRect& rect, int row, bool selected,
                   bool focus) const;
 
+    // Marks the bytes [offset, offset + length) of row's text as found: they are drawn on a
+    // marker colour, so that the user sees where in the row a search stopped. The mark goes when
+    // another row becomes current, the row is edited or rows come and go.
+    void setFoundText(int row, std::size_t offset, std::size_t length);
+    void clearFoundText();
+    int foundRow() const { return m_foundRow; }
+    // The found bytes' place in the row's text area, in viewport coordinates; empty when none.
+    QRect foundTextRect() const;
+
     // The view's own search by typed letters is off: the rows have no strings to search.
     void keyboardSearch(const QString&) override {}
 
@@ -89,6 +99,10 @@ protected:
     virtual void setCurrentRow(int row) = 0;
     // After BeginEdit has opened an edit.
     virtual void editOpened() {}
+    // EndEdit has stored the edit's text in row, which held before until then (the row may still
+    // be deleted when the text is empty).
+    virtual void itemEdited(int /*row*/, const std::string& /*before*/,
+                            const std::string& /*after*/) {}
     // After EndEdit has closed an edit.
     virtual void editClosed() {}
     // After a split has inserted its new item and made it current.
@@ -110,6 +124,9 @@ protected:
     // Home and End go to the first and the last row; there are no columns to move between.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -122,7 +139,13 @@ private:
     // True when the click was consumed.
     bool handleClick(QMouseEvent* event);
 
+    // The text area of a row and where in it the found bytes lie.
+    QRect foundRectIn(const QRect& textRect, int row) const;
+
     int m_stateCells;
+    int m_foundRow = -1;
+    std::size_t m_foundOffset = 0;
+    std::size_t m_foundLength = 0;
     CNotifyEdit* m_pEdit = nullptr;
     QString m_editOriginal; // the text the edit opened with
     bool m_pressConsumed = false;

@@ -214,6 +214,17 @@ void drawSend(Pixels& px) {
     px.line(0, 11, 2, 11, kNavy);
 }
 
+void drawMessageOptions(Pixels& px) {
+    envelope(px, 0, 4, 12, 9, kPaper);
+    // A paper clip over the envelope's corner.
+    px.line(12, 1, 12, 9, kNavy);
+    px.line(14, 3, 14, 11, kNavy);
+    px.line(13, 0, 13, 0, kNavy);
+    px.line(12, 9, 13, 10, kNavy);
+    px.line(13, 11, 14, 11, kNavy);
+    px.line(10, 3, 10, 8, kNavy);
+}
+
 void drawAbortSend(Pixels& px) {
     envelope(px, 0, 1, 12, 9, kLight);
     QPainter& p = px.painter();
@@ -378,6 +389,9 @@ QImage ToolBarImage(UINT id) {
     case ID_ABORT_SEND:
         drawAbortSend(px);
         break;
+    case ID_MESSAGE_OPTIONS:
+        drawMessageOptions(px);
+        break;
     case ID_CONTEXT_HELP:
         drawContextHelp(px);
         break;
@@ -389,6 +403,34 @@ QImage ToolBarImage(UINT id) {
 
 QIcon ToolBarIcon(UINT id) {
     return QIcon(QPixmap::fromImage(ToolBarImage(id)));
+}
+
+bool IsDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() <
+           palette.color(QPalette::WindowText).lightness();
+}
+
+QImage ToolBarImage(UINT id, const QPalette& palette) {
+    QImage image = ToolBarImage(id).convertToFormat(QImage::Format_ARGB32);
+    if (!IsDarkPalette(palette))
+        return image;
+    // Black and the near-black of smoothed strokes take the ink, keeping their transparency; dark
+    // colours (the navy of Undo) are brightened; the rest of a glyph stays as it is.
+    const QColor ink = palette.color(QPalette::Active, QPalette::ButtonText);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 0 || c.lightness() >= 96)
+                continue;
+            QColor changed = c.hslSaturation() < 64 && c.lightness() < 64 ? ink : c.lighter(200);
+            changed.setAlpha(c.alpha());
+            image.setPixelColor(x, y, changed);
+        }
+    return image;
+}
+
+QIcon ToolBarIcon(UINT id, const QPalette& palette) {
+    return QIcon(QPixmap::fromImage(ToolBarImage(id, palette)));
 }
 
 void SetDialogIcon(QWidget* dialog) {

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 
 class QWidget;
 
@@ -22,6 +23,12 @@ inline constexpr int kToolBarImageHeight = 15;
 // The 16 x 15 image of a tool-bar command; a transparent image for a command without one.
 QImage ToolBarImage(UINT id);
 QIcon ToolBarIcon(UINT id);
+// Whether a palette is a dark one: its window colour is darker than its text.
+bool IsDarkPalette(const QPalette& palette);
+// The button's glyph for a tool bar in this palette: on a dark one, the black outlines and strokes
+// are drawn in the palette's button text colour, so that they stand out from the bar.
+QImage ToolBarImage(UINT id, const QPalette& palette);
+QIcon ToolBarIcon(UINT id, const QPalette& palette);
 
 // Sets the application icon as a window's large and small icon; every dialog calls it when it
 // opens.

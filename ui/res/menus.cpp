@@ -41,6 +41,7 @@ constexpr MenuItemDef kFile129[] = {
     {ID_FILE_SAVE_AS, "Save &As..."},
     kSeparator,
     {ID_SEND_OPTIONS, "Send Options"},
+    {ID_MESSAGE_OPTIONS, "&Message Options..."},
     {ID_SEND, "Send"},
     {ID_SEND_TEST, "Send &Test Message..."},
     {ID_ABORT_SEND, "Abort send"},
@@ -141,6 +142,10 @@ constexpr UINT kToolBar128[] = {
     ID_ABORT_SEND,
     0,
     ID_CONTEXT_HELP,
+    // Buttons of commands added to the program come after the sixteen of the design, so those
+    // keep their places.
+    0,
+    ID_MESSAGE_OPTIONS,
 };
 
 } // namespace

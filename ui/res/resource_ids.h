@@ -68,6 +68,7 @@ inline constexpr UINT ID_DEACTIVATE_ALL = 20005;
 inline constexpr UINT ID_INVERT_ALL = 20006;
 inline constexpr UINT ID_DEACTIVATE_DUPLICATES = 20007;
 inline constexpr UINT ID_SEND_TEST = 20008;
+inline constexpr UINT ID_MESSAGE_OPTIONS = 20010;
 
 // Records, import and export.
 inline constexpr UINT ID_IMPORT_MESSAGE = 32771;

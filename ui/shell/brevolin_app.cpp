@@ -6,6 +6,7 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
+#include "ui/res/file_dialogs.h"
 #include "ui/res/icons.h"
 #include "ui/res/resource_ids.h"
 #include "ui/shell/about_dlg.h"
@@ -194,10 +195,13 @@ void CBrevolinApp::OnFileOpen() {
     QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"), QString(), MailingFileFilter());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    PrepareFileDialog(dialog, FileFolder::Mailings);
     const bool chosen =
         RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (chosen)
-        OpenDocumentFile(dialog.selectedFiles().first());
+    if (!chosen)
+        return;
+    RememberFileFolder(dialog, FileFolder::Mailings);
+    OpenDocumentFile(dialog.selectedFiles().first());
 }
 
 QPrinter* CBrevolinApp::GetPrinter() {

@@ -10,6 +10,7 @@
 #include "ui/res/resource_ids.h"
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/lock_keys.h"
+#include "ui/shell/mdi_placement.h"
 #include "ui/shell/status_bar.h"
 
 #include <QAction>
@@ -81,6 +82,10 @@ int CMainFrame::OnCreate() {
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdiArea);
+    // A window larger than the area (the main window made small, many windows tiled) can still
+    // be reached.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveChildChanged(); });
     UpdateFrameTitle();
     BuildMenus();
@@ -113,11 +118,11 @@ int CMainFrame::OnCreate() {
     OnUpdateCommandUI(ID_VIEW_STATUS_BAR,
                       [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar->isHidden() ? 0 : 1); });
     auto needsWindow = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
-    OnCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    OnCommand(ID_WINDOW_CASCADE, [this] { CascadeWindows(*m_mdiArea); });
     OnUpdateCommandUI(ID_WINDOW_CASCADE, needsWindow);
-    OnCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
+    OnCommand(ID_WINDOW_TILE_HORZ, [this] { TileWindowsHorizontally(*m_mdiArea); });
     OnUpdateCommandUI(ID_WINDOW_TILE_HORZ, needsWindow);
-    OnCommand(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); });
+    OnCommand(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(*m_mdiArea); });
     OnUpdateCommandUI(ID_WINDOW_ARRANGE, needsWindow);
     // There is no help to show: Help Topics and context help stay disabled whoever asks.
     OnUpdateCommandUI(ID_HELP_FINDER, [](CCmdUI& ui) { ui.Enable(FALSE); });
@@ -205,7 +210,7 @@ BOOL CMainFrame::BuildToolBar() {
         }
         // A button whose command no menu carries (context help) is named by its tool tip.
         QAction* action = MakeAction(id, text(PromptPart(id, 1)));
-        action->setIcon(ToolBarIcon(id));
+        action->setIcon(ToolBarIcon(id, palette()));
         action->setIconVisibleInMenu(false);
         m_wndToolBar->addAction(action);
     }
@@ -232,6 +237,10 @@ void CMainFrame::OnActiveChildChanged() {
     QObject::disconnect(m_childTitleChanged);
     QObject::disconnect(m_childStateChanged);
     if (QMdiSubWindow* child = MDIGetActive()) {
+        if (!child->property("brevolinNormalSizeKept").toBool()) {
+            child->setProperty("brevolinNormalSizeKept", true);
+            KeepNormalSizeUsable(*m_mdiArea, *child);
+        }
         m_childTitleChanged =
             connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
         m_childStateChanged = connect(child, &QMdiSubWindow::windowStateChanged, this,
@@ -380,28 +389,6 @@ void CMainFrame::UpdateWindowList(QMenu* menu) {
     }
 }
 
-void CMainFrame::OnWindowArrange() {
-    // Minimised mailing windows line up along the bottom of the area, left to right, row above
-    // row when one row is full.
-    const QRect area = m_mdiArea->viewport()->rect();
-    int x = 0;
-    int bottom = area.bottom() + 1;
-    int rowHeight = 0;
-    for (QMdiSubWindow* w : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!w->isMinimized() || w->isHidden())
-            continue;
-        const QSize s = w->size();
-        if (x > 0 && x + s.width() > area.width()) {
-            x = 0;
-            bottom -= rowHeight;
-            rowHeight = 0;
-        }
-        w->move(x, bottom - s.height());
-        x += s.width();
-        rowHeight = std::max(rowHeight, s.height());
-    }
-}
-
 QAction* CMainFrame::CommandAction(UINT id) const {
     const auto it = m_actions.find(id);
     return it == m_actions.end() ? nullptr : it->second;
@@ -440,6 +427,15 @@ LRESULT CMainFrame::OnSendStatus(WPARAM, LPARAM lParam) {
     const char* status = reinterpret_cast<const char*>(lParam);
     SetMessageText(status ? QtFromCore(status) : QString());
     return 0;
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    // The glyphs follow the desktop's palette, also when it changes while the program runs.
+    if (event->type() == QEvent::PaletteChange && m_wndToolBar)
+        for (QAction* action : m_wndToolBar->actions())
+            if (!action->isSeparator())
+                action->setIcon(ToolBarIcon(action->data().toUInt(), palette()));
+    QMainWindow::changeEvent(event);
 }
 
 bool CMainFrame::event(QEvent* event) {

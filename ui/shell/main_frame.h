@@ -92,6 +92,7 @@ protected:
     int OnCreate();
 
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -116,7 +117,6 @@ private:
     void UpdateMenu(QMenu* menu);
     void UpdateRecentFileMenu(QMenu* menu);
     void UpdateWindowList(QMenu* menu);
-    void OnWindowArrange();
     void OnIdle();
 
     std::unique_ptr<MessageTarget> m_target;

@@ -1,0 +1,85 @@
+#include "ui/res/file_dialogs.h"
+
+#include "core/platform/qt_text.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace {
+
+// Big enough for a name column of about forty characters beside size, type and date.
+constexpr int kDialogWidth = 780;
+constexpr int kDialogHeight = 480;
+
+// Every column but the name is as wide as its widest entry, also as the sizes and dates come in
+// after the folder has been read; the name takes the rest.
+void sizeColumns(QTreeView* view) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    if (header->count() == 0)
+        return;
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+} // namespace
+
+const StringSetting& FileFolderSetting(FileFolder kind) {
+    switch (kind) {
+    case FileFolder::Mailings:
+        return profile::MailingFolder;
+    case FileFolder::TextFiles:
+        return profile::TextFileFolder;
+    case FileFolder::CsvFiles:
+        return profile::CsvFileFolder;
+    case FileFolder::InputFiles:
+        return profile::InputFileFolder;
+    case FileFolder::LogFiles:
+        return profile::LogFileFolder;
+    case FileFolder::CaFiles:
+        return profile::CaFileFolder;
+    }
+    return profile::TextFileFolder;
+}
+
+QString LastFileFolder(FileFolder kind) {
+    const QString folder = QtFromCore(GetProfileString(FileFolderSetting(kind)));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    return folder;
+}
+
+void RememberFileFolderOf(const QString& path, FileFolder kind) {
+    if (path.isEmpty())
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        WriteProfileString(FileFolderSetting(kind), CoreFromQt(QDir::cleanPath(folder)));
+}
+
+void PrepareFileDialog(QFileDialog& dialog, FileFolder kind) {
+    if (const QString folder = LastFileFolder(kind); !folder.isEmpty())
+        dialog.setDirectory(folder);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(dialog.size().expandedTo(QSize(kDialogWidth, kDialogHeight)));
+    // The program's own dialog has a details view to size; a desktop's native one sizes itself.
+    auto* view = dialog.findChild<QTreeView*>();
+    if (!view)
+        return;
+    sizeColumns(view);
+    // The header may learn of its columns only once the model has them.
+    if (QAbstractItemModel* model = view->model())
+        QObject::connect(model, &QAbstractItemModel::columnsInserted, view,
+                         [view] { sizeColumns(view); });
+}
+
+void RememberFileFolder(const QFileDialog& dialog, FileFolder kind) {
+    const QStringList files = dialog.selectedFiles();
+    if (!files.isEmpty())
+        RememberFileFolderOf(files.constFirst(), kind);
+}
