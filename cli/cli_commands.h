@@ -14,3 +14,4 @@ inline constexpr int kExitUsage = 2;       // bad command line
 inline constexpr int kExitBadMailing = 3;  // the mailing could not be read or written
 inline constexpr int kExitSettings = 4;    // no server or sender to send with
 inline constexpr int kExitCheckFailed = 5; // records without an address, a template error
+inline constexpr int kExitNothingToSend = 6; // the mailing has no active record

@@ -19,8 +19,13 @@ const std::vector<CommandHelp> kCommandHelp = {
   attempt with the server's last reply, and one when it ends. Ctrl-C, SIGTERM
   and SIGHUP stop the run after the current record, like Abort send.
   Afterwards the mailing is written back with its delivered records marked and
-  every record dealt with deactivated, so that a second run sends only to the
-  records that are left. While it runs, each delivered record is written to
+  inactive; a record that could not be delivered stays active and unmarked, so
+  that a second run sends exactly to the records that are left. Each failed
+  attempt's status line says why (the server's reply, or the client's reason:
+  connection refused, no such host, a time-out, TLS). A failure that does not
+  depend on the recipient (no connection, TLS, the greeting, the sender or the
+  login refused) ends the run after that record's attempts; a recipient
+  refused for good (5xx) is not tried again. While it runs, each delivered record is written to
   MAILING.bvl.journal at once; if the run is killed, the next open of the
   mailing marks those records before anything else, so none of them is sent
   twice. A mailing that another copy of Brevolin is sending is refused, and so
@@ -234,6 +239,7 @@ const ExitStatusHelp kExitStatusHelp[] = {
                     "used"},
     {kExitCheckFailed, "check: an active record has no valid address, a file insert cannot be\n"
                        "     read, or a template holds an error (send, check)"},
+    {kExitNothingToSend, "nothing to send: the mailing has no active record (send)"},
 };
 
 std::string exitStatusText() {

@@ -1,6 +1,7 @@
 #include "cli/dry_run.h"
 
 #include "core/smtp/smtp_client.h"
+#include "core/smtp/smtp_session.h"
 
 #include <QDir>
 
@@ -41,6 +42,10 @@ public:
     DeliverFunction delivery(std::FILE* out) override {
         return [this, out](const std::string& to, const std::string& subject,
                            const std::string& body) -> SmtpResult {
+            if (SmtpResult refused = CheckRecipients(to); !refused) {
+                std::fprintf(out, "brevolin-cli: %s\n", refused.reason.c_str());
+                return refused;
+            }
             char name[32];
             std::snprintf(name, sizeof name, "/%05d.eml", ++m_count);
             const std::string path = m_dir + name;
@@ -81,6 +86,10 @@ public:
                            const std::string& body) -> SmtpResult {
             if (m_failed)
                 return writeFailed();
+            if (SmtpResult refused = CheckRecipients(to); !refused) {
+                std::fprintf(out, "brevolin-cli: %s\n", refused.reason.c_str());
+                return refused;
+            }
             AppendMboxMessage(m_buffer, m_sender, std::time(nullptr),
                               DryRunMessageText(m_sender, to, subject, body));
             if (m_buffer.size() >= kBufferSize && !flush()) {
@@ -133,9 +142,10 @@ private:
 
 std::string DryRunMessageText(const std::string& sender, const std::string& to,
                               const std::string& subject, const std::string& body) {
-    // The server is not asked: the body goes as a server that takes 8BITMIME gets it. The
-    // envelope is what the RCPT commands would carry: the addresses cut apart as the send cuts
-    // them, so no line break of the record's reaches this header line.
+    // The server is not asked: the body goes as a server that takes 8BITMIME and SMTPUTF8 gets
+    // it. The envelope is what the RCPT commands would carry: the addresses cut apart as the send
+    // cuts them (and checked as it checks them), so no line break of the record's reaches this
+    // header line.
     std::string envelope;
     for (const std::string& address : SplitRecipients(to))
         envelope += (envelope.empty() ? "" : ", ") + address;

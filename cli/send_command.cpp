@@ -21,7 +21,6 @@
 #include "core/platform/visible_text.h"
 #include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
-#include "core/smtp/smtp_delivery.h"
 #include "core/smtp/smtp_session.h"
 
 #include <QCoreApplication>
@@ -77,23 +76,6 @@ std::optional<std::string> logPathOverride(const CliOptions& options) {
 }
 
 int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress);
-
-// The messages over SmtpDelivery (up to perConnection over one connection), with why an attempt
-// failed on a line of its own where the client can tell. A
-// failure that ends the run is left to the worker, which shows it in its box.
-DeliverFunction reportingDelivery(std::FILE* out, SmtpSettings smtp, int perConnection) {
-    // Held by the job: the connection ends with QUIT when the worker lets go of the job.
-    auto delivery = std::make_shared<SmtpDelivery>(std::move(smtp), perConnection);
-    return [out, delivery](const std::string& to, const std::string& subject,
-                           const std::string& body) {
-        SmtpResult result = delivery->deliver(to, subject, body);
-        if (!result && !result.reason.empty() && !result.endsRun) {
-            std::fprintf(out, "brevolin-cli: %s\n", VisibleText(result.reason).c_str());
-            std::fflush(out);
-        }
-        return result;
-    };
-}
 
 // send --test: one merged message to one address, outside any run; the mailing is only read.
 int runTestSend(const CliOptions& options, std::FILE* out) {
@@ -255,10 +237,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     }
     if (!dryRun && !ApplyLoginOptions(options, smtp, out))
         return kExitSettings;
-    if (!dryRun && (settings.server.empty() || settings.sender.empty())) {
+    // A dry run writes the messages a send would deliver: From and Sender need the sender too.
+    const bool noServer = !dryRun && settings.server.empty();
+    if (noServer || settings.sender.empty()) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
-                     settings.server.empty() ? "SMTP server" : "sender address",
-                     settings.server.empty() ? "--server" : "--sender");
+                     noServer ? "SMTP server" : "sender address",
+                     noServer ? "--server" : "--sender");
         return kExitSettings;
     }
     // Before anything is sent: what can be found out without a server (a refusal leaves the
@@ -286,7 +270,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
-    SetSendExceptionPrompt([out, failureAnswer](const std::string& address) {
+    SetSendExceptionPrompt([out, failureAnswer](const std::string& address, const std::string&) {
         std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
                      VisibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
         std::fflush(out);
@@ -305,10 +289,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    if (dryRun)
+    const std::string logPath = job->logPath;
+    // A real send delivers with the job's settings; why an attempt failed is in its status line.
+    if (dryRun) {
         job->deliver = dryRunOutput->delivery(out);
-    else
-        job->deliver = reportingDelivery(out, smtp, job->messagesPerConnection);
+        job->dryRunTarget = options.dryRunDir ? *options.dryRunDir : *options.dryRunMbox;
+    }
     const auto report = job->report;
     // Held here too: the signal handler may clear the flag after the worker has deleted its job.
     const auto sending = job->sending;
@@ -360,6 +346,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return kExitBadMailing;
     }
     // Records left out by --skip-invalid were asked for: they do not count against the run.
+    if (report->nothingToSend)
+        return kExitNothingToSend;
     const bool allSent = report->end == SendReport::End::Finished && report->failed == 0;
     return allSent ? kExitOk : kExitNotAllSent;
 }

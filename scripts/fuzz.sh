@@ -12,8 +12,9 @@ artifacts="${BREVOLIN_FUZZ_ARTIFACTS:-$build/artifacts}"
 "$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DBREVOLIN_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_bvl_file fuzz_template fuzz_records_text fuzz_csv fuzz_host_port fuzz_smtp_session
-    fuzz_spreadsheet)
+# Every target fuzz/CMakeLists.txt declares, so that a new one is run without being listed here.
+mapfile -t targets < <(sed -n 's/^brevolin_add_fuzzer(\(fuzz_[a-z0-9_]*\).*/\1/p' \
+    "$root/fuzz/CMakeLists.txt")
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 mkdir -p "$artifacts"

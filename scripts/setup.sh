@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Brevolin needs on a Debian machine: the compiler,
-# CMake and Qt 6 to build; GoogleTest, Python's aiosmtpd and Postfix (for its smtp-sink tool, the
-# mail server left unconfigured) for the tests; the benchmark library for bench/; clang for
-# scripts/fuzz.sh; help2man for the manual page; dpkg-dev, lintian and desktop-file-utils to build
-# and check the Debian package; bash-completion to test the completion.
+# CMake, Qt 6 and libidn2 to build; GoogleTest, Python's aiosmtpd and Postfix (for its smtp-sink
+# tool, the mail server left unconfigured) for the tests; the benchmark library for bench/; clang
+# for scripts/fuzz.sh; help2man for the manual page; dpkg-dev, lintian and desktop-file-utils to
+# build and check the Debian package; bash-completion to test the completion.
 # Idempotent: when every package is already there it returns at once.
 set -euo pipefail
 
@@ -16,7 +16,7 @@ packages=(
     fonts-dejavu-core
     clang-format
     clang libclang-rt-14-dev
-    libssl-dev openssl qtkeychain-qt6-dev
+    libssl-dev openssl qtkeychain-qt6-dev libidn2-dev
     libgmime-3.0-dev libmd4c-dev libmd4c-html0-dev
     libquazip1-qt6-dev
     help2man dpkg-dev file lintian desktop-file-utils bash-completion

@@ -60,6 +60,68 @@ int TimeoutMs() {
     return SocketTimeoutMs();
 }
 
+// A name look-up bounded by the time-out: the system's resolver may wait on a slow name server
+// for as long as it likes, and the send (with the mail mutex) with it. The look-up runs in the C
+// library's own thread (getaddrinfo_a). One that is still running when the time is up and cannot
+// be cancelled is left to finish there, with its request, which the resolver still writes to:
+// that request is never freed.
+int ResolveWithin(const std::string& host, const std::string& port, int timeoutMs, addrinfo** out) {
+    struct Request {
+        gaicb lookup{};
+        addrinfo hints{};
+        std::string host;
+        std::string port;
+    };
+    auto* request = new (std::nothrow) Request;
+    if (request == nullptr)
+        return GENSOCK_ERR_MEMORY;
+    request->host = host;
+    request->port = port;
+    request->hints.ai_family = AF_UNSPEC;
+    request->hints.ai_socktype = SOCK_STREAM;
+    request->hints.ai_protocol = IPPROTO_TCP;
+    request->hints.ai_flags = AI_NUMERICSERV;
+    request->lookup.ar_name = request->host.c_str();
+    request->lookup.ar_service = request->port.c_str();
+    request->lookup.ar_request = &request->hints;
+    gaicb* lookups[1] = {&request->lookup};
+    if (::getaddrinfo_a(GAI_NOWAIT, lookups, 1, nullptr) != 0) {
+        delete request;
+        return GENSOCK_ERR_HOST;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = ::gai_error(&request->lookup);
+    while (status == EAI_INPROGRESS) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        const timespec wait{static_cast<time_t>(left / 1000000000),
+                            static_cast<long>(left % 1000000000)};
+        ::gai_suspend(lookups, 1, &wait);
+        status = ::gai_error(&request->lookup);
+    }
+    if (status == EAI_INPROGRESS) {
+        if (::gai_cancel(&request->lookup) != EAI_CANCELED &&
+            ::gai_error(&request->lookup) == EAI_INPROGRESS)
+            return GENSOCK_ERR_TIMEOUT; // still the resolver's: left to it
+        status = ::gai_error(&request->lookup);
+        if (status == EAI_INPROGRESS || status == EAI_CANCELED) {
+            delete request;
+            return GENSOCK_ERR_TIMEOUT;
+        }
+    }
+    addrinfo* list = request->lookup.ar_result;
+    delete request;
+    if (status != 0 || list == nullptr) {
+        if (list != nullptr)
+            ::freeaddrinfo(list);
+        return GENSOCK_ERR_HOST;
+    }
+    *out = list;
+    return GENSOCK_OK;
+}
+
 int ConnectOne(const addrinfo* ai, int timeoutMs, int* fdOut) {
     const int fd =
         ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
@@ -190,16 +252,11 @@ int gensock_connect(const char* host, const char* service, gensock_socket* out) 
                 return rc;
         }
 
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_protocol = IPPROTO_TCP;
-        hints.ai_flags = AI_NUMERICSERV;
-        addrinfo* list = nullptr;
-        if (::getaddrinfo(split->host.c_str(), port.c_str(), &hints, &list) != 0 || !list)
-            return GENSOCK_ERR_HOST;
-
         const int timeoutMs = TimeoutMs();
+        addrinfo* list = nullptr;
+        if (const int rc = ResolveWithin(split->host, port, timeoutMs, &list); rc != GENSOCK_OK)
+            return rc;
+
         int fd = -1;
         int rc = GENSOCK_ERR_CONNECT;
         for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {

@@ -41,7 +41,8 @@ enum {
     GENSOCK_ERR_SERVICE = 4014,    // the service name is unknown; try again with a port number
 };
 
-// Connects to host at service and stores the connection in *out (set to 0 on failure).
+// Connects to host at service and stores the connection in *out (set to 0 on failure). The name
+// look-up and each connection attempt are bounded by the time-out (GENSOCK_ERR_TIMEOUT).
 GENSOCK_API int gensock_connect(const char* host, const char* service, gensock_socket* out);
 // Stores the next received byte in *ch. With nowait 0 the call waits for one (up to the
 // time-out); otherwise it returns GENSOCK_ERR_NO_DATA at once when none has arrived.

@@ -26,13 +26,13 @@ SendExceptionPrompt SetSendExceptionPrompt(SendExceptionPrompt prompt) {
     return previous;
 }
 
-int AskSendException(const std::string& address) {
+int AskSendException(const std::string& address, const std::string& why) {
     SendExceptionPrompt prompt;
     {
         std::lock_guard guard(promptLock());
         prompt = installed();
     }
     if (prompt)
-        return prompt(address);
+        return prompt(address, why);
     return GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
 }

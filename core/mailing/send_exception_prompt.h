@@ -5,11 +5,13 @@
 #include <functional>
 #include <string>
 
-using SendExceptionPrompt = std::function<int(const std::string& address)>;
+// why: the reason the last attempt failed, shown under the address.
+using SendExceptionPrompt =
+    std::function<int(const std::string& address, const std::string& why)>;
 
 // Installs the prompt and returns the previous one. With none installed, the answer is the
 // "Exception Dialog Default" setting, given at once.
 SendExceptionPrompt SetSendExceptionPrompt(SendExceptionPrompt prompt);
 
 // Asks the installed prompt about the failed recipient; IDOK = continue, IDCANCEL = stop.
-int AskSendException(const std::string& address);
+int AskSendException(const std::string& address, const std::string& why = {});

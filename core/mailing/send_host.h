@@ -31,7 +31,8 @@ public:
     // The cursor goes idle; the next nextRecord starts at the first record.
     virtual void resetCursor() = 0;
     // The record at the cursor has been dealt with: delivered (marked, then made inactive) or not
-    // (made inactive). A record the user chose to stop on gets no call.
+    // (made inactive). The worker calls it for delivered records only: a record that failed, or
+    // that the user chose to stop on, gets no call and stays active for the next Send.
     virtual void recordDone(bool delivered) = 0;
     // "Sending to ..." and the counters, for the status bar.
     virtual void showStatus(const std::string& text) = 0;

@@ -35,6 +35,8 @@ struct SendReport {
     std::atomic<std::int64_t> waitingSince{0};
     std::atomic<std::int64_t> waitedNs{0};
     std::atomic<std::int64_t> waitedAtCount{0};
+    // Set when the run found no active record to send.
+    std::atomic<bool> nothingToSend{false};
     // Set once the send log could not be written (the run goes on without it); logWarning, what
     // to tell the user, is written once before logFailed is set and never again.
     std::atomic<bool> logFailed{false};
@@ -110,4 +112,7 @@ struct SendJob {
     // mailing/send_check.h): the user was told of them before the run and chose to send to the
     // others.
     bool skipInvalidRecipients = false;
+    // For a dry run, where deliver writes the messages (a folder or a file): the progress and
+    // the last box say what was written there, never that anything was sent.
+    std::string dryRunTarget;
 };

@@ -3,12 +3,12 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 
-#include <QFile>
-
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,13 +56,22 @@ void CSendStatusFile::Record(std::string_view address, const SmtpResult& result)
     if (m_path.empty() || m_failed)
         return;
     if (m_fd < 0) {
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
+        // As for the send log: only ever the file of that name itself, never through a link, a
+        // FIFO or into another user's file.
+        m_fd = ::open(m_path.c_str(),
+                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid()) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = -1;
             m_failed = true;
             return;
         }
+        ::fcntl(m_fd, F_SETFL, O_APPEND);
         // A new file starts with the line that names it.
-        if (::lseek(m_fd, 0, SEEK_END) == 0 && !WriteAll(m_fd, std::string(kFirstLine) + "\n")) {
+        if (st.st_size == 0 && !WriteAll(m_fd, std::string(kFirstLine) + "\n")) {
             m_failed = true;
             return;
         }
@@ -75,37 +84,61 @@ void CSendStatusFile::Record(std::string_view address, const SmtpResult& result)
 }
 
 Result<SendStatusTable> ReadSendStatus(const std::string& path) {
+    using Out = Result<SendStatusTable>;
     SendStatusTable table;
-    QFile file(QString::fromStdString(path));
-    if (!file.exists())
+    if (path.empty())
         return table;
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<SendStatusTable>::failure(
-            FormatString(LoadString(IDS_STATUS_UNREADABLE).c_str(), path.c_str(),
-                         file.errorString().toUtf8().constData()));
-    const QByteArray first = file.readLine().trimmed();
-    if (first.toStdString() != kFirstLine)
-        return Result<SendStatusTable>::failure(
-            FormatString(LoadString(IDS_STATUS_NOT_STATUS).c_str(), path.c_str()));
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine();
-        // A line cut off by a crash has no LF: it says nothing for sure.
-        if (!raw.endsWith('\n'))
-            break;
-        const std::string line = raw.chopped(1).toStdString();
-        const size_t tab = line.find('\t');
-        const size_t tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
-        if (tab2 == std::string::npos)
+    const auto refuse = [&](const std::string& reason) {
+        return Out::failure(
+            FormatString(LoadString(IDS_STATUS_UNREADABLE).c_str(), path.c_str(), reason.c_str()));
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return table; // nothing sent yet
+        return refuse(errno == ELOOP ? LoadString(IDS_FILE_IS_LINK) : std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(LoadString(IDS_FILE_NOT_REGULAR));
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
             continue;
-        const std::string_view result = std::string_view(line).substr(0, tab);
+        if (n < 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            return refuse(reason);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+
+    std::string_view rest = bytes;
+    const size_t firstEnd = rest.find('\n');
+    if (firstEnd == std::string_view::npos || rest.substr(0, firstEnd) != kFirstLine)
+        return Out::failure(FormatString(LoadString(IDS_STATUS_NOT_STATUS).c_str(), path.c_str()));
+    rest.remove_prefix(firstEnd + 1);
+    // A last line without its LF was cut off by a crash: it says nothing for sure.
+    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        const size_t tab = line.find('\t');
+        const size_t tab2 = tab == std::string_view::npos ? tab : line.find('\t', tab + 1);
+        if (tab2 == std::string_view::npos)
+            continue;
+        const std::string_view result = line.substr(0, tab);
         if (result != kSent && result != kFailed)
             continue;
-        table[line.substr(tab + 1, tab2 - tab - 1)] = {result == kSent, line.substr(tab2 + 1)};
+        table[std::string(line.substr(tab + 1, tab2 - tab - 1))] = {
+            result == kSent, std::string(line.substr(tab2 + 1))};
     }
-    if (file.error() != QFileDevice::NoError)
-        return Result<SendStatusTable>::failure(
-            FormatString(LoadString(IDS_STATUS_UNREADABLE).c_str(), path.c_str(),
-                         file.errorString().toUtf8().constData()));
     return table;
 }
 

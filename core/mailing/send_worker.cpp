@@ -3,6 +3,7 @@
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
+#include "core/mailing/send_failure.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_pace.h"
 #include "core/mailing/send_progress.h"
@@ -253,7 +254,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // separate calls would be.
     std::string recordText;
     bool haveRecord = nextRecord(job->host, sending, recordText);
+    const bool noActiveRecord = !haveRecord && sending != 0;
     int skipped = 0;
+    bool answeredNo = false;
+    // Why the last record that failed did: the text the end of the run gives.
+    std::string lastWhy;
+    // Set when a failure that every further record would meet ended the run.
+    bool stoppedForAll = false;
     while (haveRecord) {
         if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
             ++skipped;
@@ -281,14 +288,22 @@ unsigned SendThreadProc(SendJob* rawJob) {
             break;
 
         int retry = 0;
-        // "Sending to " and the address, then the counters and the retry index as they stand.
+        // Why the latest attempt failed; empty before the first failure.
+        std::string why;
+        // "Sending to " and the address, then the counters and the retry index as they stand,
+        // and once an attempt has failed, why.
         const auto progressText = [&] {
-            return "Sending to " + address + FormatProgress(sent, failed, retry);
+            std::string text =
+                job->dryRunTarget.empty()
+                    ? "Sending to " + address + FormatProgress(sent, failed, retry)
+                    : FormatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(), address.c_str(), sent);
+            if (!why.empty())
+                text += " (" + why + ")";
+            return text;
         };
         postStatus(job->host, progressText());
-        // A failure that every attempt would meet again (a refused login, a certificate that
-        // fails verification) ends the run at once: repeated bad logins lock accounts.
-        std::string endsRunText;
+        FailureScope scope = FailureScope::Attempt;
+        bool delivered = false;
         // A refusal for the server's own limit (too many connections, logins, messages) says
         // nothing about the record: after the pause it is tried again on a new connection, and
         // the attempt does not count, up to kLimitWaitPerRecord in all.
@@ -299,12 +314,12 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 pace.WaitForTurn();
             const SmtpResult result = deliver(address, message.subject, message.body);
             log.attempt(address, retry + 1, retryCount, result);
-            if (result)
-                break;
-            if (result.endsRun) {
-                endsRunText = result.reason;
+            if (result) {
+                delivered = true;
+                why.clear();
                 break;
             }
+            why = SmtpFailureWhy(result);
             if (result.tooMany && limitWaited < kLimitWaitPerRecord) {
                 const std::chrono::seconds wait{job->sleepTime > 0 ? job->sleepTime : 1};
                 limitWaited += wait;
@@ -318,6 +333,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 postStatus(job->host, progressText());
                 continue;
             }
+            scope = FailureScopeOf(result);
+            // No further attempt can succeed: a refusal for good of this message or recipient,
+            // or a failure that ends the run at once (repeated bad logins lock accounts).
+            if (scope == FailureScope::Record || scope == FailureScope::RunNow)
+                break;
             pauseSeconds(job->sleepTime);
             ++retry;
             postStatus(job->host, progressText());
@@ -335,42 +355,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 CountedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
-        if (!endsRunText.empty()) {
-            ++failed;
-            publishCounts();
-            sendStatus(job->host, progressText());
-            {
-                CSendWaitScope waiting(job->report.get());
-                ShowBox(endsRunText);
-            }
-            finalText = LoadString(IDS_SEND_ERROR);
-            end = SendReport::End::StoppedAfterFailure;
-            resetCursor(job->host);
-            break;
-        }
-        if (retry == retryCount) {
-            ++failed;
-            publishCounts();
-            sendStatus(job->host, progressText());
-            int answer = IDOK;
-            {
-                CSendWaitScope waiting(job->report.get());
-                answer = AskSendException(address);
-            }
-            ApplyToolTipSetting();
-            if (answer != IDOK) {
-                finalText = LoadString(IDS_SEND_ERROR);
-                end = SendReport::End::StoppedAfterFailure;
-                resetCursor(job->host);
-                break;
-            }
-            finalText = LoadString(IDS_SENT_NOT_TO_ALL);
-            haveRecord = false;
-            CallHost(job->host, [&](SendHost& h) {
-                h.recordDone(false);
-                haveRecord = nextRecord(h, sending, recordText);
-            });
-        } else {
+        if (delivered) {
             ++sent;
             publishCounts();
             const std::string text = progressText();
@@ -380,15 +365,45 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 h.recordDone(true);
                 haveRecord = nextRecord(h, sending, recordText);
             });
+            continue;
         }
+
+        // The record failed. It stays active and unmarked, so that the next Send tries it again.
+        ++failed;
+        publishCounts();
+        sendStatus(job->host, progressText());
+        lastWhy = why;
+        if (scope == FailureScope::Run || scope == FailureScope::RunNow) {
+            // Every further record would fail the same way: the run ends here, and this record
+            // and the rest stay as they are.
+            stoppedForAll = true;
+            end = SendReport::End::StoppedAfterFailure;
+            resetCursor(job->host);
+            break;
+        }
+        int answer = IDOK;
+        {
+            CSendWaitScope waiting(job->report.get());
+            answer = AskSendException(address, why);
+        }
+        ApplyToolTipSetting();
+        if (answer != IDOK) {
+            answeredNo = true;
+            end = SendReport::End::StoppedAfterFailure;
+            resetCursor(job->host);
+            break;
+        }
+        haveRecord = nextRecord(job->host, sending, recordText);
     }
 
     // The connection ends before the run's last boxes wait for the user.
     if (smtp)
         smtp->finish();
     resetCursor(job->host);
-    if (skipped > 0 && end == SendReport::End::Finished && failed == 0)
-        finalText = LoadString(IDS_SENT_NOT_TO_ALL);
+    finalText = EndOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
+                              lastWhy, job->dryRunTarget});
+    if (job->report)
+        job->report->nothingToSend = noActiveRecord;
     // A host that stopped the run (its journal could not be written) has not aborted it: the run
     // failed, and its reason is the last word.
     const std::string stopReason = job->report ? job->report->stopReason() : std::string();
@@ -411,6 +426,44 @@ unsigned SendThreadProc(SendJob* rawJob) {
     job.reset();
     ShowBox(finalText);
     return 0;
+}
+
+std::string EndOfRunText(const RunOutcome& outcome) {
+    if (outcome.noActiveRecord)
+        return LoadString(IDS_NO_ACTIVE_RECORD);
+    // The texts end the reason with their own full stop.
+    RunOutcome run = outcome;
+    while (!run.why.empty() && run.why.back() == '.')
+        run.why.pop_back();
+    const auto stillActive = [&] {
+        return FormatString(
+            LoadString(run.failed == 1 ? IDS_ONE_RECORD_TO_RETRY : IDS_RECORDS_TO_RETRY).c_str(),
+            run.failed);
+    };
+    std::string text;
+    if (run.stoppedForAll) {
+        // Neither this record nor those after it were dealt with.
+        text = run.sent == 0 ? FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str())
+                             : FormatString(LoadString(IDS_STOPPED_AFTER_SENT).c_str(), run.sent,
+                                            run.why.c_str());
+        text += "\n" + LoadString(IDS_REST_STILL_ACTIVE);
+    } else if (run.sent == 0 && run.failed > 0) {
+        text = FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str());
+        text += "\n" + stillActive();
+    } else if (run.failed > 0) {
+        text = LoadString(run.answeredNo ? IDS_SEND_ERROR : IDS_SENT_NOT_TO_ALL);
+        text += "\n" + stillActive();
+    } else if (!run.dryRunTarget.empty()) {
+        text = FormatString(LoadString(IDS_DRY_RUN_WRITTEN).c_str(), run.sent,
+                            run.dryRunTarget.c_str());
+    } else if (run.skipped > 0) {
+        text = LoadString(IDS_SENT_NOT_TO_ALL);
+    } else {
+        text = LoadString(IDS_MESSAGE_SENT);
+    }
+    if (run.skipped > 0)
+        text += "\n" + FormatString(LoadString(IDS_RECORDS_SKIPPED).c_str(), run.skipped);
+    return text;
 }
 
 std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {

@@ -27,6 +27,24 @@ using SendCompletion = std::function<void(const SendReport& report)>;
 // console joins it only once done has reached its own thread (platform/cross_thread.h).
 std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done = {});
 
+// What a run came to, for the text of its last box.
+struct RunOutcome {
+    bool noActiveRecord = false; // there was nothing to send
+    int sent = 0;
+    int failed = 0;             // records whose attempts all failed; they stay active
+    int skipped = 0;            // records left out for want of a valid address
+    bool answeredNo = false;    // the user stopped the run after a failed record
+    bool stoppedForAll = false; // a failure every further record would meet stopped the run
+    std::string why{};          // why the last failed record failed
+    std::string dryRunTarget{}; // where a dry run wrote the messages; empty for a real send
+};
+
+// The last box of a run: "Message Sent!" when every active record was delivered; "There is no
+// active record to send."; "No message was sent: WHY." when none was; the texts of a run that
+// left records out, each followed by how many failed and that Send tries them again; "N messages
+// written to DIR" for a dry run.
+std::string EndOfRunText(const RunOutcome& run);
+
 // "%4d msg. sent %4d msg. failed " followed, for a retry index other than 0, by "%2dst retry",
 // "%2dnd retry", "%2drd retry" or "%2dth retry".
 std::string FormatProgress(int sent, int failed, int retry);

@@ -41,6 +41,32 @@ inline constexpr UINT IDS_SEND_TO_THE_OTHERS = 32960; // the others' count, "%d"
 inline constexpr UINT IDS_NO_VALID_RECORD = 32961;
 inline constexpr UINT IDS_FILES_UNREADABLE = 32962;
 
+// Why an SMTP attempt failed where the server said nothing: the server ("%s"), the seconds of
+// the time-out and the library's code ("%d").
+inline constexpr UINT IDS_SMTP_NO_SUCH_HOST = 32970;
+inline constexpr UINT IDS_SMTP_REFUSED = 32971;
+inline constexpr UINT IDS_SMTP_CONNECT_TIMEOUT = 32972;
+inline constexpr UINT IDS_SMTP_BAD_SERVER = 32973;
+inline constexpr UINT IDS_SMTP_NO_CONNECTION = 32974;
+inline constexpr UINT IDS_SMTP_REPLY_TIMEOUT = 32975;
+inline constexpr UINT IDS_SMTP_CLOSED = 32976;
+inline constexpr UINT IDS_SMTP_REPLY_TOO_LONG = 32977;
+inline constexpr UINT IDS_SMTP_REPLY_BROKEN = 32978;
+inline constexpr UINT IDS_SMTP_NO_LIBRARY = 32979;
+inline constexpr UINT IDS_SMTP_NO_HOST_NAME = 32980;
+
+// The end of a run where not everything went: the reason ("%s"), the counts ("%d"), the folder or
+// file of a dry run ("%s").
+inline constexpr UINT IDS_NO_ACTIVE_RECORD = 32985;
+inline constexpr UINT IDS_NOTHING_SENT = 32986;
+inline constexpr UINT IDS_STOPPED_AFTER_SENT = 32987;
+inline constexpr UINT IDS_ONE_RECORD_TO_RETRY = 32988;
+inline constexpr UINT IDS_RECORDS_TO_RETRY = 32989;
+inline constexpr UINT IDS_RECORDS_SKIPPED = 32990;
+inline constexpr UINT IDS_DRY_RUN_WRITTEN = 32991;
+inline constexpr UINT IDS_DRY_RUN_PROGRESS = 32992;
+inline constexpr UINT IDS_REST_STILL_ACTIVE = 32993;
+
 // CSV import: the refusals (nothing is changed), the lines of the message after an import
 // (formatted with counts and row numbers, "%lld") and the status text of a Windows-1252 file.
 inline constexpr UINT IDS_CSV_NO_HEADING = 32832;
@@ -94,6 +120,7 @@ inline constexpr UINT IDS_SHEET_NO_HEADING = 32884; // the sheet ("%s")
 // Headings that the template language could not name, with the names they were given ("%s").
 inline constexpr UINT IDS_HEADINGS_RENAMED = 32885;
 inline constexpr UINT IDS_SHEET_NOT_FOUND = 32886; // the name asked for, the names there ("%s")
+inline constexpr UINT IDS_SHEET_PART_TOO_LARGE = 32887; // the part ("%s"), the limit in MB
 // Where Find stopped in a record: the record's number, the field's number and name, the
 // character's number in the field ("%d", "%d", "%s", "%lld"); without fields, the record's and the
 // character's number ("%d", "%lld").
@@ -166,6 +193,11 @@ inline constexpr UINT IDS_SENDER_SETTING_REFUSED = 33531; // sender, reason
 inline constexpr UINT IDS_SENDER_OPTION_REFUSED = 33532;  // sender, reason
 inline constexpr UINT IDS_SENDER_FIELD_REFUSED = 33533;   // reason
 inline constexpr UINT IDS_NOT_AN_ADDRESS = 33534;
+inline constexpr UINT IDS_RECIPIENT_REFUSED = 33535; // address, reason
+inline constexpr UINT IDS_MAILBOX_TOO_LONG = 33536;
+inline constexpr UINT IDS_MAILBOX_NEEDS_SMTPUTF8 = 33537;
+inline constexpr UINT IDS_MAILBOX_BAD_DOMAIN = 33538; // libidn2's reason
+inline constexpr UINT IDS_NO_SMTPUTF8 = 33539;        // server, address, reason
 // Merge errors met again later in the same run: for one record (recipient, count, the first
 // error's text) and for the run so far (count, the first error's text).
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;

@@ -78,6 +78,26 @@ const std::map<UINT, std::string>& table() {
         {32959, "Subject: "},
         {32960, "Send to the other %d records and leave these as they are?"},
         {32961, "No message was sent: no active record has a valid address."},
+        {32970, "no such host: %s"},
+        {32971, "connection refused by %s"},
+        {32972, "no connection to %s within %d s (time-out)"},
+        {32973, "'%s' is no server name"},
+        {32974, "no connection to %s (error %d)"},
+        {32975, "no reply within %d s (time-out)"},
+        {32976, "the server closed the connection"},
+        {32977, "the server's reply was too long"},
+        {32978, "the server's reply did not come whole"},
+        {32979, "the socket library could not be loaded"},
+        {32980, "this machine's host name cannot be had"},
+        {32985, "There is no active record to send."},
+        {32986, "No message was sent: %s."},
+        {32987, "Sending stopped after %d messages: %s."},
+        {32988, "1 record could not be sent; it is still active, and Send tries it again."},
+        {32989, "%d records could not be sent; they are still active, and Send tries them again."},
+        {32990, "Records left out for want of a valid address: %d."},
+        {32991, "%d messages written to %s"},
+        {32992, "Writing the message to %s, %d written"},
+        {32993, "The records not sent are still active, and Send tries them again."},
         {32962, "No message was sent: the message would go out without the text of these file "
                 "inserts. Correct their file names, or remove them."},
         // CSV import and export.
@@ -142,6 +162,7 @@ const std::map<UINT, std::string>& table() {
         {32884, "The sheet %s holds no heading row."},
         {32885, "Headings renamed to serve as field names in the template: %s."},
         {32886, "The spreadsheet holds no sheet %s; its sheets are: %s."},
+        {32887, "The spreadsheet's part %s unpacks to more than %lld MB, too much to import."},
         // The result per recipient and the test message.
         {32890, "The send status %s cannot be read: %s."},
         {32891, "The file %s is not a send status file."},
@@ -214,6 +235,12 @@ const std::map<UINT, std::string>& table() {
         {33533, "The sender address is not an e-mail address: %s. Give it as name@example.org "
                 "or as Name <name@example.org>."},
         {33534, "not an e-mail address"},
+        {33535, "not an e-mail address: %s (%s); nothing was sent to this record"},
+        {33536, "it is longer than 254 bytes"},
+        {33537, "its part before the '@' is not ASCII, which only a server that offers "
+                "SMTPUTF8 takes"},
+        {33538, "its domain cannot be written in ASCII (%s)"},
+        {33539, "The mail server %s cannot take the address %s: %s."},
         {33540, "Merge errors met again for %s: %d (the first: %s)"},
         {33550, "The mail server set a limit (%s): %s is tried again on a new connection in %d s."},
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "

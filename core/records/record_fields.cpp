@@ -114,6 +114,18 @@ std::string SendAddressKey(std::string_view address) {
     return key;
 }
 
+bool IsSendAddressKey(std::string_view address) {
+    if (address.find_first_of(" \t") != std::string_view::npos)
+        return false;
+    const size_t at = address.rfind('@');
+    if (at == std::string_view::npos)
+        return true;
+    for (size_t i = at + 1; i < address.size(); ++i)
+        if (AsciiLower(address[i]) != address[i])
+            return false;
+    return true;
+}
+
 RecordFieldPosition FieldPositionInRecord(std::string_view text, std::string_view separator,
                                           std::size_t offset) {
     offset = std::min(offset, text.size());

@@ -86,3 +86,5 @@ const std::string& NoEmailFieldName();
 // lower case. The part before it keeps its case, as a mail server may. Empty for an address that
 // holds nothing else.
 std::string SendAddressKey(std::string_view address);
+// True when address is its own SendAddressKey (no blank or tab, no capital after the last '@').
+bool IsSendAddressKey(std::string_view address);

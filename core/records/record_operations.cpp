@@ -122,8 +122,13 @@ void DeactivateDuplicates(CRecordList& list, std::string_view separator,
             useEmailField
                 ? SplitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
                 : std::string_view(record.m_text);
-        std::string& key = keys[static_cast<size_t>(i)];
-        key = SendAddressKey(address);
+        // Most addresses are their own key: only those with blanks or a capital in the domain
+        // need a copy.
+        std::string_view key = address;
+        if (!IsSendAddressKey(address)) {
+            keys[static_cast<size_t>(i)] = SendAddressKey(address);
+            key = keys[static_cast<size_t>(i)];
+        }
         if (key.empty() || !seen.insert(key))
             record.m_active = 0;
     }

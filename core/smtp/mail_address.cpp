@@ -5,6 +5,8 @@
 #include "core/platform/visible_text.h"
 #include "core/smtp/mime_text.h"
 
+#include <idn2.h>
+
 namespace {
 
 Status refused(UINT reason) {
@@ -78,7 +80,31 @@ Status CheckMailAddress(std::string_view address) {
         return refused(IDS_MAILBOX_EMPTY_PART);
     if (!IsUtf8Text(address))
         return refused(IDS_MAILBOX_NOT_UTF8);
+    // What a path of MAIL FROM or RCPT TO may hold between its brackets.
+    if (address.size() > kMaxMailAddressBytes)
+        return refused(IDS_MAILBOX_TOO_LONG);
     return Status::success();
+}
+
+Result<std::string> WireAddress(std::string_view address, bool smtpUtf8) {
+    if (IsAscii(std::string(address)) || smtpUtf8)
+        return std::string(address);
+    const std::size_t at = address.rfind('@');
+    const std::string local(address.substr(0, at));
+    const std::string domain(address.substr(at + 1));
+    if (!IsAscii(local))
+        return Result<std::string>::failure(LoadString(IDS_MAILBOX_NEEDS_SMTPUTF8));
+    char* ascii = nullptr;
+    const int rc =
+        ::idn2_to_ascii_8z(domain.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+    if (rc != IDN2_OK) {
+        ::idn2_free(ascii);
+        return Result<std::string>::failure(
+            FormatString(LoadString(IDS_MAILBOX_BAD_DOMAIN).c_str(), ::idn2_strerror(rc)));
+    }
+    std::string wire = local + "@" + ascii;
+    ::idn2_free(ascii);
+    return wire;
 }
 
 Result<SenderAddress> ParseSender(std::string_view text) {

@@ -9,9 +9,10 @@
 //     "From: " + FromHeaderValue(*sender)          // the name, then <address>
 //
 // An address is accepted when it is not empty, holds no CR, LF, NUL or other control character,
-// no blank or tab, no '<' or '>', exactly one '@' with something on both sides, and is ASCII or
-// UTF-8 text. The sender may carry a display name before the address in angle brackets (quoted
-// or not, in any script); a bare address stays the same bytes in every place it goes.
+// no blank or tab, no '<' or '>', exactly one '@' with something on both sides, is ASCII or UTF-8
+// text and at most 254 bytes long. The sender may carry a display name before the address in angle
+// brackets (quoted or not, in any script); a bare address stays the same bytes in every place it
+// goes.
 #include "core/platform/result.h"
 
 #include <string>
@@ -22,8 +23,18 @@ struct SenderAddress {
     std::string address; // what MAIL FROM and Sender: carry
 };
 
+// The most an address may hold: what fits between the brackets of a path (RFC 5321).
+inline constexpr std::size_t kMaxMailAddressBytes = 254;
+
 // Why address is not one (the reason alone, for a sentence around it), or success.
 Status CheckMailAddress(std::string_view address);
+
+// A checked address as MAIL FROM, RCPT TO and the header carry it. An ASCII address, or any
+// address on a connection where the server offers SMTPUTF8, goes as it stands. Without SMTPUTF8
+// a domain in Unicode goes in its ASCII form (IDNA2008 with the non-transitional rules of UTS 46,
+// "bücher.example" -> "xn--bcher-kva.example"), and an address whose local part is not ASCII
+// cannot go at all: the reason says so.
+Result<std::string> WireAddress(std::string_view address, bool smtpUtf8);
 
 // The sender setting: "ann@example.org", "Ann Example <ann@example.org>" or
 // "\"Example, Ann\" <ann@example.org>".

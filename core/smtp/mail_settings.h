@@ -9,6 +9,8 @@
 //     MailSettings settings;
 //     if (ReadMailSettings(settings) != kMailSettingsOk) ... missing or unreadable
 //     SmtpSettings smtp{settings, StoredSmtpPassword(settings)};
+#include "core/platform/secret_memory.h"
+
 #include <optional>
 #include <string>
 
@@ -54,8 +56,31 @@ struct MailSettings {
 };
 
 // What one send connects with: the mail settings as they were when the send started and the
-// password for the login (empty when there is none). Never written anywhere, never logged.
+// password for the login (empty when there is none). Never written anywhere, never logged; every
+// copy overwrites its password when it goes (platform/secret_memory.h), so none lingers in freed
+// memory.
 struct SmtpSettings {
+    SmtpSettings() = default;
+    SmtpSettings(MailSettings mailSettings, std::string loginPassword)
+        : mail(std::move(mailSettings)), password(std::move(loginPassword)) {}
+    SmtpSettings(const SmtpSettings&) = default;
+    SmtpSettings(SmtpSettings&&) = default;
+    SmtpSettings& operator=(const SmtpSettings& other) {
+        if (this != &other) {
+            WipeSecret(password);
+            mail = other.mail;
+            password = other.password;
+        }
+        return *this;
+    }
+    SmtpSettings& operator=(SmtpSettings&& other) {
+        WipeSecret(password);
+        mail = std::move(other.mail);
+        password.swap(other.password);
+        return *this;
+    }
+    ~SmtpSettings() { WipeSecret(password); }
+
     MailSettings mail;
     std::string password;
 };

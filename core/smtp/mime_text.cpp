@@ -121,7 +121,24 @@ bool IsAscii(const std::string& text) {
     return true;
 }
 
+bool HasLineOver(std::string_view text, std::size_t limit) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n", start);
+        if ((end == std::string_view::npos ? text.size() : end) - start > limit)
+            return true;
+        if (end == std::string_view::npos)
+            return false;
+        start = end + 2;
+    }
+}
+
 TransferEncoding ChooseTransferEncoding(const std::string& body, bool eightBitMime) {
+    // A line longer than SMTP carries, or a NUL, goes only in quoted-printable: soft line breaks
+    // and "=00" keep the text as it was.
+    if (body.find('\0') != std::string::npos ||
+        HasLineOver(TransferLineEnds(body), kMaxTextLineBytes))
+        return TransferEncoding::QuotedPrintable;
     if (IsAscii(body))
         return TransferEncoding::SevenBit;
     return eightBitMime ? TransferEncoding::EightBit : TransferEncoding::QuotedPrintable;

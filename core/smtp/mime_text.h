@@ -8,7 +8,9 @@
 //
 // The body is declared text/plain in UTF-8, the program's text encoding. Plain ASCII goes as
 // 7bit, unchanged; other text as 8bit where the server takes BODY=8BITMIME, else as
-// quoted-printable.
+// quoted-printable. A body with a line longer than 998 bytes or a NUL byte goes as
+// quoted-printable whatever the server takes: no line of the message text passes what SMTP
+// carries, and no NUL goes out raw.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +22,12 @@
 std::string TransferLineEnds(std::string_view text, std::size_t softBreaksEnd = 0);
 
 enum class TransferEncoding { SevenBit, EightBit, QuotedPrintable };
+
+// The longest line SMTP carries, its CR LF left out (RFC 5321, 4.5.3.1.6).
+inline constexpr std::size_t kMaxTextLineBytes = 998;
+
+// Whether a line of text (lines end in CR LF) is longer than limit bytes.
+bool HasLineOver(std::string_view text, std::size_t limit);
 
 // "7bit", "8bit", "quoted-printable".
 const char* TransferEncodingName(TransferEncoding encoding);

@@ -2,6 +2,7 @@
 
 #include "core/platform/string_table.h"
 #include "core/platform/version.h"
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/mime_text.h"
 #include "core/smtp/smtp_session.h"
@@ -48,11 +49,18 @@ const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat
 const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The Subject value: a plain ASCII subject as it stands; any other as encoded words of the text a
-// reader would see, its folded line breaks unfolded and soft line breaks removed first.
+// The lines of "name: value" as the transfer writes them: its soft line breaks removed.
+bool FitsOneLineLimit(const std::string& name, const std::string& value) {
+    const std::string line = name + ": " + value;
+    return !HasLineOver(TransferLineEnds(line, line.size()), kMaxTextLineBytes);
+}
+
+// The Subject value: a plain ASCII subject as it stands; any other, and one with a line longer
+// than SMTP carries, as encoded words of the text a reader would see, its folded line breaks
+// unfolded and soft line breaks removed first.
 std::string SubjectValue(const std::string& subject) {
     const std::string value = HeaderValue(subject);
-    if (IsAscii(value))
+    if (IsAscii(value) && FitsOneLineLimit("Subject", value))
         return value;
     std::string text;
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -65,6 +73,56 @@ std::string SubjectValue(const std::string& subject) {
         }
     }
     return EncodedWords(text);
+}
+
+// The value of To: (or Cc:, Reply-To:): the address list as it stands, folded after a comma or
+// before a blank or a tab wherever a line would pass what SMTP carries. Every piece between those
+// is one address, which a send has checked to be short.
+std::string AddressListValue(const std::string& name, const std::string& recipients) {
+    const std::string folded = HeaderValue(recipients);
+    if (FitsOneLineLimit(name, folded))
+        return folded;
+    const std::string value = TransferLineEnds(folded, std::string::npos);
+    std::string out;
+    std::size_t lineLength = name.size() + 2; // "To: "
+    std::size_t start = 0;
+    while (start < value.size()) {
+        // The next piece: up to and with a comma, or up to a blank, a tab or a line end.
+        std::size_t end = value.find_first_of(",\t \r", start + 1);
+        if (end == std::string::npos)
+            end = value.size();
+        else if (value[end] == ',')
+            ++end;
+        const std::string piece = value.substr(start, end - start);
+        if (piece.rfind("\r\n", 0) == 0) {
+            lineLength = 0; // a folded line break already
+        } else if (lineLength + piece.size() > kMaxTextLineBytes && lineLength > 1) {
+            out += piece.front() == ' ' || piece.front() == '\t' ? "\r\n" : "\r\n ";
+            lineLength = 1;
+        }
+        out += piece;
+        lineLength += piece.size();
+        start = end;
+    }
+    return out;
+}
+
+// The From value and the address of Sender: and the Message-ID. A sender setting that is an
+// address, with a name or without, gives its parts; any other text (a dry run's or a preview's,
+// which no server gets) stands as it is, as one header value.
+struct HeaderSender {
+    std::string from;
+    std::string address;
+};
+HeaderSender SenderOfHeader(const std::string& sender) {
+    if (const Result<SenderAddress> parsed = ParseSender(sender); parsed.ok()) {
+        std::string from = FromHeaderValue(*parsed);
+        if (!FitsOneLineLimit("From", from))
+            from = EncodedWords(parsed->name) + " <" + parsed->address + ">";
+        return {std::move(from), parsed->address};
+    }
+    const std::string value = HeaderValue(sender);
+    return {value, value};
 }
 
 } // namespace
@@ -98,15 +156,15 @@ std::string DateHeaderLine(std::time_t when) {
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
                         const std::string& subject, TransferEncoding encoding) {
-    const std::string from = HeaderValue(sender);
+    const HeaderSender from = SenderOfHeader(sender);
     std::string header = DateHeaderLine(std::time(nullptr));
-    header += "From: " + from + "\r\n";
-    header += "Sender: " + from + "\r\n";
+    header += "From: " + from.from + "\r\n";
+    header += "Sender: " + from.address + "\r\n";
     if (!subject.empty())
         header += "Subject: " + SubjectValue(subject) + "\r\n";
-    header += "To: " + HeaderValue(recipients) + "\r\n";
+    header += "To: " + AddressListValue("To", recipients) + "\r\n";
     header += std::string("X-Mailer: ") + kMailerText + "\r\n";
-    header += MimeHeaderLines(MessageId(sender), encoding);
+    header += MimeHeaderLines(MessageId(from.address), encoding);
     header += "\r\n";
     return header;
 }
@@ -124,9 +182,9 @@ ComposedMessage ComposeWithExtras(const std::string& sender, const std::string& 
     std::string header = BuildHeader(sender, recipients, subject, encoding);
     std::string added;
     if (!extras.cc.empty())
-        added += "Cc: " + HeaderValue(extras.cc) + "\r\n";
+        added += "Cc: " + AddressListValue("Cc", extras.cc) + "\r\n";
     if (!extras.replyTo.empty())
-        added += "Reply-To: " + HeaderValue(extras.replyTo) + "\r\n";
+        added += "Reply-To: " + AddressListValue("Reply-To", extras.replyTo) + "\r\n";
     if (const std::size_t mailer = header.find("\r\nX-Mailer: "); mailer != std::string::npos)
         header.insert(mailer + 2, added);
     if (extras.entity.empty()) {

@@ -29,6 +29,7 @@ int SmtpConnection::readReply(std::vector<std::string>* keptLines) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(SocketTimeoutMs());
     std::size_t bytes = 0;
     m_lastReply.clear(); // a reply that does not come whole leaves none
+    m_lastError = 0;
     for (std::size_t lines = 0; lines < kMaxReplyLines; ++lines) {
         std::string line;
         std::string kept;
@@ -39,8 +40,12 @@ int SmtpConnection::readReply(std::vector<std::string>* keptLines) {
         long number = 0;
         for (;;) {
             char c = 0;
-            if (!nextByte(deadline, bytes == 0, c) || ++bytes > kMaxReplyBytes)
+            if (!nextByte(deadline, bytes == 0, c))
                 return -1;
+            if (++bytes > kMaxReplyBytes) {
+                m_lastError = kReplyTooLong;
+                return -1;
+            }
             if (index == 3)
                 continued = c == '-';
             if (c != '\r' && c != '\n' && line.size() < kKeptReplyLineBytes)
@@ -68,6 +73,7 @@ int SmtpConnection::readReply(std::vector<std::string>* keptLines) {
             return static_cast<int>(number);
         }
     }
+    m_lastError = kReplyTooLong;
     return -1;
 }
 
@@ -103,8 +109,12 @@ int SmtpConnection::startTls(const std::string& host, const std::string& caFile,
 // the library's own wait, which the same time-out bounds. Later bytes normally arrive with the
 // first; when they do not, short looks for them go on until the deadline.
 bool SmtpConnection::nextByte(Clock::time_point deadline, bool first, char& c) {
+    const auto got = [this](int rc) {
+        m_lastError = rc;
+        return rc == 0;
+    };
     if (first)
-        return m_lib.getchar(m_socket, 0, &c) == 0;
+        return got(m_lib.getchar(m_socket, 0, &c));
     auto pause = std::chrono::microseconds(200);
     for (;;) {
         const int rc = m_lib.getchar(m_socket, 1, &c);
@@ -112,11 +122,14 @@ bool SmtpConnection::nextByte(Clock::time_point deadline, bool first, char& c) {
             return true;
         // A library that does not know the look without waiting is waited on; the deadline then
         // holds from one byte to the next.
-        if (rc != GENSOCK_ERR_NO_DATA)
-            return m_lib.getchar(m_socket, 0, &c) == 0 && Clock::now() < deadline;
+        if (rc != GENSOCK_ERR_NO_DATA) {
+            if (!got(m_lib.getchar(m_socket, 0, &c)))
+                return false;
+            return Clock::now() < deadline || !got(GENSOCK_ERR_TIMEOUT);
+        }
         const auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero())
-            return false;
+            return got(GENSOCK_ERR_TIMEOUT);
         std::this_thread::sleep_for(std::min<Clock::duration>(left, pause));
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }

@@ -34,6 +34,11 @@ public:
     // The last line of the last whole reply, without its line end and cut to 512 bytes; empty
     // when the latest reply did not come whole (a dropped line, a time-out).
     const std::string& lastReply() const { return m_lastReply; }
+    // Why the latest reply did not come whole: the library's code (GENSOCK_ERR_TIMEOUT,
+    // GENSOCK_ERR_CLOSED, ...), kReplyTooLong, or 0 when it came whole.
+    int lastError() const { return m_lastError; }
+    static constexpr int kReplyTooLong = -2;
+
     // Puts back a reply line read earlier, for when the replies still owed after a refusal have
     // been read and the refusal is the one that counts.
     void setLastReply(std::string line) { m_lastReply = std::move(line); }
@@ -55,4 +60,5 @@ private:
     CSocketLibrary& m_lib;
     gensock_socket m_socket;
     std::string m_lastReply;
+    int m_lastError = 0;
 };

@@ -32,6 +32,12 @@ const char* SmtpPhaseName(SmtpPhase phase);
 // "too many" (connections, logins, messages, commands) or "too much" (mail), in any case.
 bool IsTooManyReply(int code, const std::string& reply);
 
+struct SmtpResult;
+// Why a failed step failed, for the user and the send log: the client's reason where it has one
+// ("connection refused by mail.example.org:25", "no reply within 60 s"), else the server's
+// refusal ("550 5.1.1 <bob@x.org>: Recipient address rejected").
+std::string SmtpFailureWhy(const SmtpResult& result);
+
 struct [[nodiscard]] SmtpResult {
     // None when the step went through.
     SmtpPhase phase = SmtpPhase::None;

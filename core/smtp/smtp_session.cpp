@@ -1,11 +1,18 @@
 #include "core/smtp/smtp_session.h"
 
+#include "core/gensock/socket_timeout.h"
+#include "core/platform/secret_memory.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
+#include "core/smtp/mail_address.h"
+#include "core/smtp/mime_text.h"
 #include "core/smtp/smtp_client.h"
 
 #include <QByteArray>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,18 +35,91 @@ std::map<std::string, std::string> parseExtensions(const std::vector<std::string
     return out;
 }
 
+// Base64 of bytes that may be secret: no copy of them or of their encoding is left behind in
+// freed memory.
 std::string base64(const std::string& bytes) {
-    return QByteArray::fromStdString(bytes).toBase64().toStdString();
+    QByteArray encoded =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
+    std::string out(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    ::explicit_bzero(encoded.data(), static_cast<std::size_t>(encoded.size()));
+    return out;
+}
+
+// Sends a line that holds a secret, then overwrites every copy of it.
+void sendSecret(SmtpConnection& connection, std::string prefix, std::string secret) {
+    std::string encoded = base64(secret);
+    std::string line = std::move(prefix);
+    line.reserve(line.size() + encoded.size() + 2);
+    line += encoded;
+    line += "\r\n";
+    connection.send(line);
+    WipeSecret(line);
+    WipeSecret(encoded);
+    WipeSecret(secret);
 }
 
 // The text a library call filled into a buffer of 1024 bytes, up to its NUL.
+// A display name in quotes, as a sender setting writes it.
+std::string QuotedName(const std::string& name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string bufferText(std::string buffer) {
     buffer.back() = '\0';
     buffer.resize(buffer.find('\0'));
     return buffer;
 }
 
+int timeoutSeconds() {
+    return SocketTimeoutMs() / 1000;
+}
+
+// Why the connection to server could not be made, from the library's code.
+std::string connectFailure(int rc, const std::string& server) {
+    switch (rc) {
+    case GENSOCK_ERR_HOST:
+        return FormatString(LoadString(IDS_SMTP_NO_SUCH_HOST).c_str(), server.c_str());
+    case GENSOCK_ERR_CONNECT:
+        return FormatString(LoadString(IDS_SMTP_REFUSED).c_str(), server.c_str());
+    case GENSOCK_ERR_TIMEOUT:
+        return FormatString(LoadString(IDS_SMTP_CONNECT_TIMEOUT).c_str(), server.c_str(),
+                            timeoutSeconds());
+    case GENSOCK_ERR_ARGUMENT:
+        return FormatString(LoadString(IDS_SMTP_BAD_SERVER).c_str(), server.c_str());
+    default:
+        break;
+    }
+    return FormatString(LoadString(IDS_SMTP_NO_CONNECTION).c_str(), server.c_str(), rc);
+}
+
+// Why a reply did not come whole, from the connection's last error.
+std::string missingReply(int error) {
+    switch (error) {
+    case GENSOCK_ERR_TIMEOUT:
+        return FormatString(LoadString(IDS_SMTP_REPLY_TIMEOUT).c_str(), timeoutSeconds());
+    case GENSOCK_ERR_CLOSED:
+        return LoadString(IDS_SMTP_CLOSED);
+    case SmtpConnection::kReplyTooLong:
+        return LoadString(IDS_SMTP_REPLY_TOO_LONG);
+    default:
+        break;
+    }
+    return LoadString(IDS_SMTP_REPLY_BROKEN);
+}
+
 } // namespace
+
+std::string SmtpFailureWhy(const SmtpResult& result) {
+    if (!result.reason.empty())
+        return result.reason;
+    return result.reply;
+}
 
 bool IsTooManyReply(int code, const std::string& reply) {
     if (code < 400 || code > 499)
@@ -98,7 +178,19 @@ SmtpResult SmtpSession::connect() {
     const MailSettings& mail = m_settings.mail;
     m_lib = LoadSocketLibrary();
     if (!m_lib)
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, LoadString(IDS_SMTP_NO_LIBRARY));
+    // A sender that is no address would put its line breaks and brackets into MAIL FROM and the
+    // header: no connection is made with it, for anyone.
+    if (Result<SenderAddress> sender = ParseSender(mail.sender); sender.ok()) {
+        m_sender = std::move(*sender);
+    } else {
+        SmtpResult r = SmtpResult::failure(
+            SmtpPhase::Envelope, 0, {},
+            FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                         VisibleText(mail.sender).c_str(), sender.error().c_str()));
+        r.endsRun = true;
+        return r;
+    }
     if (mail.security != MailSecurity::None && !m_lib->offersTls()) {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Secure, 0, {},
@@ -112,14 +204,14 @@ SmtpResult SmtpSession::connect() {
         rc = m_lib->connect(mail.server.c_str(), "25", &m_socket);
     if (rc != 0) {
         m_socket = nullptr;
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, connectFailure(rc, mail.server));
     }
     m_connection.emplace(*m_lib, m_socket);
 
     std::string hostName(1024, '\0');
     if (m_lib->gethostname(hostName.data(), static_cast<int>(hostName.size())) != 0) {
         close();
-        return SmtpResult::failure(SmtpPhase::Connect, 0, {});
+        return SmtpResult::failure(SmtpPhase::Connect, 0, {}, LoadString(IDS_SMTP_NO_HOST_NAME));
     }
     // The greeting names this machine by its fully-qualified name where the library can tell it.
     m_greetingName = bufferText(std::move(hostName));
@@ -192,8 +284,11 @@ SmtpResult SmtpSession::logIn() {
         return refused(SmtpPhase::Login, 0,
                        "No password is set for the user " + mail.userName + ".", true);
     int code = 0;
-    if (SmtpResult r = authenticate(code); !r)
-        return r;
+    SmtpResult authenticated = authenticate(code);
+    // The session needs the password no more, whatever the server answered.
+    WipeSecret(m_settings.password);
+    if (!authenticated)
+        return authenticated;
     // Every record would try the same login again, and repeated bad logins lock accounts.
     if (code >= 500 && code <= 599)
         return refused(SmtpPhase::Login, code,
@@ -214,8 +309,13 @@ SmtpResult SmtpSession::authenticate(int& code) {
     const auto it = m_extensions.find("AUTH");
     const std::string mechanisms = " " + upper(it == m_extensions.end() ? "" : it->second) + " ";
     if (mechanisms.find(" PLAIN ") != std::string::npos) {
-        m_connection->send("AUTH PLAIN " + base64(std::string(1, '\0') + user + '\0' + password) +
-                           "\r\n");
+        std::string plain;
+        plain.reserve(user.size() + password.size() + 2);
+        plain += '\0';
+        plain += user;
+        plain += '\0';
+        plain += password;
+        sendSecret(*m_connection, "AUTH PLAIN ", std::move(plain));
         code = m_connection->readReply();
     } else if (mechanisms.find(" LOGIN ") != std::string::npos) {
         m_connection->send("AUTH LOGIN\r\n");
@@ -225,7 +325,7 @@ SmtpResult SmtpSession::authenticate(int& code) {
             code = m_connection->readReply();
         }
         if (code == 334) {
-            m_connection->send(base64(password) + "\r\n");
+            sendSecret(*m_connection, {}, password);
             code = m_connection->readReply();
         }
     } else {
@@ -248,17 +348,63 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
             return refused(SmtpPhase::Envelope, code);
         m_resetFirst = false;
     }
-    // The header carries the sender of the settings the session was given, as MAIL From does.
-    const ComposedMessage message = ComposeMessage(m_settings.mail.sender, recipients, subject,
-                                                   body, offers("8BITMIME"), extras);
+    // The client's own checks send nothing: the connection stays for the next message.
+    if (SmtpResult r = CheckRecipients(recipients, extras.moreRecipients); !r) {
+        SmtpResult notSent = SmtpResult::failure(SmtpPhase::Envelope, 0, {}, r.reason);
+        notSent.recipientDependent = true;
+        return notSent;
+    }
+    // The addresses as this server takes them: as they stand where it offers SMTPUTF8 or they are
+    // ASCII, else with their domains in ASCII; an address that cannot go fails here.
+    const bool smtpUtf8 = offers("SMTPUTF8");
+    const Result<std::string> sender = WireAddress(m_sender.address, smtpUtf8);
+    if (!sender.ok())
+        return refused(SmtpPhase::Envelope, 0,
+                       FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
+                                    m_settings.mail.server.c_str(), m_sender.address.c_str(),
+                                    sender.error().c_str()),
+                       true);
+    std::vector<std::string> addresses;
+    bool converted = false;
+    bool unicode = !IsAscii(m_sender.address) || !IsAscii(m_sender.name);
+    std::vector<std::string> named = SplitRecipients(recipients);
+    const std::size_t toCount = named.size();
+    named.insert(named.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
+    for (const std::string& address : named) {
+        const Result<std::string> wire = WireAddress(address, smtpUtf8);
+        if (!wire.ok()) {
+            SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
+                                               FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
+                                                            m_settings.mail.server.c_str(),
+                                                            address.c_str(), wire.error().c_str()));
+            r.recipientDependent = true;
+            return r;
+        }
+        converted = converted || *wire != address;
+        unicode = unicode || !IsAscii(address);
+        addresses.push_back(*wire);
+    }
+    // The header names the addresses as the envelope does: a domain written in ASCII for the
+    // envelope is written so in the header too.
+    std::string headerSender = m_settings.mail.sender;
+    if (*sender != m_sender.address)
+        headerSender =
+            m_sender.name.empty() ? *sender : QuotedName(m_sender.name) + " <" + *sender + ">";
+    std::string headerRecipients = recipients;
+    if (converted) {
+        headerRecipients.clear();
+        for (std::size_t i = 0; i < toCount; ++i)
+            headerRecipients += (headerRecipients.empty() ? "" : ", ") + addresses[i];
+    }
+    const ComposedMessage message =
+        ComposeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
     // Nothing was sent for a message the server would not take: the connection goes on.
     if (SmtpResult r = checkSize(message.text.size()); !r)
         return r;
-    std::vector<std::string> addresses = SplitRecipients(recipients);
-    addresses.insert(addresses.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
     const std::string mail =
-        "MAIL From:<" + m_settings.mail.sender + ">" +
-        (message.encoding == TransferEncoding::EightBit ? " BODY=8BITMIME" : "") + "\r\n";
+        "MAIL From:<" + *sender + ">" +
+        (message.encoding == TransferEncoding::EightBit ? " BODY=8BITMIME" : "") +
+        (smtpUtf8 && unicode ? " SMTPUTF8" : "") + "\r\n";
     SmtpResult r;
     if (!offers("CHUNKING")) {
         r = envelope(mail, addresses, true);
@@ -433,6 +579,9 @@ SmtpResult SmtpSession::declined(SmtpPhase phase, int code) {
 }
 
 SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, bool endsRun) {
+    // A reply that never came whole has no words of the server's: the client says why.
+    if (reason.empty() && code < 0 && m_connection)
+        reason = missingReply(m_connection->lastError());
     SmtpResult r = SmtpResult::failure(phase, code, lastReply(), std::move(reason));
     r.endsRun = endsRun;
     r.tooMany = IsTooManyReply(code, r.reply);
@@ -473,9 +622,28 @@ std::string SmtpSession::lastReply() const {
     return m_connection ? m_connection->lastReply() : std::string();
 }
 
+SmtpResult CheckRecipients(const std::string& recipients,
+                           const std::vector<std::string>& moreRecipients) {
+    std::vector<std::string> addresses = SplitRecipients(recipients);
+    addresses.insert(addresses.end(), moreRecipients.begin(), moreRecipients.end());
+    for (const std::string& address : addresses)
+        if (const Status checked = CheckMailAddress(address); !checked) {
+            SmtpResult r = SmtpResult::failure(
+                SmtpPhase::Envelope, 0, {},
+                FormatString(LoadString(IDS_RECIPIENT_REFUSED).c_str(),
+                             VisibleText(address).c_str(), checked.error().c_str()));
+            r.recipientDependent = true;
+            return r;
+        }
+    return SmtpResult::success();
+}
+
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
                           const std::string& subject, const std::string& body,
                           const MessageExtras& extras) {
+    // A record whose recipients are no addresses gets no connection at all.
+    if (SmtpResult r = CheckRecipients(recipients, extras.moreRecipients); !r)
+        return r;
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)
         return r;

@@ -13,22 +13,32 @@
 // for it, reads the greeting, runs EHLO (HELO when the server refuses EHLO with 5xx), STARTTLS and
 // EHLO again when the setting asks for it (a server that does not offer it gets QUIT), and logs in
 // with AUTH PLAIN, or LOGIN where PLAIN is not offered, over TLS only, when a user name is set.
-// transaction() sends MAIL From (with BODY=8BITMIME when the body goes as 8bit), one RCPT To per
-// recipient and the message: where the server offers CHUNKING and PIPELINING and the message has
-// one recipient, MAIL, RCPT and the message as one "BDAT n LAST" in one write (one round trip);
-// with CHUNKING otherwise, the envelope first and then the BDAT; without CHUNKING, DATA and the
-// message text with its dots doubled, the envelope and DATA pipelined in one write when the server
-// offers PIPELINING, one command at a time when it does not. Replies are read in order, and the
-// first refusal decides as it would one command at a time. quit() sends QUIT and closes.
+// open() first checks the sender setting (mail/mail_address.h): "Name <address>" gives the bare
+// address to MAIL From and Sender: and the name to From:; a sender that is no address fails the
+// session before any connection, as one that ends the run. transaction() checks every recipient
+// the same way (a recipient that is no address fails the message before any command), then sends
+// MAIL From (with BODY=8BITMIME when the body goes as 8bit, SMTPUTF8 when an address is not
+// ASCII and the server offers it; without the offer a domain in Unicode goes in its ASCII form and
+// an address that cannot fails the message), one RCPT To per recipient and the message: where the
+// server offers CHUNKING and PIPELINING and the message has one recipient, MAIL, RCPT and the
+// message as one "BDAT n LAST" in one write (one round trip); with CHUNKING otherwise, the
+// envelope first and then the BDAT; without CHUNKING, DATA and the message text with its dots
+// doubled, the envelope and DATA pipelined in one write when the server offers PIPELINING, one
+// command at a time when it does not. Replies are read in order, and the first refusal decides as
+// it would one command at a time. A reply that does not come within the socket time-out fails the
+// phase without a wait for the replies still owed after it. quit() sends QUIT and closes.
 //
 // A session carries as many transactions as its caller likes, each without a new greeting or
-// login. A transaction refused with a 4xx or 5xx reply (other than 421) leaves the connection
-// open, and the next transaction begins with RSET; DeliverMessage, the one-message dialogue, ends
-// it with QUIT instead. A 421, a missing reply (a dropped connection, a time-out) or a refusal
-// in a phase before the transactions ends the session as the dialogue requires before the call
-// returns: QUIT and close after a refused or missing reply, close alone after a failed TLS
-// handshake or a failure while opening. The session is then closed, and every further call fails
-// at once. A session destroyed while open closes its connection without QUIT.
+// login. A transaction refused with a 4xx or 5xx reply (other than 421), or failed by a check of
+// the client's own before anything of it was sent, leaves the connection open, and after a refusal
+// the next transaction begins with RSET; DeliverMessage, the one-message dialogue, ends it with
+// QUIT instead, and its message counts as sent only when QUIT could be sent. A 421, a missing
+// reply (a dropped connection, a time-out) or a refusal in a phase before the transactions ends
+// the session as the dialogue requires before the call returns: QUIT and close after a refused or
+// missing reply, close alone after a failed TLS handshake or a failure while opening. The session
+// is then closed, and every further call fails at once. A session destroyed while open closes its
+// connection without QUIT.
+#include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_client.h"
 #include "core/smtp/smtp_connection.h"
@@ -98,6 +108,7 @@ private:
     std::string lastReply() const;
 
     SmtpSettings m_settings;
+    SenderAddress m_sender; // the sender setting's parts, once open() has checked it
     std::unique_ptr<CSocketLibrary> m_lib;
     gensock_socket m_socket = nullptr;
     std::optional<SmtpConnection> m_connection;
@@ -110,8 +121,14 @@ private:
     int m_transactions = 0;
 };
 
+// Fails, recipient-dependent and with the reason "not an e-mail address: ...", when one of the
+// addresses the recipient text is cut into (SplitRecipients), or one of moreRecipients (the Cc
+// and Bcc addresses), is none (CheckMailAddress).
+SmtpResult CheckRecipients(const std::string& recipients,
+                           const std::vector<std::string>& moreRecipients = {});
+
 // One message over a connection of its own: open, transaction, quit. Always closes the
-// connection before it returns.
+// connection before it returns. Recipients that are no addresses get no connection.
 SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
                           const std::string& subject, const std::string& body,
                           const MessageExtras& extras = {});

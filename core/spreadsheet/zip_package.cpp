@@ -5,8 +5,12 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <quazipfileinfo.h>
 
 namespace {
+
+// A sheet of a million rows of ten cells is a few hundred megabytes of XML.
+constexpr quint64 kMaxPartBytes = quint64(1) << 30;
 
 QString PartName(const QString& part) {
     return part.startsWith(u'/') ? part.mid(1) : part;
@@ -45,6 +49,13 @@ Result<QIODevice*> ZipPackage::openPart(const QString& part) {
     m_partName = PartName(part);
     if (!m_zip || !m_zip->setCurrentFile(m_partName, QuaZip::csSensitive))
         return Result<QIODevice*>::failure(PartMissingMessage(m_partName));
+    // The unpacker stops at the size the package declares for the part, so refusing a large
+    // declared size bounds what a small file can unpack to.
+    QuaZipFileInfo64 info;
+    if (m_zip->getCurrentFileInfo(&info) && info.uncompressedSize > kMaxPartBytes)
+        return Result<QIODevice*>::failure(FormatString(
+            LoadString(IDS_SHEET_PART_TOO_LARGE).c_str(), m_partName.toUtf8().constData(),
+            static_cast<long long>(kMaxPartBytes >> 20)));
     m_file = std::make_unique<QuaZipFile>(m_zip.get());
     if (!m_file->open(QIODevice::ReadOnly))
         return Result<QIODevice*>::failure(

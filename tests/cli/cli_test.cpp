@@ -133,8 +133,10 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
     EXPECT_EQ(after.records[1], (CRecordItem{"Bob;bob@x.test", 0, 0}));
     EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 1}));
 
+    // Nothing is left to send, and the run says so instead of "Message Sent!".
     CliRun second = cli(args);
-    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.exitCode, 6) << second.err;
+    EXPECT_NE(second.err.find("There is no active record to send.\n"), std::string::npos);
     EXPECT_EQ(second.err.find("Sending to"), std::string::npos) << second.err;
     EXPECT_EQ(server.Messages().size(), 2u);
 }
@@ -146,6 +148,20 @@ TEST_F(CliTest, DryRunWritesTheTransferTextAndChangesNothing) {
         {"send", QString::fromStdString(mailingPath), "--dry-run", out, "--sender", "me@x.test"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    // It says what it did, and nothing of sending.
+    EXPECT_NE(run.err.find("2 messages written to " + out.toStdString() + "\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Writing the message to ann@x.test, 0 written\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("msg. sent"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Message Sent!"), std::string::npos) << run.err;
+
+    // Without a sender the messages would carry an empty From: refused as a send is.
+    const CliRun noSender =
+        cli({"send", QString::fromStdString(mailingPath), "--dry-run", dir.filePath("out2")});
+    EXPECT_EQ(noSender.exitCode, 4);
+    EXPECT_NE(noSender.err.find("no sender address to send with"), std::string::npos)
+        << noSender.err;
 
     const std::string first = ReadFileBytes((out + "/00001.eml").toStdString());
     const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
@@ -158,28 +174,205 @@ TEST_F(CliTest, DryRunWritesTheTransferTextAndChangesNothing) {
     EXPECT_EQ(second.rfind("X-Envelope-To: cy@x.test\r\n", 0), 0u);
 }
 
-TEST_F(CliTest, RefusedRecordsFailAreDeactivatedAndTheExitStatusSaysSo) {
-    CLoopbackListener closed(false);
+TEST_F(CliTest, ARefusedRecordStaysActiveForTheNextRunAndTheExitStatusSaysSo) {
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@x.test"});
+    ASSERT_TRUE(server.started());
     CliRun run = cli(
-        sendArgs(closed.address(), {"--retries", "2", "--pause", "0", "--on-failure", "continue"}));
+        sendArgs(server.address(), {"--retries", "2", "--pause", "0", "--on-failure", "continue"}));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("   0 msg. sent    0 msg. failed  2nd retry\n"), std::string::npos)
+    EXPECT_NE(run.err.find("   0 msg. sent    1 msg. failed  (550 5.1.1 <ann@x.test>: Recipient "
+                           "address rejected)\n"),
+              std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("Error while sending to 'ann@x.test'. Continue? Yes\n"),
               std::string::npos);
-    EXPECT_NE(run.err.find("Message sent, but not to all selected destinations.\n"),
-              std::string::npos);
-    const BvlMailing after = load();
-    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
-    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 0}));
+    EXPECT_NE(run.err.find("Message sent, but not to all selected destinations.\n1 record could "
+                           "not be sent; it is still active, and Send tries it again.\n"),
+              std::string::npos)
+        << run.err;
+    BvlMailing after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
+    EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 0, 1}));
+
+    // Once the server takes it, the next run sends to that record alone.
+    SmtpCaptureServer accepting;
+    ASSERT_TRUE(accepting.started());
+    const CliRun again = cli(sendArgs(accepting.address()));
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    const auto messages = accepting.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"ann@x.test"});
+    after = load();
+    EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 1}));
+}
+
+// One row per server behaviour: how many attempts each record got, how the records stand after
+// the run, the reason the run gave and its exit status. The mailing has Ann and Cy active and Bob
+// inactive; two attempts a record, the answer after a failed record "continue".
+TEST_F(CliTest, EachServerBehaviourGivesItsAttemptsRecordStatesReasonAndExitStatus) {
+    const TestCertificates& certs = TestCertificates::Shared();
+    ASSERT_TRUE(certs.ok()) << certs.error().toStdString();
+    struct Row {
+        const char* behaviour;
+        QStringList serverOptions; // for the capture server; unused for the first three rows
+        std::string server;        // set below for the rows without a capture server
+        QStringList extra;
+        int annAttempts, cyAttempts;
+        CRecordItem ann, cy;
+        std::string reason;
+        int exitCode;
+    };
+    CLoopbackListener closed(false);
+    CLoopbackListener silent(true); // takes the connection and never greets
+    const QStringList tls = {"--security", "tls"};
+    const QStringList login = {"--security", "starttls",  "--user",
+                               "ann",        "--ca-file", certs.caFile()};
+    const CRecordItem annActive{"Ann;ann@x.test", 1, 0}, annSent{"Ann;ann@x.test", 0, 1};
+    const CRecordItem cyActive{"Cy;cy@x.test", 1, 0}, cySent{"Cy;cy@x.test", 0, 1};
+    std::vector<Row> rows = {
+        {"closed port",
+         {},
+         closed.address(),
+         {},
+         2,
+         0,
+         annActive,
+         cyActive,
+         "(connection refused by " + closed.address() + ")",
+         1},
+        {"unknown host",
+         {},
+         "no-such-host.invalid:25",
+         {},
+         2,
+         0,
+         annActive,
+         cyActive,
+         "(no such host: no-such-host.invalid:25)",
+         1},
+        {"greeting time-out",
+         {},
+         silent.address(),
+         {},
+         2,
+         0,
+         annActive,
+         cyActive,
+         "(no reply within 1 s (time-out))",
+         1},
+        {"plain greeting with tls", {}, "", tls, 2, 0, annActive, cyActive, "could be set up: ", 1},
+        {"501 at MAIL",
+         {"--refuse-sender", "501"},
+         "",
+         {},
+         2,
+         0,
+         annActive,
+         cyActive,
+         "(501 5.1.7 <me@x.test>: Sender address rejected)",
+         1},
+        {"553 at MAIL",
+         {"--refuse-sender", "553"},
+         "",
+         {},
+         2,
+         0,
+         annActive,
+         cyActive,
+         "(553 5.1.7 <me@x.test>: Sender address rejected)",
+         1},
+        {"454 at AUTH",
+         {"--starttls", certs.serverCert(), certs.serverKey(), "--auth", "ann:pw",
+          "--auth-for-now-only"},
+         "localhost",
+         login,
+         2,
+         0,
+         annActive,
+         cyActive,
+         "(454 4.7.0 Temporary authentication failure)",
+         1},
+        {"550 at RCPT",
+         {"--refuse", "ann@x.test"},
+         "",
+         {},
+         1,
+         1,
+         annActive,
+         cySent,
+         "(550 5.1.1 <ann@x.test>: Recipient address rejected)",
+         1},
+        {"450 then 250",
+         {"--defer-once", "ann@x.test"},
+         "",
+         {},
+         2,
+         1,
+         annSent,
+         cySent,
+         "(450 4.2.0 <ann@x.test>: Recipient address temporarily rejected)",
+         0},
+    };
+    const std::string log = dir.filePath("send.log").toStdString();
+    ::setenv("BREVOLIN_SMTP_PASSWORD", "pw", 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        SetUp(); // the mailing as it was
+        QFile::remove(QString::fromStdString(log));
+        std::unique_ptr<SmtpCaptureServer> server;
+        std::string address = row.server;
+        if (address.empty() || address == "localhost") {
+            server = std::make_unique<SmtpCaptureServer>(row.serverOptions);
+            ASSERT_TRUE(server->started());
+            // The certificate names localhost.
+            address = address.empty()
+                          ? server->address()
+                          : "localhost" + server->address().substr(server->address().rfind(':'));
+        }
+        const bool timeOut = std::string(row.behaviour) == "greeting time-out";
+        if (timeOut)
+            ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+        const CliRun run =
+            cli(sendArgs(address, QStringList{"--retries", "2", "--pause", "0", "--on-failure",
+                                              "continue", "--log", QString::fromStdString(log)} +
+                                      row.extra));
+        ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
+        const std::string logged = ReadFileBytes(log);
+        const auto attempts = [&](const std::string& to) {
+            int n = 0;
+            for (std::size_t at = logged.find("\tattempt\tto=" + to + "\t");
+                 at != std::string::npos; at = logged.find("\tattempt\tto=" + to + "\t", at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(attempts("ann@x.test"), row.annAttempts) << logged;
+        EXPECT_EQ(attempts("cy@x.test"), row.cyAttempts) << logged;
+        // The log names the client's reason where the server said nothing.
+        if (row.reason.rfind("(", 0) == 0 && row.exitCode != 0 && !server) {
+            EXPECT_NE(logged.find("\twhy=" + row.reason.substr(1, row.reason.size() - 2)),
+                      std::string::npos)
+                << logged;
+        }
+        const BvlMailing after = load();
+        EXPECT_EQ(after.records[0], row.ann);
+        EXPECT_EQ(after.records[1], (CRecordItem{"Bob;bob@x.test", 0, 0}));
+        EXPECT_EQ(after.records[2], row.cy);
+    }
+    ::unsetenv("BREVOLIN_SMTP_PASSWORD");
 }
 
 TEST_F(CliTest, StopOnFailureLeavesTheRestForTheNextRun) {
-    CLoopbackListener closed(false);
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@x.test"});
+    ASSERT_TRUE(server.started());
     CliRun run =
-        cli(sendArgs(closed.address(), {"--retries", "1", "--pause", "0", "--on-failure", "stop"}));
+        cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--on-failure", "stop"}));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Error while sending the message..\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("No message was sent: 550 5.1.1 <ann@x.test>: Recipient address "
+                           "rejected.\n"),
+              std::string::npos)
+        << run.err;
     const BvlMailing after = load();
     EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
     EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
@@ -207,7 +400,8 @@ TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
         EXPECT_NE(err.find("Send aborted at user request\n"), std::string::npos) << err;
         EXPECT_EQ(err.find("cy@x.test"), std::string::npos) << err;
         const BvlMailing after = load();
-        EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 0, 0}));
+        // The record whose attempts were cut short is sent next time.
+        EXPECT_EQ(after.records[0], (CRecordItem{"Ann;ann@x.test", 1, 0}));
         EXPECT_EQ(after.records[2], (CRecordItem{"Cy;cy@x.test", 1, 0}));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
     }
@@ -1130,33 +1324,42 @@ TEST_F(CliTest, APlantedConfigurationFolderIsNotTrustedForASend) {
 }
 
 // Text from records reaches the terminal shown, not obeyed: an ESC sequence in a field is
-// printed as "\x1B". The dry run's envelope line holds the addresses the send would use.
+// printed as "\x1B". The dry run's envelope line holds the addresses the send would use, and a
+// recipient that is no address is refused as the send refuses it.
 TEST_F(CliTest, ControlCharactersFromRecordsReachNoTerminalRaw) {
     BvlMailing m = load();
     m.records = {{"Ann\x1b[31m\x07;ann@x.test", 1, 0},
-                 {"Bob;bob\x1b[2J@x.test\r\nBcc:victim@evil.test", 1, 0}};
+                 {"Bob;bob@x.test\r\nBcc:victim@evil.test", 1, 0},
+                 {"Cy;cy\x1b[2J@x.test", 1, 0}};
     ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
     const QString mailing = QString::fromStdString(mailingPath);
 
     const CliRun preview = cli({"preview", mailing});
     EXPECT_EQ(preview.exitCode, 0) << preview.err;
     EXPECT_NE(preview.out.find("Dear Ann\\x1B[31m\\x07,"), std::string::npos) << preview.out;
-    EXPECT_NE(preview.out.find("Recipient: bob\\x1B[2J@x.test\\x0D\\x0ABcc:victim@evil.test"),
+    EXPECT_NE(preview.out.find("Recipient: bob@x.test\\x0D\\x0ABcc:victim@evil.test"),
               std::string::npos)
         << preview.out;
+    EXPECT_NE(preview.out.find("Recipient: cy\\x1B[2J@x.test"), std::string::npos);
     EXPECT_EQ(preview.out.find('\x1b'), std::string::npos);
 
     const QString out = dir.filePath("out");
-    const CliRun dry = cli({"send", mailing, "--dry-run", out, "--sender", "me@x.test"});
-    EXPECT_EQ(dry.exitCode, 0) << dry.err;
-    EXPECT_NE(dry.err.find("Sending to bob\\x1B[2J@x.test"), std::string::npos) << dry.err;
+    const CliRun dry = cli({"send", mailing, "--dry-run", out, "--sender", "me@x.test", "--retries",
+                            "1", "--pause", "0"});
+    EXPECT_EQ(dry.exitCode, 1) << dry.err;
+    EXPECT_NE(dry.err.find("Writing the message to cy\\x1B[2J@x.test"), std::string::npos)
+        << dry.err;
+    EXPECT_NE(dry.err.find("not an e-mail address: cy\\x1B[2J@x.test (it holds a control "
+                           "character)"),
+              std::string::npos)
+        << dry.err;
     EXPECT_EQ(dry.err.find('\x1b'), std::string::npos) << dry.err;
     const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
-    EXPECT_EQ(second.rfind("X-Envelope-To: bob\x1b[2J@x.test, Bcc:victim@evil.test\r\nDate: ", 0),
-              0u)
+    EXPECT_EQ(second.rfind("X-Envelope-To: bob@x.test, Bcc:victim@evil.test\r\nDate: ", 0), 0u)
         << second;
     const std::string header = second.substr(0, second.find("\r\n\r\n"));
     EXPECT_EQ(header.find("\nBcc:"), std::string::npos) << header;
+    EXPECT_FALSE(QFile::exists(out + "/00003.eml"));
 }
 
 // A journal that cannot be written (the disk is full) stops the run after the record it could

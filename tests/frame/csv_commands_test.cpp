@@ -160,6 +160,20 @@ TEST_F(CsvCommandsTest, ASpreadsheetWithTwoSheetsAsksWhichAndItsHeadingsBecomeFi
     EXPECT_EQ(frame->messageView()->body(), "<%FIELD_First_Name%>");
 }
 
+TEST_F(CsvCommandsTest, CancellingTheSheetChoiceChangesNothing) {
+    chosen = path("two.ods");
+    write(chosen, OdsOf({{"A", {{"name", "mail"}, {"x", "x@x.test"}}}, {"B", {{"n"}, {"y"}}}}));
+    OnNextModal([](QWidget* w) {
+        auto* dlg = qobject_cast<CChooseSheetDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        DlgControl<QPushButton>(dlg, IDCANCEL)->click();
+    });
+    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_TRUE(IsOnlyPlaceholder(records()));
+    EXPECT_FALSE(activeDoc()->IsModified());
+}
+
 TEST_F(CsvCommandsTest, ADamagedSpreadsheetIsRefusedAndChangesNothing) {
     chosen = path("broken.xlsx");
     write(chosen, XlsxOf({{"S", {{"a"}}}}).substr(0, 200));

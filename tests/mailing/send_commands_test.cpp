@@ -43,9 +43,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,25 +52,11 @@
 
 namespace {
 
-// A port on 127.0.0.1 that nothing listens on (free when the call returns).
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t size = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // A send exception prompt that holds the worker until the test answers.
 class HeldPrompt {
 public:
     HeldPrompt() {
-        SetSendExceptionPrompt([this](const std::string& address) {
+        SetSendExceptionPrompt([this](const std::string& address, const std::string&) {
             std::unique_lock lock(m_lock);
             m_asked.push_back(address);
             m_changed.notify_all();
@@ -429,7 +412,8 @@ TEST_F(SendCommandTest,
     EXPECT_EQ((std::pair{list[1].m_active, list[1].m_marked}), (std::pair{1, 0}));
     EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
-                                 question, "Message sent, but not to all selected destinations."}));
+                                 question, "Message sent, but not to all selected destinations.\n"
+                                           "Records left out for want of a valid address: 1."}));
 }
 
 TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMessage) {
@@ -615,9 +599,11 @@ TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMi
 }
 
 TEST_F(SendCommandTest, SendIsDisabledEverywhereWhileAJobWalksItsRecords) {
-    // Nothing listens on this port: every record fails and the worker waits in the question,
-    // holding the mail mutex.
-    WriteMailSettings("127.0.0.1:" + std::to_string(freePort()), "news@example.test");
+    // The server refuses the first recipient: the worker waits in the question, holding the
+    // mail mutex.
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@example.test"});
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
     HeldPrompt prompt;
     CBrevolinDoc* second = open(threeRecords(), "second.bvl");
     CBrevolinDoc* first = open(threeRecords(), "first.bvl");
@@ -639,7 +625,10 @@ TEST_F(SendCommandTest, SendIsDisabledEverywhereWhileAJobWalksItsRecords) {
     EXPECT_TRUE(OnUpdateSend(*first));
     EXPECT_TRUE(OnUpdateSend(*second));
     EXPECT_FALSE(OnUpdateAbortSend(*first));
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Error while sending the message.."}));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>(
+                                 {"No message was sent: 550 5.1.1 <ann@example.test>: Recipient "
+                                  "address rejected.\n1 record could not be sent; it is still "
+                                  "active, and Send tries it again."}));
     // After No the record keeps its state.
     EXPECT_EQ(records(first)[0].m_active, 1);
 }
@@ -680,7 +669,9 @@ TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
 }
 
 TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded) {
-    WriteMailSettings("127.0.0.1:" + std::to_string(freePort()), "news@example.test");
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@example.test"});
+    ASSERT_TRUE(server.started());
+    WriteMailSettings(server.address(), "news@example.test");
     HeldPrompt prompt;
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_TRUE(send(doc));
@@ -712,8 +703,10 @@ TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded
     EXPECT_FALSE(CanCloseDuringSend(*doc, false));
     prompt.answer(IDOK);
     ASSERT_TRUE(waitForEnd(doc));
-    // The record the job was on is finished: failed and answered Yes, so inactive and unmarked.
-    EXPECT_EQ(records(doc)[0].m_active, 0);
+    // The record the job was on is finished: failed and answered Yes, so still active for the
+    // next Send, and unmarked.
+    EXPECT_EQ(records(doc)[0].m_active, 1);
+    EXPECT_EQ(records(doc)[0].m_marked, 0);
     EXPECT_EQ(records(doc)[2].m_active, 1);
     boxes.clear();
     EXPECT_TRUE(CanCloseDuringSend(*doc, true));

@@ -28,11 +28,18 @@ TEST(SendExceptionDlg, DefaultYesCountsDownAndAnswersYesAtZero) {
     WriteProfileInt(profile::ExceptionDialogTimeout, 10);
     CSendExceptionDlg dlg;
     dlg.m_address = "ann@example.test";
+    dlg.m_why = "550 5.1.1 <ann@example.test>: Recipient address rejected";
     std::vector<std::string> shown;
     whenShown(dlg, [&] {
         EXPECT_EQ(dlg.windowTitle(), "Send Exception");
         EXPECT_FALSE(dlg.windowIcon().isNull());
         EXPECT_EQ(dlg.messageLabel()->text(), "Error while sending to 'ann@example.test'.");
+        // Why, under the address, whole and as plain text.
+        EXPECT_EQ(dlg.whyLabel()->text(),
+                  "550 5.1.1 <ann@example.test>: Recipient address rejected");
+        EXPECT_EQ(dlg.whyLabel()->textFormat(), Qt::PlainText);
+        EXPECT_GE(dlg.whyLabel()->geometry().top(), dlg.messageLabel()->geometry().bottom());
+        EXPECT_LE(dlg.whyLabel()->geometry().bottom(), dlg.yesButton()->geometry().top());
         EXPECT_EQ(dlg.defaultLabel()->text(), "Yes");
         EXPECT_TRUE(dlg.yesButton()->isDefault());
         EXPECT_FALSE(dlg.noButton()->isDefault());

@@ -62,6 +62,21 @@ TEST(SendStatus, TheMostRecentAttemptToEachAddressWins) {
     EXPECT_FALSE(ReadSendStatus(path).ok());
 }
 
+TEST(SendStatus, ALinkAtItsNameIsNeitherWrittenThroughNorRead) {
+    QTemporaryDir dir;
+    const std::string target = dir.filePath("other.txt").toStdString();
+    Write(target, "Brevolin send status 1\nsent\tx@x.test\t250\n");
+    const std::string path = SendStatusPath(dir.filePath("list.bvl").toStdString());
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(path)));
+    CSendStatusFile status(path);
+    status.Record("ann@x.test", SmtpResult::success(250, "250 Ok"));
+    EXPECT_TRUE(status.failed());
+    EXPECT_EQ(Read(target), "Brevolin send status 1\nsent\tx@x.test\t250\n");
+    Result<SendStatusTable> table = ReadSendStatus(path);
+    ASSERT_FALSE(table.ok());
+    EXPECT_NE(table.error().find("symbolic link"), std::string::npos) << table.error();
+}
+
 TEST(SendStatus, ExportPutsStatusAndReasonUnderTheirHeadings) {
     const SendStatusTable table = {{"ann@x.test", {true, "250 Ok"}},
                                    {"cy@x.test", {false, "550 no, \"never\""}}};

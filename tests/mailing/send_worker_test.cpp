@@ -27,8 +27,9 @@ class SendWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetSocketLibraryDir(BuildDir());
-        SetSendExceptionPrompt([this](const std::string& address) {
+        SetSendExceptionPrompt([this](const std::string& address, const std::string& why) {
             asked.push_back(address);
+            whys.push_back(why);
             return answer;
         });
     }
@@ -107,6 +108,7 @@ protected:
     std::shared_ptr<std::atomic<int>> sending = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<SendReport> report = std::make_shared<SendReport>();
     std::vector<std::string> asked;
+    std::vector<std::string> whys;
     int answer = IDOK;
 };
 
@@ -132,6 +134,35 @@ TEST(FormatProgress, CountsAndOrdinals) {
         EXPECT_EQ(FormatProgress(c.sent, c.failed, c.retry), c.text);
 }
 
+TEST(EndOfRunText, EachWayARunEndsIsSaidAsItIs) {
+    ScopedConfigDir config;
+    struct Case {
+        RunOutcome run;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{.noActiveRecord = true}, "There is no active record to send."},
+        {{.sent = 3}, "Message Sent!"},
+        {{.failed = 1,
+          .stoppedForAll = true,
+          .why = "no TLS: wrong version number. Nothing was sent."},
+         "No message was sent: no TLS: wrong version number. Nothing was sent.\nThe records not "
+         "sent are still active, and Send tries them again."},
+        {{.sent = 2, .failed = 1, .stoppedForAll = true, .why = "connection refused by x:25"},
+         "Sending stopped after 2 messages: connection refused by x:25.\nThe records not sent are "
+         "still active, and Send tries them again."},
+        {{.sent = 2, .failed = 3, .answeredNo = true, .why = "550 no"},
+         "Error while sending the message..\n3 records could not be sent; they are still active, "
+         "and Send tries them again."},
+        {{.sent = 2, .skipped = 1},
+         "Message sent, but not to all selected destinations.\nRecords left out "
+         "for want of a valid address: 1."},
+        {{.sent = 4, .dryRunTarget = "/tmp/out"}, "4 messages written to /tmp/out"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndOfRunText(c.run), c.text);
+}
+
 TEST(GetCharsPerLine, ReadsAndWritesBack) {
     ScopedConfigDir config;
     EXPECT_EQ(GetCharsPerLine(), 60);
@@ -140,11 +171,13 @@ TEST(GetCharsPerLine, ReadsAndWritesBack) {
     EXPECT_EQ(GetCharsPerLine(), 72);
 }
 
-TEST_F(SendWorkerTest, NoActiveRecordEndsAtOnceWithMessageSent) {
+TEST_F(SendWorkerTest, NoActiveRecordEndsAtOnceSayingSo) {
     setRecords({{"Ann;ann@x.test", 0, 0}, {"", 1, 0}});
     useServer("127.0.0.1:1");
     run(makeJob());
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Message Sent!"});
+    // Not "Message Sent!": nothing was.
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"There is no active record to send."});
+    EXPECT_TRUE(report->nothingToSend);
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_EQ(*sending, 0);
     EXPECT_EQ(records.GetSendCursor(), -1);
@@ -178,29 +211,56 @@ TEST_F(SendWorkerTest, DeliversMergedMessagesMarksAndDeactivates) {
     EXPECT_EQ(report->sent, 2);
 }
 
-TEST_F(SendWorkerTest, RefusedRecordGetsEveryAttemptThenYesLeavesItUnmarkedAndInactive) {
+TEST_F(SendWorkerTest, AClosedPortEndsTheRunAfterTheFirstRecordsAttemptsAndEveryRecordStaysActive) {
     CLoopbackListener closed(false); // refuses every connection
     useServer(closed.address());
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
     answer = IDOK;
-    auto job = makeJob();
-    run(std::move(job));
+    run(makeJob());
 
-    EXPECT_EQ(asked, (std::vector<std::string>{"ann@x.test", "bob@x.test"}));
-    EXPECT_EQ(itemState(0), "inactive");
-    EXPECT_EQ(itemState(1), "inactive");
-    const std::vector<std::string> first(statusTexts.begin(), statusTexts.begin() + 5);
-    EXPECT_EQ(first, (std::vector<std::string>{
-                         "Sending to ann@x.test   0 msg. sent    0 msg. failed ",
-                         "Sending to ann@x.test   0 msg. sent    0 msg. failed  1st retry",
-                         "Sending to ann@x.test   0 msg. sent    0 msg. failed  2nd retry",
-                         "Sending to ann@x.test   0 msg. sent    0 msg. failed  3rd retry",
-                         "Sending to ann@x.test   0 msg. sent    1 msg. failed  3rd retry",
-                     }));
-    EXPECT_EQ(statusTexts.back(),
-              "Sending to bob@x.test   0 msg. sent    2 msg. failed  3rd retry");
-    EXPECT_EQ(boxes.texts().back(), "Message sent, but not to all selected destinations.");
-    EXPECT_EQ(report->failed, 2);
+    // Every record would fail the same way: nobody is asked, nothing more is tried.
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(itemState(0), "active");
+    EXPECT_EQ(itemState(1), "active");
+    const std::string why = " (connection refused by " + closed.address() + ")";
+    EXPECT_EQ(statusTexts,
+              (std::vector<std::string>{
+                  "Sending to ann@x.test   0 msg. sent    0 msg. failed ",
+                  "Sending to ann@x.test   0 msg. sent    0 msg. failed  1st retry" + why,
+                  "Sending to ann@x.test   0 msg. sent    0 msg. failed  2nd retry" + why,
+                  "Sending to ann@x.test   0 msg. sent    0 msg. failed  3rd retry" + why,
+                  "Sending to ann@x.test   0 msg. sent    1 msg. failed  3rd retry" + why,
+              }));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{
+                                 "No message was sent: connection refused by " + closed.address() +
+                                 ".\nThe records not sent are still active, and Send tries them "
+                                 "again."});
+    EXPECT_EQ(report->failed, 1);
+    EXPECT_EQ(report->end, SendReport::End::StoppedAfterFailure);
+}
+
+TEST_F(SendWorkerTest, ARefusedRecipientFailsAtOnceIsAskedAboutWithTheReasonAndStaysActive) {
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@x.test"});
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    answer = IDOK;
+    run(makeJob());
+
+    const std::string refusal = "550 5.1.1 <ann@x.test>: Recipient address rejected";
+    EXPECT_EQ(asked, std::vector<std::string>{"ann@x.test"});
+    EXPECT_EQ(whys, std::vector<std::string>{refusal});
+    EXPECT_EQ(itemState(0), "active");
+    EXPECT_EQ(itemState(1), "inactive marked");
+    // A refusal for good gets no second attempt.
+    EXPECT_EQ(statusTexts[1],
+              "Sending to ann@x.test   0 msg. sent    1 msg. failed  (" + refusal + ")");
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Message sent, but not to all selected destinations.\n1 "
+                                       "record could not be sent; it is still active, and Send "
+                                       "tries it again."});
+    EXPECT_EQ(report->failed, 1);
+    EXPECT_EQ(report->sent, 1);
 }
 
 TEST_F(SendWorkerTest, RecordsWithoutAValidAddressAreLeftAsTheyAreWhenTheJobSaysSo) {
@@ -218,7 +278,8 @@ TEST_F(SendWorkerTest, RecordsWithoutAValidAddressAreLeftAsTheyAreWhenTheJobSays
     EXPECT_EQ(report->sent, 2);
     EXPECT_EQ(report->skipped, 1);
     EXPECT_EQ(boxes.texts(),
-              std::vector<std::string>{"Message sent, but not to all selected destinations."});
+              std::vector<std::string>{"Message sent, but not to all selected destinations.\n"
+                                       "Records left out for want of a valid address: 1."});
 }
 
 TEST_F(SendWorkerTest, RetryCountZeroMakesNoAttemptAndFailsEveryRecord) {
@@ -232,13 +293,14 @@ TEST_F(SendWorkerTest, RetryCountZeroMakesNoAttemptAndFailsEveryRecord) {
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(statusTexts[1], "Sending to ann@x.test   0 msg. sent    1 msg. failed ");
     EXPECT_TRUE(server.Messages().empty());
-    EXPECT_EQ(itemState(0), "inactive");
-    EXPECT_EQ(itemState(1), "inactive");
+    EXPECT_EQ(itemState(0), "active");
+    EXPECT_EQ(itemState(1), "active");
 }
 
 TEST_F(SendWorkerTest, NoAfterAFailureStopsAndLeavesTheRecordsAsTheyWere) {
-    CLoopbackListener closed(false);
-    useServer(closed.address());
+    SmtpCaptureServer server(QStringList{"--refuse", "ann@x.test"});
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
     answer = IDCANCEL;
     auto job = makeJob();
@@ -247,7 +309,10 @@ TEST_F(SendWorkerTest, NoAfterAFailureStopsAndLeavesTheRecordsAsTheyWere) {
     EXPECT_EQ(asked, std::vector<std::string>{"ann@x.test"});
     EXPECT_EQ(itemState(0), "active");
     EXPECT_EQ(itemState(1), "active");
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error while sending the message.."});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{
+                                 "No message was sent: 550 5.1.1 <ann@x.test>: Recipient address "
+                                 "rejected.\n1 record could not be sent; it is still active, and "
+                                 "Send tries it again."});
     EXPECT_EQ(records.GetSendCursor(), -1);
     EXPECT_EQ(report->end, SendReport::End::StoppedAfterFailure);
     // The record that was answered No failed like any other.
@@ -360,8 +425,9 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     std::vector<std::string> delivered;
     job->deliver = [&](const std::string& to, const std::string& subject, const std::string&) {
         delivered.push_back(to + " " + subject);
-        return to == "ann@x.test" ? SmtpResult::success(250, "250 ok")
-                                  : SmtpResult::failure(SmtpPhase::Envelope, 550, "550 no");
+        SmtpResult refused = SmtpResult::failure(SmtpPhase::Envelope, 450, "450 later");
+        refused.recipientDependent = true;
+        return to == "ann@x.test" ? SmtpResult::success(250, "250 ok") : refused;
     };
     answer = IDOK;
     std::atomic<bool> done{false};
@@ -446,8 +512,6 @@ TEST_F(SendWorkerTest, TheLogHoldsTheRunEveryAttemptWithTheServersReplyAndTheEnd
                   "delivery",
                   "attempt\tto=bob@x.test\ttry=1/2\tresult=failed\treply=550 5.1.1 <bob@x.test>: "
                   "Recipient address rejected",
-                  "attempt\tto=bob@x.test\ttry=2/2\tresult=failed\treply=550 5.1.1 <bob@x.test>: "
-                  "Recipient address rejected",
                   "attempt\tto=cy@x.test\ttry=1/2\tresult=sent\treply=250 Message accepted for "
                   "delivery",
                   "end\tsent=2\tfailed=1\tended=finished",
@@ -477,8 +541,10 @@ TEST_F(SendWorkerTest, EachWayARunEndsIsLogged) {
 
     const std::vector<std::string> events = logEvents(path);
     ASSERT_EQ(events.size(), 5u);
-    // No connection: no reply to log.
-    EXPECT_EQ(events[1], "attempt\tto=ann@x.test\ttry=1/1\tresult=failed\treply=");
+    // No connection: no reply to log, the client's reason instead.
+    EXPECT_EQ(events[1], "attempt\tto=ann@x.test\ttry=1/1\tresult=failed\treply=\twhy=connection "
+                         "refused by " +
+                             closed.address());
     EXPECT_EQ(events[2], "end\tsent=0\tfailed=1\tended=stopped");
     EXPECT_EQ(events[4], "end\tsent=0\tfailed=0\tended=template-error");
 }

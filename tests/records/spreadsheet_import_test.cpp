@@ -237,7 +237,24 @@ std::string XlsxWithout(const QString& name) {
     return ZipOf(parts);
 }
 
+// The package with the central directory's uncompressed size of one part set to size.
+std::string WithDeclaredSize(std::string zip, const std::string& part, uint32_t size) {
+    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+         at = zip.find("PK\x01\x02", at + 4)) {
+        const auto byte = [&](size_t i) { return static_cast<unsigned char>(zip[at + i]); };
+        const size_t nameLength = byte(28) | (byte(29) << 8);
+        if (zip.compare(at + 46, nameLength, part) != 0)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            zip[at + 24 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+    return zip;
+}
+
 const DamagedCase kDamagedCases[] = {
+    {"APartClaimingGigabytesIsNotUnpacked",
+     [] { return WithDeclaredSize(XlsxOf({kOrders}), "xl/worksheets/sheet1.xml", 0xF0000000u); },
+     "a.xlsx", "xl/worksheets/sheet1.xml unpacks to more than 1024 MB"},
     {"NamedXlsxButText", [] { return std::string("name,mail\nAnn,a@b.test\n"); }, "a.xlsx",
      "is named as a spreadsheet but is not one"},
     {"TruncatedZip", [] { return XlsxOf({kOrders}).substr(0, 300); }, "a.xlsx",

@@ -65,3 +65,186 @@ TEST_F(Delivery, ServerReceivesEachMessageByteForByte) {
 }
 
 } // namespace
+
+namespace {
+
+// How many times part occurs in text.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The value of a header line, "" when there is none.
+std::string HeaderLine(const std::string& data, const std::string& name) {
+    const std::size_t at = data.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + name.size() + 4;
+    return data.substr(start, data.find("\r\n", start) - start);
+}
+
+} // namespace
+
+// Whatever a sender or a record holds, only addresses reach MAIL FROM and RCPT TO, and a display
+// name reaches From: alone. A value with a line break, a NUL, a bracket or a blank inside is
+// refused before any command; an address that is not ASCII goes with SMTPUTF8 where the server
+// offers it, and its domain in ASCII where the server does not.
+TEST_F(Delivery, SendersAndRecipientsReachTheWireOnlyAsAddresses) {
+    struct Case {
+        const char* name;
+        std::string sender;
+        std::string recipients;
+        bool smtpUtf8; // the server offers SMTPUTF8
+        // What arrives: the MAIL FROM address and the RCPTs, or nothing ("" and {}).
+        std::string mailFrom;
+        std::vector<std::string> rcpt;
+        std::string from;   // the From: value
+        std::string reason; // a part of the reason when nothing arrives
+    };
+    const Case cases[] = {
+        {"a bare sender: the same bytes as ever",
+         "me@x.test",
+         "ann@x.test",
+         false,
+         "me@x.test",
+         {"ann@x.test"},
+         "me@x.test",
+         ""},
+        {"a display name",
+         "Team Example <team@x.test>",
+         "ann@x.test",
+         false,
+         "team@x.test",
+         {"ann@x.test"},
+         "Team Example <team@x.test>",
+         ""},
+        {"a display name in quotes",
+         "\"Example, Team\" <team@x.test>",
+         "ann@x.test",
+         false,
+         "team@x.test",
+         {"ann@x.test"},
+         "\"Example, Team\" <team@x.test>",
+         ""},
+        {"a name that is not ASCII",
+         "Zoë Ångström <zoe@x.test>",
+         "ann@x.test",
+         false,
+         "zoe@x.test",
+         {"ann@x.test"},
+         "=?UTF-8?B?Wm/DqyDDhW5nc3Ryw7Zt?= <zoe@x.test>",
+         ""},
+        {"a sender that adds commands",
+         "me@x.test>\r\nRCPT TO:<victim@evil.test>\r\nDATA",
+         "ann@x.test",
+         false,
+         "",
+         {},
+         "",
+         "it holds a line break"},
+        {"a sender with a NUL",
+         std::string("me@x.test\0evil", 14),
+         "ann@x.test",
+         false,
+         "",
+         {},
+         "",
+         "it holds a NUL byte"},
+        {"a sender with a blank",
+         "me @x.test",
+         "ann@x.test",
+         false,
+         "",
+         {},
+         "",
+         "it holds a blank"},
+        {"recipients cut at the line breaks",
+         "me@x.test",
+         "ann@x.test\r\nbob@x.test",
+         false,
+         "me@x.test",
+         {"ann@x.test", "bob@x.test"},
+         "me@x.test",
+         ""},
+        {"a recipient with a bracket",
+         "me@x.test",
+         "ann@x.test>",
+         false,
+         "",
+         {},
+         "",
+         "not an e-mail address: ann@x.test> (it holds '<' or '>')"},
+        {"a recipient with a NUL",
+         "me@x.test",
+         std::string("ann@x\0.test", 11),
+         false,
+         "",
+         {},
+         "",
+         "not an e-mail address: ann@x\\x00.test (it holds a NUL byte)"},
+        {"a blank inside a recipient",
+         "me@x.test",
+         "a nn@x.test",
+         false,
+         "",
+         {},
+         "",
+         "not an e-mail address: a (it has no '@')"},
+        {"a recipient in UTF-8 where SMTPUTF8 is offered",
+         "me@x.test",
+         "zoë@bücher.test",
+         true,
+         "me@x.test",
+         {"zoë@bücher.test"},
+         "me@x.test",
+         ""},
+        {"a domain in Unicode without SMTPUTF8",
+         "me@x.test",
+         "ann@bücher.test",
+         false,
+         "me@x.test",
+         {"ann@xn--bcher-kva.test"},
+         "me@x.test",
+         ""},
+        {"a local part in UTF-8 without SMTPUTF8",
+         "me@x.test",
+         "zoë@x.test",
+         false,
+         "",
+         {},
+         "",
+         "cannot take the address zoë@x.test: its part before the '@' is not ASCII"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpCaptureServer server(c.smtpUtf8 ? QStringList{"--smtputf8"} : QStringList{});
+        ASSERT_TRUE(server.started());
+        m_smtp = SmtpSettings(MailSettings(server.address(), c.sender), {});
+        const bool sent = Send(c.recipients, "Hello", "Dear reader,\r\n") == 1;
+        EXPECT_EQ(sent, !c.mailFrom.empty()) << m_result.reason;
+        if (c.mailFrom.empty()) {
+            EXPECT_NE(m_result.reason.find(c.reason), std::string::npos) << m_result.reason;
+            EXPECT_TRUE(server.Messages().empty());
+            continue;
+        }
+        const auto received = server.WaitForMessages(1);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].mailFrom, c.mailFrom);
+        EXPECT_EQ(received[0].recipients, c.rcpt);
+        const std::string& data = received[0].data;
+        EXPECT_EQ(HeaderLine(data, "From"), c.from);
+        EXPECT_EQ(HeaderLine(data, "Sender"), c.mailFrom);
+        const std::string::size_type at = c.sender.find('<');
+        if (at != std::string::npos && at > 1) {
+            // The display name is in From: and nowhere else.
+            const std::string firstWord = c.sender.substr(c.sender.find_first_not_of('"'), 4);
+            EXPECT_EQ(Occurrences(data, firstWord),
+                      c.from.find(firstWord) != std::string::npos ? 1u : 0u);
+        }
+        EXPECT_EQ(received[0].parsed.at("mail_options").find("SMTPUTF8") != std::string::npos,
+                  c.smtpUtf8);
+        EXPECT_EQ(server.Messages().size(), 1u);
+    }
+}

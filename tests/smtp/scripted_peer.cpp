@@ -47,17 +47,12 @@ void CScriptedPeer::Run() {
             return it->second[n];
         return fallback;
     };
+    bool silent = false;
     // Returns false when the conversation is over.
     auto answer = [&](const std::string& reply) {
-        if (reply == kNoReply) {
-            std::string rest;
-            peer.ReadToEnd(rest, kReadMs);
-            // What the client sent while it waited (its QUIT), as one more command.
-            if (!rest.empty())
-                m_commands.push_back(rest);
-            m_clientClosed = peer.eof();
-            return false;
-        }
+        silent = silent || reply == PeerScript::kSilent;
+        if (silent)
+            return true;
         if (reply.empty()) {
             peer.Close();
             return false;
@@ -96,7 +91,7 @@ void CScriptedPeer::Run() {
         else if (verb == "BDAT")
             reply = &m_script.bdat;
         const std::string unknown = "500 unknown command\r\n";
-        if (verb == "BDAT") {
+        if (verb == "BDAT" && !silent) {
             // "BDAT n LAST": the n bytes come whatever the reply is going to be.
             const std::size_t count = std::strtoul(line.c_str() + 5, nullptr, 10);
             std::string chunk;
@@ -109,7 +104,7 @@ void CScriptedPeer::Run() {
         const std::string thisReply = replyFor(verb, reply ? *reply : unknown);
         if (!answer(thisReply))
             return;
-        if (verb == "DATA" && thisReply.rfind("354", 0) == 0) {
+        if (verb == "DATA" && !silent && thisReply.rfind("354", 0) == 0) {
             // The end of data is always CR LF "." CR LF, however the text ends.
             std::string text;
             const bool whole = peer.ReadUntil("\r\n.\r\n", text, kReadMs);

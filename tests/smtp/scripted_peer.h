@@ -10,6 +10,9 @@
 #include <vector>
 
 struct PeerScript {
+    // A reply that makes the peer fall silent: from that command on it answers nothing, and
+    // reads on until the client closes or its bound runs out.
+    static constexpr const char* kSilent = "(silent)";
     // The reply to each kind of command; an empty reply drops the connection instead.
     std::string greeting = "220 peer.test ready\r\n";
     // A peer that knows no extensions refuses EHLO, and the client falls back to HELO.
@@ -31,10 +34,6 @@ struct PeerScript {
     // list the reply above holds again.
     std::map<std::string, std::vector<std::string>> turns;
 };
-
-// A reply of the script that answers nothing: the peer keeps the connection open and waits for
-// the client (a time-out).
-inline const std::string kNoReply = "(no reply)";
 
 class CScriptedPeer {
 public:

@@ -204,7 +204,9 @@ TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipien
         EXPECT_EQ(m_result.reply, c.replyLine);
         EXPECT_EQ(m_result.recipientDependent, c.recipientDependent);
         EXPECT_FALSE(m_result.endsRun);
-        EXPECT_EQ(m_result.reason, "");
+        // A reply that never came has the client's words instead of the server's.
+        EXPECT_EQ(m_result.reason, c.code < 0 ? "the server closed the connection" : "");
+        EXPECT_EQ(SmtpFailureWhy(m_result), c.code < 0 ? m_result.reason : m_result.reply);
     }
 
     // No connection at all: nothing was said, and nothing depends on the recipient.
@@ -214,6 +216,7 @@ TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipien
     EXPECT_EQ(m_result.code, 0);
     EXPECT_EQ(m_result.reply, "");
     EXPECT_FALSE(m_result.recipientDependent);
+    EXPECT_EQ(m_result.reason, "connection refused by 127.0.0.1:1");
 }
 
 TEST_F(Session, DroppedConnectionFailsTheSend) {
@@ -254,8 +257,6 @@ TEST_F(Session, RecipientTextIsSplitIntoRcptCommands) {
         {"a@x.test,", {"a@x.test"}},
         {"a@x.test", {"a@x.test"}},
         {"a@x.test\r\n\tb@x.test c@x.test", {"a@x.test", "b@x.test", "c@x.test"}},
-        // A leading delimiter gives an empty address first, which a real server refuses.
-        {",a@x.test", {"", "a@x.test"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipients);
@@ -269,6 +270,17 @@ TEST_F(Session, RecipientTextIsSplitIntoRcptCommands) {
         EXPECT_NE(peer.data().find("\r\nTo: " + c.recipients + "\r\n"), std::string::npos);
     }
     EXPECT_TRUE(SplitRecipients("").empty());
+    // A leading delimiter gives an empty address first, which is no address: the record fails
+    // before any connection.
+    EXPECT_EQ(SplitRecipients(",a@x.test"), (std::vector<std::string>{"", "a@x.test"}));
+    CScriptedPeer peer;
+    UseServer(peer.address());
+    EXPECT_EQ(Send(",a@x.test", "s", "b\r\n"), 0);
+    peer.Finish();
+    EXPECT_FALSE(peer.connected());
+    EXPECT_EQ(m_result.reason,
+              "not an e-mail address:  (it is empty); nothing was sent to this record");
+    EXPECT_TRUE(m_result.recipientDependent);
 }
 
 TEST_F(Session, MessageTextOnTheWire) {
@@ -303,19 +315,36 @@ TEST_F(Session, MessageTextOnTheWire) {
     }
 }
 
-TEST_F(Session, LongValuesAreSentWhole) {
-    const std::string local(600, 'r');
+// Values longer than a line of SMTP go out whole, in lines it carries: a long subject as
+// encoded words, a long body line as quoted-printable with soft line breaks. An address longer than
+// a path holds is refused before any connection.
+TEST_F(Session, LongValuesGoOutWholeInLinesOfAtMost998Bytes) {
     const std::string subject(3000, 's');
-    const std::string sender(255, 'f');
+    const std::string sender = std::string(240, 'f') + "@example.test";
+    const std::string body = std::string(100000, 'b') + "\r\nshort\r\n";
     CScriptedPeer peer;
     UseServer(peer.address(), sender);
-    EXPECT_EQ(Send(local + "@example.test", subject, std::string(100000, 'b')), 1);
+    EXPECT_EQ(Send("ann@example.test", subject, body), 1);
     peer.Finish();
-    EXPECT_EQ(peer.recipients(), std::vector<std::string>{local + "@example.test"});
     ASSERT_GE(peer.commands().size(), 3u);
     EXPECT_EQ(peer.commands()[2], "MAIL From:<" + sender + ">\r\n");
-    EXPECT_NE(peer.data().find("\r\nSubject: " + subject + "\r\n"), std::string::npos);
-    EXPECT_EQ(AfterHeader(peer.data()), std::string(100000, 'b') + "\r\n.\r\n");
+    const std::string& data = peer.data();
+    for (std::size_t at = 0, lf; (lf = data.find("\r\n", at)) != std::string::npos; at = lf + 2)
+        ASSERT_LE(lf - at, 998u) << data.substr(at, 80);
+    EXPECT_NE(data.find("\r\nSubject: =?UTF-8?B?c3Nz"), std::string::npos);
+    EXPECT_NE(data.find("\r\nContent-Transfer-Encoding: quoted-printable\r\n"), std::string::npos);
+    // The soft line breaks give the body back as it was.
+    std::string decoded = AfterHeader(data);
+    for (std::size_t soft; (soft = decoded.find("=\r\n")) != std::string::npos;)
+        decoded.erase(soft, 3);
+    EXPECT_EQ(decoded, body + ".\r\n");
+
+    CScriptedPeer none;
+    UseServer(none.address());
+    EXPECT_EQ(Send(std::string(600, 'r') + "@example.test", "s", "b"), 0);
+    none.Finish();
+    EXPECT_FALSE(none.connected());
+    EXPECT_NE(m_result.reason.find("(it is longer than 254 bytes)"), std::string::npos);
 }
 
 TEST_F(Session, OverrideSettingsAreUsedWhateverTheRegistryHolds) {
@@ -601,7 +630,7 @@ TEST_F(Session, AKeptSessionCarriesTheNextMessage) {
          {kSent, {SmtpPhase::Envelope, -1, false, false}},
          false},
         {"a time-out ends it",
-         {{"MAIL", {"250 ok\r\n", kNoReply}}},
+         {{"MAIL", {"250 ok\r\n", PeerScript::kSilent}}},
          10,
          2,
          {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "QUIT"},
@@ -769,6 +798,30 @@ TEST_F(Session, TooManyIsAProvidersLimit) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsTooManyReply(c.code, c.reply), c.tooMany) << c.reply;
+}
+
+// A server that falls silent after the pipelined batch costs one time-out, not one for each reply
+// still owed: once a read has timed out, QUIT goes and the connection closes.
+TEST_F(Session, APipelinedReplyThatNeverComesCostsOneTimeOut) {
+    ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+    for (std::string PeerScript::*step : {&PeerScript::mail, &PeerScript::rcpt}) {
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
+        script.*step = PeerScript::kSilent;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Send("ann@example.test,bob@example.test", "s", "b\r\n"), 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        peer.Finish();
+        EXPECT_EQ(m_result.phase, SmtpPhase::Envelope);
+        EXPECT_EQ(m_result.code, -1);
+        // One time-out of a second, and well short of two.
+        EXPECT_GE(took, std::chrono::milliseconds(900));
+        EXPECT_LT(took, std::chrono::milliseconds(1800));
+        EXPECT_EQ(Verbs(peer.commands()),
+                  (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}));
+    }
 }
 
 TEST_F(Session, StartTlsRefusedOrAnsweredWithMoreThanItsReply) {

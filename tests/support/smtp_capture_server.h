@@ -13,7 +13,7 @@ class SmtpCaptureServer {
 public:
     // options: what follows the folder on the server's command line (see smtp_capture_server.py:
     // --starttls CERT KEY, --tls CERT KEY, --auth USER:PASSWORD, --login-only, --no-ehlo,
-    // --refuse ADDRESS, ...).
+    // --refuse ADDRESS, --smtputf8, ...).
     explicit SmtpCaptureServer(const QStringList& options = {});
     // dataDelayMs: how long the server waits before it accepts each message.
     explicit SmtpCaptureServer(int dataDelayMs);

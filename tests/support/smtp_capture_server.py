@@ -16,7 +16,13 @@ Options after the folder:
   --delay SECONDS       pause before each message is accepted, for tests that act while a
                         message is being delivered
   --refuse ADDRESS      refuse this recipient with "550 5.1.1 <ADDRESS>: Recipient address
-                        rejected", as a real server does for an unknown mailbox (repeatable)"""
+                        rejected", as a real server does for an unknown mailbox (repeatable)
+  --defer-once ADDRESS  refuse this recipient for now ("450 4.2.0 ...") the first time it is
+                        named, and take it from then on (repeatable)
+  --refuse-sender CODE  refuse every MAIL FROM with this code (501, 553, ...)
+  --auth-for-now-only   refuse every login for now, with "454 4.7.0 Temporary authentication
+                        failure"
+  --smtputf8            offer SMTPUTF8 (addresses in UTF-8)"""
 import asyncio
 import email
 import email.policy
@@ -29,15 +35,27 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Capture:
-    def __init__(self, folder, delay, refused):
+    def __init__(self, folder, delay, refused, deferred, sender_code):
         self.folder = folder
         self.delay = delay
         self.refused = refused
+        self.deferred = deferred
+        self.sender_code = sender_code
         self.count = 0
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.sender_code:
+            return "%s 5.1.7 <%s>: Sender address rejected" % (self.sender_code, address)
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.refused:
             return "550 5.1.1 <%s>: Recipient address rejected" % address
+        if address in self.deferred:
+            self.deferred.discard(address)
+            return "450 4.2.0 <%s>: Recipient address temporarily rejected" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -75,10 +93,13 @@ class HeloOnly(SMTP):
         await self.push("502 5.5.1 EHLO not implemented")
 
 
-def make_authenticator(folder, login):
+def make_authenticator(folder, login, for_now_only):
     user, _, password = login.partition(":")
 
     def authenticate(server, session, envelope, mechanism, data):
+        if for_now_only:
+            return AuthResult(success=False, handled=False,
+                              message="454 4.7.0 Temporary authentication failure")
         ok = data.login.decode() == user and data.password.decode() == password
         if ok:
             session.accepted_login = user
@@ -103,6 +124,10 @@ async def main():
     kind = SMTP
     delay = 0.0
     refused = set()
+    deferred = set()
+    sender_code = None
+    login = None
+    for_now_only = False
     while args:
         a = args.pop(0)
         if a == "--starttls":
@@ -110,7 +135,9 @@ async def main():
         elif a == "--tls":
             implicit = tls_context(args.pop(0), args.pop(0))
         elif a == "--auth":
-            options["authenticator"] = make_authenticator(folder, args.pop(0))
+            login = args.pop(0)
+        elif a == "--auth-for-now-only":
+            for_now_only = True
         elif a == "--auth-over-plain":
             options["auth_require_tls"] = False
         elif a == "--login-only":
@@ -121,12 +148,20 @@ async def main():
             delay = float(args.pop(0))
         elif a == "--refuse":
             refused.add(args.pop(0))
+        elif a == "--defer-once":
+            deferred.add(args.pop(0))
+        elif a == "--refuse-sender":
+            sender_code = args.pop(0)
+        elif a == "--smtputf8":
+            options["enable_SMTPUTF8"] = True
         else:
             sys.exit("unknown option " + a)
     if implicit is not None:
 #The server cannot tell that the connection is secure : it may offer AUTH all the same.
         options["auth_require_tls"] = False
-    handler = Capture(folder, delay, refused)
+    if login is not None:
+        options["authenticator"] = make_authenticator(folder, login, for_now_only)
+    handler = Capture(folder, delay, refused, deferred, sender_code)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
         lambda: kind(handler, hostname="capture.test", **options),

@@ -19,28 +19,36 @@ namespace {
 constexpr int IDC_MESSAGE = 1012;
 constexpr int IDC_DEFAULT = 1009;
 constexpr int IDC_TIME_LEFT = 1008;
+constexpr int IDC_WHY = 1013;
+
+// Why the record failed stands under the address, in a band of its own: the rows below it move
+// down by its height.
+constexpr int kWhyHeight = 24;
 
 constexpr DlgItem kSendExceptionItems[] = {
-    {DlgKind::DefPushButton, IDOK, "Yes", 32, 85, 50, 14},
-    {DlgKind::PushButton, IDCANCEL, "No", 101, 85, 50, 14},
+    {DlgKind::DefPushButton, IDOK, "Yes", 32, 85 + kWhyHeight, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "No", 101, 85 + kWhyHeight, 50, 14},
     {DlgKind::Static, IDC_MESSAGE, "Error while sending to '%s'.", 7, 15, 173, 28,
      DlgStyle::Center},
-    {DlgKind::Static, IDC_STATIC, "Continue?", 77, 45, 33, 8, DlgStyle::Center},
-    {DlgKind::Static, IDC_STATIC, "Default:", 63, 57, 26, 10},
-    {DlgKind::Static, IDC_DEFAULT, "Static", 98, 57, 69, 10},
-    {DlgKind::Static, IDC_STATIC, "Time left:", 58, 68, 30, 8, DlgStyle::Right},
-    {DlgKind::Static, IDC_TIME_LEFT, "Static", 98, 68, 69, 10},
+    {DlgKind::Static, IDC_WHY, "", 7, 43, 173, kWhyHeight, DlgStyle::Center},
+    {DlgKind::Static, IDC_STATIC, "Continue?", 77, 45 + kWhyHeight, 33, 8, DlgStyle::Center},
+    {DlgKind::Static, IDC_STATIC, "Default:", 63, 57 + kWhyHeight, 26, 10},
+    {DlgKind::Static, IDC_DEFAULT, "Static", 98, 57 + kWhyHeight, 69, 10},
+    {DlgKind::Static, IDC_STATIC, "Time left:", 58, 68 + kWhyHeight, 30, 8, DlgStyle::Right},
+    {DlgKind::Static, IDC_TIME_LEFT, "Static", 98, 68 + kWhyHeight, 69, 10},
 };
 
 } // namespace
 
-const DlgTemplate kSendExceptionDlg{133, "Send Exception", 187, 106, kSendExceptionItems};
+const DlgTemplate kSendExceptionDlg{133, "Send Exception", 187, 106 + kWhyHeight,
+                                    kSendExceptionItems};
 
 CSendExceptionDlg::CSendExceptionDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kSendExceptionDlg);
     m_yes = DlgControl<QPushButton>(this, IDOK);
     m_no = DlgControl<QPushButton>(this, IDCANCEL);
     m_message = DlgControl<QLabel>(this, IDC_MESSAGE);
+    m_whyLabel = DlgControl<QLabel>(this, IDC_WHY);
     m_defaultLabel = DlgControl<QLabel>(this, IDC_DEFAULT);
     m_timeLeftLabel = DlgControl<QLabel>(this, IDC_TIME_LEFT);
 
@@ -70,6 +78,7 @@ void CSendExceptionDlg::OnInitDialog() {
     QString text = m_message->text();
     text.replace(QStringLiteral("%s"), QtFromCore(m_address));
     m_message->setText(text);
+    m_whyLabel->setText(QtFromCore(m_why));
 
     // Enter gives the default answer: only the default button is an auto-default button.
     m_yes->setAutoDefault(false);
@@ -125,11 +134,12 @@ void CSendExceptionDlg::reject() {
 }
 
 void InstallSendExceptionDialog() {
-    SetSendExceptionPrompt([](const std::string& address) {
+    SetSendExceptionPrompt([](const std::string& address, const std::string& why) {
         int answer = IDCANCEL;
         RunOnUiThread([&] {
             CSendExceptionDlg dlg;
             dlg.m_address = address;
+            dlg.m_why = why;
             answer = dlg.DoModal();
         });
         return answer;

@@ -30,10 +30,12 @@ public:
     std::string m_timeLeft;    // seconds left, shown in 1008
     int m_default = 0;         // 0 = Yes, else No
     std::string m_address;     // recipient of the failed message, set before DoModal
+    std::string m_why;         // why its last attempt failed, shown under it
 
     QPushButton* yesButton() const { return m_yes; }
     QPushButton* noButton() const { return m_no; }
     QLabel* messageLabel() const { return m_message; }
+    QLabel* whyLabel() const { return m_whyLabel; }
     QLabel* defaultLabel() const { return m_defaultLabel; }
     QLabel* timeLeftLabel() const { return m_timeLeftLabel; }
 
@@ -49,6 +51,7 @@ private:
     QPushButton* m_yes;
     QPushButton* m_no;
     QLabel* m_message;
+    QLabel* m_whyLabel;
     QLabel* m_defaultLabel;
     QLabel* m_timeLeftLabel;
     QTimer m_timer;
