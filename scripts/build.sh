@@ -3,5 +3,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BREVOLIN_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BREVOLIN_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# BREVOLIN_WERROR=ON (as .ci/run sets it) makes every compiler warning an error;
+# BREVOLIN_DEBUG_INFO=OFF leaves out the debug information.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BREVOLIN_BUILD_TYPE:-RelWithDebInfo}" \
+    -DBREVOLIN_WERROR="${BREVOLIN_WERROR:-OFF}" -DBREVOLIN_DEBUG_INFO="${BREVOLIN_DEBUG_INFO:-ON}" \
+    >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -20,20 +20,39 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 mkdir -p "$artifacts"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failed=()
-for target in "${targets[@]}"; do
-    name="${target#fuzz_}"
-    corpus="$work/$name"
+# One target per core at a time: each runs for SECONDS, so on N cores the whole run takes about
+# SECONDS times the number of targets divided by N.
+fuzzOne() {
+    local target="$1" name="${1#fuzz_}"
+    local corpus="$work/$name"
     mkdir -p "$corpus"
     cp "$root/fuzz/corpus/$name/"* "$corpus/" 2>/dev/null || true
     echo "== $target: ${seconds}s" >&2
     # Fuzzing runs in a folder of its own, so that file inserts and stray files stay there.
-    if ! (cd "$work" && "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" \
+    if (cd "$work" && "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" \
             -max_len=65536 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
             -artifact_prefix="$artifacts/$name-" 2>"$work/$name.log"); then
+        echo ok >"$work/$name.status"
+    else
+        echo failed >"$work/$name.status"
+    fi
+}
+parallel="${BREVOLIN_FUZZ_JOBS:-$(nproc)}"
+for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+        wait -n || true
+    done
+    fuzzOne "$target" &
+done
+wait
+failed=()
+for target in "${targets[@]}"; do
+    name="${target#fuzz_}"
+    if [ "$(cat "$work/$name.status" 2>/dev/null)" != ok ]; then
         failed+=("$target")
         tail -n 40 "$work/$name.log" >&2
     else
+        echo "== $target:" >&2
         grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' "$work/$name.log" >&2 || true
     fi
 done

@@ -6,8 +6,7 @@
 #include <string>
 
 // why: the reason the last attempt failed, shown under the address.
-using SendExceptionPrompt =
-    std::function<int(const std::string& address, const std::string& why)>;
+using SendExceptionPrompt = std::function<int(const std::string& address, const std::string& why)>;
 
 // Installs the prompt and returns the previous one. With none installed, the answer is the
 // "Exception Dialog Default" setting, given at once.

@@ -205,6 +205,9 @@ inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
 // A record refused for a limit of the server's (its reply, the recipient, the seconds to wait).
 inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 
+// Send Options: the mail settings could not be written to the store (its file).
+inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

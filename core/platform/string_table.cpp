@@ -245,6 +245,7 @@ const std::map<UINT, std::string>& table() {
         {33550, "The mail server set a limit (%s): %s is tried again on a new connection in %d s."},
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},
+        {33560, "The mail settings could not be written to %s."},
         {57636, "Find the specified text"},
         {57637, "Insert Clipboard contents\nPaste"},
         {57641, "Replace the specified text"},

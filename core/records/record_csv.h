@@ -86,8 +86,9 @@ struct CsvImport {
     bool ok() const { return errorId == 0; }
 };
 
-// The one rule of both readers for a row that is left out and counted as empty: none of its
-// fields holds a character.
+// A sheet's row that holds no text at all, the counterpart of a CSV file's empty line: left out
+// and counted, before the heading row too. After the heading row both readers also leave out a
+// row whose cells hold nothing but blanks (IsBlankRecord, records/record_operations.h).
 inline bool IsEmptyRow(const std::vector<std::string>& fields) {
     for (const std::string& field : fields) {
         if (!field.empty())

@@ -1,6 +1,8 @@
 #include "core/smtp/mail_settings.h"
 
 #include "core/platform/registry.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 
 int ReadMailSettings(MailSettings& settings) {
     const auto key = RegistryKey::Open(kMailSettingsKey);
@@ -53,6 +55,13 @@ int WriteMailSettings(const MailSettings& settings) {
         !key->SetString(kCaFileValueName, settings.caFile))
         return kMailSettingsCannotSetValue;
     return kMailSettingsOk;
+}
+
+Status SaveMailSettings(const MailSettings& settings) {
+    if (WriteMailSettings(settings) == kMailSettingsOk)
+        return Status::success();
+    return Status::failure(
+        FormatString(LoadString(IDS_MAIL_SETTINGS_NOT_SAVED).c_str(), RegistryPath().c_str()));
 }
 
 const char* MailSecurityName(MailSecurity security) {

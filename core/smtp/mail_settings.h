@@ -9,6 +9,7 @@
 //     MailSettings settings;
 //     if (ReadMailSettings(settings) != kMailSettingsOk) ... missing or unreadable
 //     SmtpSettings smtp{settings, StoredSmtpPassword(settings)};
+#include "core/platform/result.h"
 #include "core/platform/secret_memory.h"
 
 #include <optional>
@@ -101,3 +102,5 @@ int WriteMailSettings(const std::string& server, const std::string& sender);
 // Writes all five settings: the server and sender as above, then "Security", "User name" and
 // "CA file". Same results; a failing value stops the writing there.
 int WriteMailSettings(const MailSettings& settings);
+// WriteMailSettings for a caller that tells the user: a failure names the store's file.
+[[nodiscard]] Status SaveMailSettings(const MailSettings& settings);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <map>
 #include <netinet/in.h>
 #include <random>
@@ -43,6 +44,18 @@ int freePort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     ::close(fd);
     return ntohs(a.sin_port);
+}
+
+// Whether something takes connections on 127.0.0.1:port.
+bool listening(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
 }
 
 // The recipient of each message in the dump, with the offset where the message starts.
@@ -112,7 +125,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     sinkArgs << QString("127.0.0.1:%1").arg(port) << "100";
     sink.start(kSink, sinkArgs);
     ASSERT_TRUE(sink.waitForStarted(5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listening(port); }, 10000));
 
     std::random_device device;
     const unsigned seed = device();

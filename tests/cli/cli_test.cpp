@@ -14,10 +14,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -27,6 +30,23 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Waits until the process has taken the signals sent to it (none is pending any more), so that
+// its handler has run.
+bool signalTaken(qint64 pid) {
+    const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+    return QTest::qWaitFor(
+        [&] {
+            QFile file(status);
+            if (!file.open(QIODevice::ReadOnly))
+                return true; // gone
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("ShdPnd:") && line.mid(7).trimmed().toULongLong(nullptr, 16))
+                    return false;
+            return true;
+        },
+        10000);
+}
 
 struct CliRun {
     int exitCode = -1;
@@ -382,19 +402,23 @@ TEST_F(CliTest, CtrlCTermAndHangUpAbortAfterTheCurrentRecordAndKeepTheMarks) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         SetUp();
-        CLoopbackListener closed(false);
+        // A server that takes the connection and says nothing: the signal comes while the
+        // program waits for the greeting of its first record.
+        auto listener = std::make_unique<CLoopbackListener>();
         QProcess p;
-        start(p, sendArgs(closed.address(),
-                          {"--retries", "2", "--pause", "1", "--on-failure", "continue"}));
-        p.setReadChannel(QProcess::StandardError);
-        std::string err;
-        while (err.find("Sending to") == std::string::npos && p.waitForReadyRead(10000))
-            err += p.readAllStandardError().toStdString();
+        start(p, sendArgs(listener->address(),
+                          {"--retries", "2", "--pause", "0", "--on-failure", "continue"}));
+        const int connection = listener->Accept(10000);
+        ASSERT_GE(connection, 0) << p.readAllStandardError().toStdString();
         const qint64 pid = p.processId();
-        ASSERT_GT(pid, 0) << err; // never signal a whole process group
+        ASSERT_GT(pid, 0); // never signal a whole process group
         ::kill(static_cast<pid_t>(pid), signal);
+        EXPECT_TRUE(signalTaken(pid));
+        // Then the record fails: the connection drops, and its retry finds nobody listening.
+        listener.reset();
+        ::close(connection);
         ASSERT_TRUE(p.waitForFinished(30000));
-        err += p.readAllStandardError().toStdString();
+        const std::string err = p.readAllStandardError().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_NE(err.find("Send aborted at user request\n"), std::string::npos) << err;
@@ -458,9 +482,26 @@ TEST_F(CliTest, MarksThatCouldNotBeSavedAreRefusedBeforeTheFirstMessage) {
     ::chmod(dir.path().toLocal8Bit().constData(), 0755);
     ::chmod(locked.c_str(), 0644);
     ::chmod(dir.filePath("locked").toLocal8Bit().constData(), 0555);
-    // The settings stay the sender's own: a folder others may change is refused for a send.
+    QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
     if (asRoot) {
+        // The settings stay the sender's own: a folder others may change is refused for a send.
         ASSERT_EQ(::chown(config.path().c_str(), 65534, 65534), 0);
+        // nobody may not reach the build folder (a clone in a private folder, mode 700): it runs
+        // a copy of the program and its socket library from the test's own folder.
+        const QString bin = dir.filePath("bin");
+        ASSERT_TRUE(QDir().mkpath(bin));
+        for (const QString& name :
+             {QStringLiteral("brevolin-cli"), QStringLiteral("libgensock.so")}) {
+            const QString copy = bin + "/" + name;
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(BuildDir()) + "/" + name, copy))
+                << name.toStdString();
+            ASSERT_TRUE(QFile::setPermissions(
+                copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                          QFileDevice::ExeGroup));
+        }
+        ::chmod(bin.toLocal8Bit().constData(), 0755);
+        program = bin + "/brevolin-cli";
     }
 
     SmtpCaptureServer server;
@@ -474,7 +515,6 @@ TEST_F(CliTest, MarksThatCouldNotBeSavedAreRefusedBeforeTheFirstMessage) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("BREVOLIN_CONFIG_DIR", QString::fromStdString(config.path()));
         p.setProcessEnvironment(env);
-        const QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
         if (asRoot)
             p.start("/usr/bin/setpriv",
                     QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} +
@@ -1181,7 +1221,7 @@ TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnl
 }
 
 TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
-    SmtpCaptureServer server;
+    SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
     BvlMailing m = load();
     m.records = {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}};
@@ -1190,24 +1230,34 @@ TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     QProcess p;
-    // Standard error is the terminal; the spacing lets the progress line be drawn between
-    // deliveries.
+    // Standard error is the terminal.
     p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
-    start(p, sendArgs(server.address(), {"--rate", "120", "--log", ""}));
+    start(p, sendArgs(server.address(), {"--log", ""}));
     ::close(slave);
     std::string screen;
-    for (;;) {
-        pollfd fd{master, POLLIN, 0};
-        if (::poll(&fd, 1, 200) > 0) {
-            char buffer[4096];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0)
-                break; // the program has closed the terminal
-            screen.append(buffer, static_cast<std::size_t>(n));
-        } else if (p.state() == QProcess::NotRunning) {
-            break;
+    // Reads the terminal until done says so or the program has closed it; false then.
+    const auto readUntil = [&](const std::function<bool()>& done) {
+        while (!done()) {
+            pollfd fd{master, POLLIN, 0};
+            if (::poll(&fd, 1, 200) > 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    return false; // the program has closed the terminal
+                screen.append(buffer, static_cast<std::size_t>(n));
+            } else if (p.state() == QProcess::NotRunning) {
+                return false;
+            }
         }
-    }
+        return true;
+    };
+    // The progress line is drawn while the second message is on its way (the server holds it).
+    ASSERT_TRUE(server.waitUntilHeld(1));
+    server.release();
+    ASSERT_TRUE(server.waitUntilHeld(2));
+    EXPECT_TRUE(readUntil([&] { return screen.find(" left") != std::string::npos; })) << screen;
+    server.release(2);
+    readUntil([] { return false; });
     ::close(master);
     ASSERT_TRUE(p.waitForFinished(30000));
     // The terminal may turn each line end into CR LF.

@@ -193,6 +193,33 @@ TEST_F(RecordCommandsTest, TheMagnifierOfAFieldOpensItsPreview) {
     EXPECT_EQ(GetProfileString(profile::FieldPreviewColumns).rfind("0,", 0), 0u);
 }
 
+// The header names the e-mail field the dialog chose; the dialog starts on the mailing's.
+TEST_F(RecordCommandsTest, ExportNamesTheEmailFieldTheDialogChose) {
+    Mailing({{"Ann;ann@x.org;Graz", 1, 0}}, {"name", "mail", "city"}, ";", "mail");
+    struct Case {
+        const char* choice; // nullptr: left as the dialog starts
+        const char* emailLine;
+    };
+    const Case cases[] = {
+        {nullptr, "Email:mail\r\n"}, {"city", "Email:city\r\n"}, {"(none)", "Email:(none)\r\n"}};
+    for (const Case& c : cases) {
+        chosen = File("email.txt");
+        OnNextDialog([&](QDialog* dlg) {
+            ASSERT_NE(dlg, nullptr);
+            auto* box = DlgControl<QComboBox>(dlg, IDC_EXPORT_EMAIL_FIELD);
+            EXPECT_EQ(box->currentText(), "mail");
+            if (c.choice)
+                box->setCurrentIndex(box->findText(c.choice));
+            QTest::mouseClick(DlgControl<QCheckBox>(dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
+            QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
+        });
+        OnExportRecords(*frame);
+        EXPECT_NE(ReadFileBytes(Path("email.txt")).find(c.emailLine), std::string::npos)
+            << c.emailLine;
+    }
+    EXPECT_EQ(database()->emailField(), "mail"); // the mailing's own stays
+}
+
 TEST_F(RecordCommandsTest, ExportWithoutHeaderWritesTheRecordsOnly) {
     Mailing({{"", 1, 0}, {"a;b", 1, 0}, {"c;d", 0, 0}}, {"name", "mail"}, ";", "(none)");
     ExportRecords(";", false, "plain.txt");

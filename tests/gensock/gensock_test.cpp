@@ -17,13 +17,13 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// Sets BREVOLIN_SOCKET_TIMEOUT for one test (read by gensock_connect).
+// Sets the socket time-out in milliseconds for one test (read by gensock_connect).
 class ScopedSocketTimeout {
 public:
-    explicit ScopedSocketTimeout(const char* seconds) {
-        ::setenv("BREVOLIN_SOCKET_TIMEOUT", seconds, 1);
+    explicit ScopedSocketTimeout(const char* ms) {
+        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", ms, 1);
     }
-    ~ScopedSocketTimeout() { ::unsetenv("BREVOLIN_SOCKET_TIMEOUT"); }
+    ~ScopedSocketTimeout() { ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS"); }
 };
 
 // A connection from the library to a fresh listener, and the listener's side of it.
@@ -219,7 +219,7 @@ TEST(GensockData, WritingToAResetConnectionFails) {
 }
 
 TEST(GensockTimeout, SilentPeerEndsReadsAndWrites) {
-    ScopedSocketTimeout oneSecond("1");
+    ScopedSocketTimeout fifth("200");
     Pair p;
     char c = 0;
     EXPECT_EQ(gensock_getchar(p.client, 0, &c), GENSOCK_ERR_TIMEOUT);

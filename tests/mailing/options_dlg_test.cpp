@@ -230,6 +230,22 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
     EXPECT_EQ(AfxGetMainWnd()->m_bToolTipsActive, 0);
 }
 
+TEST_F(OptionsDialogTest, MailSettingsThatCannotBeWrittenAreReported) {
+    Start();
+    // A folder where the store's file should be: nothing can be written to it.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(RegistryPath())));
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  edit(dlg, 1014)->setText("127.0.0.1:2525");
+                  edit(dlg, 1015)->setText("me@example.test");
+                  pressOk(dlg);
+              }),
+              IDOK);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The mail settings could not be written to " +
+                                                      RegistryPath() + "."});
+    // The other settings are kept all the same.
+    EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
+}
+
 TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt) {
     Start();
     struct Case {

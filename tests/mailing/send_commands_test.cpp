@@ -445,15 +445,20 @@ TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMes
 }
 
 TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
-    SmtpCaptureServer server(1500);
+    SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
     WriteMailSettings(server.address(), "news@example.test");
     CBrevolinDoc* doc = open(threeRecords());
     const std::string journal = SendJournalPath(doc->pathName().toStdString());
     ASSERT_TRUE(send(doc));
+    // Ann's message is delivered; Cy's is on its way (the server holds its reply).
+    ASSERT_TRUE(server.waitUntilHeld(1));
+    server.release();
+    ASSERT_TRUE(server.waitUntilHeld(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith("Sending to cy"); }, 10000));
     EXPECT_NE(ReadFileBytes(journal).find("Ann;ann@example.test"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(journal).find("Cy;"), std::string::npos);
+    server.release();
     ASSERT_TRUE(waitForEnd(doc));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
 }
@@ -649,17 +654,20 @@ TEST_F(SendCommandTest, SendIsDisabledWhileAnotherProcessHoldsTheMailMutex) {
 }
 
 TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
-    SmtpCaptureServer server(2000);
+    SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
     WriteMailSettings(server.address(), "news@example.test");
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_TRUE(send(doc));
+    // Abort while Ann's message is on its way.
+    ASSERT_TRUE(server.waitUntilHeld(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith("Sending to ann"); }, 10000));
     EXPECT_TRUE(enabled(ID_ABORT_SEND));
     ASSERT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_ABORT_SEND));
     EXPECT_FALSE(enabled(ID_ABORT_SEND));
     // The mailing counts as idle, but its job still finishes the record it is on.
     EXPECT_TRUE(IsSendJobRunning(*doc));
+    server.release();
     ASSERT_TRUE(waitForEnd(doc));
     EXPECT_EQ(boxes.texts(),
               std::vector<std::string>({"Send aborted at user request", "Message Sent!"}));
@@ -728,7 +736,7 @@ BvlMailing fourRecords() {
 } // namespace
 
 TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCount) {
-    SmtpCaptureServer server(300); // each message takes a moment
+    SmtpCaptureServer server({"--hold"}); // each message waits until the test has looked
     ASSERT_TRUE(server.started());
     WriteMailSettings(server.address(), "news@example.test");
     CBrevolinDoc* doc = open(fourRecords());
@@ -738,15 +746,17 @@ TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCou
     EXPECT_FALSE(progress->isVisible());
 
     ASSERT_TRUE(send(doc));
-    // What the bar and the title show while the run goes, each change once.
+    // What the bar and the title show while each record is on its way, each change once.
     std::vector<int> values;
     std::vector<QString> texts;
     std::vector<QString> titles;
     int maximum = 0;
-    while (IsSendJobRunning(*doc)) {
-        QTest::qWait(20);
-        if (!progress->isVisible())
-            continue;
+    for (int done = 0; done < 4; ++done) {
+        ASSERT_TRUE(server.waitUntilHeld(done + 1));
+        // The bar follows the run on a timer of its own.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return progress->isVisible() && progress->value() == done; }, 10000))
+            << done;
         maximum = progress->maximum();
         if (values.empty() || values.back() != progress->value())
             values.push_back(progress->value());
@@ -755,11 +765,13 @@ TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCou
         const QString title = doc->frame()->windowTitle();
         if (titles.empty() || titles.back() != title)
             titles.push_back(title);
+        server.release();
     }
+    ASSERT_TRUE(waitForEnd(doc));
     EXPECT_EQ(maximum, 4);
     ASSERT_FALSE(values.empty());
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    // The bar follows the records (a busy machine may skip a figure between two looks).
+    // The bar follows the records.
     const auto seen = [&](int done) {
         return std::find(values.begin(), values.end(), done) != values.end();
     };
@@ -790,7 +802,7 @@ TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCou
 }
 
 TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoesOn) {
-    SmtpCaptureServer server(300);
+    SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
     WriteMailSettings(server.address(), "news@example.test");
     const std::string nowhere = folder.filePath("no/such/folder/send.log").toStdString();
@@ -801,9 +813,12 @@ TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoes
     const QString warning = QString::fromStdString(
         "The send log " + nowhere +
         " cannot be written (No such file or directory); the send goes on without it.");
+    // While the first message is on its way.
+    ASSERT_TRUE(server.waitUntilHeld(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->sendWarningLabel()->isVisible(); }, 10000));
     EXPECT_EQ(bar->sendWarningLabel()->text(), warning);
     EXPECT_EQ(bar->sendWarningLabel()->textFormat(), Qt::PlainText);
+    server.release(2);
     ASSERT_TRUE(waitForEnd(doc));
     EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>({"Message Sent!"}));

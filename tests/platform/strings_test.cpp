@@ -7,8 +7,8 @@
 #include <thread>
 
 TEST(StringTable, QuotedTextsAndPromptParts) {
-    EXPECT_EQ(LoadString(10003), "Could not initialize the mail mutex.");
-    EXPECT_EQ(LoadString(57344), "Brevolin");
+    EXPECT_EQ(LoadString(IDS_NO_MAIL_MUTEX), "Could not initialize the mail mutex.");
+    EXPECT_EQ(LoadString(AFX_IDS_APP_TITLE), "Brevolin");
     EXPECT_EQ(PromptPart(20001, 0), "Send to the current destinations list");
     EXPECT_EQ(PromptPart(20001, 1), "Send");
     EXPECT_EQ(PromptPart(57636, 0), "Find the specified text");
@@ -57,7 +57,7 @@ TEST(StringTable, EveryNamedTextIsInTheTable) {
 }
 
 TEST(StringTable, FormatHandlesLongTextsAndEscapes) {
-    EXPECT_EQ(FormatString(LoadString(32785).c_str(), 4, ""),
+    EXPECT_EQ(FormatString(LoadString(IDS_ENCLOSING_MISSING).c_str(), 4, ""),
               "Enclosing '%>' missing, at position 4. ");
     const std::string longName(5000, 'x');
     EXPECT_EQ(FormatString("%s!", longName.c_str()).size(), 5001u);
@@ -65,7 +65,7 @@ TEST(StringTable, FormatHandlesLongTextsAndEscapes) {
 
 TEST(MessageBox, RecorderCapturesBoxesFromAnyThread) {
     MessageBoxRecorder boxes(IDNO);
-    EXPECT_EQ(MessageBoxById(10006), IDNO);
+    EXPECT_EQ(MessageBoxById(IDS_SEND_ABORTED), IDNO);
     std::thread([] { MessageBox("from worker", MB_YESNO); }).join();
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, "Send aborted at user request");

@@ -120,15 +120,16 @@ protected:
     CChildFrame* frame = nullptr;
 };
 
-// Lets the test see the rows the record list paints.
+// Lets the test see the rows the record list paints, through a pointer to the protected member
+// (the list is a CRecordListBox, never this class).
 class RowReader : public CRecordListBox {
 public:
-    using CRecordListBox::rowLook;
+    static constexpr auto rowLookOf = &RowReader::rowLook;
 };
 
 std::vector<std::pair<std::string, bool>> PanesTest::blueRuns(int row) {
     std::vector<std::pair<std::string, bool>> out;
-    for (const auto& run : static_cast<RowReader&>(records()).rowLook(row).runs)
+    for (const auto& run : (records().*RowReader::rowLookOf)(row).runs)
         if (!run.text.empty())
             out.emplace_back(run.text, run.colour == QColor(0, 0, 255));
     return out;

@@ -1,7 +1,22 @@
 // Dialogs built from their templates: one row per kind of control, and the program's own tables.
 #include "ui/frame/choose_sheet_dlg.h"
+#include "ui/frame/export_csv_dlg.h"
+#include "ui/frame/export_records_dlg.h"
+#include "ui/frame/field_preview_dlg.h"
+#include "ui/frame/find_replace_sheet.h"
+#include "ui/frame/sort_records_dlg.h"
+#include "ui/mailing/message_options_dlg.h"
 #include "ui/mailing/options_dlg.h"
 #include "ui/mailing/send_exception_dlg.h"
+#include "ui/mailing/send_test_dlg.h"
+#include "ui/message/edit_tools_view.h"
+#include "ui/message/insert_conditional_dlg.h"
+#include "ui/message/insert_field_dlg.h"
+#include "ui/message/insert_file_dlg.h"
+#include "ui/message/message_preview_dlg.h"
+#include "ui/message/message_view.h"
+#include "ui/records/database_view.h"
+#include "ui/records/destinations_view.h"
 #include "ui/res/dialog_builder.h"
 #include "ui/res/dialog_units.h"
 #include "ui/shell/about_dlg.h"
@@ -18,6 +33,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -264,17 +280,43 @@ TEST(DialogBuilder, ADialogHasACloseBoxButNoMinimiseOrMaximiseBox) {
     EXPECT_FALSE(host.isWindow());
 }
 
-// Every control of the program's own templates lies inside its dialog, and no two share an id.
+// Every control of the program's own templates, dialogs and forms alike, lies inside its dialog,
+// and no two share an id.
 TEST(DialogBuilder, TheProgramsTemplatesAreSound) {
-    for (const DlgTemplate* t :
-         {&kAboutDlg, &kSendExceptionDlg, &kOptionsDlg, &kChooseSheetTemplate}) {
+    const DlgTemplate* const templates[] = {
+        &kAboutDlg,
+        &kChooseSheetTemplate,
+        &kConditionalInsertDlg,
+        &kDatabaseForm,
+        &kDestinationsForm,
+        &kEditToolsForm,
+        &kExportCsvTemplate,
+        &kExportRecordsTemplate,
+        &kFieldPreviewTemplate,
+        &kFindPageTemplate,
+        &kInsertFieldDlg,
+        &kInsertFileDlg,
+        &kMessageOptionsTemplate,
+        &kMessagePreviewDlg,
+        &kMessageViewForm,
+        &kOptionsDlg,
+        &kReplacePageTemplate,
+        &kSendExceptionDlg,
+        &kSendTestTemplate,
+        &kSortRecordsTemplate,
+    };
+    for (const DlgTemplate* t : templates) {
         SCOPED_TRACE(t->id);
         std::set<int> ids;
         for (const DlgItem& item : t->items) {
             EXPECT_GE(item.x, 0);
             EXPECT_GE(item.y, 0);
             EXPECT_LE(item.x + item.cx, t->cx) << (item.text ? item.text : "");
-            EXPECT_LE(item.y + item.cy, t->cy) << (item.text ? item.text : "");
+            // A combo box's height counts its open list, which may reach past the dialog; its
+            // one-line field (12 units) may not.
+            const bool list = item.kind == DlgKind::ComboBox || item.kind == DlgKind::DropList;
+            const int shown = list ? std::min<int>(item.cy, 12) : item.cy;
+            EXPECT_LE(item.y + shown, t->cy) << (item.text ? item.text : "") << " " << item.id;
             if (item.id != IDC_STATIC) {
                 EXPECT_TRUE(ids.insert(item.id).second) << item.id;
             }

@@ -29,6 +29,7 @@ protected:
     void TearDown() override {
         SetSocketLibraryDir("");
         ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
+        ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS");
         ::unsetenv("BREVOLIN_STANDIN_FLAGS");
         ::unsetenv("BREVOLIN_STANDIN_LOG");
     }

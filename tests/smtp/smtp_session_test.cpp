@@ -890,14 +890,14 @@ TEST_F(Session, LibraryWithoutTlsSendsPlainButRefusesTls) {
 // waiting for as long as the peer likes.
 TEST_F(Session, AReplyThatNeverEndsFailsWithinTheTimeOut) {
     using std::chrono::steady_clock;
-    ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+    ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "300", 1);
     struct Case {
         const char* name;
         std::string chunk;
         int pauseMs;
     };
     for (const Case& c : {Case{"streamed continuation lines", "220-more of the greeting\r\n", 0},
-                          Case{"trickled bytes", "2", 200}}) {
+                          Case{"trickled bytes", "2", 60}}) {
         SCOPED_TRACE(c.name);
         CLoopbackListener listener;
         std::atomic<bool> stop{false};

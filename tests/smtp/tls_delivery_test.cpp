@@ -6,7 +6,11 @@
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_certificates.h"
 
+#include <iterator>
+#include <memory>
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,163 +30,131 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
     const QStringList login = {"--auth", "ann:s3cret pass"};
     const std::string ca = certs.caFile().toStdString();
     struct Case {
-        const char* name;
-        QStringList server;
-        MailSecurity security;
-        std::string user;
-        std::string password;
-        std::string caFile;
+        const char* name = "";
+        QStringList server{};
+        MailSecurity security = MailSecurity::None;
+        std::string user{};
+        std::string password{};
+        std::string caFile{};
         // sent: what the server should hold; failed: a part of the failure text, which ends the run
-        int sent;
-        std::string failure;
-        std::vector<std::string> logins;
-        std::string expectTls;
-        std::string expectEhlo;
+        int sent = 0;
+        std::string failure{};
+        std::vector<std::string> logins{};
+        std::string expectTls{};
+        std::string expectEhlo{};
     };
+    const QStringList tls = {"--tls", certs.serverCert(), certs.serverKey()};
     const Case cases[] = {
-        {"STARTTLS offered and required",
-         starttls,
-         MailSecurity::StartTls,
-         "",
-         "",
-         ca,
-         1,
-         "",
-         {},
-         "true",
-         "true"},
-        {"STARTTLS required and not offered: nothing in the clear",
-         {},
-         MailSecurity::StartTls,
-         "",
-         "",
-         ca,
-         0,
-         "does not offer STARTTLS",
-         {},
-         "",
-         ""},
-        {"TLS from the first byte",
-         {"--tls", certs.serverCert(), certs.serverKey()},
-         MailSecurity::Tls,
-         "",
-         "",
-         ca,
-         1,
-         "",
-         {},
-         "true",
-         "true"},
-        {"certificate for another name",
-         {"--starttls", certs.otherNameCert(), certs.otherNameKey()},
-         MailSecurity::StartTls,
-         "",
-         "",
-         ca,
-         0,
-         "failed verification (certificate verify failed: "
-         "hostname mismatch)",
-         {},
-         "",
-         ""},
-        {"implicit TLS, certificate for another name",
-         {"--tls", certs.otherNameCert(), certs.otherNameKey()},
-         MailSecurity::Tls,
-         "",
-         "",
-         ca,
-         0,
-         "hostname mismatch",
-         {},
-         "",
-         ""},
-        {"certificate of an authority nobody named",
-         starttls,
-         MailSecurity::StartTls,
-         "",
-         "",
-         "",
-         0,
-         "failed verification",
-         {},
-         "",
-         ""},
-        {"AUTH PLAIN accepted",
-         starttls + login,
-         MailSecurity::StartTls,
-         "ann",
-         "s3cret pass",
-         ca,
-         1,
-         "",
-         {"PLAIN ann ok"},
-         "true",
-         "true"},
-        {"AUTH LOGIN where PLAIN is not offered",
-         starttls + login + QStringList{"--login-only"},
-         MailSecurity::StartTls,
-         "ann",
-         "s3cret pass",
-         ca,
-         1,
-         "",
-         {"LOGIN ann ok"},
-         "true",
-         "true"},
-        {"wrong password",
-         starttls + login,
-         MailSecurity::StartTls,
-         "ann",
-         "wrong",
-         ca,
-         0,
-         "refused the login for the user ann (535)",
-         {"PLAIN ann refused"},
-         "",
-         ""},
-        {"AUTH over TLS from the first byte",
-         QStringList{"--tls", certs.serverCert(), certs.serverKey()} + login,
-         MailSecurity::Tls,
-         "ann",
-         "s3cret pass",
-         ca,
-         1,
-         "",
-         {"PLAIN ann ok"},
-         "true",
-         "true"},
-        {"no login over a plain connection",
-         login + QStringList{"--auth-over-plain"},
-         MailSecurity::None,
-         "ann",
-         "s3cret pass",
-         "",
-         0,
-         "A login is sent only over TLS",
-         {},
-         "",
-         ""},
-        {"EHLO refused and HELO used",
-         {"--no-ehlo"},
-         MailSecurity::None,
-         "",
-         "",
-         "",
-         1,
-         "",
-         {},
-         "false",
-         "false"},
-        {"plain with EHLO", {}, MailSecurity::None, "", "", "", 1, "", {}, "false", "true"},
+        {.name = "STARTTLS offered and required",
+         .server = starttls,
+         .security = MailSecurity::StartTls,
+         .caFile = ca,
+         .sent = 1,
+         .expectTls = "true",
+         .expectEhlo = "true"},
+        {.name = "STARTTLS required and not offered: nothing in the clear",
+         .security = MailSecurity::StartTls,
+         .caFile = ca,
+         .failure = "does not offer STARTTLS"},
+        {.name = "TLS from the first byte",
+         .server = tls,
+         .security = MailSecurity::Tls,
+         .caFile = ca,
+         .sent = 1,
+         .expectTls = "true",
+         .expectEhlo = "true"},
+        {.name = "certificate for another name",
+         .server = {"--starttls", certs.otherNameCert(), certs.otherNameKey()},
+         .security = MailSecurity::StartTls,
+         .caFile = ca,
+         .failure = "failed verification (certificate verify failed: hostname mismatch)"},
+        {.name = "implicit TLS, certificate for another name",
+         .server = {"--tls", certs.otherNameCert(), certs.otherNameKey()},
+         .security = MailSecurity::Tls,
+         .caFile = ca,
+         .failure = "hostname mismatch"},
+        {.name = "certificate of an authority nobody named",
+         .server = starttls,
+         .security = MailSecurity::StartTls,
+         .failure = "failed verification"},
+        {.name = "AUTH PLAIN accepted",
+         .server = starttls + login,
+         .security = MailSecurity::StartTls,
+         .user = "ann",
+         .password = "s3cret pass",
+         .caFile = ca,
+         .sent = 1,
+         .logins = {"PLAIN ann ok"},
+         .expectTls = "true",
+         .expectEhlo = "true"},
+        {.name = "AUTH LOGIN where PLAIN is not offered",
+         .server = starttls + login + QStringList{"--login-only"},
+         .security = MailSecurity::StartTls,
+         .user = "ann",
+         .password = "s3cret pass",
+         .caFile = ca,
+         .sent = 1,
+         .logins = {"LOGIN ann ok"},
+         .expectTls = "true",
+         .expectEhlo = "true"},
+        {.name = "wrong password",
+         .server = starttls + login,
+         .security = MailSecurity::StartTls,
+         .user = "ann",
+         .password = "wrong",
+         .caFile = ca,
+         .failure = "refused the login for the user ann (535)",
+         .logins = {"PLAIN ann refused"}},
+        {.name = "AUTH over TLS from the first byte",
+         .server = tls + login,
+         .security = MailSecurity::Tls,
+         .user = "ann",
+         .password = "s3cret pass",
+         .caFile = ca,
+         .sent = 1,
+         .logins = {"PLAIN ann ok"},
+         .expectTls = "true",
+         .expectEhlo = "true"},
+        {.name = "no login over a plain connection",
+         .server = login + QStringList{"--auth-over-plain"},
+         .user = "ann",
+         .password = "s3cret pass",
+         .failure = "A login is sent only over TLS"},
+        {.name = "EHLO refused and HELO used",
+         .server = {"--no-ehlo"},
+         .sent = 1,
+         .expectTls = "false",
+         .expectEhlo = "false"},
+        {.name = "plain with EHLO", .sent = 1, .expectTls = "false", .expectEhlo = "true"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SmtpCaptureServer server(c.server);
-        ASSERT_TRUE(server.started());
-        const std::string port = server.address().substr(server.address().rfind(':'));
+    // Every row's server starts at once; each row's settings go through the store, then the rows
+    // deliver side by side, each with its own settings, and are checked one after the other.
+    constexpr std::size_t kRows = std::size(cases);
+    std::vector<std::unique_ptr<SmtpCaptureServer>> servers;
+    for (const Case& c : cases)
+        servers.push_back(std::make_unique<SmtpCaptureServer>(c.server));
+    std::vector<SmtpSettings> settings(kRows);
+    for (std::size_t row = 0; row < kRows; ++row) {
+        const Case& c = cases[row];
+        ASSERT_TRUE(servers[row]->started()) << c.name;
+        const std::string port = servers[row]->address().substr(servers[row]->address().rfind(':'));
         UseSettings("localhost" + port, c.security, c.user, c.password, c.caFile);
-        EXPECT_EQ(Send("anna@example.test", kSubject, kBody), c.sent);
-        const SmtpResult& failure = m_result;
+        settings[row] = m_smtp;
+    }
+    std::vector<SmtpResult> results(kRows);
+    std::vector<std::thread> deliveries;
+    for (std::size_t row = 0; row < kRows; ++row)
+        deliveries.emplace_back([&, row] {
+            results[row] = DeliverMessage(settings[row], "anna@example.test", kSubject, kBody);
+        });
+    for (std::thread& delivery : deliveries)
+        delivery.join();
+    for (std::size_t row = 0; row < kRows; ++row) {
+        const Case& c = cases[row];
+        SmtpCaptureServer& server = *servers[row];
+        SCOPED_TRACE(c.name);
+        const SmtpResult& failure = results[row];
+        EXPECT_EQ(failure ? 1 : 0, c.sent);
         if (c.sent) {
             EXPECT_EQ(failure.reason, "");
             const auto received = server.WaitForMessages(1);
@@ -213,7 +185,9 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
         } else {
             EXPECT_NE(failure.reason.find(c.failure), std::string::npos) << failure.reason;
             EXPECT_TRUE(failure.endsRun);
-            EXPECT_TRUE(server.WaitForMessages(1, 300).empty());
+            // The server stores a message before it answers its DATA, and each of these
+            // failures ends the dialogue before DATA.
+            EXPECT_TRUE(server.Messages().empty());
         }
         EXPECT_EQ(server.AuthAttempts(), c.logins);
         // The password is in no failure text.

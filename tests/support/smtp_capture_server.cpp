@@ -2,7 +2,9 @@
 
 #include "tests/support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,23 +16,56 @@
 #error "BREVOLIN_TEST_SUPPORT_DIR must name the folder of smtp_capture_server.py"
 #endif
 
-SmtpCaptureServer::SmtpCaptureServer(int dataDelayMs)
-    : SmtpCaptureServer(
-          QStringList{QStringLiteral("--delay"), QString::number(dataDelayMs / 1000.0)}) {}
-
 SmtpCaptureServer::SmtpCaptureServer(const QStringList& options) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     QStringList{QStringLiteral(BREVOLIN_TEST_SUPPORT_DIR "/smtp_capture_server.py"),
                                 m_dir.path()} +
                         options);
+}
+
+int SmtpCaptureServer::port() const {
+    if (m_port >= 0)
+        return m_port;
+    m_port = 0;
     if (!m_process.waitForStarted(10000))
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_process.canReadLine() && clock.elapsed() < 15000)
-        m_process.waitForReadyRead(500);
+        return m_port;
+    QDeadlineTimer deadline(15000);
+    while (!m_process.canReadLine() && !deadline.hasExpired() &&
+           m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     m_port = m_process.readLine().trimmed().toInt();
+    return m_port;
+}
+
+void SmtpCaptureServer::readOutput() {
+    while (m_process.canReadLine()) {
+        const QByteArray line = m_process.readLine().trimmed();
+        if (line.startsWith("held "))
+            m_held = line.mid(5).toInt();
+    }
+}
+
+bool SmtpCaptureServer::waitUntilHeld(int count, int timeoutMs) {
+    if (!started())
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    readOutput();
+    while (m_held < count && !deadline.hasExpired()) {
+        // Whatever comes first: the server's line, or a call from a worker to this thread.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (m_process.waitForReadyRead(5))
+            readOutput();
+    }
+    return m_held >= count;
+}
+
+void SmtpCaptureServer::release(int count) {
+    if (!started())
+        return;
+    for (int i = 0; i < count; ++i)
+        m_process.write("release\n");
+    m_process.waitForBytesWritten(5000);
 }
 
 SmtpCaptureServer::~SmtpCaptureServer() {
@@ -44,7 +79,7 @@ SmtpCaptureServer::~SmtpCaptureServer() {
 }
 
 std::string SmtpCaptureServer::address() const {
-    return m_port ? "127.0.0.1:" + std::to_string(m_port) : std::string();
+    return port() ? "127.0.0.1:" + std::to_string(port()) : std::string();
 }
 
 std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {

@@ -13,16 +13,22 @@ class SmtpCaptureServer {
 public:
     // options: what follows the folder on the server's command line (see smtp_capture_server.py:
     // --starttls CERT KEY, --tls CERT KEY, --auth USER:PASSWORD, --login-only, --no-ehlo,
-    // --refuse ADDRESS, --smtputf8, ...).
+    // --refuse ADDRESS, --smtputf8, --hold, ...). The server starts in the background: servers made
+    // one after the other start side by side, and the first call that needs the port waits for it.
     explicit SmtpCaptureServer(const QStringList& options = {});
-    // dataDelayMs: how long the server waits before it accepts each message.
-    explicit SmtpCaptureServer(int dataDelayMs);
     ~SmtpCaptureServer();
 
     // False when the server could not be started (then address() is empty).
-    bool started() const { return m_port != 0; }
+    bool started() const { return port() != 0; }
     // "127.0.0.1:PORT", for the SMTP server setting.
     std::string address() const;
+
+    // With --hold: waits (running this thread's event loop, so that a worker's calls to it go
+    // on) until the server holds the reply to the count-th DATA since it started; false when
+    // it did not within timeoutMs.
+    bool waitUntilHeld(int count, int timeoutMs = 10000);
+    // With --hold: lets the reply to one held DATA go (the next one's, when none is held yet).
+    void release(int count = 1);
 
     struct Message {
         std::string mailFrom;
@@ -42,7 +48,11 @@ public:
     std::vector<std::string> AuthAttempts() const;
 
 private:
+    int port() const;
+    void readOutput();
+
     QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
+    mutable QProcess m_process;
+    mutable int m_port = -1; // -1: not read yet
+    int m_held = 0;
 };

@@ -13,8 +13,10 @@ Options after the folder:
   --auth-over-plain     offer AUTH on a plain connection too
   --login-only          offer AUTH LOGIN but not PLAIN
   --no-ehlo             refuse EHLO with 502, as a server that speaks only HELO does
-  --delay SECONDS       pause before each message is accepted, for tests that act while a
-                        message is being delivered
+  --hold                hold the reply to each DATA until the test releases it: the server
+                        prints "held N" when it holds the Nth message and lets one reply go
+                        for each "release" line on its standard input, for tests that act
+                        while a message is being delivered
   --refuse ADDRESS      refuse this recipient with "550 5.1.1 <ADDRESS>: Recipient address
                         rejected", as a real server does for an unknown mailbox (repeatable)
   --defer-once ADDRESS  refuse this recipient for now ("450 4.2.0 ...") the first time it is
@@ -35,13 +37,15 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Capture:
-    def __init__(self, folder, delay, refused, deferred, sender_code):
+    def __init__(self, folder, refused, deferred, sender_code, hold):
         self.folder = folder
-        self.delay = delay
         self.refused = refused
         self.deferred = deferred
         self.sender_code = sender_code
         self.count = 0
+        self.hold = hold
+        self.held = 0
+        self.releases = asyncio.Semaphore(0)
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
         if self.sender_code:
@@ -60,8 +64,10 @@ class Capture:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        if self.delay > 0:
-            await asyncio.sleep(self.delay)
+        if self.hold:
+            self.held += 1
+            print("held %d" % self.held, flush=True)
+            await self.releases.acquire()
         self.count += 1
         base = os.path.join(self.folder, "%05d" % self.count)
         with open(base + ".env", "w") as f:
@@ -69,16 +75,15 @@ class Capture:
         message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
         body = message.get_body(("plain",))
         parsed = {
-    "subject" : str(message.get("Subject", "")),
-                "body" : body.get_content() if body is not None else "",
-                "message_id" : str(message.get("Message-ID", "")),
-                               "transfer_encoding"
-        : str(message.get("Content-Transfer-Encoding", "")),
-          "mail_options" : " ".join(envelope.mail_options),
-          "tls" : server.transport.get_extra_info("ssl_object") is not None,
-          "extended" : bool(session.extended_smtp),
-                       "login" : getattr(session, "accepted_login", ""),
-                                 "greeting_name" : session.host_name or "",
+            "subject": str(message.get("Subject", "")),
+            "body": body.get_content() if body is not None else "",
+            "message_id": str(message.get("Message-ID", "")),
+            "transfer_encoding": str(message.get("Content-Transfer-Encoding", "")),
+            "mail_options": " ".join(envelope.mail_options),
+            "tls": server.transport.get_extra_info("ssl_object") is not None,
+            "extended": bool(session.extended_smtp),
+            "login": getattr(session, "accepted_login", ""),
+            "greeting_name": session.host_name or "",
         }
         with open(base + ".json", "w", encoding="utf-8") as f:
             json.dump(parsed, f, ensure_ascii=False)
@@ -122,7 +127,7 @@ async def main():
     options = {}
     implicit = None
     kind = SMTP
-    delay = 0.0
+    hold = False
     refused = set()
     deferred = set()
     sender_code = None
@@ -144,8 +149,8 @@ async def main():
             options["auth_exclude_mechanism"] = ["PLAIN"]
         elif a == "--no-ehlo":
             kind = HeloOnly
-        elif a == "--delay":
-            delay = float(args.pop(0))
+        elif a == "--hold":
+            hold = True
         elif a == "--refuse":
             refused.add(args.pop(0))
         elif a == "--defer-once":
@@ -157,19 +162,25 @@ async def main():
         else:
             sys.exit("unknown option " + a)
     if implicit is not None:
-#The server cannot tell that the connection is secure : it may offer AUTH all the same.
+        # The server cannot tell that the connection is secure: it may offer AUTH all the same.
         options["auth_require_tls"] = False
     if login is not None:
         options["authenticator"] = make_authenticator(folder, login, for_now_only)
-    handler = Capture(folder, delay, refused, deferred, sender_code)
+    handler = Capture(folder, refused, deferred, sender_code, hold)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
         lambda: kind(handler, hostname="capture.test", **options),
         host="127.0.0.1", port=0, ssl=implicit)
     port = server.sockets[0].getsockname()[1]
     print(port, flush=True)
-#Ends when the test closes our standard input(or dies).
-    await loop.run_in_executor(None, sys.stdin.read)
+    # Ends when the test closes our standard input (or dies); a "release" line lets one held
+    # reply go.
+    while True:
+        line = await loop.run_in_executor(None, sys.stdin.readline)
+        if not line:
+            break
+        if line.strip() == "release":
+            handler.releases.release()
     server.close()
 
 

@@ -1,3 +1,4 @@
+#include "core/platform/string_ids.h"
 #include "core/template/message_template.h"
 
 #include "core/platform/tooltips.h"
@@ -62,40 +63,49 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Faults, ValidateTest,
     ::testing::Values(
-        ValidateCase{"a <% b", false, 4, 32785, "Enclosing '%>' missing, at position 4. "},
-        ValidateCase{"<%BR", false, 2, 32785, "Enclosing '%>' missing, at position 2. "},
-        ValidateCase{"<%>", false, 2, 32785, "Enclosing '%>' missing, at position 2. "},
-        ValidateCase{"<%IF Name", false, 0, 32785, "Enclosing '%>' missing, at position 0. "},
-        ValidateCase{"xy<%FILE /tmp/a", false, 2, 32785, "Enclosing '%>' missing, at position 2. "},
-        ValidateCase{"<%%>", false, 2, 32801, "Token error at position 2. "},
-        ValidateCase{"<%PRE%>", false, 2, 32801, "Token error at position 2. "},
-        ValidateCase{"<%if%>", false, 2, 32801, "Token error at position 2. "},
-        ValidateCase{"<%<%BR%>", false, 2, 32801, "Token error at position 2. "},
-        ValidateCase{"ab\r\n<%X%>", false, 6, 32801, "Token error at position 6. "},
-        ValidateCase{"<%IF Name = \"a%>b\" TEXT \"<%PRE%>\" %>", false, 27, 32801,
+        ValidateCase{"a <% b", false, 4, IDS_ENCLOSING_MISSING,
+                     "Enclosing '%>' missing, at position 4. "},
+        ValidateCase{"<%BR", false, 2, IDS_ENCLOSING_MISSING,
+                     "Enclosing '%>' missing, at position 2. "},
+        ValidateCase{"<%>", false, 2, IDS_ENCLOSING_MISSING,
+                     "Enclosing '%>' missing, at position 2. "},
+        ValidateCase{"<%IF Name", false, 0, IDS_ENCLOSING_MISSING,
+                     "Enclosing '%>' missing, at position 0. "},
+        ValidateCase{"xy<%FILE /tmp/a", false, 2, IDS_ENCLOSING_MISSING,
+                     "Enclosing '%>' missing, at position 2. "},
+        ValidateCase{"<%%>", false, 2, IDS_TOKEN_ERROR, "Token error at position 2. "},
+        ValidateCase{"<%PRE%>", false, 2, IDS_TOKEN_ERROR, "Token error at position 2. "},
+        ValidateCase{"<%if%>", false, 2, IDS_TOKEN_ERROR, "Token error at position 2. "},
+        ValidateCase{"<%<%BR%>", false, 2, IDS_TOKEN_ERROR, "Token error at position 2. "},
+        ValidateCase{"ab\r\n<%X%>", false, 6, IDS_TOKEN_ERROR, "Token error at position 6. "},
+        ValidateCase{"<%IF Name = \"a%>b\" TEXT \"<%PRE%>\" %>", false, 27, IDS_TOKEN_ERROR,
                      "Token error at position 27. "},
-        ValidateCase{"<%FIELD_name%>", false, 2, 32787, "Wrong field name, at position 2 (name)."},
-        ValidateCase{"<%FIELD_%>", false, 2, 32787, "Wrong field name, at position 2 ()."},
-        ValidateCase{"<%/IF_x%>", false, 2, 32791, "Wrong zone definition, at position 2 (x)."},
-        ValidateCase{"Dear <%FIELD_Name %>", false, 7, 32808,
+        ValidateCase{"<%FIELD_name%>", false, 2, IDS_WRONG_FIELD_NAME,
+                     "Wrong field name, at position 2 (name)."},
+        ValidateCase{"<%FIELD_%>", false, 2, IDS_WRONG_FIELD_NAME,
+                     "Wrong field name, at position 2 ()."},
+        ValidateCase{"<%/IF_x%>", false, 2, IDS_WRONG_ZONE,
+                     "Wrong zone definition, at position 2 (x)."},
+        ValidateCase{"Dear <%FIELD_Name %>", false, 7, IDS_WHITE_SPACE_IN_TOKEN,
                      "White space in token, at position 7 (FIELD_Name )."},
-        ValidateCase{"<%if Name%>", false, 2, 32808,
+        ValidateCase{"<%if Name%>", false, 2, IDS_WHITE_SPACE_IN_TOKEN,
                      "White space in token, at position 2 (if Name)."},
-        ValidateCase{"<%FIELD_\tName%>", false, 2, 32808,
+        ValidateCase{"<%FIELD_\tName%>", false, 2, IDS_WHITE_SPACE_IN_TOKEN,
                      "White space in token, at position 2 (FIELD_\tName)."},
-        ValidateCase{"<%FIELD_Name\r\n%>", false, 2, 32808,
+        ValidateCase{"<%FIELD_Name\r\n%>", false, 2, IDS_WHITE_SPACE_IN_TOKEN,
                      "White space in token, at position 2 (FIELD_Name\r\n)."},
-        ValidateCase{"<%FIELD_Last name%>", false, 2, 32808,
+        ValidateCase{"<%FIELD_Last name%>", false, 2, IDS_WHITE_SPACE_IN_TOKEN,
                      "White space in token, at position 2 (FIELD_Last name)."},
         // A constant or argument whose quote is never closed.
-        ValidateCase{"A<%IF City = \"Paris TEXT yes %>Z", false, 13, 32810,
+        ValidateCase{"A<%IF City = \"Paris TEXT yes %>Z", false, 13, IDS_QUOTE_MISSING,
                      "Closing quote missing in a conditional insert, at position 13. "},
-        ValidateCase{"<%IF City = \"Paris\" TEXT \"Hi %>Bye", false, 25, 32810,
+        ValidateCase{"<%IF City = \"Paris\" TEXT \"Hi %>Bye", false, 25, IDS_QUOTE_MISSING,
                      "Closing quote missing in a conditional insert, at position 25. "},
         ValidateCase{"<%IF Name = \"a\" TEXT \"b\" %>\r\n<%IF City = 'x TEXT 'y %>", false, 41,
-                     32810, "Closing quote missing in a conditional insert, at position 41. "},
+                     IDS_QUOTE_MISSING,
+                     "Closing quote missing in a conditional insert, at position 41. "},
         // Only the first fault is reported.
-        ValidateCase{"<%PRE%> <%BR %>", false, 2, 32801, "Token error at position 2. "}));
+        ValidateCase{"<%PRE%> <%BR %>", false, 2, IDS_TOKEN_ERROR, "Token error at position 2. "}));
 
 TEST(Validate, ChangesNeitherTemplateNorResult) {
     MessageBoxRecorder boxes;
@@ -114,7 +124,7 @@ TEST(Validate, WithoutFieldMapNoFieldTokenPasses) {
     CMessageTemplate tpl;
     tpl.Init("<%FIELD_Name%>", 60, nullptr);
     EXPECT_FALSE(tpl.IsField("Name"));
-    EXPECT_EQ(tpl.Validate().messageId, 32787u);
+    EXPECT_EQ(tpl.Validate().messageId, IDS_WRONG_FIELD_NAME);
 }
 
 TEST(ClassifyToken, KindsInOrder) {
@@ -142,7 +152,7 @@ TEST(ReportError, ShowsFormattedBoxThenReappliesToolTips) {
     SetToolTipSink([&](bool active) { events.push_back(active ? "tips on" : "tips off"); });
 
     CMessageTemplate tpl;
-    tpl.ReportError(12, 32787, "Town");
+    tpl.ReportError(12, IDS_WRONG_FIELD_NAME, "Town");
 
     SetToolTipSink({});
     SetMessageBoxHandler(std::move(previous));

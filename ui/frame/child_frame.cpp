@@ -40,11 +40,15 @@ CChildFrame::CChildFrame(CBrevolinDoc* doc, QWidget* parent)
     setObjectName(QStringLiteral("ChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
     RegisterCommands();
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 }
 
-CChildFrame::~CChildFrame() = default;
+// The panes give up the focus while QWidget's destructor takes them down, after this frame's
+// members are gone: the frame stops listening first.
+CChildFrame::~CChildFrame() {
+    disconnect(m_focusConnection);
+}
 
 bool CChildFrame::OnCreateClient() {
     if (m_wndSplitter)

@@ -84,4 +84,5 @@ private:
     CSplitterWnd* m_wndSplitter = nullptr;
     QPointer<CFormView> m_activeView;
     std::function<bool()> m_canClose;
+    QMetaObject::Connection m_focusConnection;
 };

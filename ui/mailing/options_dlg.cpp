@@ -403,13 +403,15 @@ int RunOptionsDialog() {
 
     const int result = dlg.DoModal();
     if (result == IDOK) {
-        // A store that cannot be written leaves the settings as they were; Send asks again.
+        // A store that cannot be written leaves the settings as they were, and says so; Send
+        // asks again.
         MailSettings stored(dlg.m_server, dlg.m_sender);
         stored.security =
             kSecurityValues[dlg.m_security >= 0 && dlg.m_security < 3 ? dlg.m_security : 0];
         stored.userName = dlg.m_userName;
         stored.caFile = dlg.m_caFile;
-        WriteMailSettings(stored);
+        if (const Status saved = SaveMailSettings(stored); !saved)
+            ShowBox(saved.error(), MB_ICONEXCLAMATION);
         if (!storePassword(mail, dlg, dlg.m_server))
             ShowBox("The password could not be stored; it has to be typed again next time.",
                     MB_ICONEXCLAMATION);

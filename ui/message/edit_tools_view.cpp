@@ -30,8 +30,6 @@ constexpr DlgItem kEditToolsItems[] = {
      DlgStyle::Hidden | DlgStyle::Disabled},
 };
 
-constexpr DlgTemplate kEditToolsForm{101, nullptr, 81, 86, kEditToolsItems, DlgFrame::Form};
-
 struct ButtonTip {
     int id;
     UINT text;
@@ -44,6 +42,8 @@ constexpr ButtonTip kTips[] = {
 };
 
 } // namespace
+
+const DlgTemplate kEditToolsForm{101, nullptr, 81, 86, kEditToolsItems, DlgFrame::Form};
 
 CEditToolsView::CEditToolsView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("EditToolsView"));

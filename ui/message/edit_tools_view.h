@@ -3,6 +3,7 @@
 // field token, a conditional insert and a file insert into the message body through the message
 // view's InsertText, each after a small dialog. The field names offered are the database view's.
 #include "ui/frame/form_view.h"
+#include "ui/res/dialog_template.h"
 
 class QPushButton;
 
@@ -30,3 +31,6 @@ private:
     QPushButton* m_fileButton = nullptr;
     QPushButton* m_preButton = nullptr;
 };
+
+// The template CEditToolsView is built from.
+extern const DlgTemplate kEditToolsForm;

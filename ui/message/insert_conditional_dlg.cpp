@@ -43,9 +43,6 @@ constexpr DlgItem kConditionalItems[] = {
     {DlgKind::PushButton, 2, "Cancel", 238, 24, 50, 14},
 };
 
-constexpr DlgTemplate kConditionalInsertDlg{152, "Conditional Insert ", 295, 123,
-                                            kConditionalItems};
-
 constexpr const char* kOperators[] = {"=", "!=", ">", "<", ">=", "<="};
 
 void selectText(QComboBox* box, const QString& text) {
@@ -53,6 +50,8 @@ void selectText(QComboBox* box, const QString& text) {
 }
 
 } // namespace
+
+const DlgTemplate kConditionalInsertDlg{152, "Conditional Insert ", 295, 123, kConditionalItems};
 
 CConditionalInsertDlg::CConditionalInsertDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kConditionalInsertDlg);

@@ -2,6 +2,8 @@
 // Conditional Insert (dialog 152): a comparison of a field with a constant, and what to insert
 // when it holds: a text, another field's value or a file's contents. The radio buttons choose the
 // kind and enable the one control that belongs to it.
+#include "ui/res/dialog_template.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,3 +38,6 @@ private:
     void OnBrowse();
     void UpdateControls();
 };
+
+// The template CConditionalInsertDlg is built from.
+extern const DlgTemplate kConditionalInsertDlg;

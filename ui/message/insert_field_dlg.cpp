@@ -18,9 +18,9 @@ constexpr DlgItem kInsertFieldItems[] = {
     {DlgKind::PushButton, 2, "Cancel", 129, 24, 50, 14},
 };
 
-constexpr DlgTemplate kInsertFieldDlg{164, "Insert Field", 186, 44, kInsertFieldItems};
-
 } // namespace
+
+const DlgTemplate kInsertFieldDlg{164, "Insert Field", 186, 44, kInsertFieldItems};
 
 QString FieldToken(const QString& fieldName) {
     return QStringLiteral("<%") + QStringLiteral("FIELD_") + fieldName + QStringLiteral("%>");

@@ -1,6 +1,8 @@
 #pragma once
 // Insert Field (dialog 164): one of the mailing's data fields, offered from the field name table
 // (records/field_name_table.h) in a sorted list, the table's first name chosen at first.
+#include "ui/res/dialog_template.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,6 +21,9 @@ public:
 private:
     QComboBox* m_fieldBox = nullptr;
 };
+
+// The template CInsertFieldDlg is built from.
+extern const DlgTemplate kInsertFieldDlg;
 
 // The token for a field: "<%FIELD_" name "%>".
 QString FieldToken(const QString& fieldName);

@@ -19,9 +19,9 @@ constexpr DlgItem kInsertFileItems[] = {
     {DlgKind::PushButton, 2, "Cancel", 175, 24, 50, 14},
 };
 
-constexpr DlgTemplate kInsertFileDlg{165, "Insert File", 232, 58, kInsertFileItems};
-
 } // namespace
+
+const DlgTemplate kInsertFileDlg{165, "Insert File", 232, 58, kInsertFileItems};
 
 QString FileToken(const QString& path) {
     return QStringLiteral("<%FILE") + QStringLiteral(" ") + path + QStringLiteral(" ") +

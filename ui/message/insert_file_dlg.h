@@ -1,6 +1,8 @@
 #pragma once
 // Insert File (dialog 165): the path of a file whose whole contents the merge inserts, typed or
 // picked with Browse.
+#include "ui/res/dialog_template.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -21,6 +23,9 @@ private:
 
     QLineEdit* m_pathEdit = nullptr;
 };
+
+// The template CInsertFileDlg is built from.
+extern const DlgTemplate kInsertFileDlg;
 
 // The token for a file insert: "<%FILE " path " %>".
 QString FileToken(const QString& path);

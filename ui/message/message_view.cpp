@@ -2,6 +2,7 @@
 
 #include "core/platform/messages.h"
 #include "core/platform/qt_text.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "ui/frame/child_frame.h"
 #include "ui/mailing/brevolin_doc.h"
@@ -32,9 +33,6 @@ constexpr int IDC_SUBJECT = 1011;
 constexpr int IDC_MESSAGE_LABEL = 1027;
 constexpr int IDC_MESSAGE = 1012;
 
-constexpr UINT IDS_SUBJECT_TIP = 32799;
-constexpr UINT IDS_MESSAGE_TIP = 32800;
-
 constexpr DlgItem kMessageItems[] = {
     {DlgKind::Static, IDC_SUBJECT_LABEL, "&Subject:", 5, 9, 38, 10,
      DlgStyle::Right | DlgStyle::NoWrap},
@@ -45,9 +43,9 @@ constexpr DlgItem kMessageItems[] = {
      DlgStyle::VScroll | DlgStyle::HScroll | DlgStyle::WantReturn},
 };
 
-constexpr DlgTemplate kMessageViewForm{130, nullptr, 330, 90, kMessageItems, DlgFrame::Form};
-
 } // namespace
+
+const DlgTemplate kMessageViewForm{130, nullptr, 330, 90, kMessageItems, DlgFrame::Form};
 
 CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("MessageView"));
@@ -211,8 +209,8 @@ void CMessageView::OnInitialUpdate() {
     if (CMainFrame* main = AfxGetMainWnd()) {
         main->GetToolTip().Activate(main->m_bToolTipsActive);
         main->GetToolTip().AddTool(m_subjectEdit,
-                                   QString::fromStdString(LoadString(IDS_SUBJECT_TIP)));
-        main->GetToolTip().AddTool(m_bodyEdit, QString::fromStdString(LoadString(IDS_MESSAGE_TIP)));
+                                   QString::fromStdString(LoadString(IDS_TIP_SUBJECT)));
+        main->GetToolTip().AddTool(m_bodyEdit, QString::fromStdString(LoadString(IDS_TIP_MESSAGE)));
     }
     LayoutEdits();
 }

@@ -6,6 +6,7 @@
 // a template error (WM_TEMPLATE_ERROR to hwnd()).
 #include "core/platform/window_message.h"
 #include "ui/frame/form_view.h"
+#include "ui/res/dialog_template.h"
 
 #include <QFont>
 #include <QString>
@@ -83,3 +84,6 @@ private:
     QRect m_formBody;
     std::unique_ptr<MessageTarget> m_target;
 };
+
+// The template CMessageView is built from.
+extern const DlgTemplate kMessageViewForm;

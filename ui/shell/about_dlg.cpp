@@ -11,8 +11,7 @@ namespace {
 
 constexpr DlgItem kAboutItems[] = {
     {DlgKind::Icon, IDC_STATIC, "128", 11, 17, 20, 20, 0, "Icon"},
-    {DlgKind::Static, IDC_STATIC, kAboutVersionText, 40, 10, 119, 8, DlgStyle::NoWrap,
-     "Version"},
+    {DlgKind::Static, IDC_STATIC, kAboutVersionText, 40, 10, 119, 8, DlgStyle::NoWrap, "Version"},
     {DlgKind::DefPushButton, IDOK, "OK", 178, 7, 32, 14},
 };
 

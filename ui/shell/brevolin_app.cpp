@@ -102,14 +102,12 @@ void CBrevolinApp::RegisterCommands() {
 }
 
 BOOL CBrevolinApp::InitInstance() {
-    // 1. The standard settings: the recent file list of four entries.
+    // The recent file list (four entries) comes from the profile.
     m_recentFiles.ReadList();
     QApplication::setWindowIcon(AppIcon());
 
-    // 2. The mailing document type comes with the document manager (SetDocManager): string 129,
-    //    menu 129 and icon 129 belong to it.
-
-    // 3. The main frame from resource 128.
+    // The main frame; the mailing document type (its string, menu and icon) comes with the
+    // document manager that SetDocManager installed.
     m_mainFrame = std::make_unique<CMainFrame>();
     if (!m_mainFrame->LoadFrame(IDR_MAINFRAME)) {
         m_mainFrame.reset();
@@ -117,33 +115,29 @@ BOOL CBrevolinApp::InitInstance() {
     }
     m_pMainWnd = m_mainFrame.get();
 
-    // 4. Files dropped on the window open as mailings. Opening from the file manager and the
-    //    ".bvl" type come with the installed desktop entry and shared-mime-info type.
+    // Files dropped on the window open as mailings. Opening from the file manager and the
+    // ".bvl" type come with the installed desktop entry and shared-mime-info type.
     m_pMainWnd->DragAcceptFiles();
 
-    // 5. The command line: a new mailing, or the file it names.
+    // The command line: a new mailing, or the file it names.
     CCommandLineInfo cmdInfo;
     cmdInfo.ParseCommandLine(m_commandLine);
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
-    // 6. The split list control needs no window class on this platform.
-
-    // 7. The main window, maximised.
     m_pMainWnd->showMaximized();
     m_pMainWnd->update();
 
-    // 8. Every start puts the send workers' mutex wait back to 30 seconds.
+    // Every start puts the send workers' mutex wait back to 30 seconds.
     WriteProfileInt(profile::MailMutexTimeout, 30000);
 
-    // 9. The mail mutex, shared by every running copy of the program.
+    // The mail mutex, shared by every running copy of the program.
     m_hMailMutex = NamedMutex::Create(kMailMutexName);
     if (!m_hMailMutex) {
         ShowBoxById(IDS_NO_MAIL_MUTEX);
         return FALSE;
     }
 
-    // 10.
     return TRUE;
 }
 

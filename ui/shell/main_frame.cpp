@@ -78,7 +78,7 @@ BOOL CMainFrame::LoadFrame(UINT resourceId) {
 }
 
 int CMainFrame::OnCreate() {
-    // 1. The frame itself: the area that holds the mailing windows, and the menus.
+    // The area that holds the mailing windows, and the menus.
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdiArea);
@@ -90,11 +90,11 @@ int CMainFrame::OnCreate() {
     UpdateFrameTitle();
     BuildMenus();
 
-    // 2. The tool bar, at the top.
+    // The tool bar, at the top.
     if (!BuildToolBar())
         return -1;
 
-    // 3. The status bar with its four panes.
+    // The status bar with its four panes.
     m_wndStatusBar = new CStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("StatusBar"));
     if (!m_wndStatusBar->SetIndicators(kIndicators))
@@ -103,7 +103,7 @@ int CMainFrame::OnCreate() {
     SetIdleMessage();
     m_wndStatusBar->UpdateIndicators(ReadLockKeys());
 
-    // 4. Tool tips and fly-by texts are on every action; the tool bar docks on any side.
+    // Tool tips and fly-by texts are on every action; the tool bar docks on any side.
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_wndToolBar->setFloatable(true);
     m_wndToolBar->setMovable(true);
@@ -128,10 +128,10 @@ int CMainFrame::OnCreate() {
     OnUpdateCommandUI(ID_HELP_FINDER, [](CCmdUI& ui) { ui.Enable(FALSE); });
     OnUpdateCommandUI(ID_CONTEXT_HELP, [](CCmdUI& ui) { ui.Enable(FALSE); });
 
-    // 5. The tool-tip flag from the profile.
+    // The tool-tip flag from the profile, written back as 0 or 1.
     m_bToolTipsActive = GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0;
 
-    // 6. The tool-tip control, switched by SetToolTipsActive from any thread from now on.
+    // The tool-tip control, switched by SetToolTipsActive from any thread from now on.
     if (!m_toolTip.Create(this))
         return -1;
     m_toolTip.Activate(m_bToolTipsActive);
