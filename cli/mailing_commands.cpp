@@ -297,19 +297,15 @@ int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
         return kExitUsage;
     }
     const std::string separator = SeparatorOf(m);
-    WithRecords(m, [&](CRecordList& list) {
-        SortRecords(list, m.fields, a.values[0], separator, a.descending);
-    });
+    // Sorted where they were loaded: the list's order without moving them into a list and out.
+    SortRecords(m.records, m.fields, a.values[0], separator, a.descending);
     *changed = true;
     return kExitOk;
 }
 
 int Discard(BvlMailing& m, bool blank, bool* changed) {
-    int removed = 0;
     const std::string separator = SeparatorOf(m);
-    WithRecords(m, [&](CRecordList& list) {
-        removed = blank ? DiscardBlank(list, separator) : DiscardDeactivated(list);
-    });
+    const int removed = blank ? DiscardBlank(m.records, separator) : DiscardDeactivated(m.records);
     *changed = removed > 0;
     std::fprintf(stdout, "discarded %d records\n", removed);
     return kExitOk;

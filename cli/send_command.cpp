@@ -23,13 +23,16 @@
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_session.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -312,16 +315,36 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     };
     {
         InterruptGuard interrupt(sending.get());
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, showProgress);
-        ticker.start(200);
-        // The worker's last act is this call, which waits for nothing; once the loop has ended on
-        // it, the join only waits for the thread to return (platform/cross_thread.h).
-        std::thread worker = StartSendWorker(std::move(job), [](const SendReport&) {
-            QueueCall(QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+        // The worker runs on this thread, the host's, so that each record's calls to the record
+        // list and each status text are direct calls rather than hand-offs between threads. The
+        // progress line is drawn from a thread of its own, which also takes the signals: the
+        // worker's reads and writes are not cut short by them, the flag ends the run after the
+        // record.
+        std::mutex tickLock;
+        std::condition_variable tick;
+        bool done = false;
+        std::thread ticker([&] {
+            std::unique_lock lock(tickLock);
+            while (!tick.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
+                lock.unlock();
+                showProgress();
+                lock.lock();
+            }
         });
-        QCoreApplication::exec();
-        worker.join();
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        for (const int signal : InterruptGuard::kSignals)
+            sigaddset(&interrupts, signal);
+        sigset_t previous;
+        pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+        SendThreadProc(job.release());
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        {
+            std::lock_guard lock(tickLock);
+            done = true;
+        }
+        tick.notify_one();
+        ticker.join();
     }
     showProgress();
     SetSendExceptionPrompt({});

@@ -15,6 +15,12 @@ bool CallHost(const SendHostRef& ref, const std::function<void(SendHost&)>& fn) 
 void PostToHost(const SendHostRef& ref, std::function<void(SendHost&)> fn) {
     if (ref.host == nullptr)
         return;
+    // A worker that runs on the host's own thread (the console's) has nothing to queue behind:
+    // every call it made before this one has run, so running it now keeps their order.
+    if (OnTargetThread(ref.hwnd)) {
+        fn(*ref.host);
+        return;
+    }
     PostToTarget(ref.hwnd, [host = ref.host, fn = std::move(fn)] { fn(*host); });
 }
 

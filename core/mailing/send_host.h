@@ -65,7 +65,8 @@ private:
 // Runs fn with the host on its thread and waits until it has run (a direct call when already
 // there). False, fn not run, when there is no host or its link has gone.
 bool CallHost(const SendHostRef& ref, const std::function<void(SendHost&)>& fn);
-// Queues fn to the host's thread and returns at once; dropped if the link goes first.
+// Queues fn to the host's thread and returns at once; dropped if the link goes first. On the
+// host's thread itself, runs fn at once.
 void PostToHost(const SendHostRef& ref, std::function<void(SendHost&)> fn);
 
 // The mailing window's host: sends the messages the window's parts answer, on the window's

@@ -5,7 +5,8 @@
 //
 // It touches no window: the mailing is reached only through the job's host (mailing/send_host.h),
 // whose calls run on the host's own thread while the worker waits. That thread must keep
-// processing events during the run.
+// processing events during the run, unless the worker runs on it: the console runs the worker
+// on its host's thread, so that every call to the host is a direct one.
 #include "core/mailing/send_job.h"
 #include "core/platform/named_mutex.h"
 
@@ -14,7 +15,7 @@
 #include <string>
 #include <thread>
 
-// The worker's function: runs the whole job and deletes it. Returns 0.
+// The worker's function: runs the whole job on the calling thread and deletes it. Returns 0.
 unsigned SendThreadProc(SendJob* job);
 
 // Called once a run has ended, on the worker's thread, after the job has been deleted and the

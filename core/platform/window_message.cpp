@@ -144,6 +144,13 @@ BOOL PostToTarget(HWND hwnd, std::function<void()> fn) {
     return TRUE;
 }
 
+bool OnTargetThread(HWND hwnd) {
+    auto& t = table();
+    std::lock_guard guard(t.lock);
+    const auto target = findTarget(hwnd);
+    return target && target->owner == QThread::currentThread();
+}
+
 void PumpMessages(int n) {
     for (int i = 0; i < n; ++i) {
         QCoreApplication::sendPostedEvents();

@@ -53,6 +53,8 @@ bool CallOnTarget(HWND hwnd, const std::function<void()>& fn);
 // Queues fn to the thread of hwnd's target; it is dropped if the target goes first. FALSE when
 // the handle has no target.
 BOOL PostToTarget(HWND hwnd, std::function<void()> fn);
+// Whether the calling thread is the one hwnd's target belongs to (false when it has none).
+bool OnTargetThread(HWND hwnd);
 
 // Dispatches up to n pending messages of the calling thread and returns without waiting.
 void PumpMessages(int n);

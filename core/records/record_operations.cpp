@@ -140,9 +140,14 @@ int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_vi
     return k < 0 ? static_cast<int>(fieldItems.size()) : k;
 }
 
-void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
-                 std::string_view sortField, std::string_view separator, bool descending) {
-    const int count = list.GetCount();
+namespace {
+
+// The stable order that sorts count records by their key (see SortRecords): order[i] is the index
+// of the record that goes i-th. textAt gives the text of record i.
+template <typename TextAt>
+std::vector<int> SortOrder(int count, TextAt textAt, const std::vector<std::string>& fieldItems,
+                           std::string_view sortField, std::string_view separator,
+                           bool descending) {
     const int fieldCount = static_cast<int>(fieldItems.size());
     const int k = SortFieldPosition(fieldItems, sortField);
 
@@ -159,7 +164,7 @@ void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
     std::vector<SortKey> keys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string_view key =
-            UpToFirstZero(GetFieldOfRecordView(list.GetRecord(i).m_text, k, separator, fieldCount));
+            UpToFirstZero(GetFieldOfRecordView(textAt(i), k, separator, fieldCount));
         SortKey& entry = keys[static_cast<size_t>(i)];
         for (size_t half = 0; half < 2; ++half) {
             std::uint64_t packed = 0;
@@ -186,10 +191,52 @@ void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
     std::vector<int> order(static_cast<size_t>(count));
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;
-    keys = {};
+    return order;
+}
 
+// The list's records once the list has taken them: none becomes the placeholder.
+void AddPlaceholderIfEmpty(std::vector<CRecordItem>& records) {
+    if (records.empty())
+        records.emplace_back();
+}
+
+} // namespace
+
+void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
+                 std::string_view sortField, std::string_view separator, bool descending) {
+    const std::vector<int> order = SortOrder(
+        list.GetCount(), [&list](int i) { return std::string_view(list.GetRecord(i).m_text); },
+        fieldItems, sortField, separator, descending);
     list.ReorderRecords(order);
     AnnounceAllChanged(list);
+}
+
+void SortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
+                 std::string_view sortField, std::string_view separator, bool descending) {
+    AddPlaceholderIfEmpty(records);
+    const std::vector<int> order = SortOrder(
+        static_cast<int>(records.size()),
+        [&records](int i) { return std::string_view(records[static_cast<size_t>(i)].m_text); },
+        fieldItems, sortField, separator, descending);
+    // In place, one cycle of the permutation at a time: each record moves once, and no second
+    // array of records is held.
+    std::vector<bool> placed(records.size(), false);
+    for (size_t start = 0; start < records.size(); ++start) {
+        if (placed[start])
+            continue;
+        CRecordItem held = std::move(records[start]);
+        size_t to = start;
+        for (;;) {
+            placed[to] = true;
+            const auto from = static_cast<size_t>(order[to]);
+            if (from == start) {
+                records[to] = std::move(held);
+                break;
+            }
+            records[to] = std::move(records[from]);
+            to = from;
+        }
+    }
 }
 
 int DiscardDeactivated(CRecordList& list) {
@@ -210,6 +257,22 @@ bool IsBlankRecord(std::string_view text, std::string_view separator) {
                 return false;
     }
     return true;
+}
+
+int DiscardBlank(std::vector<CRecordItem>& records, std::string_view separator) {
+    AddPlaceholderIfEmpty(records);
+    const auto removed = std::erase_if(
+        records, [separator](const CRecordItem& r) { return IsBlankRecord(r.m_text, separator); });
+    AddPlaceholderIfEmpty(records);
+    return static_cast<int>(removed);
+}
+
+int DiscardDeactivated(std::vector<CRecordItem>& records) {
+    AddPlaceholderIfEmpty(records);
+    const auto removed =
+        std::erase_if(records, [](const CRecordItem& r) { return r.m_active == 0; });
+    AddPlaceholderIfEmpty(records);
+    return static_cast<int>(removed);
 }
 
 int DiscardBlank(CRecordList& list, std::string_view separator) {

@@ -46,6 +46,10 @@ int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_vi
 // keep their order, and every record keeps its flags. Marks the document modified.
 void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending);
+// The same for records held outside a list (the console's, loaded from a file), in the order the
+// list would give them: no record becomes the placeholder, as the list makes it.
+void SortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
+                 std::string_view sortField, std::string_view separator, bool descending);
 
 // Deletes every inactive record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.
@@ -57,3 +61,7 @@ bool IsBlankRecord(std::string_view text, std::string_view separator);
 // Deletes every blank record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.
 int DiscardBlank(CRecordList& list, std::string_view separator);
+// DiscardDeactivated and DiscardBlank for records held outside a list; the same records are left
+// as the list would leave them, the placeholder included.
+int DiscardDeactivated(std::vector<CRecordItem>& records);
+int DiscardBlank(std::vector<CRecordItem>& records, std::string_view separator);

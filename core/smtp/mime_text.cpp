@@ -165,12 +165,20 @@ std::string EncodeBody(const std::string& body, TransferEncoding encoding) {
 
 std::string MessageId(const std::string& sender) {
     static std::atomic<unsigned> counter{0};
-    std::random_device device;
+    // One generator per thread, seeded once from the system's entropy: asking the system for
+    // every message costs far more than the message (on a virtual machine each draw may trap).
+    // The counter in the last part keeps two identifiers of one process apart whatever the draws.
+    thread_local std::mt19937 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(),
+                           device(), device(), device(), device()};
+        return std::mt19937(seed);
+    }();
     std::string unique;
     for (int i = 0; i < 4; ++i) {
         char part[9];
         std::snprintf(part, sizeof part, "%08X",
-                      static_cast<unsigned>(device()) ^ (i == 3 ? counter++ : 0u));
+                      static_cast<unsigned>(generator()) ^ (i == 3 ? counter++ : 0u));
         unique += part;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(

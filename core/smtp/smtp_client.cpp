@@ -7,7 +7,11 @@
 #include "core/smtp/mime_text.h"
 #include "core/smtp/smtp_session.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -75,6 +79,21 @@ std::string SubjectValue(const std::string& subject) {
     return EncodedWords(text);
 }
 
+// The system's time zone is read again at most once a minute: reading it stats /etc/localtime,
+// which would cost more than the rest of a message's header. A change of TZ in the process (or of
+// the system's zone) is seen within that minute.
+void refreshLocalZone() {
+    static std::atomic<std::int64_t> lastRead{std::numeric_limits<std::int64_t>::min()};
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t last = lastRead.load(std::memory_order_relaxed);
+    if (last != std::numeric_limits<std::int64_t>::min() && now - last < 60)
+        return;
+    if (lastRead.compare_exchange_strong(last, now))
+        ::tzset();
+}
+
 // The value of To: (or Cc:, Reply-To:): the address list as it stands, folded after a comma or
 // before a blank or a tab wherever a line would pass what SMTP carries. Every piece between those
 // is one address, which a send has checked to be short.
@@ -134,7 +153,7 @@ std::string FormatZone(int offsetMinutes) {
 }
 
 int LocalZoneOffsetMinutes(std::time_t when) {
-    ::tzset();
+    refreshLocalZone();
     std::tm local{};
     if (::localtime_r(&when, &local) == nullptr)
         return 0;
@@ -142,7 +161,7 @@ int LocalZoneOffsetMinutes(std::time_t when) {
 }
 
 std::string DateHeaderLine(std::time_t when) {
-    ::tzset();
+    refreshLocalZone();
     std::tm t{};
     if (::localtime_r(&when, &t) == nullptr) {
         const std::time_t epoch = 0;

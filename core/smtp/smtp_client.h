@@ -26,7 +26,8 @@
 //   std::vector<std::string> SplitRecipients(recipients)
 //       The addresses that get one RCPT To each, in order.
 //
-// The Date line is computed by DateHeaderLine from a time and the process's time zone (TZ).
+// The Date line is computed by DateHeaderLine from a time and the process's time zone (TZ, or the
+// system's zone), which it reads again at most once a minute.
 #include "core/smtp/mime_text.h"
 
 #include <ctime>

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -192,6 +193,45 @@ TEST_F(RecordOperationsTest, SortExamples) {
         FillTexts(l, c.records);
         SortRecords(l, c.fields, c.sortField, c.separator, c.descending);
         EXPECT_EQ(Texts(l), c.sorted) << c.sortField << (c.descending ? " descending" : "");
+    }
+}
+
+// The console sorts and discards the records it loaded without putting them into a list: the
+// records, their flags and the counts come out as the list's operations leave them, the placeholder
+// of an empty mailing included.
+TEST(RecordsOutsideAList, SortAndDiscardLeaveWhatTheListLeaves) {
+    const std::vector<std::vector<CRecordItem>> inputs = {
+        {},
+        {{"", 1, 0}},
+        {{"b;2", 0, 1}, {" ; ", 1, 0}, {"a;1", 1, 1}, {"a;0", 0, 0}, {";", 0, 1}, {"c;", 1, 0}},
+        {{"z;1", 1, 0}, {"y;1", 1, 1}, {"x;1", 0, 0}, {"w;0", 1, 1}, {"v;3", 1, 0}},
+    };
+    using ListOp = std::function<int(CRecordList&)>;
+    using VectorOp = std::function<int(std::vector<CRecordItem>&)>;
+    const std::vector<std::string> fields = {"name", "no"};
+    const std::vector<std::tuple<const char*, ListOp, VectorOp>> operations = {
+        {"sort by no", [&](CRecordList& l) { return SortRecords(l, fields, "no", ";", false), 0; },
+         [&](std::vector<CRecordItem>& r) { return SortRecords(r, fields, "no", ";", false), 0; }},
+        {"sort by name descending",
+         [&](CRecordList& l) { return SortRecords(l, fields, "name", ";", true), 0; },
+         [&](std::vector<CRecordItem>& r) { return SortRecords(r, fields, "name", ";", true), 0; }},
+        {"discard blank", [](CRecordList& l) { return DiscardBlank(l, ";"); },
+         [](std::vector<CRecordItem>& r) { return DiscardBlank(r, ";"); }},
+        {"discard deactivated", [](CRecordList& l) { return DiscardDeactivated(l); },
+         [](std::vector<CRecordItem>& r) { return DiscardDeactivated(r); }},
+    };
+    for (const auto& records : inputs) {
+        for (const auto& [name, listOp, vectorOp] : operations) {
+            CRecordList list;
+            list.SetLoadBuffer(records);
+            list.TransferLoadedRecords();
+            const int listCount = listOp(list);
+            std::vector<CRecordItem> viaList = list.TakeRecords();
+
+            std::vector<CRecordItem> direct = records;
+            EXPECT_EQ(vectorOp(direct), listCount) << name << ", " << records.size();
+            EXPECT_EQ(direct, viaList) << name << ", " << records.size();
+        }
     }
 }
 
