@@ -1,5 +1,7 @@
 #include "core/mailing/send_worker.h"
 
+#include "core/mailing/record_extras.h"
+
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
@@ -204,7 +206,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     log.started(*job);
 
     CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine, job->fileFolder});
+                          job->charsPerLine, job->fileFolder, job->messageOptions.formatted});
     // A merge error's box holds the run like any other box of it; each kind gets one box.
     MergeErrorFilter mergeErrors(job->report.get());
     merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
@@ -236,7 +238,22 @@ unsigned SendThreadProc(SendJob* rawJob) {
     if (!deliver) {
         smtp = std::make_unique<SmtpDelivery>(job->smtp, job->messagesPerConnection);
         deliver = [&smtp](const std::string& to, const std::string& subject,
-                          const std::string& body) { return smtp->deliver(to, subject, body); };
+                          const std::string& body, const MessageExtras& extras) {
+            return smtp->deliver(to, subject, body, extras);
+        };
+    }
+    // The files attached to every message are read once, before the first message: one that
+    // cannot be read would fail every record the same way.
+    RecordExtras extras(job->messageOptions, job->fileFolder, job->fieldList, job->separator);
+    if (const Status loaded = extras.loadCommonAttachments(); !loaded) {
+        log.ended(0, 0, SendReport::End::StoppedAfterFailure);
+        {
+            CSendWaitScope waiting(job->report.get());
+            ShowBox(loaded.error());
+        }
+        setEnd(*job, SendReport::End::StoppedAfterFailure);
+        sending = 0;
+        return 0;
     }
     const int retryCount = job->retryCount < 0 ? 0 : job->retryCount;
     int sent = 0;
@@ -288,6 +305,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
             break;
 
         int retry = 0;
+        // What the message options add; a record whose own attachment cannot be read fails at
+        // once with the reason, before anything is sent for it.
+        Result<MessageExtras> recordExtras = extras.build(message, recordText);
         // Why the latest attempt failed; empty before the first failure.
         std::string why;
         // "Sending to " and the address, then the counters and the retry index as they stand,
@@ -304,15 +324,24 @@ unsigned SendThreadProc(SendJob* rawJob) {
         postStatus(job->host, progressText());
         FailureScope scope = FailureScope::Attempt;
         bool delivered = false;
+        if (!recordExtras) {
+            SmtpResult refused =
+                SmtpResult::failure(SmtpPhase::Envelope, 0, {}, recordExtras.error());
+            refused.recipientDependent = true;
+            log.attempt(address, 1, retryCount, refused);
+            why = recordExtras.error();
+            scope = FailureScope::Record;
+        }
         // A refusal for the server's own limit (too many connections, logins, messages) says
         // nothing about the record: after the pause it is tried again on a new connection, and
         // the attempt does not count, up to kLimitWaitPerRecord in all.
         std::chrono::seconds limitWaited{0};
         bool abortedInLimitWait = false;
-        while (retry < retryCount) {
+        while (recordExtras && retry < retryCount) {
             if (retry > 0 || limitWaited.count() > 0)
                 pace.WaitForTurn();
-            const SmtpResult result = deliver(address, message.subject, message.body);
+            const SmtpResult result =
+                deliver(address, message.subject, message.body, *recordExtras);
             log.attempt(address, retry + 1, retryCount, result);
             if (result) {
                 delivered = true;

@@ -100,6 +100,10 @@ const std::map<UINT, std::string>& table() {
         {32993, "The records not sent are still active, and Send tries them again."},
         {32962, "No message was sent: the message would go out without the text of these file "
                 "inserts. Correct their file names, or remove them."},
+        // Attachments of the message options.
+        {33600, "These files cannot be attached:"},
+        {33601, "No message was sent: every message would go out without these files."},
+        {33602, "The records that name these files fail and stay active. Send to the others?"},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},

@@ -157,10 +157,13 @@ TEST_F(RichMessageTest, AMissingAttachmentFailsItsRecordWithTheReason) {
     // The check before a send lists it, and a common file that is gone too.
     o.attachments.push_back("lost.doc");
     RecordExtras check(o, dir.path().toStdString(), fields, ";");
-    const std::vector<std::string> missing = check.missingAttachments({line, "Ann;a@x.test;;;"});
-    ASSERT_EQ(missing.size(), 2u);
-    EXPECT_NE(missing[0].find("lost.doc"), std::string::npos);
-    EXPECT_NE(missing[1].find("gone.pdf"), std::string::npos);
+    const std::vector<std::string> common = check.missingCommonAttachments();
+    ASSERT_EQ(common.size(), 1u);
+    EXPECT_NE(common[0].find("lost.doc"), std::string::npos);
+    const std::vector<std::string> own =
+        check.missingRecordAttachments({line, "Ann;a@x.test;;;Übersicht.txt"});
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].find("gone.pdf"), std::string::npos);
     EXPECT_FALSE(check.loadCommonAttachments().ok());
 }
 

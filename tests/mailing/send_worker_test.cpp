@@ -423,7 +423,8 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
 
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
     std::vector<std::string> delivered;
-    job->deliver = [&](const std::string& to, const std::string& subject, const std::string&) {
+    job->deliver = [&](const std::string& to, const std::string& subject, const std::string&,
+                       const MessageExtras&) {
         delivered.push_back(to + " " + subject);
         SmtpResult refused = SmtpResult::failure(SmtpPhase::Envelope, 450, "450 later");
         refused.recipientDependent = true;
@@ -643,7 +644,8 @@ TEST_F(SendWorkerTest, EachMergeErrorIsShownOncePerRunAndItsRepeatsAreCounted) {
     job->body = body;
     job->logPath = config.path() + "/send.log";
     std::vector<std::string> bodies;
-    job->deliver = [&](const std::string&, const std::string&, const std::string& text) {
+    job->deliver = [&](const std::string&, const std::string&, const std::string& text,
+                       const MessageExtras&) {
         bodies.push_back(text);
         return SmtpResult::success(250, "250 ok");
     };
@@ -675,7 +677,8 @@ TEST_F(SendWorkerTest, AHostThatStopsTheRunGivesItsReasonAsTheLastWord) {
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
     auto job = makeJob();
     int deliveries = 0;
-    job->deliver = [&](const std::string&, const std::string&, const std::string&) {
+    job->deliver = [&](const std::string&, const std::string&, const std::string&,
+                       const MessageExtras&) {
         ++deliveries;
         return SmtpResult::success(250, "250 ok");
     };

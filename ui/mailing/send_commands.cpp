@@ -205,6 +205,15 @@ bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
                 MB_ICONEXCLAMATION);
         return false;
     }
+    if (!check.missingCommonAttachments.empty()) {
+        ShowBox(FormatMissingAttachments(check) + "\n" + LoadString(IDS_ATTACHMENTS_STOP_SEND),
+                MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!check.missingRecordAttachments.empty() &&
+        ShowBox(FormatMissingAttachments(check) + "\n" + LoadString(IDS_SEND_WITHOUT_RECORD_FILES),
+                MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
     if (check.invalidRecords.empty())
         return true;
     const std::string list = FormatInvalidRecords(check, kShownInvalidRecords);
@@ -275,7 +284,8 @@ void OnSend(CBrevolinDoc& doc) {
                         GetCharsPerLine(),
                         MailingFolder(CoreFromQt(doc.pathName()))};
     // What can be found out without a server is told before the first message.
-    const SendCheck check = CheckSend(merge, destinations->recordList().model());
+    const SendCheck check =
+        CheckSend(merge, destinations->recordList().model(), doc.messageOptions());
     bool skipInvalid = false;
     if (!confirmCheckedSend(check, &skipInvalid))
         return;
@@ -294,6 +304,7 @@ void OnSend(CBrevolinDoc& doc) {
     // Sets the sending flag; the job copies the texts, the field names and the settings.
     std::unique_ptr<SendJob> job = send->run->buildJob(*send->host, list.model(), std::move(merge),
                                                        std::move(smtp), doc.sendingFlag(), {});
+    job->messageOptions = doc.messageOptions();
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
     job->statusPath = SendStatusPath(send->path);

@@ -99,6 +99,8 @@ void OnSendTest(CBrevolinDoc& doc) {
                                   doc.fieldList(),
                                   GetCharsPerLine(),
                                   MailingFolder(CoreFromQt(doc.pathName()))};
+    request.merge.formatted = doc.messageOptions().formatted;
+    request.options = doc.messageOptions();
     request.recordText = list.model().GetRecord(index).m_text;
     request.recordIndex = index;
     const std::string recipient = CRecordMerger(request.merge).Recipient(request.recordText);
