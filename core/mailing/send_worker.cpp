@@ -130,8 +130,8 @@ private:
         }
     }
 
-    CSendLog m_log;
-    CSendStatusFile m_status;
+    SendLog m_log;
+    SendStatusFile m_status;
     SendReport* m_report;
 };
 
@@ -144,7 +144,7 @@ public:
 
     void met(const TemplateError& error) {
         if (m_shown.insert({error.messageId, error.detail}).second) {
-            CSendWaitScope waiting(m_report);
+            SendWaitScope waiting(m_report);
             ShowTemplateErrorBox(error);
             return;
         }
@@ -205,8 +205,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
     RunLog log(*job);
     log.started(*job);
 
-    CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine, job->fileFolder, job->messageOptions.formatted});
+    RecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
+                         job->charsPerLine, job->fileFolder, job->messageOptions.formatted});
     // A merge error's box holds the run like any other box of it; each kind gets one box.
     MergeErrorFilter mergeErrors(job->report.get());
     merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
@@ -248,7 +248,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     if (const Status loaded = extras.loadCommonAttachments(); !loaded) {
         log.ended(0, 0, SendReport::End::StoppedAfterFailure);
         {
-            CSendWaitScope waiting(job->report.get());
+            SendWaitScope waiting(job->report.get());
             ShowBox(loaded.error());
         }
         setEnd(*job, SendReport::End::StoppedAfterFailure);
@@ -259,7 +259,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     int sent = 0;
     int failed = 0;
     SendReport::End end = SendReport::End::Finished;
-    CSendPace pace(job->messagesPerMinute);
+    SendPace pace(job->messagesPerMinute);
     if (job->report) {
         job->report->paceSpacingMs = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(pace.spacing()).count());
@@ -412,7 +412,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         }
         int answer = IDOK;
         {
-            CSendWaitScope waiting(job->report.get());
+            SendWaitScope waiting(job->report.get());
             answer = AskSendException(address, why);
         }
         ApplyToolTipSetting();
@@ -446,7 +446,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
     if (aborted) {
-        CSendWaitScope waiting(job->report.get());
+        SendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
     }
     sending = 0;

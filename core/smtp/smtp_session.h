@@ -109,7 +109,7 @@ private:
 
     SmtpSettings m_settings;
     SenderAddress m_sender; // the sender setting's parts, once open() has checked it
-    std::unique_ptr<CSocketLibrary> m_lib;
+    std::unique_ptr<SocketLibrary> m_lib;
     gensock_socket m_socket = nullptr;
     std::optional<SmtpConnection> m_connection;
     std::string m_greetingName;

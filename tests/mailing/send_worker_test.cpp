@@ -83,8 +83,8 @@ protected:
 
     ScopedConfigDir config;
     MessageBoxRecorder boxes;
-    CRecordList records;
-    CRecordListTarget recordTarget{records};
+    RecordList records;
+    RecordListTarget recordTarget{records};
     std::vector<std::string> statusTexts;
     std::function<void(const std::string&)> onStatus;
     MessageTarget status{[this](UINT msg, WPARAM, LPARAM l) -> LRESULT {
