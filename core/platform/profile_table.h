@@ -30,6 +30,9 @@ inline constexpr IntSetting ExceptionDialogTimeoutForDialog{"Send Options",
                                                             "Exception Dialog Timeout", 0};
 // Deliveries a minute the send worker keeps to; 0 sets no limit.
 inline constexpr IntSetting MessagesPerMinute{"Send Options", "Messages per minute", 0};
+// Messages the send worker sends over one connection and login before it opens a new one; 1
+// gives each message a connection of its own.
+inline constexpr IntSetting MessagesPerConnection{"Send Options", "Messages per connection", 100};
 inline constexpr StringSetting LogFileName{"Log File", "File Name", "Brevolin.log"};
 inline constexpr IntSetting CharsPerLine{"Formatting", "CharsPerLine", 60};
 inline constexpr IntSetting IsToolTipsActive{"Custom", "IsToolTipsActive", 1};
@@ -77,12 +80,30 @@ inline constexpr int RecentFileCount = 4;
 // Every entry above once (ExceptionDialogTimeoutForDialog reads the entry ExceptionDialogTimeout
 // names, with a default of its own). A new setting joins one of these lists.
 inline constexpr IntSetting intSettings[] = {
-    RetryCount,         SleepTime,         ExceptionDialogDefault, ExceptionDialogTimeout,
-    MessagesPerMinute,  CharsPerLine,      IsToolTipsActive,       MailMutexTimeout,
-    FontHeight,         FontWidth,         FontEscapement,         FontOrientation,
-    FontWeight,         FontItalic,        FontUnderline,          FontStrikeOut,
-    FontCharSet,        FontOutPrecision,  FontClipPrecision,      FontQuality,
-    FontPitchAndFamily, SplitterRowHeight, SplitterColumnWidth,
+    RetryCount,
+    SleepTime,
+    ExceptionDialogDefault,
+    ExceptionDialogTimeout,
+    MessagesPerMinute,
+    MessagesPerConnection,
+    CharsPerLine,
+    IsToolTipsActive,
+    MailMutexTimeout,
+    FontHeight,
+    FontWidth,
+    FontEscapement,
+    FontOrientation,
+    FontWeight,
+    FontItalic,
+    FontUnderline,
+    FontStrikeOut,
+    FontCharSet,
+    FontOutPrecision,
+    FontClipPrecision,
+    FontQuality,
+    FontPitchAndFamily,
+    SplitterRowHeight,
+    SplitterColumnWidth,
 };
 inline constexpr StringSetting stringSettings[] = {
     LogFileName,    FieldSeparator, FontFaceName,    FieldPreviewColumns, MailingFolder,

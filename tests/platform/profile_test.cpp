@@ -4,6 +4,8 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,31 @@ TEST(Profile, EverySettingRoundTripsUnderItsOwnEntry) {
     }
     for (const IntSetting& s : profile::intSettings)
         EXPECT_EQ(GetProfileInt(s), 4321) << s.section << "/" << s.entry;
+}
+
+// Every setting the table declares is in its list, so that the golden profile and the checks
+// above cover a setting as soon as it is added.
+TEST(Profile, EveryDeclaredSettingIsListed) {
+    const std::string header = ReadFileBytes(BREVOLIN_PROFILE_TABLE_HEADER);
+    const std::regex declared(
+        R"re(inline constexpr (Int|String)Setting (\w+)\{\s*"([^"]*)",\s*"([^"]*)")re");
+    int settings = 0;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), declared);
+         it != std::sregex_iterator(); ++it, ++settings) {
+        const std::string section = (*it)[3], entry = (*it)[4];
+        bool listed = false;
+        if ((*it)[1] == "Int") {
+            for (const IntSetting& s : profile::intSettings)
+                listed = listed || (section == s.section && entry == s.entry);
+        } else {
+            for (const StringSetting& s : profile::stringSettings)
+                listed = listed || (section == s.section && entry == s.entry);
+        }
+        EXPECT_TRUE(listed) << (*it)[2] << " is not in its list";
+    }
+    EXPECT_EQ(settings, static_cast<int>(std::size(profile::intSettings) +
+                                         std::size(profile::stringSettings)) +
+                            1); // ExceptionDialogTimeoutForDialog shares its entry
 }
 
 TEST(Profile, WritesLandInBrevolinIniUnderTheirSectionAndEntry) {
