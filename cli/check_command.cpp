@@ -10,7 +10,7 @@
 
 SendCheck CheckMailingFile(const BvlMailing& mailing, const std::string& path) {
     // The records in a list, as a send walks them.
-    CRecordList list;
+    RecordList list;
     list.SetLoadBuffer(mailing.records);
     list.TransferLoadedRecords();
     return CheckSend(MergeSettingsOf(mailing, path), list, mailing.options);

@@ -53,10 +53,10 @@ std::vector<TemplateIssue> SendCheck::unreadableFiles() const {
     return files;
 }
 
-SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records,
+SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
                     const MessageOptions& options) {
     SendCheck check;
-    CRecordMerger merger(settings);
+    RecordMerger merger(settings);
     check.templateIssues = merger.CheckTemplates();
     std::vector<std::string> lines;
     for (int i = 0; i < records.GetCount(); ++i) {

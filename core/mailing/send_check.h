@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-class CRecordList;
+class RecordList;
 
 // Why a recipient text, as the record holds it, is no address to send to; none when it is one.
 // The text may name several addresses, cut at commas; each must have something on both sides of
@@ -53,9 +53,9 @@ struct SendCheck {
     }
 };
 
-// Checks the templates (CRecordMerger::CheckTemplates), the recipient of every record a send
+// Checks the templates (RecordMerger::CheckTemplates), the recipient of every record a send
 // would walk, and the attachments the message options name for them.
-SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records,
+SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
                     const MessageOptions& options = {});
 
 // "These files cannot be attached:" and one line for each of both lists; empty when none.

@@ -12,7 +12,7 @@ Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFaul
         RemoveBlanks(request.address.empty() ? request.smtp.mail.sender : request.address);
     if (to.empty())
         return Result<TestMessage>::failure(LoadString(IDS_TEST_NO_ADDRESS));
-    CRecordMerger merger(request.merge);
+    RecordMerger merger(request.merge);
     // An empty record is sent with the templates as they stand, as its preview shows it.
     if (merger.Applies() && !request.recordText.empty()) {
         if (const TemplateFault found = merger.Validate(); found.failed) {
@@ -42,11 +42,10 @@ Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFaul
 SmtpResult DeliverTestMessage(const TestSendRequest& request, const TestMessage& message,
                               bool* logFailed) {
     const SmtpResult result =
-        request.deliver
-            ? request.deliver(message.to, message.subject, message.body, message.extras)
-            : DeliverMessage(request.smtp, message.to, message.subject, message.body,
-                             message.extras);
-    CSendLog log(request.logPath);
+        request.deliver ? request.deliver(message.to, message.subject, message.body, message.extras)
+                        : DeliverMessage(request.smtp, message.to, message.subject, message.body,
+                                         message.extras);
+    SendLog log(request.logPath);
     log.TestMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
                     result.ok() ? std::string() : result.reason);
     if (logFailed)

@@ -206,6 +206,8 @@ inline constexpr UINT IDS_NO_SMTPUTF8 = 33539;        // server, address, reason
 // error's text) and for the run so far (count, the first error's text).
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
+// A record refused for a limit of the server's (its reply, the recipient, the seconds to wait).
+inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 
 // Send Options: the mail settings could not be written to the store (its file).
 inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;

@@ -248,6 +248,7 @@ const std::map<UINT, std::string>& table() {
         {33538, "its domain cannot be written in ASCII (%s)"},
         {33539, "The mail server %s cannot take the address %s: %s."},
         {33540, "Merge errors met again for %s: %d (the first: %s)"},
+        {33550, "The mail server set a limit (%s): %s is tried again on a new connection in %d s."},
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},
         {33560, "The mail settings could not be written to %s."},

@@ -79,7 +79,7 @@ TEST_F(RichMessageTest, AFormattedMessageWithAttachmentsCcAndBccArrivesWhole) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     const std::string line = "Ann <b>;ann@x.test;Boss <boss@x.test>;archive@x.test;Übersicht.txt";
-    CRecordMerger merger(merge(true));
+    RecordMerger merger(merge(true));
     const MergedMessage m = merger.Merge(line);
     RecordExtras extras(everyOption(), dir.path().toStdString(), fields, ";");
     ASSERT_TRUE(extras.loadCommonAttachments().ok());
@@ -130,7 +130,7 @@ TEST_F(RichMessageTest, AFormattedMessageWithAttachmentsCcAndBccArrivesWhole) {
 }
 
 TEST_F(RichMessageTest, AMailingWithoutOptionsAddsNothingToItsMessages) {
-    CRecordMerger merger(merge(false));
+    RecordMerger merger(merge(false));
     const std::string line = "Ann;ann@x.test;boss@x.test;archive@x.test;Übersicht.txt";
     const MergedMessage m = merger.Merge(line);
     RecordExtras extras(MessageOptions{}, dir.path().toStdString(), fields, ";");
@@ -147,7 +147,7 @@ TEST_F(RichMessageTest, AMissingAttachmentFailsItsRecordWithTheReason) {
     MessageOptions o = everyOption();
     RecordExtras extras(o, dir.path().toStdString(), fields, ";");
     ASSERT_TRUE(extras.loadCommonAttachments().ok());
-    CRecordMerger merger(merge(true));
+    RecordMerger merger(merge(true));
     const std::string line = "Bob;bob@x.test;;;gone.pdf";
     const Result<MessageExtras> built = extras.build(merger.Merge(line), line);
     ASSERT_FALSE(built.ok());

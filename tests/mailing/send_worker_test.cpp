@@ -83,8 +83,8 @@ protected:
 
     ScopedConfigDir config;
     MessageBoxRecorder boxes;
-    CRecordList records;
-    CRecordListTarget recordTarget{records};
+    RecordList records;
+    RecordListTarget recordTarget{records};
     std::vector<std::string> statusTexts;
     std::function<void(const std::string&)> onStatus;
     MessageTarget status{[this](UINT msg, WPARAM, LPARAM l) -> LRESULT {
@@ -455,14 +455,18 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     WriteProfileInt(profile::RetryCount, 5);
     WriteProfileInt(profile::MessagesPerMinute, 60);
     WriteProfileString(profile::LogFileName, "/var/log/brevolin.log");
+    EXPECT_EQ(BuildSendJob({}, merge, {})->messagesPerConnection, 100);
+    WriteProfileInt(profile::MessagesPerConnection, 1);
     std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge, {});
     EXPECT_EQ(fromProfile->messagesPerMinute, 60);
+    EXPECT_EQ(fromProfile->messagesPerConnection, 1);
     EXPECT_EQ(fromProfile->logPath, "/var/log/brevolin.log");
-    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, {}, nullptr, {7, 1, 30, ""});
+    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, {}, nullptr, {7, 1, 30, "", 20});
     EXPECT_EQ(given->retryCount, 7);
     EXPECT_EQ(given->sleepTime, 1);
     EXPECT_EQ(given->messagesPerMinute, 30);
     EXPECT_EQ(given->logPath, "");
+    EXPECT_EQ(given->messagesPerConnection, 20);
     EXPECT_EQ(*given->sending, 1);
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
     EXPECT_EQ(GetProfileInt(profile::SleepTime), 0);

@@ -51,7 +51,7 @@ struct RunningSend {
     // The lock, the journal and the end rule; goes before the host it wraps.
     std::unique_ptr<SendRun> run;
     // The progress bar and the count in the title while the run goes.
-    std::unique_ptr<CSendProgressView> progress;
+    std::unique_ptr<SendProgressView> progress;
     std::unique_ptr<QObject> ended;
 };
 
@@ -142,7 +142,7 @@ bool mailMutexFree() {
 // saves it meanwhile, the marks an interrupted send left in its journal, and this run's journal,
 // so that a run cut short loses no mark. The mailing is the window's, as it would be saved. False
 // after telling the user why nothing is sent.
-bool takeMailingFile(CBrevolinDoc& doc, CRecordList& records, RunningSend& send) {
+bool takeMailingFile(CBrevolinDoc& doc, RecordList& records, RunningSend& send) {
     send.path = CoreFromQt(doc.pathName());
     send.run = std::make_unique<SendRun>(send.path, true);
     BvlMailing mailing;
@@ -312,7 +312,7 @@ void OnSend(CBrevolinDoc& doc) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    send->progress = std::make_unique<CSendProgressView>(doc, job->report);
+    send->progress = std::make_unique<SendProgressView>(doc, job->report);
 
     const CBrevolinDoc* key = &doc;
     send->ended = std::make_unique<QObject>();
