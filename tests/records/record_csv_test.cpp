@@ -1,4 +1,5 @@
 #include "core/records/record_csv.h"
+#include "core/records/record_list.h"
 #include "core/records/text_encoding.h"
 #include "tests/records/record_test_util.h"
 
@@ -565,7 +566,7 @@ TEST(CsvExport, AFileThatWouldBeginWithASpreadsheetsSignatureReadsBack) {
          {std::string("PK\x03\x04name", 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1x", 9)}) {
         CsvImport first = ParseCsvText("\r\n\r\n" + heading + ",mail\r\nAnn,a@x.org\r\n", ",");
         ASSERT_TRUE(first.ok()) << first.errorId;
-        CRecordList list;
+        RecordList list;
         ApplyRecordsImport(list, first.records);
         const TextResult exported =
             ExportCsvText(list, first.records.fieldItems, first.records.separator, false);
