@@ -13,7 +13,7 @@
 // Replaces every record of list with n records: record i holds text(i) and is active where
 // active(i) (every record when no rule is given); none is marked.
 template <class Text, class Active>
-void FillRecords(CRecordList& list, int64_t n, Text text, Active active) {
+void FillRecords(RecordList& list, int64_t n, Text text, Active active) {
     std::vector<std::unique_ptr<CRecordItem>> records;
     records.reserve(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i)
@@ -21,7 +21,7 @@ void FillRecords(CRecordList& list, int64_t n, Text text, Active active) {
     list.ReplaceAllRecords(std::move(records));
 }
 
-template <class Text> void FillRecords(CRecordList& list, int64_t n, Text text) {
+template <class Text> void FillRecords(RecordList& list, int64_t n, Text text) {
     FillRecords(list, n, text, [](int64_t) { return true; });
 }
 

@@ -22,12 +22,12 @@ std::string RecordText(int64_t i) {
 }
 
 void BM_ImportRecordsFile(benchmark::State& state) {
-    CRecordList source;
+    RecordList source;
     FillRecords(source, state.range(0), RecordText);
     RecordsExportOptions options{";", ";", true, "email", kFields};
     const std::string file = ExportRecordsText(source, options).text;
     for (auto _ : state) {
-        CRecordList list;
+        RecordList list;
         RecordsImport import = ParseRecordsText(file, ";", "(none)");
         ApplyRecordsImport(list, import);
         benchmark::DoNotOptimize(list.GetCount());
@@ -38,7 +38,7 @@ void BM_ImportRecordsFile(benchmark::State& state) {
 
 void RunCsvImports(benchmark::State& state, const std::string& file) {
     for (auto _ : state) {
-        CRecordList list;
+        RecordList list;
         CsvImport csv = ParseCsvText(file, ";");
         ApplyRecordsImport(list, csv.records);
         benchmark::DoNotOptimize(list.GetCount());
@@ -48,7 +48,7 @@ void RunCsvImports(benchmark::State& state, const std::string& file) {
 }
 
 std::string CsvFile(int64_t n) {
-    CRecordList source;
+    RecordList source;
     FillRecords(source, n, RecordText);
     return ExportCsvText(source, kFields, ";", false).text;
 }
@@ -65,7 +65,7 @@ void BM_ImportCsvWindows1252(benchmark::State& state) {
 }
 
 void BM_ExportRecordsFile(benchmark::State& state) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, state.range(0), RecordText);
     RecordsExportOptions options{";", ",", true, "email", kFields};
     for (auto _ : state)
@@ -74,7 +74,7 @@ void BM_ExportRecordsFile(benchmark::State& state) {
 }
 
 void BM_ExportCsv(benchmark::State& state) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, state.range(0), RecordText);
     for (auto _ : state)
         benchmark::DoNotOptimize(ExportCsvText(list, kFields, ";", false).text.size());

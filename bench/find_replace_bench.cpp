@@ -15,7 +15,7 @@ std::string RecordText(int64_t i) {
 }
 
 void FindNothing(benchmark::State& state, bool matchCase) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, state.range(0), RecordText);
     std::string subject = "Hello";
     std::string body = "Dear all";
@@ -37,7 +37,7 @@ void BM_FindNothingIgnoringCase(benchmark::State& state) {
 void BM_ReplaceAllIgnoringCase(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto list = std::make_unique<CRecordList>();
+        auto list = std::make_unique<RecordList>();
         FillRecords(*list, state.range(0), RecordText);
         const FindTexts texts{nullptr, nullptr, list.get(), nullptr};
         state.ResumeTiming();

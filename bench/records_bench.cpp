@@ -32,7 +32,7 @@ bool IsActive(int64_t i) {
 template <class Op> void TimeOnFreshList(benchmark::State& state, Op op) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto list = std::make_unique<CRecordList>();
+        auto list = std::make_unique<RecordList>();
         FillRecords(*list, state.range(0), RecordText, IsActive);
         state.ResumeTiming();
         op(*list);
@@ -44,7 +44,7 @@ template <class Op> void TimeOnFreshList(benchmark::State& state, Op op) {
 }
 
 std::string RecordsFile(int64_t n) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, n, RecordText, IsActive);
     RecordsExportOptions options{";", ";", true, "mail", kFields};
     return ExportRecordsText(list, options).text;
@@ -53,7 +53,7 @@ std::string RecordsFile(int64_t n) {
 void BM_ImportRecords(benchmark::State& state) {
     const std::string file = RecordsFile(state.range(0));
     for (auto _ : state) {
-        CRecordList list;
+        RecordList list;
         RecordsImport import = ParseRecordsText(file, ";", "(none)");
         ApplyRecordsImport(list, import);
         benchmark::DoNotOptimize(list.GetCount());
@@ -62,7 +62,7 @@ void BM_ImportRecords(benchmark::State& state) {
 }
 
 void BM_ExportRecords(benchmark::State& state) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, state.range(0), RecordText, IsActive);
     RecordsExportOptions options{";", ",", true, "mail", kFields};
     for (auto _ : state)
@@ -71,7 +71,7 @@ void BM_ExportRecords(benchmark::State& state) {
 }
 
 void BM_SaveBvl(benchmark::State& state) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state) {
         BvlMailing mailing = NewBvlMailing(";");
@@ -83,14 +83,14 @@ void BM_SaveBvl(benchmark::State& state) {
 }
 
 void BM_LoadBvl(benchmark::State& state) {
-    CRecordList source;
+    RecordList source;
     FillRecords(source, state.range(0), RecordText, IsActive);
     BvlMailing mailing = NewBvlMailing(";");
     mailing.records = source.CopyRecords();
     const std::string bytes = WriteBvl(mailing).bytes;
     for (auto _ : state) {
         BvlReadResult r = ReadBvl(bytes);
-        CRecordList list;
+        RecordList list;
         list.SetLoadBuffer(std::move(r.mailing.records));
         list.TransferLoadedRecords();
         benchmark::DoNotOptimize(list.GetCount());
@@ -100,11 +100,11 @@ void BM_LoadBvl(benchmark::State& state) {
 
 void BM_Sort(benchmark::State& state) {
     TimeOnFreshList(state,
-                    [](CRecordList& list) { SortRecords(list, kFields, "name", ";", false); });
+                    [](RecordList& list) { SortRecords(list, kFields, "name", ";", false); });
 }
 
 void BM_DeactivateDuplicates(benchmark::State& state) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state)
         DeactivateDuplicates(list, ";", kFields, "mail", true);
@@ -112,7 +112,7 @@ void BM_DeactivateDuplicates(benchmark::State& state) {
 }
 
 void BM_DiscardDeactivated(benchmark::State& state) {
-    TimeOnFreshList(state, [](CRecordList& list) {
+    TimeOnFreshList(state, [](RecordList& list) {
         DiscardDeactivated(list);
         DiscardBlank(list, ";");
     });
@@ -122,13 +122,13 @@ void BM_DeleteEveryOtherSelected(benchmark::State& state) {
     std::vector<int> selected;
     for (int64_t i = 0; i < state.range(0); i += 2)
         selected.push_back(static_cast<int>(i));
-    TimeOnFreshList(state, [&](CRecordList& list) {
+    TimeOnFreshList(state, [&](RecordList& list) {
         benchmark::DoNotOptimize(list.DeleteSelectedRecords(selected, 0));
     });
 }
 
 void BM_SendWalk(benchmark::State& state) {
-    CRecordList list;
+    RecordList list;
     FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state) {
         while (list.NextRecord() != nullptr)

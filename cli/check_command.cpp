@@ -10,10 +10,10 @@
 
 SendCheck CheckMailingFile(const BvlMailing& mailing, const std::string& path) {
     // The records in a list, as a send walks them.
-    CRecordList list;
+    RecordList list;
     list.SetLoadBuffer(mailing.records);
     list.TransferLoadedRecords();
-    return CheckSend(MergeSettingsOf(mailing, path), list);
+    return CheckSend(MergeSettingsOf(mailing, path), list, mailing.options);
 }
 
 int RunCheckCommand(const CliOptions& options, std::FILE* out) {
@@ -26,6 +26,7 @@ int RunCheckCommand(const CliOptions& options, std::FILE* out) {
     const SendCheck check = CheckMailingFile(*mailing, options.mailing);
     std::fputs(FormatTemplateIssues(check.templateIssues).c_str(), out);
     std::fputs(FormatInvalidRecords(check, 0, 0).c_str(), out);
+    std::fputs(FormatMissingAttachments(check).c_str(), out);
     if (check.ok())
         std::fprintf(out,
                      "%d active records, each with a valid address; the templates hold no "
@@ -40,6 +41,20 @@ int RefuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out
         std::fputs(FormatTemplateIssues(files).c_str(), out);
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FILES_UNREADABLE).c_str());
         return kExitCheckFailed;
+    }
+    if (!check.missingCommonAttachments.empty()) {
+        std::fputs(FormatMissingAttachments(check).c_str(), out);
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_ATTACHMENTS_STOP_SEND).c_str());
+        return kExitCheckFailed;
+    }
+    if (!check.missingRecordAttachments.empty()) {
+        std::fputs(FormatMissingAttachments(check).c_str(), out);
+        if (!skipInvalid) {
+            std::fprintf(out, "brevolin-cli: no message was sent. Give --skip-invalid to send "
+                              "anyway: the records that name these files fail and stay "
+                              "active.\n");
+            return kExitCheckFailed;
+        }
     }
     if (check.invalidRecords.empty())
         return kExitOk;

@@ -16,7 +16,7 @@ public:
     // event loop while the worker sends.
     explicit ConsoleHost(std::vector<CRecordItem> records, std::FILE* out = stderr);
 
-    CRecordList& records() { return m_records; }
+    RecordList& records() { return m_records; }
 
     bool nextRecord(std::string& text) override;
     void resetCursor() override;
@@ -26,7 +26,7 @@ public:
 
 private:
     std::FILE* m_out;
-    CRecordList m_records;
+    RecordList m_records;
 };
 
 // Prints every message box to out as one line and answers it with IDOK.

@@ -41,15 +41,15 @@ public:
 
     DeliverFunction delivery(std::FILE* out) override {
         return [this, out](const std::string& to, const std::string& subject,
-                           const std::string& body) -> SmtpResult {
-            if (SmtpResult refused = CheckRecipients(to); !refused) {
+                           const std::string& body, const MessageExtras& extras) -> SmtpResult {
+            if (SmtpResult refused = CheckRecipients(to, extras.moreRecipients); !refused) {
                 std::fprintf(out, "brevolin-cli: %s\n", refused.reason.c_str());
                 return refused;
             }
             char name[32];
             std::snprintf(name, sizeof name, "/%05d.eml", ++m_count);
             const std::string path = m_dir + name;
-            const std::string text = DryRunMessageText(m_sender, to, subject, body);
+            const std::string text = DryRunMessageText(m_sender, to, subject, body, extras);
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             bool ok = fd >= 0 && writeAll(fd, text.data(), text.size());
             if (fd >= 0 && ::close(fd) != 0)
@@ -83,15 +83,15 @@ public:
 
     DeliverFunction delivery(std::FILE* out) override {
         return [this, out](const std::string& to, const std::string& subject,
-                           const std::string& body) -> SmtpResult {
+                           const std::string& body, const MessageExtras& extras) -> SmtpResult {
             if (m_failed)
                 return writeFailed();
-            if (SmtpResult refused = CheckRecipients(to); !refused) {
+            if (SmtpResult refused = CheckRecipients(to, extras.moreRecipients); !refused) {
                 std::fprintf(out, "brevolin-cli: %s\n", refused.reason.c_str());
                 return refused;
             }
             AppendMboxMessage(m_buffer, m_sender, std::time(nullptr),
-                              DryRunMessageText(m_sender, to, subject, body));
+                              DryRunMessageText(m_sender, to, subject, body, extras));
             if (m_buffer.size() >= kBufferSize && !flush()) {
                 std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", m_file.c_str(),
                              std::strerror(m_errno));
@@ -141,7 +141,8 @@ private:
 } // namespace
 
 std::string DryRunMessageText(const std::string& sender, const std::string& to,
-                              const std::string& subject, const std::string& body) {
+                              const std::string& subject, const std::string& body,
+                              const MessageExtras& extras) {
     // The server is not asked: the body goes as a server that takes 8BITMIME and SMTPUTF8 gets
     // it. The envelope is what the RCPT commands would carry: the addresses cut apart as the send
     // cuts them (and checked as it checks them), so no line break of the record's reaches this
@@ -149,8 +150,10 @@ std::string DryRunMessageText(const std::string& sender, const std::string& to,
     std::string envelope;
     for (const std::string& address : SplitRecipients(to))
         envelope += (envelope.empty() ? "" : ", ") + address;
+    for (const std::string& address : extras.moreRecipients)
+        envelope += (envelope.empty() ? "" : ", ") + address;
     return "X-Envelope-To: " + envelope + "\r\n" +
-           ComposeMessage(sender, to, subject, body, true).text;
+           ComposeMessage(sender, to, subject, body, true, extras).text;
 }
 
 void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,

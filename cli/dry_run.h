@@ -49,7 +49,8 @@ public:
 
 // The text of one message as the dry run keeps it: "X-Envelope-To:" and the transfer text.
 std::string DryRunMessageText(const std::string& sender, const std::string& to,
-                              const std::string& subject, const std::string& body);
+                              const std::string& subject, const std::string& body,
+                              const MessageExtras& extras = {});
 
 // Appends message (CR LF lines) to mbox in the mboxrd form, with its "From " line and the empty
 // line after it.

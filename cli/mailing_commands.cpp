@@ -127,8 +127,8 @@ std::string NoSuchFieldText(const BvlMailing& m, const std::string& field) {
 }
 
 // Runs op on the mailing's records as the record list holds them, then stores them back.
-void WithRecords(BvlMailing& mailing, const std::function<void(CRecordList&)>& op) {
-    CRecordList list;
+void WithRecords(BvlMailing& mailing, const std::function<void(RecordList&)>& op) {
+    RecordList list;
     list.SetLoadBuffer(std::move(mailing.records));
     list.TransferLoadedRecords();
     op(list);
@@ -139,7 +139,7 @@ void WithRecords(BvlMailing& mailing, const std::function<void(CRecordList&)>& o
 // does after Import Records or Import CSV.
 // The counts are the result: they go to standard output.
 void TakeImport(BvlMailing& m, RecordsImport& import, bool* changed) {
-    WithRecords(m, [&](CRecordList& list) { ApplyRecordsImport(list, import); });
+    WithRecords(m, [&](RecordList& list) { ApplyRecordsImport(list, import); });
     m.separator = import.separator;
     m.fields = import.fieldItems;
     m.emailField = import.emailField;
@@ -227,7 +227,7 @@ int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         status = SendStatusColumns(*table, MergeSettingsOf(m, a.mailing));
     }
     TextResult text;
-    WithRecords(m, [&](CRecordList& list) {
+    WithRecords(m, [&](RecordList& list) {
         text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active, status);
     });
     if (!text.ok()) {
@@ -255,7 +255,7 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     }
     TextResult text;
     bool refused = false;
-    WithRecords(m, [&](CRecordList& list) {
+    WithRecords(m, [&](RecordList& list) {
         refused = !a.header && ExportWithoutHeaderLosesRecords(list);
         if (!refused)
             text = ExportRecordsText(list, options);
@@ -314,7 +314,7 @@ int Discard(BvlMailing& m, bool blank, bool* changed) {
 int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const FieldListRefresh fields = RefreshFieldList(m.fields, m.emailField);
     const std::string separator = SeparatorOf(m);
-    WithRecords(m, [&](CRecordList& list) {
+    WithRecords(m, [&](RecordList& list) {
         DeactivateDuplicates(list, separator, fields.fieldList, fields.emailField,
                              fields.emailField != LoadString(IDS_NONE));
     });
@@ -377,9 +377,9 @@ const char* SelectionName(RecordSelection selection) {
 // Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
 // The count goes to standard output, as the counts of an import or a discard do.
 int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
-                const std::function<int(CRecordList&)>& op) {
+                const std::function<int(RecordList&)>& op) {
     int count = 0;
-    WithRecords(m, [&](CRecordList& list) { count = op(list); });
+    WithRecords(m, [&](RecordList& list) { count = op(list); });
     *changed = count > 0;
     std::fprintf(stdout, "%s %d%s records\n", verb, count, SelectionName(a.selection));
     return kExitOk;
@@ -387,22 +387,22 @@ int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* 
 
 int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
     return ChangeState(m, a, changed, "activated",
-                       [&](CRecordList& list) { return SetActive(list, 1, a.selection); });
+                       [&](RecordList& list) { return SetActive(list, 1, a.selection); });
 }
 
 int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
     return ChangeState(m, a, changed, "deactivated",
-                       [&](CRecordList& list) { return SetActive(list, 0, a.selection); });
+                       [&](RecordList& list) { return SetActive(list, 0, a.selection); });
 }
 
 int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
     return ChangeState(m, a, changed, "inverted",
-                       [&](CRecordList& list) { return Invert(list, a.selection); });
+                       [&](RecordList& list) { return Invert(list, a.selection); });
 }
 
 int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const std::size_t removed = m.records.size();
-    WithRecords(m, [](CRecordList& list) { ClearRecords(list); });
+    WithRecords(m, [](RecordList& list) { ClearRecords(list); });
     *changed = true;
     std::fprintf(stdout, "cleared %zu records\n", removed);
     return kExitOk;

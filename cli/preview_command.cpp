@@ -55,7 +55,7 @@ int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
                           std::to_string(records.empty() ? 0 : records.size() - 1) + ")");
     }
 
-    CRecordMerger merger(MergeSettingsOf(*mailing, options.mailing));
+    RecordMerger merger(MergeSettingsOf(*mailing, options.mailing));
     // The preview of an empty record shows the templates unmerged, so there is nothing to check.
     const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
     if (merger.Applies() && !onlyAnEmptyRecord) {

@@ -127,6 +127,7 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
     }
     TestSendRequest request;
     request.merge = MergeSettingsOf(*mailing, path);
+    request.options = mailing->options;
     request.recordText = records[index].m_text;
     request.recordIndex = static_cast<long long>(index);
     request.address = *options.testAddress;
@@ -280,9 +281,11 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return failureAnswer;
     });
 
-    SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
+    SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options),
+                            options.perConnection};
     std::unique_ptr<SendJob> job = run.buildJob(
         host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides);
+    job->messageOptions = mailing.options;
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = CountSendableRecords(host.records());
     if (!dryRun)

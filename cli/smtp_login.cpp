@@ -69,7 +69,7 @@ bool ApplyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE*
     } else {
         // Where Send Options keeps it: the desktop's key store, or the file beside the settings.
         InstallPasswordStore(MakeDesktopPasswordStore());
-        password = PasswordStore().read(PasswordAccount(settings.userName, settings.server));
+        password = passwordStore().read(PasswordAccount(settings.userName, settings.server));
     }
     if (!password || password->empty()) {
         std::fprintf(out,

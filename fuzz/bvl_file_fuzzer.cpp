@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(a.subject == b.subject && a.body == b.body);
     FUZZ_CHECK(a.emailField == b.emailField && a.separator == b.separator);
     FUZZ_CHECK(a.fields == b.fields);
+    FUZZ_CHECK(a.options == b.options);
     // Flags come back as stored; any non-zero flag reads as set.
     FUZZ_CHECK(a.records.size() == b.records.size());
     for (std::size_t i = 0; i < a.records.size(); ++i) {

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> fieldItems = r.fieldItems;
     const std::string chosen = r.separator;
     const std::string emailField = r.emailField;
-    CRecordList list;
+    RecordList list;
     ApplyRecordsImport(list, first.records);
 
     const TextResult exported = ExportCsvText(list, fieldItems, chosen, false);

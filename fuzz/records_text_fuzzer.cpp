@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordsImport first = ParseRecordsText(text, separator, "(none)");
     const std::vector<std::string> records = NonEmpty(first.records);
     const std::vector<std::string> fieldItems = first.fieldItems;
-    CRecordList list;
+    RecordList list;
     ApplyRecordsImport(list, first);
 
     RecordsExportOptions options;

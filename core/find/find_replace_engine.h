@@ -34,7 +34,7 @@ enum class FindScope { All, Subject, Message, Records, DataFields };
 struct FindTexts {
     std::string* subject = nullptr;
     std::string* body = nullptr;
-    CRecordList* records = nullptr;
+    RecordList* records = nullptr;
     std::vector<std::string>* fieldItems = nullptr; // the field list control's items
 };
 

@@ -52,7 +52,7 @@ bool SessionBusReachable() {
            QFileInfo::exists(QDir(QString::fromLocal8Bit(runtime)).filePath(QStringLiteral("bus")));
 }
 
-class CDesktopPasswordStore : public CPasswordStore {
+class DesktopPasswordStore : public PasswordStore {
 public:
     std::optional<std::string> read(const std::string& account) override {
         KeepSecretsOutOfDumps();
@@ -111,12 +111,12 @@ public:
     }
 
 private:
-    CFilePasswordStore m_file;
+    FilePasswordStore m_file;
     std::optional<bool> m_runs;
 };
 
 } // namespace
 
-std::unique_ptr<CPasswordStore> MakeDesktopPasswordStore() {
-    return std::make_unique<CDesktopPasswordStore>();
+std::unique_ptr<PasswordStore> MakeDesktopPasswordStore() {
+    return std::make_unique<DesktopPasswordStore>();
 }

@@ -11,4 +11,4 @@
 
 #include <memory>
 
-std::unique_ptr<CPasswordStore> MakeDesktopPasswordStore();
+std::unique_ptr<PasswordStore> MakeDesktopPasswordStore();

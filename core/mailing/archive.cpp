@@ -1,6 +1,6 @@
 #include "core/mailing/archive.h"
 
-bool CArchiveWriter::WriteString(std::string_view text) {
+bool ArchiveWriter::WriteString(std::string_view text) {
     const size_t length = text.size();
     if (length >= 0xFFFFFFFFu)
         return false;
@@ -18,31 +18,31 @@ bool CArchiveWriter::WriteString(std::string_view text) {
     return true;
 }
 
-void CArchiveWriter::WriteInt32(std::int32_t value) {
+void ArchiveWriter::WriteInt32(std::int32_t value) {
     WriteUInt32(static_cast<std::uint32_t>(value));
 }
 
-void CArchiveWriter::WriteByte(std::uint8_t value) {
+void ArchiveWriter::WriteByte(std::uint8_t value) {
     m_out.push_back(static_cast<char>(value));
 }
 
-void CArchiveWriter::WriteUInt16(std::uint16_t value) {
+void ArchiveWriter::WriteUInt16(std::uint16_t value) {
     WriteByte(static_cast<std::uint8_t>(value & 0xFF));
     WriteByte(static_cast<std::uint8_t>(value >> 8));
 }
 
-void CArchiveWriter::WriteUInt32(std::uint32_t value) {
+void ArchiveWriter::WriteUInt32(std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         WriteByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
 }
 
-bool CArchiveReader::Fail(std::string message) {
+bool ArchiveReader::Fail(std::string message) {
     if (m_error.empty())
         m_error = std::move(message);
     return false;
 }
 
-bool CArchiveReader::ReadByte(std::uint8_t& value) {
+bool ArchiveReader::ReadByte(std::uint8_t& value) {
     if (Failed())
         return false;
     if (Remaining() < 1)
@@ -51,7 +51,7 @@ bool CArchiveReader::ReadByte(std::uint8_t& value) {
     return true;
 }
 
-bool CArchiveReader::ReadUInt16(std::uint16_t& value) {
+bool ArchiveReader::ReadUInt16(std::uint16_t& value) {
     if (Failed())
         return false;
     if (Remaining() < 2)
@@ -63,7 +63,7 @@ bool CArchiveReader::ReadUInt16(std::uint16_t& value) {
     return true;
 }
 
-bool CArchiveReader::ReadUInt32(std::uint32_t& value) {
+bool ArchiveReader::ReadUInt32(std::uint32_t& value) {
     if (Failed())
         return false;
     if (Remaining() < 4)
@@ -76,7 +76,7 @@ bool CArchiveReader::ReadUInt32(std::uint32_t& value) {
     return true;
 }
 
-bool CArchiveReader::ReadUInt64(std::uint64_t& value) {
+bool ArchiveReader::ReadUInt64(std::uint64_t& value) {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     if (!ReadUInt32(low) || !ReadUInt32(high))
@@ -85,7 +85,7 @@ bool CArchiveReader::ReadUInt64(std::uint64_t& value) {
     return true;
 }
 
-bool CArchiveReader::ReadInt32(std::int32_t& value) {
+bool ArchiveReader::ReadInt32(std::int32_t& value) {
     std::uint32_t v = 0;
     if (!ReadUInt32(v))
         return false;
@@ -93,7 +93,7 @@ bool CArchiveReader::ReadInt32(std::int32_t& value) {
     return true;
 }
 
-bool CArchiveReader::ReadLongLength(std::uint16_t first, std::uint64_t& length) {
+bool ArchiveReader::ReadLongLength(std::uint16_t first, std::uint64_t& length) {
     if (first != 0xFFFF) {
         length = first;
         return true;
@@ -108,7 +108,7 @@ bool CArchiveReader::ReadLongLength(std::uint16_t first, std::uint64_t& length) 
     return ReadUInt64(length);
 }
 
-bool CArchiveReader::ReadString(std::string& text) {
+bool ArchiveReader::ReadString(std::string& text) {
     std::uint8_t byte = 0;
     if (!ReadByte(byte))
         return false;

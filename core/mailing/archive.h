@@ -10,11 +10,11 @@
 // count of 16-bit UTF-16 characters, which it converts to UTF-8. The writer never produces it.
 //
 //     std::string bytes;
-//     CArchiveWriter out(bytes);
+//     ArchiveWriter out(bytes);
 //     out.WriteString("Hello");
 //     out.WriteInt32(1);
 //
-//     CArchiveReader in(bytes);
+//     ArchiveReader in(bytes);
 //     std::string text;
 //     std::int32_t flag;
 //     if (!in.ReadString(text) || !in.ReadInt32(flag))
@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
-class CArchiveWriter {
+class ArchiveWriter {
 public:
-    explicit CArchiveWriter(std::string& out) : m_out(out) {}
+    explicit ArchiveWriter(std::string& out) : m_out(out) {}
 
     // False (and nothing written) for a string longer than a 32-bit length can hold.
     bool WriteString(std::string_view text);
@@ -42,10 +42,10 @@ private:
     std::string& m_out;
 };
 
-class CArchiveReader {
+class ArchiveReader {
 public:
     // The bytes must outlive the reader.
-    explicit CArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
+    explicit ArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
 
     // On failure these return false, leave the value unchanged and set Error(); every later read
     // fails as well.

@@ -69,7 +69,7 @@ BvlWriteResult WriteBvl(const BvlMailing& mailing) {
     std::string& bytes = result.bytes;
     bytes.reserve(size);
 
-    CArchiveWriter out(bytes);
+    ArchiveWriter out(bytes);
     bool ok = out.WriteString(mailing.subject) && out.WriteString(mailing.body) &&
               out.WriteString(mailing.emailField) && out.WriteString(mailing.separator);
     out.WriteInt32(static_cast<std::int32_t>(mailing.records.size()));
@@ -108,7 +108,7 @@ BvlWriteResult WriteBvl(const BvlMailing& mailing) {
 BvlReadResult ReadBvl(std::string_view bytes) {
     BvlReadResult result;
     BvlMailing& mailing = result.mailing;
-    CArchiveReader in(bytes);
+    ArchiveReader in(bytes);
     auto failWith = [&](const std::string& what, const std::string& where) {
         result.error = Damaged(what, where);
         result.mailing = BvlMailing{};
@@ -174,7 +174,7 @@ BvlReadResult ReadBvl(std::string_view bytes) {
     // reader ignores them, and bytes without the mark are ignored here as before.
     // A file cut inside the mark itself is as damaged as one cut inside the section.
     std::string encodedMark;
-    CArchiveWriter(encodedMark).WriteString(kOptionsMark);
+    ArchiveWriter(encodedMark).WriteString(kOptionsMark);
     const std::string_view rest = bytes.substr(in.Position());
     if (!rest.empty() && rest.size() < encodedMark.size() &&
         std::string_view(encodedMark).starts_with(rest))

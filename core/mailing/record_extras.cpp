@@ -69,12 +69,17 @@ Result<MessageExtras> RecordExtras::build(const MergedMessage& message,
     return extras;
 }
 
-std::vector<std::string>
-RecordExtras::missingAttachments(const std::vector<std::string>& recordLines) {
+std::vector<std::string> RecordExtras::missingCommonAttachments() const {
     std::vector<std::string> missing;
     for (const std::string& path : m_options.attachments)
         if (const Status file = CheckAttachment(path, m_folder); !file)
             missing.push_back(file.error());
+    return missing;
+}
+
+std::vector<std::string>
+RecordExtras::missingRecordAttachments(const std::vector<std::string>& recordLines) {
+    std::vector<std::string> missing;
     if (m_options.attachmentField.empty())
         return missing;
     for (const std::string& line : recordLines) {

@@ -36,9 +36,10 @@ public:
     Status loadCommonAttachments();
     Result<MessageExtras> build(const MergedMessage& message, const std::string& recordLine);
 
-    // Every attachment path of the options and of the records that cannot be read, each with
-    // its reason, for the check before a send.
-    std::vector<std::string> missingAttachments(const std::vector<std::string>& recordLines);
+    // For the check before a send, each with its reason: the files for every message that
+    // cannot be read, and the records' own files that cannot be read.
+    std::vector<std::string> missingCommonAttachments() const;
+    std::vector<std::string> missingRecordAttachments(const std::vector<std::string>& recordLines);
 
 private:
     std::string valueOf(const std::string& field) const;

@@ -22,7 +22,7 @@ std::string RemoveBlanks(const std::string& address) {
     return out;
 }
 
-CRecordMerger::CRecordMerger(MergeSettings settings)
+RecordMerger::RecordMerger(MergeSettings settings)
     : m_settings(std::move(settings)),
       m_applies(!m_settings.emailField.empty() && !m_settings.separator.empty() &&
                 !m_settings.fieldList.empty()) {
@@ -41,7 +41,7 @@ CRecordMerger::CRecordMerger(MergeSettings settings)
     m_markdown.setFileFolder(m_settings.fileFolder);
 }
 
-TemplateFault CRecordMerger::Validate() {
+TemplateFault RecordMerger::Validate() {
     if (!m_applies)
         return {};
     if (const TemplateVerdict v = m_body.Validate(); !v.valid)
@@ -51,7 +51,7 @@ TemplateFault CRecordMerger::Validate() {
     return {};
 }
 
-MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
+MergedMessage RecordMerger::Merge(const std::string& recordLine) {
     MergedMessage message;
     if (!m_applies) {
         message.subject = m_settings.subject;
@@ -81,11 +81,11 @@ MergedMessage CRecordMerger::Merge(const std::string& recordLine) {
     return message;
 }
 
-std::string CRecordMerger::Recipient(const std::string& recordLine) {
+std::string RecordMerger::Recipient(const std::string& recordLine) {
     return RemoveBlanks(RawRecipient(recordLine));
 }
 
-std::string CRecordMerger::RawRecipient(const std::string& recordLine) {
+std::string RecordMerger::RawRecipient(const std::string& recordLine) {
     if (!m_applies)
         return recordLine;
     SplitRecord(m_fields, m_settings.fieldList, recordLine, m_settings.separator);
@@ -93,7 +93,7 @@ std::string CRecordMerger::RawRecipient(const std::string& recordLine) {
     return it == m_fields.end() ? std::string() : it->second;
 }
 
-std::vector<TemplateIssue> CRecordMerger::CheckTemplates() {
+std::vector<TemplateIssue> RecordMerger::CheckTemplates() {
     std::vector<TemplateIssue> issues;
     if (!m_applies)
         return issues;
@@ -124,7 +124,7 @@ std::vector<TemplateIssue> CRecordMerger::CheckTemplates() {
     return issues;
 }
 
-void CRecordMerger::SetErrorSink(const TemplateErrorSink& sink) {
+void RecordMerger::SetErrorSink(const TemplateErrorSink& sink) {
     m_body.SetErrorSink(sink);
     m_subject.SetErrorSink(sink);
 }

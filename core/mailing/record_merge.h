@@ -2,7 +2,7 @@
 // One mailing's subject and body merged with one record at a time, as sending and previewing a
 // record both do it:
 //
-//     CRecordMerger merger({subject, body, emailField, separator, fieldList, charsPerLine});
+//     RecordMerger merger({subject, body, emailField, separator, fieldList, charsPerLine});
 //     if (merger.Applies())
 //         if (TemplateFault f = merger.Validate(); f.failed) ... show f.position, stop
 //     MergedMessage m = merger.Merge(recordLine);   // for each record
@@ -36,7 +36,7 @@ struct TemplateFault {
     std::size_t position = 0; // byte position in that template
 };
 
-// An error of one of the two templates, as CRecordMerger::CheckTemplates finds it.
+// An error of one of the two templates, as RecordMerger::CheckTemplates finds it.
 struct TemplateIssue {
     bool inSubject = false;
     TemplateError error;
@@ -51,11 +51,11 @@ struct MergedMessage {
     std::string markdown;
 };
 
-class CRecordMerger {
+class RecordMerger {
 public:
-    explicit CRecordMerger(MergeSettings settings);
-    CRecordMerger(const CRecordMerger&) = delete;
-    CRecordMerger& operator=(const CRecordMerger&) = delete;
+    explicit RecordMerger(MergeSettings settings);
+    RecordMerger(const RecordMerger&) = delete;
+    RecordMerger& operator=(const RecordMerger&) = delete;
 
     bool Applies() const { return m_applies; }
 

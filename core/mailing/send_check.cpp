@@ -1,5 +1,7 @@
 #include "core/mailing/send_check.h"
 
+#include "core/mailing/record_extras.h"
+
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
@@ -51,22 +53,41 @@ std::vector<TemplateIssue> SendCheck::unreadableFiles() const {
     return files;
 }
 
-SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records) {
+SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
+                    const MessageOptions& options) {
     SendCheck check;
-    CRecordMerger merger(settings);
+    RecordMerger merger(settings);
     check.templateIssues = merger.CheckTemplates();
+    std::vector<std::string> lines;
     for (int i = 0; i < records.GetCount(); ++i) {
         const CRecordItem& record = records.GetRecord(i);
         if (record.m_active == 0 || record.m_text.empty())
             continue;
         ++check.active;
+        if (!options.attachmentField.empty())
+            lines.push_back(record.m_text);
         std::string recipients = merger.RawRecipient(record.m_text);
         if (std::optional<std::string> reason = AddressProblem(recipients))
             check.invalidRecords.push_back({i, std::move(recipients), std::move(*reason)});
         else
             ++check.sendable;
     }
+    if (options.used()) {
+        RecordExtras extras(options, settings.fileFolder, settings.fieldList, settings.separator);
+        check.missingCommonAttachments = extras.missingCommonAttachments();
+        check.missingRecordAttachments = extras.missingRecordAttachments(lines);
+    }
     return check;
+}
+
+std::string FormatMissingAttachments(const SendCheck& check) {
+    if (check.missingCommonAttachments.empty() && check.missingRecordAttachments.empty())
+        return {};
+    std::string text = LoadString(IDS_MISSING_ATTACHMENTS) + "\n";
+    for (const auto* list : {&check.missingCommonAttachments, &check.missingRecordAttachments})
+        for (const std::string& missing : *list)
+            text += "  " + missing + "\n";
+    return text;
 }
 
 std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber) {

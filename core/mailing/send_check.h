@@ -11,6 +11,7 @@
 //     job->skipInvalidRecipients = true;                   // the worker leaves them out
 //
 // Linear in the records; the templates are merged once, with every field empty.
+#include "core/mailing/message_options.h"
 #include "core/mailing/record_merge.h"
 
 #include <cstddef>
@@ -19,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-class CRecordList;
+class RecordList;
 
 // Why a recipient text, as the record holds it, is no address to send to; none when it is one.
 // The text may name several addresses, cut at commas; each must have something on both sides of
@@ -40,14 +41,25 @@ struct SendCheck {
     std::vector<InvalidRecord> invalidRecords;
     // The templates' errors, the unreadable file inserts among them.
     std::vector<TemplateIssue> templateIssues;
+    // The attachments of the message options that cannot be read, each with its reason: a file
+    // for every message stops the send before the first one; a record's own fails its record.
+    std::vector<std::string> missingCommonAttachments;
+    std::vector<std::string> missingRecordAttachments;
 
     std::vector<TemplateIssue> unreadableFiles() const;
-    bool ok() const { return invalidRecords.empty() && templateIssues.empty(); }
+    bool ok() const {
+        return invalidRecords.empty() && templateIssues.empty() &&
+               missingCommonAttachments.empty() && missingRecordAttachments.empty();
+    }
 };
 
-// Checks the templates (CRecordMerger::CheckTemplates) and the recipient of every record a send
-// would walk.
-SendCheck CheckSend(const MergeSettings& settings, const CRecordList& records);
+// Checks the templates (RecordMerger::CheckTemplates), the recipient of every record a send
+// would walk, and the attachments the message options name for them.
+SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
+                    const MessageOptions& options = {});
+
+// "These files cannot be attached:" and one line for each of both lists; empty when none.
+std::string FormatMissingAttachments(const SendCheck& check);
 
 // "2 of the 5 active records have no valid address:" and one line for each of the first limit
 // of them (all for a limit of 0), "  record 3: 'c y@x.test' (blanks inside the address)", with

@@ -1,8 +1,10 @@
 #pragma once
 // The parameter block of one send run. The Send command (or a console host) fills it and hands it
 // to the worker, which owns it from then on and deletes it on every path by which it ends.
+#include "core/mailing/message_options.h"
 #include "core/mailing/send_host.h"
 #include "core/smtp/mail_settings.h"
+#include "core/smtp/smtp_client.h"
 #include "core/smtp/smtp_result.h"
 
 #include <atomic>
@@ -65,9 +67,11 @@ private:
     std::string m_stopReason;
 };
 
-// Delivers one message: recipients (the To text, "," separated), subject, body; what came of it.
-using DeliverFunction = std::function<SmtpResult(
-    const std::string& recipients, const std::string& subject, const std::string& body)>;
+// Delivers one message: recipients (the To text, "," separated), subject, body, and what the
+// mailing's message options add to it (empty for a plain mailing); what came of it.
+using DeliverFunction =
+    std::function<SmtpResult(const std::string& recipients, const std::string& subject,
+                             const std::string& body, const MessageExtras& extras)>;
 
 struct SendJob {
     // The mailing: its records, its status text, its template errors (mailing/send_host.h).
@@ -85,8 +89,11 @@ struct SendJob {
     // The data field names in order, copied when the job is built so that editing the names
     // during a run cannot reach the worker.
     std::vector<std::string> fieldList;
-    // The folder relative file inserts are read from (MergeSettings::fileFolder).
+    // The folder relative file inserts and attachments are read from (MergeSettings::fileFolder).
     std::string fileFolder;
+    // What every message carries beyond subject and text: a formatted body, attachments, Cc,
+    // Bcc, Reply-To (mailing/message_options.h). None used: plain messages, as always.
+    MessageOptions messageOptions;
     // The mailing's sending flag: 1 while the run may go on. Abort send clears it; the worker
     // clears it on every exit. Shared so that the mailing and the worker may end in any order.
     std::shared_ptr<std::atomic<int>> sending;
@@ -96,6 +103,9 @@ struct SendJob {
     DeliverFunction deliver;
     // "Messages per minute": deliveries are spaced to it; 0 sets no limit.
     int messagesPerMinute = 0;
+    // "Messages per connection": how many messages one connection and login carry (SmtpDelivery,
+    // smtp/smtp_delivery.h); 1 or less gives each its own. Not used with deliver.
+    int messagesPerConnection = 100;
     // The send log's file (SendLogPath already applied); empty writes no log.
     std::string logPath;
     // The result per recipient beside the mailing (SendStatusPath, mailing/send_status.h); empty

@@ -210,7 +210,7 @@ void SendJournal::FinishIfEmpty() {
 }
 
 JournallingSendHost::JournallingSendHost(SendHost& host, SendJournal& journal,
-                                         const CRecordList& records,
+                                         const RecordList& records,
                                          std::shared_ptr<std::atomic<int>> sending,
                                          std::shared_ptr<SendReport> report)
     : m_host(host), m_journal(journal), m_records(records), m_sending(std::move(sending)),

@@ -43,7 +43,7 @@
 #include <string>
 #include <string_view>
 
-class CRecordList;
+class RecordList;
 
 // "list.bvl" -> "list.bvl.journal".
 std::string SendJournalPath(const std::string& mailingPath);
@@ -89,7 +89,7 @@ private:
 // as the host does.
 class JournallingSendHost final : public SendHost {
 public:
-    JournallingSendHost(SendHost& host, SendJournal& journal, const CRecordList& records,
+    JournallingSendHost(SendHost& host, SendJournal& journal, const RecordList& records,
                         std::shared_ptr<std::atomic<int>> sending,
                         std::shared_ptr<SendReport> report);
 
@@ -104,7 +104,7 @@ public:
 private:
     SendHost& m_host;
     SendJournal& m_journal;
-    const CRecordList& m_records;
+    const RecordList& m_records;
     std::shared_ptr<std::atomic<int>> m_sending;
     std::shared_ptr<SendReport> m_report;
     bool m_failed = false;

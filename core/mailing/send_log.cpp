@@ -56,20 +56,20 @@ std::string SendLogWarning(const std::string& path, const std::string& reason) {
     return FormatString(LoadString(IDS_SEND_LOG_REFUSED).c_str(), path.c_str(), reason.c_str());
 }
 
-CSendLog::CSendLog(std::string path) : m_path(std::move(path)) {}
+SendLog::SendLog(std::string path) : m_path(std::move(path)) {}
 
-CSendLog::~CSendLog() {
+SendLog::~SendLog() {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void CSendLog::RunStarted(std::string_view mailing, int activeRecords, std::string_view server) {
+void SendLog::RunStarted(std::string_view mailing, int activeRecords, std::string_view server) {
     writeLine("start", Field("mailing", mailing) + Field("active", std::to_string(activeRecords)) +
                            Field("server", server));
 }
 
-void CSendLog::Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
-                       std::string_view reply, std::string_view why) {
+void SendLog::Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
+                      std::string_view reply, std::string_view why) {
     writeLine("attempt",
               Field("to", recipient) +
                   Field("try", std::to_string(attempt) + "/" + std::to_string(attempts)) +
@@ -77,32 +77,32 @@ void CSendLog::Attempt(std::string_view recipient, int attempt, int attempts, bo
                   (why.empty() ? std::string() : Field("why", why)));
 }
 
-void CSendLog::MergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
+void SendLog::MergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
     writeLine("merge-errors", Field("to", recipient) + Field("count", std::to_string(count)) +
                                   Field("first", first));
 }
 
-void CSendLog::RunEnded(int sent, int failed, std::string_view how) {
+void SendLog::RunEnded(int sent, int failed, std::string_view how) {
     writeLine("end", Field("sent", std::to_string(sent)) + Field("failed", std::to_string(failed)) +
                          Field("ended", how));
 }
 
-void CSendLog::TestMessage(std::string_view mailing, long long record, std::string_view recipient,
-                           bool sent, std::string_view reply, std::string_view why) {
+void SendLog::TestMessage(std::string_view mailing, long long record, std::string_view recipient,
+                          bool sent, std::string_view reply, std::string_view why) {
     writeLine("test", Field("mailing", mailing) + Field("record", std::to_string(record)) +
                           Field("to", recipient) + Field("result", sent ? "sent" : "failed") +
                           Field("reply", reply) +
                           (why.empty() ? std::string() : Field("why", why)));
 }
 
-std::string CSendLog::TakeWarning() {
+std::string SendLog::TakeWarning() {
     if (!m_failed || m_warned)
         return {};
     m_warned = true;
     return SendLogWarning(m_path, m_reason);
 }
 
-void CSendLog::writeLine(std::string_view event, std::string fields) {
+void SendLog::writeLine(std::string_view event, std::string fields) {
     if (m_path.empty() || m_failed)
         return;
     if (m_fd < 0 && !open())
@@ -124,7 +124,7 @@ void CSendLog::writeLine(std::string_view event, std::string fields) {
     }
 }
 
-bool CSendLog::open() {
+bool SendLog::open() {
     // A link at the log's name could point the lines at any file of the user's (or make one
     // anywhere, when it dangles): the log is only ever the file of that name itself. O_NONBLOCK
     // keeps a FIFO planted there from holding the send until someone reads it.

@@ -34,13 +34,13 @@ std::string SendLogPath(const std::string& name);
 std::string SendLogWarning(const std::string& path);
 std::string SendLogWarning(const std::string& path, const std::string& reason);
 
-class CSendLog {
+class SendLog {
 public:
     // An empty path logs nothing and warns nothing.
-    explicit CSendLog(std::string path);
-    ~CSendLog();
-    CSendLog(const CSendLog&) = delete;
-    CSendLog& operator=(const CSendLog&) = delete;
+    explicit SendLog(std::string path);
+    ~SendLog();
+    SendLog(const SendLog&) = delete;
+    SendLog& operator=(const SendLog&) = delete;
 
     void RunStarted(std::string_view mailing, int activeRecords, std::string_view server);
     // attempt counts from 1 up to attempts; reply is the server's last reply line, empty when

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-CSendPace::CSendPace(int messagesPerMinute) {
+SendPace::SendPace(int messagesPerMinute) {
     if (messagesPerMinute > 0) {
         m_rate = messagesPerMinute;
         m_spacing = std::chrono::duration_cast<Clock::duration>(std::chrono::minutes(1)) /
@@ -11,7 +11,7 @@ CSendPace::CSendPace(int messagesPerMinute) {
     }
 }
 
-CSendPace::Clock::duration CSendPace::DelayAt(Clock::time_point now) const {
+SendPace::Clock::duration SendPace::DelayAt(Clock::time_point now) const {
     if (m_starts.empty() || m_rate == 0)
         return Clock::duration::zero();
     Clock::time_point next = m_starts.back() + m_spacing;
@@ -20,7 +20,7 @@ CSendPace::Clock::duration CSendPace::DelayAt(Clock::time_point now) const {
     return next > now ? next - now : Clock::duration::zero();
 }
 
-void CSendPace::Started(Clock::time_point when) {
+void SendPace::Started(Clock::time_point when) {
     if (m_rate == 0)
         return;
     if (static_cast<int>(m_starts.size()) == m_rate)
@@ -28,7 +28,7 @@ void CSendPace::Started(Clock::time_point when) {
     m_starts.push_back(when);
 }
 
-bool CSendPace::WaitForTurn(const std::atomic<int>* keepGoing) {
+bool SendPace::WaitForTurn(const std::atomic<int>* keepGoing) {
     // An abort is noticed within this step, short beside any wait a user would watch.
     constexpr auto kStep = std::chrono::milliseconds(20);
     for (;;) {

@@ -8,7 +8,7 @@
 // one rate places before it is more than kWindowMargin past a minute old. Any 60-second window
 // then holds at most rate starts.
 //
-//     CSendPace pace(GetProfileInt(profile::MessagesPerMinute));   // 120: 500 ms apart
+//     SendPace pace(GetProfileInt(profile::MessagesPerMinute));   // 120: 500 ms apart
 //     if (!pace.WaitForTurn(&sending))   // polls the flag: Abort send ends the wait at once
 //         return;
 //     deliver(...);                      // WaitForTurn counted this start
@@ -18,14 +18,14 @@
 #include <chrono>
 #include <deque>
 
-class CSendPace {
+class SendPace {
 public:
     using Clock = std::chrono::steady_clock;
     // How much more than a minute lies between a start and the one rate places after it.
     static constexpr std::chrono::seconds kWindowMargin{1};
 
     // A rate of 0 or below sets no limit.
-    explicit CSendPace(int messagesPerMinute);
+    explicit SendPace(int messagesPerMinute);
 
     // The time between two delivery starts; zero without a limit.
     Clock::duration spacing() const { return m_spacing; }

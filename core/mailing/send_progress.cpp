@@ -29,14 +29,14 @@ std::int64_t ReportTime(std::chrono::steady_clock::time_point when) {
     return ns == 0 ? 1 : ns;
 }
 
-CSendWaitScope::CSendWaitScope(SendReport* report) : m_report(report) {
+SendWaitScope::SendWaitScope(SendReport* report) : m_report(report) {
     if (m_report) {
         m_since = ReportTime(std::chrono::steady_clock::now());
         m_report->waitingSince = m_since;
     }
 }
 
-CSendWaitScope::~CSendWaitScope() {
+SendWaitScope::~SendWaitScope() {
     if (!m_report)
         return;
     m_report->waitedNs += ReportTime(std::chrono::steady_clock::now()) - m_since;
@@ -89,7 +89,7 @@ std::string FormatSendProgress(const SendProgress& progress) {
     return text;
 }
 
-int CountSendableRecords(const CRecordList& records) {
+int CountSendableRecords(const RecordList& records) {
     int count = 0;
     for (int i = 0; i < records.GetCount(); ++i) {
         const CRecordItem& r = records.GetRecord(i);

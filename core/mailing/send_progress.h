@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-class CRecordList;
+class RecordList;
 
 struct SendProgress {
     bool walking = false; // the worker holds the mail mutex and walks the records
@@ -43,12 +43,12 @@ std::int64_t ReportTime(std::chrono::steady_clock::time_point when);
 
 // Marks the report as waiting for the user for as long as it lives (the worker puts one around
 // each question and box of a run); a null report is left alone.
-class CSendWaitScope {
+class SendWaitScope {
 public:
-    explicit CSendWaitScope(SendReport* report);
-    ~CSendWaitScope();
-    CSendWaitScope(const CSendWaitScope&) = delete;
-    CSendWaitScope& operator=(const CSendWaitScope&) = delete;
+    explicit SendWaitScope(SendReport* report);
+    ~SendWaitScope();
+    SendWaitScope(const SendWaitScope&) = delete;
+    SendWaitScope& operator=(const SendWaitScope&) = delete;
 
 private:
     SendReport* m_report;
@@ -70,4 +70,4 @@ std::string FormatSendProgress(const SendProgress& progress);
 std::string SendWarningText(const SendReport& report);
 
 // The records a send would walk: active, with a non-empty text (as WM_NEXT_RECORD hands out).
-int CountSendableRecords(const CRecordList& records);
+int CountSendableRecords(const RecordList& records);

@@ -96,7 +96,7 @@ SendRun::Start SendRun::begin(BvlMailing& mailing, const std::function<bool(BvlM
     return start;
 }
 
-std::unique_ptr<SendJob> SendRun::buildJob(SendHost& host, const CRecordList& records,
+std::unique_ptr<SendJob> SendRun::buildJob(SendHost& host, const RecordList& records,
                                            MergeSettings merge, SmtpSettings smtp,
                                            std::shared_ptr<std::atomic<int>> sending,
                                            const SendOverrides& overrides) {

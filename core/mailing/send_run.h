@@ -35,7 +35,7 @@
 #include <optional>
 #include <string>
 
-class CRecordList;
+class RecordList;
 
 class SendRun {
 public:
@@ -71,7 +71,7 @@ public:
     // record is journalled (JournallingSendHost over records) when there is a journal. A journal
     // that cannot be written stops the run after that record, with its reason as the run's last
     // word (SendReport::Stop).
-    std::unique_ptr<SendJob> buildJob(SendHost& host, const CRecordList& records,
+    std::unique_ptr<SendJob> buildJob(SendHost& host, const RecordList& records,
                                       MergeSettings merge, SmtpSettings smtp,
                                       std::shared_ptr<std::atomic<int>> sending,
                                       const SendOverrides& overrides);

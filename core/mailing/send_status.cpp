@@ -45,14 +45,14 @@ std::string SendStatusPath(const std::string& mailingPath) {
     return mailingPath.empty() ? std::string() : mailingPath + ".status";
 }
 
-CSendStatusFile::CSendStatusFile(std::string path) : m_path(std::move(path)) {}
+SendStatusFile::SendStatusFile(std::string path) : m_path(std::move(path)) {}
 
-CSendStatusFile::~CSendStatusFile() {
+SendStatusFile::~SendStatusFile() {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void CSendStatusFile::Record(std::string_view address, const SmtpResult& result) {
+void SendStatusFile::Record(std::string_view address, const SmtpResult& result) {
     if (m_path.empty() || m_failed)
         return;
     if (m_fd < 0) {
@@ -155,7 +155,7 @@ std::string StatusReason(const SmtpResult& result) {
 }
 
 CsvExtraColumns SendStatusColumns(const SendStatusTable& table, const MergeSettings& merge) {
-    auto merger = std::make_shared<CRecordMerger>(merge);
+    auto merger = std::make_shared<RecordMerger>(merge);
     auto statuses = std::make_shared<const SendStatusTable>(table);
     CsvExtraColumns columns;
     columns.headings = {"Status", "Reason"};

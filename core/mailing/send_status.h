@@ -3,7 +3,7 @@
 // small file beside the mailing ("list.bvl" -> "list.bvl.status"), so that Export CSV... and
 // brevolin-cli export-csv --status can put a Status and a Reason column beside the records.
 //
-//     CSendStatusFile status(SendStatusPath(mailingPath));   // the worker, for each attempt
+//     SendStatusFile status(SendStatusPath(mailingPath));   // the worker, for each attempt
 //     status.Record("ann@x.test", result);                   // sent, or failed with the reply
 //
 //     Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailingPath));
@@ -32,13 +32,13 @@
 // "list.bvl" -> "list.bvl.status".
 std::string SendStatusPath(const std::string& mailingPath);
 
-class CSendStatusFile {
+class SendStatusFile {
 public:
     // An empty path keeps nothing.
-    explicit CSendStatusFile(std::string path);
-    ~CSendStatusFile();
-    CSendStatusFile(const CSendStatusFile&) = delete;
-    CSendStatusFile& operator=(const CSendStatusFile&) = delete;
+    explicit SendStatusFile(std::string path);
+    ~SendStatusFile();
+    SendStatusFile(const SendStatusFile&) = delete;
+    SendStatusFile& operator=(const SendStatusFile&) = delete;
 
     void Record(std::string_view address, const SmtpResult& result);
     // True once a line could not be written (the run goes on without it).

@@ -1,5 +1,7 @@
 #include "core/mailing/send_worker.h"
 
+#include "core/mailing/record_extras.h"
+
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_check.h"
 #include "core/mailing/send_exception_prompt.h"
@@ -13,6 +15,7 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
+#include "core/smtp/smtp_delivery.h"
 #include "core/smtp/smtp_session.h"
 
 #include <chrono>
@@ -52,6 +55,24 @@ void pauseSeconds(int seconds) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
+
+// A wait that Abort send ends at once: false when it did.
+bool pauseUnlessAborted(std::chrono::seconds length, const std::atomic<int>& sending) {
+    const auto end = std::chrono::steady_clock::now() + length;
+    while (sending != 0) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    }
+    return false;
+}
+
+// How long one record may wait in all for a server's limit (SmtpResult::tooMany) before its
+// refusals count as failed attempts: providers count logins and messages by the minute or the
+// hour, and a run should not stand still for longer without the user hearing of it.
+constexpr std::chrono::minutes kLimitWaitPerRecord{10};
 
 void setEnd(const SendJob& job, SendReport::End end) {
     if (job.report)
@@ -109,8 +130,8 @@ private:
         }
     }
 
-    CSendLog m_log;
-    CSendStatusFile m_status;
+    SendLog m_log;
+    SendStatusFile m_status;
     SendReport* m_report;
 };
 
@@ -123,7 +144,7 @@ public:
 
     void met(const TemplateError& error) {
         if (m_shown.insert({error.messageId, error.detail}).second) {
-            CSendWaitScope waiting(m_report);
+            SendWaitScope waiting(m_report);
             ShowTemplateErrorBox(error);
             return;
         }
@@ -184,8 +205,8 @@ unsigned SendThreadProc(SendJob* rawJob) {
     RunLog log(*job);
     log.started(*job);
 
-    CRecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
-                          job->charsPerLine, job->fileFolder});
+    RecordMerger merger({job->subject, job->body, job->emailField, job->separator, job->fieldList,
+                         job->charsPerLine, job->fileFolder, job->messageOptions.formatted});
     // A merge error's box holds the run like any other box of it; each kind gets one box.
     MergeErrorFilter mergeErrors(job->report.get());
     merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
@@ -210,17 +231,35 @@ unsigned SendThreadProc(SendJob* rawJob) {
         return 0;
     }
 
-    const DeliverFunction deliver =
-        job->deliver ? job->deliver
-                     : [&smtp = job->smtp](const std::string& to, const std::string& subject,
-                                           const std::string& body) {
-                           return DeliverMessage(smtp, to, subject, body);
-                       };
+    // One connection and login carry up to "Messages per connection" messages, record after
+    // record; a record in hand whose attempt ended the connection is tried again on a new one.
+    std::unique_ptr<SmtpDelivery> smtp;
+    DeliverFunction deliver = job->deliver;
+    if (!deliver) {
+        smtp = std::make_unique<SmtpDelivery>(job->smtp, job->messagesPerConnection);
+        deliver = [&smtp](const std::string& to, const std::string& subject,
+                          const std::string& body, const MessageExtras& extras) {
+            return smtp->deliver(to, subject, body, extras);
+        };
+    }
+    // The files attached to every message are read once, before the first message: one that
+    // cannot be read would fail every record the same way.
+    RecordExtras extras(job->messageOptions, job->fileFolder, job->fieldList, job->separator);
+    if (const Status loaded = extras.loadCommonAttachments(); !loaded) {
+        log.ended(0, 0, SendReport::End::StoppedAfterFailure);
+        {
+            SendWaitScope waiting(job->report.get());
+            ShowBox(loaded.error());
+        }
+        setEnd(*job, SendReport::End::StoppedAfterFailure);
+        sending = 0;
+        return 0;
+    }
     const int retryCount = job->retryCount < 0 ? 0 : job->retryCount;
     int sent = 0;
     int failed = 0;
     SendReport::End end = SendReport::End::Finished;
-    CSendPace pace(job->messagesPerMinute);
+    SendPace pace(job->messagesPerMinute);
     if (job->report) {
         job->report->paceSpacingMs = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(pace.spacing()).count());
@@ -266,6 +305,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
             break;
 
         int retry = 0;
+        // What the message options add; a record whose own attachment cannot be read fails at
+        // once with the reason, before anything is sent for it.
+        Result<MessageExtras> recordExtras = extras.build(message, recordText);
         // Why the latest attempt failed; empty before the first failure.
         std::string why;
         // "Sending to " and the address, then the counters and the retry index as they stand,
@@ -282,10 +324,24 @@ unsigned SendThreadProc(SendJob* rawJob) {
         postStatus(job->host, progressText());
         FailureScope scope = FailureScope::Attempt;
         bool delivered = false;
-        while (retry < retryCount) {
-            if (retry > 0)
+        if (!recordExtras) {
+            SmtpResult refused =
+                SmtpResult::failure(SmtpPhase::Envelope, 0, {}, recordExtras.error());
+            refused.recipientDependent = true;
+            log.attempt(address, 1, retryCount, refused);
+            why = recordExtras.error();
+            scope = FailureScope::Record;
+        }
+        // A refusal for the server's own limit (too many connections, logins, messages) says
+        // nothing about the record: after the pause it is tried again on a new connection, and
+        // the attempt does not count, up to kLimitWaitPerRecord in all.
+        std::chrono::seconds limitWaited{0};
+        bool abortedInLimitWait = false;
+        while (recordExtras && retry < retryCount) {
+            if (retry > 0 || limitWaited.count() > 0)
                 pace.WaitForTurn();
-            const SmtpResult result = deliver(address, message.subject, message.body);
+            const SmtpResult result =
+                deliver(address, message.subject, message.body, *recordExtras);
             log.attempt(address, retry + 1, retryCount, result);
             if (result) {
                 delivered = true;
@@ -293,6 +349,19 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 break;
             }
             why = SmtpFailureWhy(result);
+            if (result.tooMany && limitWaited < kLimitWaitPerRecord) {
+                const std::chrono::seconds wait{job->sleepTime > 0 ? job->sleepTime : 1};
+                limitWaited += wait;
+                postStatus(job->host, FormatString(LoadString(IDS_SERVER_LIMIT_WAIT).c_str(),
+                                                   result.reply.c_str(), address.c_str(),
+                                                   static_cast<int>(wait.count())));
+                if (!pauseUnlessAborted(wait, sending)) {
+                    abortedInLimitWait = true;
+                    break;
+                }
+                postStatus(job->host, progressText());
+                continue;
+            }
             scope = FailureScopeOf(result);
             // No further attempt can succeed: a refusal for good of this message or recipient,
             // or a failure that ends the run at once (repeated bad logins lock accounts).
@@ -303,6 +372,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
             postStatus(job->host, progressText());
         }
 
+        // Abort send during a wait for the server's limit leaves the record as it was, as an
+        // abort during the pace limit's wait does.
+        if (abortedInLimitWait)
+            break;
         // The report follows the counters at once, so a run stopped after a failure counts it.
         const auto publishCounts = [&] {
             if (job->report) {
@@ -339,7 +412,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         }
         int answer = IDOK;
         {
-            CSendWaitScope waiting(job->report.get());
+            SendWaitScope waiting(job->report.get());
             answer = AskSendException(address, why);
         }
         ApplyToolTipSetting();
@@ -352,6 +425,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
         haveRecord = nextRecord(job->host, sending, recordText);
     }
 
+    // The connection ends before the run's last boxes wait for the user.
+    if (smtp)
+        smtp->finish();
     resetCursor(job->host);
     finalText = EndOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
                               lastWhy, job->dryRunTarget});
@@ -370,7 +446,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
     if (aborted) {
-        CSendWaitScope waiting(job->report.get());
+        SendWaitScope waiting(job->report.get());
         ShowBox(LoadString(IDS_SEND_ABORTED));
     }
     sending = 0;

@@ -1,5 +1,6 @@
 #include "core/mailing/test_send.h"
 
+#include "core/mailing/record_extras.h"
 #include "core/mailing/send_log.h"
 #include "core/mailing/send_status.h"
 #include "core/platform/string_ids.h"
@@ -11,7 +12,7 @@ Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFaul
         RemoveBlanks(request.address.empty() ? request.smtp.mail.sender : request.address);
     if (to.empty())
         return Result<TestMessage>::failure(LoadString(IDS_TEST_NO_ADDRESS));
-    CRecordMerger merger(request.merge);
+    RecordMerger merger(request.merge);
     // An empty record is sent with the templates as they stand, as its preview shows it.
     if (merger.Applies() && !request.recordText.empty()) {
         if (const TemplateFault found = merger.Validate(); found.failed) {
@@ -20,19 +21,31 @@ Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFaul
             return Result<TestMessage>::failure(std::string());
         }
     }
-    MergedMessage merged = request.recordText.empty()
-                               ? MergedMessage{request.merge.subject, request.merge.body, "", {}}
-                               : merger.Merge(request.recordText);
+    MergedMessage merged =
+        request.recordText.empty()
+            ? MergedMessage{request.merge.subject, request.merge.body, "",
+                            request.merge.formatted ? request.merge.body : std::string()}
+            : merger.Merge(request.recordText);
+    RecordExtras extras(request.options, request.merge.fileFolder, request.merge.fieldList,
+                        request.merge.separator);
+    if (const Status loaded = extras.loadCommonAttachments(); !loaded)
+        return Result<TestMessage>::failure(loaded.error());
+    Result<MessageExtras> built = extras.build(merged, request.recordText);
+    if (!built)
+        return Result<TestMessage>::failure(built.error());
+    built->cc.clear();
+    built->moreRecipients.clear();
     return TestMessage{to, LoadString(IDS_TEST_SUBJECT_PREFIX) + merged.subject,
-                       std::move(merged.body)};
+                       std::move(merged.body), std::move(*built)};
 }
 
 SmtpResult DeliverTestMessage(const TestSendRequest& request, const TestMessage& message,
                               bool* logFailed) {
     const SmtpResult result =
-        request.deliver ? request.deliver(message.to, message.subject, message.body)
-                        : DeliverMessage(request.smtp, message.to, message.subject, message.body);
-    CSendLog log(request.logPath);
+        request.deliver ? request.deliver(message.to, message.subject, message.body, message.extras)
+                        : DeliverMessage(request.smtp, message.to, message.subject, message.body,
+                                         message.extras);
+    SendLog log(request.logPath);
     log.TestMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
                     result.ok() ? std::string() : result.reason);
     if (logFailed)

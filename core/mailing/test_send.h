@@ -28,16 +28,20 @@ struct TestSendRequest {
     std::string logPath; // the send log (SendLogPath applied); empty: none
     std::string mailingName;
     DeliverFunction deliver; // empty: DeliverMessage with smtp
+    // The mailing's message options: the test message has the HTML part, the attachments and
+    // the Reply-To of the real one, but goes to the one address alone, without Cc and Bcc.
+    MessageOptions options;
 };
 
 struct TestMessage {
     std::string to;
     std::string subject;
     std::string body;
+    MessageExtras extras;
 };
 
 // Validates the templates (a fault: *fault set, the template's box shown, failure) and merges
-// the record; refused when there is no address to send to.
+// the record; refused when there is no address to send to, or an attachment cannot be read.
 Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFault* fault);
 
 // Delivers the message in one SMTP conversation and writes the log's "test" line. *logFailed,

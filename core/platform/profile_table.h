@@ -29,6 +29,9 @@ inline constexpr IntSetting ExceptionDialogTimeoutForDialog{"Send Options",
                                                             "Exception Dialog Timeout", 0};
 // Deliveries a minute the send worker keeps to; 0 sets no limit.
 inline constexpr IntSetting MessagesPerMinute{"Send Options", "Messages per minute", 0};
+// Messages the send worker sends over one connection and login before it opens a new one; 1
+// gives each message a connection of its own.
+inline constexpr IntSetting MessagesPerConnection{"Send Options", "Messages per connection", 100};
 inline constexpr StringSetting LogFileName{"Log File", "File Name", "Brevolin.log"};
 inline constexpr IntSetting CharsPerLine{"Formatting", "CharsPerLine", 60};
 inline constexpr IntSetting IsToolTipsActive{"Custom", "IsToolTipsActive", 1};

@@ -40,6 +40,9 @@ inline constexpr UINT IDS_CHECK_IN_SUBJECT = 32959;
 inline constexpr UINT IDS_SEND_TO_THE_OTHERS = 32960; // the others' count, "%d"
 inline constexpr UINT IDS_NO_VALID_RECORD = 32961;
 inline constexpr UINT IDS_FILES_UNREADABLE = 32962;
+inline constexpr UINT IDS_MISSING_ATTACHMENTS = 33600;
+inline constexpr UINT IDS_ATTACHMENTS_STOP_SEND = 33601;
+inline constexpr UINT IDS_SEND_WITHOUT_RECORD_FILES = 33602;
 
 // Why an SMTP attempt failed where the server said nothing: the server ("%s"), the seconds of
 // the time-out and the library's code ("%d").
@@ -202,6 +205,8 @@ inline constexpr UINT IDS_NO_SMTPUTF8 = 33539;        // server, address, reason
 // error's text) and for the run so far (count, the first error's text).
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
+// A record refused for a limit of the server's (its reply, the recipient, the seconds to wait).
+inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 
 // Send Options: the mail settings could not be written to the store (its file).
 inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;

@@ -100,6 +100,10 @@ const std::map<UINT, std::string>& table() {
         {32993, "The records not sent are still active, and Send tries them again."},
         {32962, "No message was sent: the message would go out without the text of these file "
                 "inserts. Correct their file names, or remove them."},
+        // Attachments of the message options.
+        {33600, "These files cannot be attached:"},
+        {33601, "No message was sent: every message would go out without these files."},
+        {33602, "The records that name these files fail and stay active. Send to the others?"},
         // CSV import and export.
         {32830, "Import records from a CSV file\nImport CSV"},
         {32831, "Export records to a CSV file\nExport CSV"},
@@ -242,6 +246,7 @@ const std::map<UINT, std::string>& table() {
         {33538, "its domain cannot be written in ASCII (%s)"},
         {33539, "The mail server %s cannot take the address %s: %s."},
         {33540, "Merge errors met again for %s: %d (the first: %s)"},
+        {33550, "The mail server set a limit (%s): %s is tried again on a new connection in %d s."},
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},
         {33560, "The mail settings could not be written to %s."},

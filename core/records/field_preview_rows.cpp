@@ -9,8 +9,7 @@ std::string ValueOf(const FieldMap& map, const std::string& name) {
 
 } // namespace
 
-std::vector<PreviewItem> CollectFieldPreview(const CRecordList& list,
-                                             const FieldPreviewInput& input,
+std::vector<PreviewItem> CollectFieldPreview(const RecordList& list, const FieldPreviewInput& input,
                                              const PreviewProgress& progress) {
     std::vector<PreviewItem> rows;
     FieldMap map;

@@ -708,12 +708,12 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
     return result;
 }
 
-TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly) {
     return ExportCsvText(list, fieldItems, separator, activeOnly, CsvExtraColumns());
 }
 
-TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly,
                          const CsvExtraColumns& extra) {
     TextResult result;

@@ -142,9 +142,9 @@ struct CsvExtraColumns {
     std::function<std::vector<std::string>(const CRecordItem& record)> values;
 };
 
-TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly);
 // The same with extra columns: a record with fewer fields than the heading row gets empty ones,
 // so that the extra columns stand under their headings.
-TextResult ExportCsvText(const CRecordList& list, const std::vector<std::string>& fieldItems,
+TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly, const CsvExtraColumns& extra);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <atomic>
 
-CRecordItem* CRecordList::GetRecordPtr(int index) {
+CRecordItem* RecordList::GetRecordPtr(int index) {
     if (index < 0 || index >= GetCount())
         return nullptr;
     return m_records[static_cast<size_t>(index)].get();
 }
 
-int CRecordList::IndexOf(const CRecordItem* record) const {
+int RecordList::IndexOf(const CRecordItem* record) const {
     if (record == nullptr)
         return -1;
     for (size_t i = 0; i < m_records.size(); ++i) {
@@ -19,11 +19,11 @@ int CRecordList::IndexOf(const CRecordItem* record) const {
     return -1;
 }
 
-void CRecordList::AddRecord(std::unique_ptr<CRecordItem> record) {
+void RecordList::AddRecord(std::unique_ptr<CRecordItem> record) {
     InsertRecord(std::move(record), GetCount());
 }
 
-void CRecordList::InsertRecord(std::unique_ptr<CRecordItem> record, int index) {
+void RecordList::InsertRecord(std::unique_ptr<CRecordItem> record, int index) {
     if (!record)
         return;
     if (index < 0 || index > GetCount())
@@ -38,7 +38,7 @@ void CRecordList::InsertRecord(std::unique_ptr<CRecordItem> record, int index) {
         m_observer->EndInsertRecords();
 }
 
-void CRecordList::DeleteRecord(int index) {
+void RecordList::DeleteRecord(int index) {
     if (index < 0 || index >= GetCount())
         return;
     if (m_observer)
@@ -59,7 +59,7 @@ void CRecordList::DeleteRecord(int index) {
         m_observer->EndRemoveRecords();
 }
 
-void CRecordList::DeleteAllRecords() {
+void RecordList::DeleteAllRecords() {
     if (m_observer)
         m_observer->BeginResetRecords();
     forgetTickets(nullptr);
@@ -69,7 +69,7 @@ void CRecordList::DeleteAllRecords() {
         m_observer->EndResetRecords();
 }
 
-void CRecordList::ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records) {
+void RecordList::ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records) {
     if (m_observer)
         m_observer->BeginResetRecords();
     std::erase_if(records, [](const auto& r) { return r == nullptr; });
@@ -82,7 +82,7 @@ void CRecordList::ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> re
         m_observer->EndResetRecords();
 }
 
-int CRecordList::DeleteSelectedRecords(std::vector<int> selected, int caret) {
+int RecordList::DeleteSelectedRecords(std::vector<int> selected, int caret) {
     const int count = GetCount();
     std::vector<char> remove(static_cast<size_t>(count), 0);
     for (int s : selected) {
@@ -106,7 +106,7 @@ int CRecordList::DeleteSelectedRecords(std::vector<int> selected, int caret) {
     return newCaret;
 }
 
-int CRecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& remove) {
+int RecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& remove) {
     const int count = GetCount();
     // Decide first, so that the predicate sees every record exactly once and in order.
     std::vector<char> gone(static_cast<size_t>(count), 0);
@@ -152,7 +152,7 @@ int CRecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& 
     return removed;
 }
 
-void CRecordList::ReorderRecords(const std::vector<int>& order) {
+void RecordList::ReorderRecords(const std::vector<int>& order) {
     const size_t count = m_records.size();
     if (order.size() != count)
         return;
@@ -183,24 +183,24 @@ void CRecordList::ReorderRecords(const std::vector<int>& order) {
         m_observer->EndResetRecords();
 }
 
-bool CRecordList::AddPlaceholderIfEmpty() {
+bool RecordList::AddPlaceholderIfEmpty() {
     if (!m_records.empty())
         return false;
     AddRecord(std::make_unique<CRecordItem>());
     return true;
 }
 
-void CRecordList::RecordsChanged(int first, int last) {
+void RecordList::RecordsChanged(int first, int last) {
     if (m_observer && first <= last && first >= 0 && last < GetCount())
         m_observer->RecordsChanged(first, last);
 }
 
-void CRecordList::MarkModified() {
+void RecordList::MarkModified() {
     if (m_observer)
         m_observer->DocumentModified();
 }
 
-CRecordItem* CRecordList::NextRecord() {
+CRecordItem* RecordList::NextRecord() {
     m_cursorRecordGone = false;
     const int count = GetCount();
     for (int i = m_sendCursor + 1; i < count; ++i) {
@@ -214,35 +214,35 @@ CRecordItem* CRecordList::NextRecord() {
     return nullptr;
 }
 
-void CRecordList::ResetCursor() {
+void RecordList::ResetCursor() {
     ResetCursorState();
 }
 
-CRecordItem* CRecordList::recordAtCursor() {
+CRecordItem* RecordList::recordAtCursor() {
     if (m_cursorRecordGone || m_sendCursor < 0 || m_sendCursor >= GetCount())
         return nullptr;
     return m_records[static_cast<size_t>(m_sendCursor)].get();
 }
 
-void CRecordList::setMarkedAtCursor(bool marked) {
+void RecordList::setMarkedAtCursor(bool marked) {
     if (CRecordItem* record = recordAtCursor()) {
         record->m_marked = marked ? 1 : 0;
         RecordsChanged(m_sendCursor, m_sendCursor);
     }
 }
 
-void CRecordList::setActiveAtCursor(bool active) {
+void RecordList::setActiveAtCursor(bool active) {
     if (CRecordItem* record = recordAtCursor()) {
         record->m_active = active ? 1 : 0;
         RecordsChanged(m_sendCursor, m_sendCursor);
     }
 }
 
-void CRecordList::SetLoadBuffer(std::vector<CRecordItem> records) {
+void RecordList::SetLoadBuffer(std::vector<CRecordItem> records) {
     m_pLoadBuffer = std::make_unique<std::vector<CRecordItem>>(std::move(records));
 }
 
-void CRecordList::TransferLoadedRecords() {
+void RecordList::TransferLoadedRecords() {
     if (m_pLoadBuffer && !m_pLoadBuffer->empty()) {
         const int first = GetCount();
         const int last = first + static_cast<int>(m_pLoadBuffer->size()) - 1;
@@ -258,7 +258,7 @@ void CRecordList::TransferLoadedRecords() {
     AddPlaceholderIfEmpty();
 }
 
-std::vector<CRecordItem> CRecordList::CopyRecords() const {
+std::vector<CRecordItem> RecordList::CopyRecords() const {
     std::vector<CRecordItem> copy;
     copy.reserve(m_records.size());
     for (const auto& record : m_records)
@@ -266,7 +266,7 @@ std::vector<CRecordItem> CRecordList::CopyRecords() const {
     return copy;
 }
 
-std::vector<CRecordItem> CRecordList::TakeRecords() {
+std::vector<CRecordItem> RecordList::TakeRecords() {
     if (m_observer)
         m_observer->BeginResetRecords();
     forgetTickets(nullptr);
@@ -284,12 +284,12 @@ std::vector<CRecordItem> CRecordList::TakeRecords() {
     return taken;
 }
 
-void CRecordList::ResetCursorState() {
+void RecordList::ResetCursorState() {
     m_sendCursor = -1;
     m_cursorRecordGone = false;
 }
 
-LPARAM CRecordList::TicketFor(const CRecordItem* record) {
+LPARAM RecordList::TicketFor(const CRecordItem* record) {
     const int index = IndexOf(record);
     if (index < 0)
         return 0;
@@ -303,7 +303,7 @@ LPARAM CRecordList::TicketFor(const CRecordItem* record) {
     return ticket;
 }
 
-CRecordItem* CRecordList::RecordForTicket(LPARAM ticket) {
+CRecordItem* RecordList::RecordForTicket(LPARAM ticket) {
     const auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
                                  [ticket](const auto& t) { return t.first == ticket; });
     if (ticket == 0 || it == m_tickets.end())
@@ -315,7 +315,7 @@ CRecordItem* CRecordList::RecordForTicket(LPARAM ticket) {
     return IndexOf(record) >= 0 ? record : nullptr;
 }
 
-void CRecordList::forgetTickets(const std::function<bool(const CRecordItem*)>& gone) {
+void RecordList::forgetTickets(const std::function<bool(const CRecordItem*)>& gone) {
     if (!gone) {
         m_tickets.clear();
         return;

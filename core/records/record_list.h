@@ -33,9 +33,9 @@
 // Told about every change, in the pairs an item model needs (Begin before the change, End after).
 // RecordsChanged covers text or flag changes of records first..last. DocumentModified is asked
 // for by the operations that the user should be prompted to save after.
-class CRecordListObserver {
+class RecordListObserver {
 public:
-    virtual ~CRecordListObserver() = default;
+    virtual ~RecordListObserver() = default;
     virtual void BeginInsertRecords(int /*first*/, int /*last*/) {}
     virtual void EndInsertRecords() {}
     virtual void BeginRemoveRecords(int /*first*/, int /*last*/) {}
@@ -46,14 +46,14 @@ public:
     virtual void DocumentModified() {}
 };
 
-class CRecordList {
+class RecordList {
 public:
-    CRecordList() = default;
-    CRecordList(const CRecordList&) = delete;
-    CRecordList& operator=(const CRecordList&) = delete;
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
 
     // The observer is not owned; null for none.
-    void SetObserver(CRecordListObserver* observer) { m_observer = observer; }
+    void SetObserver(RecordListObserver* observer) { m_observer = observer; }
 
     int GetCount() const { return static_cast<int>(m_records.size()); }
     bool IsEmpty() const { return m_records.empty(); }
@@ -145,6 +145,6 @@ private:
     int m_sendCursor = -1;
     // The record last handed out was deleted; m_sendCursor is the one before the gap.
     bool m_cursorRecordGone = false;
-    CRecordListObserver* m_observer = nullptr;
+    RecordListObserver* m_observer = nullptr;
     std::vector<std::pair<LPARAM, CRecordItem*>> m_tickets;
 };

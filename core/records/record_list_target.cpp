@@ -4,13 +4,12 @@
 
 #include <string>
 
-CRecordListTarget::CRecordListTarget(CRecordList& list)
+RecordListTarget::RecordListTarget(RecordList& list)
     : m_list(list), m_target([this](UINT msg, WPARAM wParam, LPARAM lParam) {
           return HandleMessage(m_list, msg, wParam, lParam);
       }) {}
 
-LRESULT CRecordListTarget::HandleMessage(CRecordList& list, UINT msg, WPARAM wParam,
-                                         LPARAM lParam) {
+LRESULT RecordListTarget::HandleMessage(RecordList& list, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NEXT_RECORD) {
         if (wParam != 0) {
             list.ResetCursor();

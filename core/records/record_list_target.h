@@ -24,18 +24,18 @@
 #include "core/platform/window_message.h"
 #include "core/records/record_list.h"
 
-class CRecordListTarget {
+class RecordListTarget {
 public:
-    explicit CRecordListTarget(CRecordList& list);
-    CRecordListTarget(const CRecordListTarget&) = delete;
-    CRecordListTarget& operator=(const CRecordListTarget&) = delete;
+    explicit RecordListTarget(RecordList& list);
+    RecordListTarget(const RecordListTarget&) = delete;
+    RecordListTarget& operator=(const RecordListTarget&) = delete;
 
     HWND hwnd() const { return m_target.hwnd(); }
 
     // What the handle answers; public so that a control can forward the two messages itself.
-    static LRESULT HandleMessage(CRecordList& list, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT HandleMessage(RecordList& list, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    CRecordList& m_list;
+    RecordList& m_list;
     MessageTarget m_target;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-void AnnounceAllChanged(CRecordList& list) {
+void AnnounceAllChanged(RecordList& list) {
     list.RecordsChanged(0, list.GetCount() - 1);
     list.MarkModified();
 }
@@ -69,7 +69,7 @@ bool IsSelected(const CRecordItem& record, RecordSelection selection) {
 
 // Applies change to every selected record; the marks stay.
 template <typename Change>
-int ChangeSelected(CRecordList& list, RecordSelection selection, Change change) {
+int ChangeSelected(RecordList& list, RecordSelection selection, Change change) {
     int count = 0;
     for (int i = 0; i < list.GetCount(); ++i) {
         CRecordItem& record = list.GetRecord(i);
@@ -85,32 +85,32 @@ int ChangeSelected(CRecordList& list, RecordSelection selection, Change change) 
 
 } // namespace
 
-int SetActive(CRecordList& list, int flag, RecordSelection selection) {
+int SetActive(RecordList& list, int flag, RecordSelection selection) {
     return ChangeSelected(list, selection,
                           [flag](CRecordItem& record) { record.m_active = flag != 0 ? 1 : 0; });
 }
 
-int Invert(CRecordList& list, RecordSelection selection) {
+int Invert(RecordList& list, RecordSelection selection) {
     return ChangeSelected(list, selection, [](CRecordItem& record) {
         record.m_active = record.m_active != 0 ? 0 : 1;
     });
 }
 
-void SetAllActive(CRecordList& list, int flag) {
+void SetAllActive(RecordList& list, int flag) {
     SetActive(list, flag, RecordSelection::All);
 }
 
-void InvertAll(CRecordList& list) {
+void InvertAll(RecordList& list) {
     Invert(list, RecordSelection::All);
 }
 
-void ClearRecords(CRecordList& list) {
+void ClearRecords(RecordList& list) {
     list.DeleteAllRecords();
     list.AddPlaceholderIfEmpty();
     list.MarkModified();
 }
 
-void DeactivateDuplicates(CRecordList& list, std::string_view separator,
+void DeactivateDuplicates(RecordList& list, std::string_view separator,
                           const std::vector<std::string>& fieldList, std::string_view emailField,
                           bool useEmailField) {
     // The keys are held in one buffer, so that the set's views stay put while it grows.
@@ -202,7 +202,7 @@ void AddPlaceholderIfEmpty(std::vector<CRecordItem>& records) {
 
 } // namespace
 
-void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
+void SortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending) {
     const std::vector<int> order = SortOrder(
         list.GetCount(), [&list](int i) { return std::string_view(list.GetRecord(i).m_text); },
@@ -239,7 +239,7 @@ void SortRecords(std::vector<CRecordItem>& records, const std::vector<std::strin
     }
 }
 
-int DiscardDeactivated(CRecordList& list) {
+int DiscardDeactivated(RecordList& list) {
     const int removed = list.RemoveRecordsIf([](const CRecordItem& r) { return r.m_active == 0; });
     list.AddPlaceholderIfEmpty();
     if (removed > 0)
@@ -275,7 +275,7 @@ int DiscardDeactivated(std::vector<CRecordItem>& records) {
     return static_cast<int>(removed);
 }
 
-int DiscardBlank(CRecordList& list, std::string_view separator) {
+int DiscardBlank(RecordList& list, std::string_view separator) {
     const int removed = list.RemoveRecordsIf(
         [separator](const CRecordItem& r) { return IsBlankRecord(r.m_text, separator); });
     list.AddPlaceholderIfEmpty();

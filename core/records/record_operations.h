@@ -17,23 +17,23 @@
 enum class RecordSelection { All, Marked, Unmarked };
 
 // Every record becomes active (flag != 0) or inactive. Marks the document modified.
-void SetAllActive(CRecordList& list, int flag);
+void SetAllActive(RecordList& list, int flag);
 // Every record's active flag is inverted. Marks the document modified.
-void InvertAll(CRecordList& list);
+void InvertAll(RecordList& list);
 // The same for the selected records only (marked or not, the marks staying as they are);
 // the others keep their state. Returns how many records were selected; marks the document
 // modified when that is not 0.
-int SetActive(CRecordList& list, int flag, RecordSelection selection);
-int Invert(CRecordList& list, RecordSelection selection);
+int SetActive(RecordList& list, int flag, RecordSelection selection);
+int Invert(RecordList& list, RecordSelection selection);
 // Deletes every record and leaves the placeholder. Marks the document modified.
-void ClearRecords(CRecordList& list);
+void ClearRecords(RecordList& list);
 
 // Makes every record inactive whose address is empty or was seen in an earlier record (whatever
 // that record's state). With useEmailField (the e-mail field choice is not on "(none)") a record's
 // address is its e-mail field, cut with separator, the field list and emailField; otherwise the
 // whole text is the address. Addresses compare as Send uses them (SendAddressKey): a@x.org,
 // " a@x.org " and a@X.ORG are one. Marks the document modified.
-void DeactivateDuplicates(CRecordList& list, std::string_view separator,
+void DeactivateDuplicates(RecordList& list, std::string_view separator,
                           const std::vector<std::string>& fieldList, std::string_view emailField,
                           bool useEmailField);
 
@@ -44,7 +44,7 @@ int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_vi
 // Sorts the records by the chosen field (GetFieldOfRecord over the field list control's items),
 // comparing keys as unsigned bytes up to their first zero byte, ascending or descending. Equal keys
 // keep their order, and every record keeps its flags. Marks the document modified.
-void SortRecords(CRecordList& list, const std::vector<std::string>& fieldItems,
+void SortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending);
 // The same for records held outside a list (the console's, loaded from a file), in the order the
 // list would give them: no record becomes the placeholder, as the list makes it.
@@ -53,14 +53,14 @@ void SortRecords(std::vector<CRecordItem>& records, const std::vector<std::strin
 
 // Deletes every inactive record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.
-int DiscardDeactivated(CRecordList& list);
+int DiscardDeactivated(RecordList& list);
 
 // A record is blank when none of its fields (cut at separator) holds anything but blanks and tabs:
 // "", "  ", ";;" and " ; " are, " Smith;x" and ";x" are not. A zero byte ends the text.
 bool IsBlankRecord(std::string_view text, std::string_view separator);
 // Deletes every blank record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.
-int DiscardBlank(CRecordList& list, std::string_view separator);
+int DiscardBlank(RecordList& list, std::string_view separator);
 // DiscardDeactivated and DiscardBlank for records held outside a list; the same records are left
 // as the list would leave them, the placeholder included.
 int DiscardDeactivated(std::vector<CRecordItem>& records);

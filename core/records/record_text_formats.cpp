@@ -63,7 +63,7 @@ std::string SeparatorFromTyped(std::string_view typed) {
     return std::string(typed);
 }
 
-bool ExportWithoutHeaderLosesRecords(const CRecordList& list) {
+bool ExportWithoutHeaderLosesRecords(const RecordList& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
         std::string_view text = list.GetRecord(i).m_text;
         if (text.empty())
@@ -76,7 +76,7 @@ bool ExportWithoutHeaderLosesRecords(const CRecordList& list) {
     return false;
 }
 
-TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options) {
+TextResult ExportRecordsText(const RecordList& list, const RecordsExportOptions& options) {
     TextResult result;
     if (options.separator.empty()) {
         result.errorId = IDS_FIELD_DELIMITER_EMPTY;
@@ -264,7 +264,7 @@ std::string RecordsImportStatus(const RecordsImport& import) {
     return text;
 }
 
-void ApplyRecordsImport(CRecordList& list, RecordsImport& import) {
+void ApplyRecordsImport(RecordList& list, RecordsImport& import) {
     std::vector<std::unique_ptr<CRecordItem>> records;
     records.reserve(import.records.size());
     for (std::string& text : import.records)

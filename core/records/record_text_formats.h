@@ -57,12 +57,12 @@ struct TextResult {
 // so the file uses the export separator and a character of it inside the data becomes the
 // mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY, IDS_EXPORT_SEPARATOR_EMPTY, or
 // IDS_SEPARATOR_REFUSED when the export separator is not one the file can carry back.
-TextResult ExportRecordsText(const CRecordList& list, const RecordsExportOptions& options);
+TextResult ExportRecordsText(const RecordList& list, const RecordsExportOptions& options);
 
 // True when the records file of the list written without its header could not be read back
 // whole: its first line (the first non-empty record) begins with "Delimiter:", "Email:" or
 // "Headings:" in any case, which the import takes for header lines. Writing the header avoids it.
-bool ExportWithoutHeaderLosesRecords(const CRecordList& list);
+bool ExportWithoutHeaderLosesRecords(const RecordList& list);
 
 // What a records file gives.
 struct RecordsImport {
@@ -102,7 +102,7 @@ std::string RecordsImportStatus(const RecordsImport& import);
 // Replaces every record of the list with the imported ones (active, not marked; the placeholder
 // when there are none) and marks the document modified. The field names, the separator and the
 // e-mail field are the database view's to take from import.
-void ApplyRecordsImport(CRecordList& list, RecordsImport& import);
+void ApplyRecordsImport(RecordList& list, RecordsImport& import);
 
 // The message file.
 std::string ExportMessageText(std::string_view subject, std::string_view body);

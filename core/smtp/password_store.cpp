@@ -94,18 +94,18 @@ std::string Clean(const std::string& account) {
 }
 
 std::mutex g_storeLock;
-std::unique_ptr<CPasswordStore>& Installed() {
-    static std::unique_ptr<CPasswordStore> store = std::make_unique<CFilePasswordStore>();
+std::unique_ptr<PasswordStore>& Installed() {
+    static std::unique_ptr<PasswordStore> store = std::make_unique<FilePasswordStore>();
     return store;
 }
 
 } // namespace
 
-std::string CFilePasswordStore::path() {
+std::string FilePasswordStore::path() {
     return ConfigDir() + "/Passwords";
 }
 
-std::optional<std::string> CFilePasswordStore::read(const std::string& account) {
+std::optional<std::string> FilePasswordStore::read(const std::string& account) {
     KeepSecretsOutOfDumps();
     const auto entries = ReadEntries(path());
     if (!entries)
@@ -116,8 +116,8 @@ std::optional<std::string> CFilePasswordStore::read(const std::string& account) 
     return it->second;
 }
 
-CPasswordStore::Place CFilePasswordStore::write(const std::string& account,
-                                                const std::string& password) {
+PasswordStore::Place FilePasswordStore::write(const std::string& account,
+                                              const std::string& password) {
     KeepSecretsOutOfDumps();
     auto entries = ReadEntries(path());
     if (!entries)
@@ -126,7 +126,7 @@ CPasswordStore::Place CFilePasswordStore::write(const std::string& account,
     return WriteEntries(path(), *entries) ? Place::File : Place::Failed;
 }
 
-bool CFilePasswordStore::remove(const std::string& account) {
+bool FilePasswordStore::remove(const std::string& account) {
     auto entries = ReadEntries(path());
     if (!entries)
         return false;
@@ -135,14 +135,14 @@ bool CFilePasswordStore::remove(const std::string& account) {
     return WriteEntries(path(), *entries);
 }
 
-CPasswordStore& PasswordStore() {
+PasswordStore& passwordStore() {
     std::lock_guard guard(g_storeLock);
     return *Installed();
 }
 
-void InstallPasswordStore(std::unique_ptr<CPasswordStore> store) {
+void InstallPasswordStore(std::unique_ptr<PasswordStore> store) {
     std::lock_guard guard(g_storeLock);
-    Installed() = store ? std::move(store) : std::make_unique<CFilePasswordStore>();
+    Installed() = store ? std::move(store) : std::make_unique<FilePasswordStore>();
 }
 
 std::string PasswordAccount(const std::string& userName, const std::string& server) {
@@ -152,5 +152,5 @@ std::string PasswordAccount(const std::string& userName, const std::string& serv
 std::string StoredSmtpPassword(const MailSettings& settings) {
     if (settings.userName.empty())
         return {};
-    return PasswordStore().read(PasswordAccount(settings.userName, settings.server)).value_or("");
+    return passwordStore().read(PasswordAccount(settings.userName, settings.server)).value_or("");
 }

@@ -3,7 +3,7 @@
 // file in the configuration folder that only the user can read. Never the profile, the registry
 // store or a mailing.
 //
-//   CPasswordStore& store = PasswordStore();
+//   PasswordStore& store = passwordStore();
 //   store.write(PasswordAccount(settings), "secret");      // where it went: key store or file
 //   std::optional<std::string> pw = store.read(PasswordAccount(settings));
 //
@@ -16,11 +16,11 @@
 #include <optional>
 #include <string>
 
-class CPasswordStore {
+class PasswordStore {
 public:
     enum class Place { KeyStore, File, Failed };
 
-    virtual ~CPasswordStore() = default;
+    virtual ~PasswordStore() = default;
     // The password kept for account; nullopt when none is.
     virtual std::optional<std::string> read(const std::string& account) = 0;
     // Keeps the password for account, replacing any earlier one; where it went.
@@ -33,7 +33,7 @@ public:
 
 // The file fallback: ConfigDir()/Passwords, mode 0600, one "account TAB base64" line each. The
 // file is written anew through a private temporary file, so it is never readable by others.
-class CFilePasswordStore : public CPasswordStore {
+class FilePasswordStore : public PasswordStore {
 public:
     std::optional<std::string> read(const std::string& account) override;
     Place write(const std::string& account, const std::string& password) override;
@@ -44,8 +44,8 @@ public:
 };
 
 // The installed store.
-CPasswordStore& PasswordStore();
-void InstallPasswordStore(std::unique_ptr<CPasswordStore> store);
+PasswordStore& passwordStore();
+void InstallPasswordStore(std::unique_ptr<PasswordStore> store);
 
 // The account a password belongs to: user name and server, "ann@smtp.example.test:587".
 std::string PasswordAccount(const std::string& userName, const std::string& server);

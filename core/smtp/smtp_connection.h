@@ -15,7 +15,7 @@
 
 class SmtpConnection {
 public:
-    SmtpConnection(CSocketLibrary& lib, gensock_socket socket) : m_lib(lib), m_socket(socket) {}
+    SmtpConnection(SocketLibrary& lib, gensock_socket socket) : m_lib(lib), m_socket(socket) {}
 
     // Whether the bytes could be handed to the library.
     bool send(const std::string& line);
@@ -57,7 +57,7 @@ private:
     bool nextByte(Clock::time_point deadline, bool first, char& c);
     bool buffer(const char* bytes, unsigned long count);
 
-    CSocketLibrary& m_lib;
+    SocketLibrary& m_lib;
     gensock_socket m_socket;
     std::string m_lastReply;
     int m_lastError = 0;

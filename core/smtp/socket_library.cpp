@@ -44,7 +44,7 @@ std::vector<std::string> Candidates() {
 
 } // namespace
 
-CSocketLibrary::~CSocketLibrary() {
+SocketLibrary::~SocketLibrary() {
     if (m_handle != nullptr)
         ::dlclose(m_handle);
 }
@@ -84,7 +84,7 @@ std::string ProgramDir() {
     return dir;
 }
 
-std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
+std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
     void* handle = nullptr;
     std::string loaded;
     const std::vector<std::string> candidates = Candidates();
@@ -111,7 +111,7 @@ std::unique_ptr<CSocketLibrary> LoadSocketLibrary() {
         return nullptr;
     }
 
-    std::unique_ptr<CSocketLibrary> lib(new CSocketLibrary(handle, loaded));
+    std::unique_ptr<SocketLibrary> lib(new SocketLibrary(handle, loaded));
     bool complete = true;
     auto resolve = [&](auto& entry, const char* name) {
         if (!complete)

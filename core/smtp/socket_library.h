@@ -24,11 +24,11 @@ inline constexpr const char* kSocketLibraryNames[2] = {"libgwinsock.so", "libgen
 // The loaded library, its seven entry points and, when it offers them, its TLS and greeting-name
 // entry points (null when it does not: then it offers no TLS). Destroying it unloads the library
 // unless KeepLoaded was called.
-class CSocketLibrary {
+class SocketLibrary {
 public:
-    ~CSocketLibrary();
-    CSocketLibrary(const CSocketLibrary&) = delete;
-    CSocketLibrary& operator=(const CSocketLibrary&) = delete;
+    ~SocketLibrary();
+    SocketLibrary(const SocketLibrary&) = delete;
+    SocketLibrary& operator=(const SocketLibrary&) = delete;
 
     // Leaves the library loaded for the rest of the process, for when a connection could not be
     // closed and the library may still be busy with it.
@@ -50,8 +50,8 @@ public:
     bool offersTls() const { return starttls != nullptr && tls_error != nullptr; }
 
 private:
-    friend std::unique_ptr<CSocketLibrary> LoadSocketLibrary();
-    CSocketLibrary(void* handle, std::string path) : m_path(std::move(path)), m_handle(handle) {}
+    friend std::unique_ptr<SocketLibrary> LoadSocketLibrary();
+    SocketLibrary(void* handle, std::string path) : m_path(std::move(path)), m_handle(handle) {}
     std::string m_path;
     void* m_handle;
 };
@@ -63,7 +63,7 @@ private:
 // 'GENSOCK.DLL'..." and returns null; at the first missing entry point, shows "couldn't
 // getprocaddress for " and its name, unloads the file and returns null. After either box the
 // tool-tip setting is re-applied.
-std::unique_ptr<CSocketLibrary> LoadSocketLibrary();
+std::unique_ptr<SocketLibrary> LoadSocketLibrary();
 
 // Sets the one folder to search (empty: back to the usual places, or BREVOLIN_GENSOCK_DIR).
 void SetSocketLibraryDir(const std::string& dir);

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CInsertFile::~CInsertFile() {
+InsertFile::~InsertFile() {
     Close();
 }
 
-std::string CInsertFile::Resolve(std::string_view path, std::string_view folder) {
+std::string InsertFile::Resolve(std::string_view path, std::string_view folder) {
     if (folder.empty() || path.empty() || path.front() == '/')
         return std::string(path);
     std::string name(folder);
@@ -20,7 +20,7 @@ std::string CInsertFile::Resolve(std::string_view path, std::string_view folder)
     return name;
 }
 
-bool CInsertFile::Open(std::string_view path, std::string_view folder) {
+bool InsertFile::Open(std::string_view path, std::string_view folder) {
     Close();
     m_error.clear();
     if (path.empty()) {
@@ -49,7 +49,7 @@ bool CInsertFile::Open(std::string_view path, std::string_view folder) {
     return true;
 }
 
-void CInsertFile::AppendTo(std::string& out) {
+void InsertFile::AppendTo(std::string& out) {
     if (m_fd < 0)
         return;
     char buffer[65536];
@@ -69,7 +69,7 @@ void CInsertFile::AppendTo(std::string& out) {
     Close();
 }
 
-void CInsertFile::Close() {
+void InsertFile::Close() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-class CInsertFile {
+class InsertFile {
 public:
-    CInsertFile() = default;
-    ~CInsertFile();
-    CInsertFile(const CInsertFile&) = delete;
-    CInsertFile& operator=(const CInsertFile&) = delete;
+    InsertFile() = default;
+    ~InsertFile();
+    InsertFile(const InsertFile&) = delete;
+    InsertFile& operator=(const InsertFile&) = delete;
 
     // Opens the file for reading; false when it cannot be opened (error() says why). Only regular
     // files are taken: a directory is not a file's contents, and a pipe or device could block the

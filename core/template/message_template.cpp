@@ -120,12 +120,12 @@ void CMessageTemplate::SetErrorSink(TemplateErrorSink sink) {
     m_errorSink = std::move(sink);
 }
 
-bool CMessageTemplate::openInsertFile(CInsertFile& file, std::string_view path,
+bool CMessageTemplate::openInsertFile(InsertFile& file, std::string_view path,
                                       std::size_t position) const {
     if (file.Open(path, m_fileFolder))
         return true;
     ReportError(position, IDS_FILE_INSERT_UNREADABLE,
-                "'" + CInsertFile::Resolve(path, m_fileFolder) + "' (" + file.error() + ")");
+                "'" + InsertFile::Resolve(path, m_fileFolder) + "' (" + file.error() + ")");
     return false;
 }
 
@@ -302,7 +302,7 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
     };
 
     if (kind == "FILE") {
-        CInsertFile file;
+        InsertFile file;
         if (!openInsertFile(file, argument, argStart))
             return skipToAfterGreater(p); // a missing file inserts nothing
         const std::size_t close = closerAfterArgument();
@@ -363,7 +363,7 @@ void CMessageTemplate::Merge() {
                 path.remove_suffix(1);
             const std::size_t insertAt = i;
             i = close + 2;
-            CInsertFile file;
+            InsertFile file;
             if (openInsertFile(file, path, insertAt))
                 file.AppendTo(merged);
         } else if (startsAt(text, i, "<%FIELD_")) {

@@ -41,7 +41,7 @@
 #include "core/template/field_map.h"
 #include "core/template/line_wrap.h"
 
-class CInsertFile;
+class InsertFile;
 
 #include <cstddef>
 #include <functional>
@@ -121,7 +121,7 @@ private:
     // The value of a key of the field map; only called after IsField(name).
     const std::string& fieldValue(std::string_view name) const;
     // Opens the file of an insert at position for the merge; reports it when it cannot be read.
-    bool openInsertFile(CInsertFile& file, std::string_view path, std::size_t position) const;
+    bool openInsertFile(InsertFile& file, std::string_view path, std::size_t position) const;
     // Reads the conditional insert at i (which starts with "<%IF"), appends what it inserts and
     // returns the position where the scan goes on.
     std::size_t mergeConditional(std::size_t i, std::string& merged);

@@ -652,6 +652,9 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
         {{"send"}, "send needs a mailing file", 2},
         {{"send", mailing, "--log"}, "--log needs a value", 2},
         {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
+        {{"send", mailing, "--per-connection", "0"},
+         "--per-connection needs a number of messages from 1 on, not '0'",
+         2},
         {{"preview", mailing, "--record"}, "--record needs a value", 2},
         {{"preview", mailing, "--record", "3"},
          "--record 3: the mailing has 3 records (0 to 2)",
@@ -830,8 +833,14 @@ TEST_F(CliTest, LoginOverStartTlsAndAWrongPasswordEndsTheRunAfterOneAttempt) {
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].parsed.at("login"), "ann");
         EXPECT_EQ(messages[0].parsed.at("tls"), "true");
+        // One connection and one login carry both messages.
+        EXPECT_EQ(server.AuthAttempts(), std::vector<std::string>{"PLAIN ann ok"});
+        // With a connection for each message, a login for each.
+        const CliRun each = cli(args(server, fromFile + QStringList{"--per-connection", "1"}));
+        EXPECT_EQ(each.exitCode, 0) << each.err;
+        EXPECT_EQ(server.WaitForMessages(4).size(), 4u);
         EXPECT_EQ(server.AuthAttempts(),
-                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok"}));
+                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok", "PLAIN ann ok"}));
     }
     const CliRun argument = cli(sendArgs("127.0.0.1:1", {"--password", "secret"}));
     EXPECT_EQ(argument.exitCode, 2);
@@ -1419,4 +1428,75 @@ TEST_F(CliTest, AJournalThatCannotBeWrittenStopsTheRunWithItsReason) {
     EXPECT_EQ(run.err.find("Message Sent!"), std::string::npos) << run.err;
     EXPECT_EQ(server.WaitForMessages(1).size(), 1u);
     EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+TEST_F(CliTest, MessageOptionsSetFromTheCommandLineShapeWhatIsSent) {
+    // Cc and Bcc per record, a file for every message and one of the record's own.
+    BvlMailing m = load();
+    m.fields = {"Name", "mail", "cc", "bcc", "file"};
+    m.body = "**Dear** <%FIELD_Name%>,\r\nsee the list.\r\n";
+    m.records = {{"Ann;ann@x.test;boss@x.test;log@x.test;own.txt", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    write(dir.filePath("list.pdf"), "%PDF list");
+    write(dir.filePath("own.txt"), "Ann's own");
+    const QString mailing = QString::fromStdString(mailingPath);
+
+    const CliRun set =
+        cli({"set", mailing, "--formatted", "on", "--attach", "list.pdf", "--attachment-field",
+             "file", "--cc-field", "cc", "--bcc-field", "bcc", "--reply-to", "office@x.test"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const CliRun show = cli({"show", mailing});
+    EXPECT_EQ(show.out, "Formatted: on\nAttachments:\n  list.pdf\nAttachment field: file\n"
+                        "Reply-To: office@x.test\nCc field: cc\nBcc field: bcc\n");
+    EXPECT_EQ(cli({"set", mailing, "--cc-field", "Boss"}).exitCode, 2);
+
+    SmtpCaptureServer server;
+    ASSERT_TRUE(server.started());
+    // Run from elsewhere: the files are found beside the mailing.
+    const CliRun sent = cli(sendArgs(server.address()));
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    const auto messages = server.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].recipients,
+              (std::vector<std::string>{"ann@x.test", "boss@x.test", "log@x.test"}));
+    const std::string& data = messages[0].data;
+    EXPECT_NE(data.find("\r\nCc: boss@x.test\r\n"), std::string::npos);
+    EXPECT_NE(data.find("\r\nReply-To: office@x.test\r\n"), std::string::npos);
+    EXPECT_EQ(data.find("log@x.test"), std::string::npos);
+    EXPECT_NE(data.find("Content-Type: multipart/mixed"), std::string::npos);
+    EXPECT_NE(data.find("Content-Type: text/html; charset=UTF-8"), std::string::npos);
+    EXPECT_NE(data.find("filename=list.pdf"), std::string::npos);
+    EXPECT_NE(data.find("filename=own.txt"), std::string::npos);
+
+    // A record whose own file is gone fails with the reason; nothing is sent for it.
+    m = load();
+    m.records = {{"Bob;bob@x.test;;;gone.txt", 1, 0}};
+    m.options.formatted = false;
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    // The check before the send names it, and the send refuses unless told to go on.
+    const CliRun check = cli({"check", mailing});
+    EXPECT_EQ(check.exitCode, 5);
+    EXPECT_NE(check.out.find("Cannot read attachment gone.txt"), std::string::npos) << check.out;
+    const CliRun refused = cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0"}));
+    EXPECT_EQ(refused.exitCode, 5) << refused.err;
+    EXPECT_NE(refused.err.find("gone.txt"), std::string::npos) << refused.err;
+    const CliRun missing =
+        cli(sendArgs(server.address(), {"--retries", "1", "--pause", "0", "--skip-invalid"}));
+    EXPECT_EQ(missing.exitCode, 1) << missing.err;
+    EXPECT_NE(missing.err.find("(Cannot read attachment gone.txt: No such file or directory)"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_EQ(server.Messages().size(), 1u);
+    EXPECT_EQ(load().records[0].m_active, 1);
+
+    // Cleared again, the mailing's file is a plain one once more.
+    m = load();
+    m.records = {{"Ann;ann@x.test;;;", 1, 0}};
+    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_EQ(cli({"set", mailing, "--formatted", "off", "--no-attachments", "--attachment-field",
+                   "", "--cc-field", "", "--bcc-field", "", "--reply-to", ""})
+                  .exitCode,
+              0);
+    EXPECT_FALSE(load().options.used());
+    EXPECT_EQ(ReadFileBytes(mailingPath), WriteBvl(load()).bytes);
 }

@@ -139,7 +139,7 @@ TEST_F(ChildFrameTest, TheSplitBarsAreDrawnToBeSeen) {
     CSplitterWnd* splitter = activeFrame()->splitter();
     for (QSplitter* s : {splitter->rowSplitter(), splitter->columnSplitter(0)}) {
         QSplitterHandle* handle = s->handle(1);
-        ASSERT_NE(dynamic_cast<CSplitBarHandle*>(handle), nullptr);
+        ASSERT_NE(dynamic_cast<SplitBarHandle*>(handle), nullptr);
         EXPECT_GE(s->handleWidth(), 6);
         const QImage image = handle->grab().toImage();
         std::set<QRgb> colours;

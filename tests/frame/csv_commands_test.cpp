@@ -56,7 +56,7 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll().toStdString();
     }
-    CRecordList& records() { return frame->destinationsView()->recordList().model(); }
+    RecordList& records() { return frame->destinationsView()->recordList().model(); }
     CDatabaseView* database() { return frame->databaseView(); }
     std::vector<std::string> fieldItems() { return database()->fieldList().CopyFields(); }
     QString statusText() { return mainFrame()->GetStatusBar()->GetPaneText(0); }
@@ -64,7 +64,7 @@ protected:
     // Answers the Export CSV dialog: only the active records or all, then OK.
     void answerExportDialog(bool activeOnly) {
         OnNextModal([activeOnly](QWidget* w) {
-            auto* dlg = qobject_cast<CExportCsvDlg*>(w);
+            auto* dlg = qobject_cast<ExportCsvDlg*>(w);
             ASSERT_NE(dlg, nullptr);
             DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_ACTIVE)->setChecked(activeOnly);
             DlgControl<QPushButton>(dlg, IDOK)->click();
@@ -117,7 +117,7 @@ TEST_F(CsvCommandsTest, ASpreadsheetWithTwoSheetsAsksWhichAndItsHeadingsBecomeFi
                             {"Ann", "#3", "ann@x.test", "00501"}}}}));
     QStringList offered;
     OnNextModal([&](QWidget* w) {
-        auto* dlg = qobject_cast<CChooseSheetDlg*>(w);
+        auto* dlg = qobject_cast<ChooseSheetDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), "Choose Sheet");
         auto* list = DlgControl<QListWidget>(dlg, IDC_CHOOSE_SHEET_LIST);
@@ -164,7 +164,7 @@ TEST_F(CsvCommandsTest, CancellingTheSheetChoiceChangesNothing) {
     chosen = path("two.ods");
     write(chosen, OdsOf({{"A", {{"name", "mail"}, {"x", "x@x.test"}}}, {"B", {{"n"}, {"y"}}}}));
     OnNextModal([](QWidget* w) {
-        auto* dlg = qobject_cast<CChooseSheetDlg*>(w);
+        auto* dlg = qobject_cast<ChooseSheetDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         DlgControl<QPushButton>(dlg, IDCANCEL)->click();
     });

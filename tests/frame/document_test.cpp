@@ -173,7 +173,7 @@ TEST_F(DocumentTest, OpeningAppliesTheJournalOfASendCutShort) {
     }
     ASSERT_TRUE(QFile::exists(QString::fromStdString(SendJournalPath(file.toStdString()))));
     ASSERT_TRUE(Start({file}));
-    CRecordList& records = activeDoc()->destinationsView()->recordList().model();
+    RecordList& records = activeDoc()->destinationsView()->recordList().model();
     EXPECT_EQ(records.GetRecord(0).m_marked, 1);
     EXPECT_EQ(records.GetRecord(0).m_active, 0);
     EXPECT_EQ(boxes.texts().size(), 1u);

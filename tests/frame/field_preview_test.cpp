@@ -50,7 +50,7 @@ protected:
 
     ScopedConfigDir config;
     MessageBoxRecorder boxes;
-    CRecordList records;
+    RecordList records;
     std::vector<std::string> fieldList;
 };
 

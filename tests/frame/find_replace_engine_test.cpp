@@ -25,7 +25,7 @@ protected:
     std::string subject = "Hello Ann";
     std::string body = "Dear Ann,\r\nbye";
     std::vector<std::string> fields = {"name", "", "mail"};
-    CRecordList list;
+    RecordList list;
     CheckingObserver observer{list};
 };
 

@@ -19,7 +19,7 @@ namespace {
 struct FakeHost : IFindReplaceHost {
     std::string subject = "Hello Ann";
     std::string body = "Dear Ann";
-    CRecordList records;
+    RecordList records;
     std::vector<std::string> fields = {"name", "mail"};
     FindPosition position;
     std::optional<FindMatch> shown;
@@ -40,9 +40,9 @@ protected:
         auto h = std::make_unique<FakeHost>();
         host = h.get();
         Fill(host->records, {{"Ann;ann@x", 0, 1}, {"Bob;bob@x", 1, 0}});
-        sheet = std::make_unique<CFindReplaceSheet>(std::move(h), nullptr);
+        sheet = std::make_unique<FindReplaceSheet>(std::move(h), nullptr);
     }
-    CFindReplacePage* page() { return sheet->currentPage(); }
+    FindReplacePage* page() { return sheet->currentPage(); }
     void type(const QString& what, const QString& scope = "All", bool matchCase = false) {
         page()->setFindWhat(what);
         page()->setScopeText(scope);
@@ -54,7 +54,7 @@ protected:
     ScopedConfigDir config;
     MessageBoxRecorder boxes;
     FakeHost* host = nullptr;
-    std::unique_ptr<CFindReplaceSheet> sheet;
+    std::unique_ptr<FindReplaceSheet> sheet;
 };
 
 TEST_F(FindReplaceSheetTest, PagesFollowTheirTemplatesAndTheCommandsOrder) {

@@ -62,7 +62,7 @@ protected:
         delete frame;
     }
 
-    CRecordList& records() { return frame->destinationsView()->recordList().model(); }
+    RecordList& records() { return frame->destinationsView()->recordList().model(); }
     CFieldListBox& fields() { return frame->databaseView()->fieldList(); }
     CDatabaseView* database() { return frame->databaseView(); }
 
@@ -398,11 +398,11 @@ TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
     Mailing({{"Ann;ann@x", 0, 1}, {"Bob;bob@x", 1, 0}}, {"name", "annex"}, ";", "(none)");
     Message("Hello Ann", "Dear ann,\r\nbye");
     OnFind(*frame);
-    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    auto* sheet = frame->findChild<FindReplaceSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowTitle(), "Find/Replace");
-    CFindReplacePage* page = sheet->currentPage();
+    FindReplacePage* page = sheet->currentPage();
     page->setFindWhat("Ann");
     page->setMatchCase(true);
     sheet->OnFindNext();
@@ -450,9 +450,9 @@ TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
 TEST_F(RecordCommandsTest, RenamingTheEmailFieldKeepsItTheEmailField) {
     Mailing({{"Ann;ann@x", 1, 0}}, {"name", "mail"}, ";", "mail");
     OnReplace(*frame);
-    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    auto* sheet = frame->findChild<FindReplaceSheet*>();
     ASSERT_NE(sheet, nullptr);
-    CFindReplacePage* page = sheet->currentPage();
+    FindReplacePage* page = sheet->currentPage();
     page->setFindWhat("mail");
     page->setScopeText("Data Fields");
     DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("address");
@@ -467,7 +467,7 @@ TEST_F(RecordCommandsTest, RenamingTheEmailFieldKeepsItTheEmailField) {
 TEST_F(RecordCommandsTest, TwoMatchesInOneRecordAreToldApart) {
     Mailing({{"Ann;ann@x;Annecy", 1, 0}, {"Bob;bob@x", 1, 0}}, {"name", "mail"}, ";", "mail");
     CRecordListBox& list = frame->destinationsView()->recordList();
-    CChildFrameFindHost host(*frame);
+    ChildFrameFindHost host(*frame);
     const FindTexts texts = host.texts();
     const FindOptions options{"ann", false, FindScope::Records};
 
@@ -511,9 +511,9 @@ TEST_F(RecordCommandsTest, UndoTakesAReplaceBack) {
     QPlainTextEdit* bodyEdit = frame->messageView()->bodyEdit();
     QTest::keyClicks(bodyEdit, QStringLiteral("!"));
     OnReplace(*frame);
-    auto* sheet = frame->findChild<CFindReplaceSheet*>();
+    auto* sheet = frame->findChild<FindReplaceSheet*>();
     ASSERT_NE(sheet, nullptr);
-    CFindReplacePage* page = sheet->currentPage();
+    FindReplacePage* page = sheet->currentPage();
     page->setFindWhat("Ann");
     page->setScopeText("Message");
     DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");

@@ -6,7 +6,7 @@ namespace {
 
 std::string Stored(std::string_view text) {
     std::string bytes;
-    CArchiveWriter out(bytes);
+    ArchiveWriter out(bytes);
     EXPECT_TRUE(out.WriteString(text));
     return bytes;
 }
@@ -30,7 +30,7 @@ TEST(Archive, StringPrefixByLength) {
         const std::string bytes = Stored(text);
         EXPECT_EQ(bytes.substr(0, c.prefix.size()), c.prefix) << c.length;
         EXPECT_EQ(bytes.size(), c.prefix.size() + c.length) << c.length;
-        CArchiveReader in(bytes);
+        ArchiveReader in(bytes);
         std::string back;
         ASSERT_TRUE(in.ReadString(back)) << c.length;
         EXPECT_EQ(back, text);
@@ -40,11 +40,11 @@ TEST(Archive, StringPrefixByLength) {
 
 TEST(Archive, Int32IsLittleEndianAndSigned) {
     std::string bytes;
-    CArchiveWriter out(bytes);
+    ArchiveWriter out(bytes);
     out.WriteInt32(0x01020304);
     out.WriteInt32(-2);
     EXPECT_EQ(bytes, std::string("\x04\x03\x02\x01\xfe\xff\xff\xff", 8));
-    CArchiveReader in(bytes);
+    ArchiveReader in(bytes);
     std::int32_t a = 0, b = 0;
     ASSERT_TRUE(in.ReadInt32(a) && in.ReadInt32(b));
     EXPECT_EQ(a, 0x01020304);
@@ -67,7 +67,7 @@ TEST(Archive, WideFormIsReadAsUtf8) {
         {std::string("\xff\xfe\xff\x00", 4), ""},
     };
     for (const Case& c : cases) {
-        CArchiveReader in(c.bytes);
+        ArchiveReader in(c.bytes);
         std::string text;
         ASSERT_TRUE(in.ReadString(text));
         EXPECT_EQ(text, c.text);
@@ -88,7 +88,7 @@ TEST(Archive, WideFormWithLongLengths) {
         }
         for (size_t i = 0; i < count; ++i)
             bytes += std::string("a\x00", 2);
-        CArchiveReader in(bytes);
+        ArchiveReader in(bytes);
         std::string text;
         ASSERT_TRUE(in.ReadString(text)) << count;
         EXPECT_EQ(text, std::string(count, 'a'));
@@ -110,7 +110,7 @@ TEST(Archive, DamagedStringsFailWithoutReadingPastTheEnd) {
         "\xff\xfe\xff",                                              // wide marker, no length
     };
     for (const std::string& bytes : cases) {
-        CArchiveReader in(bytes);
+        ArchiveReader in(bytes);
         std::string text = "unchanged";
         EXPECT_FALSE(in.ReadString(text)) << testing::PrintToString(bytes);
         EXPECT_EQ(text, "unchanged");

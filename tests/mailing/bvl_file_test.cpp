@@ -103,7 +103,7 @@ TEST(BvlFile, LongTextsAtThePrefixBoundaries) {
 TEST(BvlFile, CountsOfZeroOrBelowHoldNothing) {
     for (int count : {0, -1, -2147483647 - 1}) {
         std::string bytes = Bytes({1}) + "S" + Bytes({0, 0, 1}) + ";";
-        CArchiveWriter out(bytes);
+        ArchiveWriter out(bytes);
         out.WriteInt32(count);
         out.WriteInt32(count);
         const BvlReadResult r = ReadBvl(bytes);

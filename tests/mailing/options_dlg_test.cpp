@@ -60,9 +60,9 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     EXPECT_EQ(kOptionsDlg.id, 132);
     EXPECT_EQ(kOptionsDlg.cx, 261);
     // Below the server, send, formatting and exception options: the security and login group
-    // and the pace limit, then the buttons.
-    EXPECT_EQ(kOptionsDlg.cy, 313);
-    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
+    // and the pace limit with the messages per connection, then the buttons.
+    EXPECT_EQ(kOptionsDlg.cy, 329);
+    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025, 1026})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
     auto* list = DlgControl<QComboBox>(&dlg, 1007);
     ASSERT_NE(list, nullptr);
@@ -89,24 +89,25 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     for (const char* text :
          {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
           "Default:", "Timeout (sec):", "Log file:", "chars per line", "S&ecurity:", "&User name:",
-          "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)"})
+          "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)",
+          "Messages per c&onnection:", "(1 = a connection each)"})
         EXPECT_TRUE(labels.contains(text)) << text;
 }
 
 TEST(OptionsDlg, SecurityAndLoginControls) {
     COptionsDlg dlg;
-    auto* security = DlgControl<QComboBox>(&dlg, COptionsDlg::IDC_SECURITY);
+    auto* security = DlgControl<QComboBox>(&dlg, IDC_OPTIONS_SECURITY);
     ASSERT_NE(security, nullptr);
     EXPECT_FALSE(security->isEditable());
     ASSERT_EQ(security->count(), 3);
     EXPECT_EQ(security->itemText(0), "None");
     EXPECT_EQ(security->itemText(1), "STARTTLS (submission port 587)");
     EXPECT_EQ(security->itemText(2), "TLS from the first byte (port 465)");
-    for (int id : {COptionsDlg::IDC_USER_NAME, COptionsDlg::IDC_PASSWORD, COptionsDlg::IDC_CA_FILE})
+    for (int id : {IDC_OPTIONS_USER_NAME, IDC_OPTIONS_PASSWORD, IDC_OPTIONS_CA_FILE})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
-    EXPECT_EQ(edit(&dlg, COptionsDlg::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(DlgControl<QPushButton>(&dlg, COptionsDlg::IDC_CA_FILE_BROWSE)->text(), "...");
-    auto* place = DlgControl<QLabel>(&dlg, COptionsDlg::IDC_PASSWORD_PLACE);
+    EXPECT_EQ(edit(&dlg, IDC_OPTIONS_PASSWORD)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDC_OPTIONS_CA_FILE_BROWSE)->text(), "...");
+    auto* place = DlgControl<QLabel>(&dlg, IDC_OPTIONS_PASSWORD_PLACE);
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->textFormat(), Qt::PlainText);
 }
@@ -186,6 +187,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
         {"Formatting", "CharsPerLine", "60"},
         {"Custom", "IsToolTipsActive", "1"},
         {"Send Options", "Messages per minute", "0"},
+        {"Send Options", "Messages per connection", "100"},
     };
     for (const Entry& e : expected)
         EXPECT_EQ(profileEntry(e.section, e.entry), e.value) << e.section << "/" << e.entry;
@@ -209,6 +211,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   edit(dlg, 1024)->setText("72");
                   DlgControl<QCheckBox>(dlg, 1022)->setChecked(false);
                   edit(dlg, 1025)->setText("120");
+                  edit(dlg, 1026)->setText("1");
                   pressOk(dlg);
               }),
               IDOK);
@@ -222,6 +225,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
     EXPECT_EQ(GetProfileInt(profile::CharsPerLine), 72);
     EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 0);
     EXPECT_EQ(GetProfileInt(profile::MessagesPerMinute), 120);
+    EXPECT_EQ(GetProfileInt(profile::MessagesPerConnection), 1);
     // The tool tips follow at once.
     EXPECT_EQ(AfxGetMainWnd()->m_bToolTipsActive, 0);
 }
@@ -395,46 +399,44 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
     const std::string ann = PasswordAccount("ann", "smtp.example.test:587");
     const std::string bob = PasswordAccount("bob", "smtp.example.test:587");
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  const QString note =
-                      DlgControl<QLabel>(dlg, COptionsDlg::IDC_PASSWORD_PLACE)->text();
+                  const QString note = DlgControl<QLabel>(dlg, IDC_OPTIONS_PASSWORD_PLACE)->text();
                   // No key store in the tests: the dialog says where the password goes instead.
                   EXPECT_TRUE(note.contains("only you can read")) << note.toStdString();
-                  EXPECT_TRUE(note.contains(QString::fromStdString(CFilePasswordStore::path())));
-                  EXPECT_EQ(edit(dlg, COptionsDlg::IDC_PASSWORD)->placeholderText(), "");
-                  DlgControl<QComboBox>(dlg, COptionsDlg::IDC_SECURITY)->setCurrentIndex(1);
-                  edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("ann");
-                  edit(dlg, COptionsDlg::IDC_PASSWORD)->setText("s3cret");
-                  edit(dlg, COptionsDlg::IDC_CA_FILE)->setText("/etc/company/ca.pem");
+                  EXPECT_TRUE(note.contains(QString::fromStdString(FilePasswordStore::path())));
+                  EXPECT_EQ(edit(dlg, IDC_OPTIONS_PASSWORD)->placeholderText(), "");
+                  DlgControl<QComboBox>(dlg, IDC_OPTIONS_SECURITY)->setCurrentIndex(1);
+                  edit(dlg, IDC_OPTIONS_USER_NAME)->setText("ann");
+                  edit(dlg, IDC_OPTIONS_PASSWORD)->setText("s3cret");
+                  edit(dlg, IDC_OPTIONS_CA_FILE)->setText("/etc/company/ca.pem");
                   pressOk(dlg);
               }),
               IDOK);
     EXPECT_EQ(CurrentMailSettings().security, MailSecurity::StartTls);
     EXPECT_EQ(CurrentMailSettings().userName, "ann");
     EXPECT_EQ(CurrentMailSettings().caFile, "/etc/company/ca.pem");
-    EXPECT_EQ(PasswordStore().read(ann), "s3cret");
+    EXPECT_EQ(passwordStore().read(ann), "s3cret");
     EXPECT_EQ(ReadFileBytes(RegistryPath()).find("s3cret"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(ProfilePath()).find("s3cret"), std::string::npos);
 
     // The kept password is never shown; it follows a new user name.
-    EXPECT_EQ(
-        runOptions([&](COptionsDlg* dlg) {
-            EXPECT_EQ(DlgControl<QComboBox>(dlg, COptionsDlg::IDC_SECURITY)->currentIndex(), 1);
-            EXPECT_EQ(edit(dlg, COptionsDlg::IDC_PASSWORD)->text(), "");
-            EXPECT_TRUE(edit(dlg, COptionsDlg::IDC_PASSWORD)->placeholderText().contains("kept"));
-            edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("bob");
-            pressOk(dlg);
-        }),
-        IDOK);
-    EXPECT_EQ(PasswordStore().read(bob), "s3cret");
-    EXPECT_FALSE(PasswordStore().read(ann));
-
-    // No user name: no login, and no password kept for one.
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  edit(dlg, COptionsDlg::IDC_USER_NAME)->setText("");
+                  EXPECT_EQ(DlgControl<QComboBox>(dlg, IDC_OPTIONS_SECURITY)->currentIndex(), 1);
+                  EXPECT_EQ(edit(dlg, IDC_OPTIONS_PASSWORD)->text(), "");
+                  EXPECT_TRUE(edit(dlg, IDC_OPTIONS_PASSWORD)->placeholderText().contains("kept"));
+                  edit(dlg, IDC_OPTIONS_USER_NAME)->setText("bob");
                   pressOk(dlg);
               }),
               IDOK);
-    EXPECT_FALSE(PasswordStore().read(bob));
+    EXPECT_EQ(passwordStore().read(bob), "s3cret");
+    EXPECT_FALSE(passwordStore().read(ann));
+
+    // No user name: no login, and no password kept for one.
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  edit(dlg, IDC_OPTIONS_USER_NAME)->setText("");
+                  pressOk(dlg);
+              }),
+              IDOK);
+    EXPECT_FALSE(passwordStore().read(bob));
     EXPECT_EQ(CurrentMailSettings().userName, "");
     EXPECT_TRUE(boxes.texts().empty());
 }

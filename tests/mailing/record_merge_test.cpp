@@ -18,7 +18,7 @@ MergeSettings Formatted(std::string body) {
 }
 
 TEST(RecordMerge, AFormattedBodyGivesTheTextAsAlwaysAndAnEscapedUnwrappedMarkdownSource) {
-    CRecordMerger merger(
+    RecordMerger merger(
         Formatted("Dear **<%FIELD_name%>**, this line is longer than thirty characters."));
     const MergedMessage m = merger.Merge("[x](http://e.t);ann@x.org");
     EXPECT_EQ(m.recipient, "ann@x.org");
@@ -36,7 +36,7 @@ TEST(RecordMerge, AFormattedBodyGivesTheTextAsAlwaysAndAnEscapedUnwrappedMarkdow
 TEST(RecordMerge, APlainBodyHasNoMarkdownSource) {
     MergeSettings s = Formatted("Dear <%FIELD_name%>");
     s.formatted = false;
-    CRecordMerger merger(s);
+    RecordMerger merger(s);
     EXPECT_TRUE(merger.Merge("Ann;ann@x.org").markdown.empty());
 }
 
@@ -44,7 +44,7 @@ TEST(RecordMerge, AFormattedBodyReportsEachMergeErrorAsOftenAsAPlainOne) {
     const auto errorsOf = [](bool formatted) {
         MergeSettings s = Formatted("<%IF nofield = \"x\" \"yes\"%> <%FIELD_name%>");
         s.formatted = formatted;
-        CRecordMerger merger(s);
+        RecordMerger merger(s);
         int errors = 0;
         merger.SetErrorSink([&](const TemplateError&) { ++errors; });
         merger.Merge("Ann;ann@x.org");

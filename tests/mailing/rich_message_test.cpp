@@ -79,7 +79,7 @@ TEST_F(RichMessageTest, AFormattedMessageWithAttachmentsCcAndBccArrivesWhole) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     const std::string line = "Ann <b>;ann@x.test;Boss <boss@x.test>;archive@x.test;Übersicht.txt";
-    CRecordMerger merger(merge(true));
+    RecordMerger merger(merge(true));
     const MergedMessage m = merger.Merge(line);
     RecordExtras extras(everyOption(), dir.path().toStdString(), fields, ";");
     ASSERT_TRUE(extras.loadCommonAttachments().ok());
@@ -130,7 +130,7 @@ TEST_F(RichMessageTest, AFormattedMessageWithAttachmentsCcAndBccArrivesWhole) {
 }
 
 TEST_F(RichMessageTest, AMailingWithoutOptionsAddsNothingToItsMessages) {
-    CRecordMerger merger(merge(false));
+    RecordMerger merger(merge(false));
     const std::string line = "Ann;ann@x.test;boss@x.test;archive@x.test;Übersicht.txt";
     const MergedMessage m = merger.Merge(line);
     RecordExtras extras(MessageOptions{}, dir.path().toStdString(), fields, ";");
@@ -147,7 +147,7 @@ TEST_F(RichMessageTest, AMissingAttachmentFailsItsRecordWithTheReason) {
     MessageOptions o = everyOption();
     RecordExtras extras(o, dir.path().toStdString(), fields, ";");
     ASSERT_TRUE(extras.loadCommonAttachments().ok());
-    CRecordMerger merger(merge(true));
+    RecordMerger merger(merge(true));
     const std::string line = "Bob;bob@x.test;;;gone.pdf";
     const Result<MessageExtras> built = extras.build(merger.Merge(line), line);
     ASSERT_FALSE(built.ok());
@@ -157,10 +157,13 @@ TEST_F(RichMessageTest, AMissingAttachmentFailsItsRecordWithTheReason) {
     // The check before a send lists it, and a common file that is gone too.
     o.attachments.push_back("lost.doc");
     RecordExtras check(o, dir.path().toStdString(), fields, ";");
-    const std::vector<std::string> missing = check.missingAttachments({line, "Ann;a@x.test;;;"});
-    ASSERT_EQ(missing.size(), 2u);
-    EXPECT_NE(missing[0].find("lost.doc"), std::string::npos);
-    EXPECT_NE(missing[1].find("gone.pdf"), std::string::npos);
+    const std::vector<std::string> common = check.missingCommonAttachments();
+    ASSERT_EQ(common.size(), 1u);
+    EXPECT_NE(common[0].find("lost.doc"), std::string::npos);
+    const std::vector<std::string> own =
+        check.missingRecordAttachments({line, "Ann;a@x.test;;;Übersicht.txt"});
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].find("gone.pdf"), std::string::npos);
     EXPECT_FALSE(check.loadCommonAttachments().ok());
 }
 

@@ -44,7 +44,7 @@ class SendCheckTest : public ::testing::Test {
 protected:
     SendCheck check(const std::vector<CRecordItem>& items, std::string body = "Hi",
                     std::string subject = "") {
-        CRecordList list;
+        RecordList list;
         list.SetLoadBuffer(items);
         list.TransferLoadedRecords();
         MergeSettings settings{

@@ -312,7 +312,7 @@ TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesN
 
     QString label, address;
     OnNextModal([&](QWidget* modal) {
-        auto* dlg = qobject_cast<CSendTestDlg*>(modal);
+        auto* dlg = qobject_cast<SendTestDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), "Send Test Message");
         label = DlgControl<QLabel>(dlg, IDC_SEND_TEST_RECORD)->text();
@@ -360,7 +360,7 @@ TEST_F(SendCommandTest, ExportCsvAddsTheResultOfTheLastSend) {
     const TextFileChooser previous =
         SetTextFileChooser([&](QWidget*, bool, FileKind) { return csv; });
     OnNextModal([](QWidget* modal) {
-        auto* dlg = qobject_cast<CExportCsvDlg*>(modal);
+        auto* dlg = qobject_cast<ExportCsvDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
         DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_STATUS)->setChecked(true);
         DlgControl<QPushButton>(dlg, IDOK)->click();
@@ -577,7 +577,7 @@ TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMi
                 return;
             }
             if (c.typed) {
-                DlgControl<QLineEdit>(dlg, COptionsDlg::IDC_SENDER)->setText(c.typed);
+                DlgControl<QLineEdit>(dlg, IDC_OPTIONS_SENDER)->setText(c.typed);
                 DlgControl<QPushButton>(dlg, IDOK)->click();
             } else {
                 DlgControl<QPushButton>(dlg, IDCANCEL)->click();

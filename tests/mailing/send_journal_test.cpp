@@ -116,7 +116,7 @@ TEST_F(SendJournalTest, AFileThatIsNoJournalIsLeftAlone) {
 // The host under the journal: what the worker's calls reach.
 class ListHost final : public SendHost {
 public:
-    explicit ListHost(CRecordList& list) : m_list(list) {}
+    explicit ListHost(RecordList& list) : m_list(list) {}
     bool nextRecord(std::string& text) override {
         const CRecordItem* r = m_list.NextRecord();
         if (r)
@@ -135,14 +135,14 @@ public:
     std::vector<bool> done;
 
 private:
-    CRecordList& m_list;
+    RecordList& m_list;
 };
 
 TEST_F(SendJournalTest, TheRecordListJournalsOnlyWhatTheWorkerMarksDelivered) {
     std::string error;
     auto journal = SendJournal::Create(path, error);
     ASSERT_TRUE(journal);
-    CRecordList list;
+    RecordList list;
     list.SetLoadBuffer(mailing.records);
     list.TransferLoadedRecords();
     ListHost inner(list);

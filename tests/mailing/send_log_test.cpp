@@ -33,7 +33,7 @@ TEST(SendLog, OneLinePerEventAppendedToTheFile) {
     EXPECT_EQ(SendLogPath("/var/log/mail.log"), "/var/log/mail.log");
     ASSERT_TRUE(WriteFileBytes(path, "an earlier line\n"));
     {
-        CSendLog log(path);
+        SendLog log(path);
         log.RunStarted("/home/ann/list.bvl", 2, "relay.test:25");
         log.Attempt("ann@x.test", 1, 3, true, "250 Ok: queued");
         // A reply from the peer cannot split the line or add a field.
@@ -59,7 +59,7 @@ TEST(SendLog, OneLinePerEventAppendedToTheFile) {
 
 TEST(SendLog, AFileThatCannotBeWrittenWarnsOnceAndLogsNothing) {
     ScopedConfigDir config;
-    CSendLog log(config.path() + "/no/such/folder/Brevolin.log");
+    SendLog log(config.path() + "/no/such/folder/Brevolin.log");
     log.RunStarted("list.bvl", 1, "relay.test");
     const std::string warning = log.TakeWarning();
     EXPECT_NE(warning.find("cannot be written"), std::string::npos);
@@ -67,7 +67,7 @@ TEST(SendLog, AFileThatCannotBeWrittenWarnsOnceAndLogsNothing) {
     log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
     EXPECT_EQ(log.TakeWarning(), "");
 
-    CSendLog none("");
+    SendLog none("");
     none.RunStarted("list.bvl", 1, "relay.test");
     EXPECT_EQ(none.TakeWarning(), "");
 }
@@ -76,7 +76,7 @@ TEST(SendLog, ControlCharactersFromDataAreShownAndEachAttemptStaysOneLine) {
     ScopedConfigDir config;
     const std::string path = SendLogPath("Brevolin.log");
     {
-        CSendLog log(path);
+        SendLog log(path);
         log.Attempt("ann@x.test\x1b[2J\x1b]0;owned\x07", 1, 1, false,
                     "550 \x1b[31mno\r\n2026-12-22 23:59:01 +0000\tend\tsent=9");
         log.MergeErrorsAgain("cy@x.test", 49, "Wrong field name, at position 7 (Town).");
@@ -101,7 +101,7 @@ TEST(SendLog, ALinkOrAnotherUsersFileIsRefusedNotFollowed) {
     for (const std::string& to : {target, dangling}) {
         ::unlink(path.c_str());
         ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0);
-        CSendLog log(path);
+        SendLog log(path);
         log.RunStarted("list.bvl", 1, "relay.test");
         log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
         EXPECT_TRUE(log.failed());
@@ -117,7 +117,7 @@ TEST(SendLog, ALinkOrAnotherUsersFileIsRefusedNotFollowed) {
     ::unlink(path.c_str());
     ASSERT_TRUE(WriteFileBytes(path, "theirs\n"));
     ASSERT_EQ(::chown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
-    CSendLog log(path);
+    SendLog log(path);
     log.RunStarted("list.bvl", 1, "relay.test");
     EXPECT_NE(log.TakeWarning().find("(it belongs to another user)"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(path), "theirs\n");

@@ -91,7 +91,7 @@ TEST(SendProgress, WhileTheRunWaitsForAnAnswerNoTimeRunsDownAndTheWaitCountsForN
     report.failed = 1;
     CountedAt(report, start + 2s); // 2 s a record, 3 left: 6 s
     {
-        CSendWaitScope waiting(&report); // the send exception question, say
+        SendWaitScope waiting(&report); // the send exception question, say
         const SendProgress p = ProgressOf(report, start + 50s);
         EXPECT_TRUE(p.walking);
         EXPECT_TRUE(p.waiting);
@@ -113,7 +113,7 @@ TEST(SendProgress, WhileTheRunWaitsForAnAnswerNoTimeRunsDownAndTheWaitCountsForN
 }
 
 TEST(SendProgress, CountsTheRecordsASendWalks) {
-    CRecordList list;
+    RecordList list;
     list.SetLoadBuffer(
         {{"Ann;a@x.test", 1, 0}, {"Bob;b@x.test", 0, 0}, {"", 1, 0}, {"Cy;c@x.test", 1, 1}});
     list.TransferLoadedRecords();
@@ -121,21 +121,21 @@ TEST(SendProgress, CountsTheRecordsASendWalks) {
 }
 
 TEST(SendPace, SpacesDeliveryStartsEvenly) {
-    EXPECT_EQ(CSendPace(0).spacing(), Clock::duration::zero());
-    EXPECT_EQ(CSendPace(-5).spacing(), Clock::duration::zero());
-    EXPECT_EQ(CSendPace(120).spacing(), 500ms);
-    EXPECT_EQ(CSendPace(1).spacing(), 60s);
-    EXPECT_EQ(CSendPace(7).spacing(), std::chrono::duration_cast<Clock::duration>(60s) / 7);
+    EXPECT_EQ(SendPace(0).spacing(), Clock::duration::zero());
+    EXPECT_EQ(SendPace(-5).spacing(), Clock::duration::zero());
+    EXPECT_EQ(SendPace(120).spacing(), 500ms);
+    EXPECT_EQ(SendPace(1).spacing(), 60s);
+    EXPECT_EQ(SendPace(7).spacing(), std::chrono::duration_cast<Clock::duration>(60s) / 7);
 
     const Clock::time_point t0 = Clock::now();
-    CSendPace pace(120);
+    SendPace pace(120);
     EXPECT_EQ(pace.DelayAt(t0), Clock::duration::zero()); // the first never waits
     pace.Started(t0);
     EXPECT_EQ(pace.DelayAt(t0 + 100ms), 400ms);
     EXPECT_EQ(pace.DelayAt(t0 + 500ms), Clock::duration::zero());
     EXPECT_EQ(pace.DelayAt(t0 + 2s), Clock::duration::zero()); // a slow delivery gains nothing
 
-    CSendPace unlimited(0);
+    SendPace unlimited(0);
     unlimited.Started(t0);
     EXPECT_EQ(unlimited.DelayAt(t0), Clock::duration::zero());
 }
@@ -144,7 +144,7 @@ TEST(SendPace, NoSixtySecondWindowHoldsMoreStartsThanTheRate) {
     // Each start as early as the pace lets it, after deliveries of varying length; then every
     // window of 60 s that begins at a start (the fullest ones do) is counted, both ends included.
     for (const int rate : {1, 2, 7, 60, 120}) {
-        CSendPace pace(rate);
+        SendPace pace(rate);
         std::vector<Clock::time_point> starts;
         Clock::time_point now = Clock::now();
         for (int i = 0; i < 3 * rate + 3; ++i) {
@@ -161,12 +161,12 @@ TEST(SendPace, NoSixtySecondWindowHoldsMoreStartsThanTheRate) {
         }
         // And no slower than a minute and the margin for each rate starts.
         EXPECT_LE(starts.back() - starts.front(),
-                  (60s + CSendPace::kWindowMargin) * (static_cast<int>(starts.size()) / rate + 1));
+                  (60s + SendPace::kWindowMargin) * (static_cast<int>(starts.size()) / rate + 1));
     }
 }
 
 TEST(SendPace, AnAbortEndsTheWaitAtOnce) {
-    CSendPace pace(1); // a minute between deliveries
+    SendPace pace(1); // a minute between deliveries
     std::atomic<int> sending{1};
     EXPECT_TRUE(pace.WaitForTurn(&sending)); // the first delivery
     std::thread abort([&] {

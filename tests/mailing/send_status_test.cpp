@@ -28,7 +28,7 @@ TEST(SendStatus, TheMostRecentAttemptToEachAddressWins) {
     EXPECT_EQ(path, dir.filePath("list.bvl.status").toStdString());
     EXPECT_TRUE(ReadSendStatus(path)->empty()); // nothing sent yet
     {
-        CSendStatusFile status(path);
+        SendStatusFile status(path);
         status.Record("ann@x.test", SmtpResult::failure(SmtpPhase::Connect, 0, {}, {}));
         status.Record("ann@x.test", SmtpResult::success(250, "250 2.0.0 Ok: queued"));
         status.Record("cy@x.test",
@@ -39,7 +39,7 @@ TEST(SendStatus, TheMostRecentAttemptToEachAddressWins) {
     }
     {
         // A second run appends to the same file.
-        CSendStatusFile status(path);
+        SendStatusFile status(path);
         status.Record("bob@x.test", SmtpResult::failure(SmtpPhase::Secure, 0, {},
                                                         "the certificate failed verification"));
     }
@@ -68,7 +68,7 @@ TEST(SendStatus, ALinkAtItsNameIsNeitherWrittenThroughNorRead) {
     Write(target, "Brevolin send status 1\nsent\tx@x.test\t250\n");
     const std::string path = SendStatusPath(dir.filePath("list.bvl").toStdString());
     ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(path)));
-    CSendStatusFile status(path);
+    SendStatusFile status(path);
     status.Record("ann@x.test", SmtpResult::success(250, "250 Ok"));
     EXPECT_TRUE(status.failed());
     EXPECT_EQ(Read(target), "Brevolin send status 1\nsent\tx@x.test\t250\n");
@@ -80,7 +80,7 @@ TEST(SendStatus, ALinkAtItsNameIsNeitherWrittenThroughNorRead) {
 TEST(SendStatus, ExportPutsStatusAndReasonUnderTheirHeadings) {
     const SendStatusTable table = {{"ann@x.test", {true, "250 Ok"}},
                                    {"cy@x.test", {false, "550 no, \"never\""}}};
-    CRecordList list;
+    RecordList list;
     Fill(list, {{"Ann;ann@x.test;Graz", 0, 1},
                 {"Bob;bob@x.test", 0, 1}, // marked by a run before the file was kept
                 {"Cy;c y@x.test", 1, 0},

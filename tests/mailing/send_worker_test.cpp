@@ -83,8 +83,8 @@ protected:
 
     ScopedConfigDir config;
     MessageBoxRecorder boxes;
-    CRecordList records;
-    CRecordListTarget recordTarget{records};
+    RecordList records;
+    RecordListTarget recordTarget{records};
     std::vector<std::string> statusTexts;
     std::function<void(const std::string&)> onStatus;
     MessageTarget status{[this](UINT msg, WPARAM, LPARAM l) -> LRESULT {
@@ -423,7 +423,8 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
 
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
     std::vector<std::string> delivered;
-    job->deliver = [&](const std::string& to, const std::string& subject, const std::string&) {
+    job->deliver = [&](const std::string& to, const std::string& subject, const std::string&,
+                       const MessageExtras&) {
         delivered.push_back(to + " " + subject);
         SmtpResult refused = SmtpResult::failure(SmtpPhase::Envelope, 450, "450 later");
         refused.recipientDependent = true;
@@ -454,14 +455,18 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     WriteProfileInt(profile::RetryCount, 5);
     WriteProfileInt(profile::MessagesPerMinute, 60);
     WriteProfileString(profile::LogFileName, "/var/log/brevolin.log");
+    EXPECT_EQ(BuildSendJob({}, merge, {})->messagesPerConnection, 100);
+    WriteProfileInt(profile::MessagesPerConnection, 1);
     std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge, {});
     EXPECT_EQ(fromProfile->messagesPerMinute, 60);
+    EXPECT_EQ(fromProfile->messagesPerConnection, 1);
     EXPECT_EQ(fromProfile->logPath, "/var/log/brevolin.log");
-    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, {}, nullptr, {7, 1, 30, ""});
+    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, {}, nullptr, {7, 1, 30, "", 20});
     EXPECT_EQ(given->retryCount, 7);
     EXPECT_EQ(given->sleepTime, 1);
     EXPECT_EQ(given->messagesPerMinute, 30);
     EXPECT_EQ(given->logPath, "");
+    EXPECT_EQ(given->messagesPerConnection, 20);
     EXPECT_EQ(*given->sending, 1);
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
     EXPECT_EQ(GetProfileInt(profile::SleepTime), 0);
@@ -639,7 +644,8 @@ TEST_F(SendWorkerTest, EachMergeErrorIsShownOncePerRunAndItsRepeatsAreCounted) {
     job->body = body;
     job->logPath = config.path() + "/send.log";
     std::vector<std::string> bodies;
-    job->deliver = [&](const std::string&, const std::string&, const std::string& text) {
+    job->deliver = [&](const std::string&, const std::string&, const std::string& text,
+                       const MessageExtras&) {
         bodies.push_back(text);
         return SmtpResult::success(250, "250 ok");
     };
@@ -671,7 +677,8 @@ TEST_F(SendWorkerTest, AHostThatStopsTheRunGivesItsReasonAsTheLastWord) {
     setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
     auto job = makeJob();
     int deliveries = 0;
-    job->deliver = [&](const std::string&, const std::string&, const std::string&) {
+    job->deliver = [&](const std::string&, const std::string&, const std::string&,
+                       const MessageExtras&) {
         ++deliveries;
         return SmtpResult::success(250, "250 ok");
     };

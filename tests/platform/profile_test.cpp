@@ -21,6 +21,7 @@ TEST(Profile, EverySettingHasItsSectionEntryAndDefault) {
         {profile::ExceptionDialogTimeout, "Send Options", "Exception Dialog Timeout", 10},
         {profile::ExceptionDialogTimeoutForDialog, "Send Options", "Exception Dialog Timeout", 0},
         {profile::MessagesPerMinute, "Send Options", "Messages per minute", 0},
+        {profile::MessagesPerConnection, "Send Options", "Messages per connection", 100},
         {profile::CharsPerLine, "Formatting", "CharsPerLine", 60},
         {profile::IsToolTipsActive, "Custom", "IsToolTipsActive", 1},
         {profile::MailMutexTimeout, "MailMutex", "Timeout", 30000},

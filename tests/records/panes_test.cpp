@@ -149,9 +149,9 @@ PanesTest::Shown PanesTest::previewRecord(int row) {
         auto text = [&](int id) {
             return dlg->findChild<QLabel*>(QStringLiteral("IDC_%1").arg(id))->text().toStdString();
         };
-        shown.subject = text(CMessagePreviewDlg::IDC_SUBJECT);
-        shown.sender = text(CMessagePreviewDlg::IDC_SENDER);
-        shown.recipient = text(CMessagePreviewDlg::IDC_RECIPIENT);
+        shown.subject = text(IDC_MESSAGE_PREVIEW_SUBJECT);
+        shown.sender = text(IDC_MESSAGE_PREVIEW_SENDER);
+        shown.recipient = text(IDC_MESSAGE_PREVIEW_RECIPIENT);
         auto* body = dlg->findChild<QPlainTextEdit*>(QStringLiteral("IDC_1012"));
         shown.body = body->toPlainText().toStdString();
         shown.bodyFont = body->font();

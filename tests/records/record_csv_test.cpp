@@ -375,7 +375,7 @@ TEST(CsvImport, TheStatusNamesTheChoicesAndTheCodePage) {
 
 TEST(CsvImport, AppliedLikeImportRecords) {
     CsvImport csv = ParseCsvText("name,mail\nAnn,a@x.test\n", ";");
-    CRecordList list;
+    RecordList list;
     FillTexts(list, {"old"});
     list.GetRecord(0).m_active = 0;
     ApplyRecordsImport(list, csv.records);
@@ -396,7 +396,7 @@ protected:
                     {"Cy;c;y;z"},
                     {";;"}});
     }
-    CRecordList list;
+    RecordList list;
     Strings fieldItems = {"name", "", "mail", "note"};
 };
 
@@ -417,8 +417,8 @@ TEST_F(CsvExportTest, HeadingRowThenRecordsQuotedOnlyWhereNeeded) {
 }
 
 TEST_F(CsvExportTest, HeadingsWithASemicolonOrTabAreQuotedSoTheDialectReadsBack) {
-    EXPECT_EQ(ExportCsvText(CRecordList{}, {"a;b"}, ";", false).text, "\"a;b\"\r\n");
-    EXPECT_EQ(ExportCsvText(CRecordList{}, {"a\tb", "c"}, ";", false).text, "\"a\tb\",c\r\n");
+    EXPECT_EQ(ExportCsvText(RecordList{}, {"a;b"}, ";", false).text, "\"a;b\"\r\n");
+    EXPECT_EQ(ExportCsvText(RecordList{}, {"a\tb", "c"}, ";", false).text, "\"a\tb\",c\r\n");
 }
 
 // What the export writes, the import reads back: the same records (the empty one aside, which
@@ -440,7 +440,7 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameRecordsAndFields) {
         {";", {"only"}, {"x", "\"", ","}},
     };
     for (const Case& c : cases) {
-        CRecordList list;
+        RecordList list;
         FillTexts(list, c.records);
         const TextResult exported = ExportCsvText(list, c.fields, c.separator, false);
         ASSERT_TRUE(exported.ok());
@@ -448,7 +448,7 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameRecordsAndFields) {
         ASSERT_TRUE(csv.ok());
         EXPECT_EQ(csv.records.fieldItems, c.fields) << exported.text;
         EXPECT_EQ(csv.records.separator, c.separator) << exported.text;
-        CRecordList back;
+        RecordList back;
         ApplyRecordsImport(back, csv.records);
         EXPECT_EQ(Texts(back), c.records) << exported.text;
     }

@@ -26,9 +26,9 @@ std::optional<std::string> Next(HWND hwnd) {
 }
 
 TEST(RecordListTarget, WorkerWalksMarksAndDeactivatesThroughTheHandle) {
-    CRecordList list;
+    RecordList list;
     Fill(list, {{"a", 1, 0}, {"", 1, 0}, {"b", 0, 0}, {"c", 1, 0}, {"d", 1, 0}});
-    CRecordListTarget target(list);
+    RecordListTarget target(list);
     const HWND hwnd = target.hwnd();
 
     std::vector<std::string> seen;
@@ -57,9 +57,9 @@ TEST(RecordListTarget, WorkerWalksMarksAndDeactivatesThroughTheHandle) {
 }
 
 TEST(RecordListTarget, TheCallerKeepsItsCopyWhenTheRecordIsDeleted) {
-    CRecordList list;
+    RecordList list;
     FillTexts(list, {"ann;ann.mailbox", "bob;bob.mailbox"});
-    CRecordListTarget target(list);
+    RecordListTarget target(list);
     std::string text;
     ASSERT_EQ(SendMessage(target.hwnd(), WM_NEXT_RECORD, 0, reinterpret_cast<LPARAM>(&text)), 1);
     list.GetRecord(0).m_text = "edited";
@@ -72,9 +72,9 @@ TEST(RecordListTarget, TheCallerKeepsItsCopyWhenTheRecordIsDeleted) {
 }
 
 TEST(RecordListTarget, NullLParamMovesTheCursorWithoutCopying) {
-    CRecordList list;
+    RecordList list;
     FillTexts(list, {"a", "b"});
-    CRecordListTarget target(list);
+    RecordListTarget target(list);
     EXPECT_EQ(SendMessage(target.hwnd(), WM_NEXT_RECORD, 0, 0), 1);
     EXPECT_EQ(Next(target.hwnd()), "b");
     EXPECT_EQ(SendMessage(target.hwnd(), WM_NEXT_RECORD, 0, 0), 0);
@@ -85,9 +85,9 @@ TEST(RecordListTarget, NullLParamMovesTheCursorWithoutCopying) {
 }
 
 TEST(RecordListTarget, AnyNonZeroWParamOrLParamCounts) {
-    CRecordList list;
+    RecordList list;
     FillTexts(list, {"a"});
-    CRecordListTarget target(list);
+    RecordListTarget target(list);
     ASSERT_EQ(Next(target.hwnd()), "a");
     SendMessage(target.hwnd(), WM_SET_RECORD_STATE, 7, 9);
     SendMessage(target.hwnd(), WM_SET_RECORD_STATE, 0, 5);
@@ -95,11 +95,11 @@ TEST(RecordListTarget, AnyNonZeroWParamOrLParamCounts) {
 }
 
 TEST(RecordListTarget, AGoneHandleReportsNoRecordLeft) {
-    CRecordList list;
+    RecordList list;
     FillTexts(list, {"a"});
     HWND hwnd = 0;
     {
-        CRecordListTarget target(list);
+        RecordListTarget target(list);
         hwnd = target.hwnd();
     }
     EXPECT_EQ(Next(hwnd), std::nullopt);
@@ -114,8 +114,8 @@ namespace {
 // The destinations view's side of WM_PREVIEW_RECORD: the record is looked up again from its
 // ticket when the posted message is handled.
 struct PreviewHandler {
-    explicit PreviewHandler(CRecordList& l) : list(l) {}
-    CRecordList& list;
+    explicit PreviewHandler(RecordList& l) : list(l) {}
+    RecordList& list;
     std::vector<CRecordItem*> seen;
     MessageTarget target{[this](UINT msg, WPARAM, LPARAM ticket) -> LRESULT {
         if (msg == WM_PREVIEW_RECORD)
@@ -127,23 +127,23 @@ struct PreviewHandler {
 TEST(RecordTickets, ARecordDeletedBetweenPostingAndHandlingIsNeverTouched) {
     struct Case {
         const char* what;
-        std::function<void(CRecordList&)> deleteIt; // deletes record 1, "b"
+        std::function<void(RecordList&)> deleteIt; // deletes record 1, "b"
         bool othersStay;
     };
     const Case cases[] = {
-        {"DeleteRecord", [](CRecordList& l) { l.DeleteRecord(1); }, true},
-        {"DeleteSelectedRecords", [](CRecordList& l) { l.DeleteSelectedRecords({1}, 0); }, true},
+        {"DeleteRecord", [](RecordList& l) { l.DeleteRecord(1); }, true},
+        {"DeleteSelectedRecords", [](RecordList& l) { l.DeleteSelectedRecords({1}, 0); }, true},
         {"RemoveRecordsIf",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              l.RemoveRecordsIf([](const CRecordItem& r) { return r.m_text == "b"; });
          },
          true},
-        {"DeleteAllRecords", [](CRecordList& l) { l.DeleteAllRecords(); }, false},
-        {"ReplaceAllRecords", [](CRecordList& l) { l.ReplaceAllRecords({}); }, false},
+        {"DeleteAllRecords", [](RecordList& l) { l.DeleteAllRecords(); }, false},
+        {"ReplaceAllRecords", [](RecordList& l) { l.ReplaceAllRecords({}); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CRecordList list;
+        RecordList list;
         Fill(list, {{"a", 1, 0}, {"b", 1, 0}, {"c", 1, 0}});
         PreviewHandler view(list);
         const LPARAM doomed = list.TicketFor(list.GetRecordPtr(1));
@@ -169,8 +169,8 @@ TEST(RecordTickets, ARecordDeletedBetweenPostingAndHandlingIsNeverTouched) {
 }
 
 TEST(RecordTickets, ALiveRecordIsFoundOnceAndOnlyByItsOwnList) {
-    CRecordList list;
-    CRecordList other;
+    RecordList list;
+    RecordList other;
     Fill(list, {{"a", 1, 0}, {"b", 1, 0}});
     Fill(other, {{"x", 1, 0}});
     const LPARAM ticket = list.TicketFor(list.GetRecordPtr(1));
@@ -182,7 +182,7 @@ TEST(RecordTickets, ALiveRecordIsFoundOnceAndOnlyByItsOwnList) {
     EXPECT_EQ(list.TicketFor(other.GetRecordPtr(0)), 0); // not this list's record
     // Only the newest tickets are kept.
     const LPARAM oldest = list.TicketFor(list.GetRecordPtr(0));
-    for (std::size_t i = 0; i < CRecordList::kMaxTickets; ++i)
+    for (std::size_t i = 0; i < RecordList::kMaxTickets; ++i)
         list.TicketFor(list.GetRecordPtr(1));
     EXPECT_EQ(list.RecordForTicket(oldest), nullptr);
 }

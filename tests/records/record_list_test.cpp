@@ -14,7 +14,7 @@ protected:
     void SetUp() override { list.SetObserver(&observer); }
     void TearDown() override { EXPECT_TRUE(observer.ok) << "unbalanced or miscounted change"; }
 
-    CRecordList list;
+    RecordList list;
     CheckingObserver observer{list};
 };
 
@@ -28,45 +28,45 @@ TEST_F(RecordListTest, NewRecordsAreActiveAndUnmarked) {
 TEST_F(RecordListTest, EveryEmptyingOperationLeavesOnePlaceholder) {
     struct Case {
         const char* name;
-        std::function<void(CRecordList&)> run;
+        std::function<void(RecordList&)> run;
     };
     const Case cases[] = {
         {"delete all selected",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              l.DeleteSelectedRecords({0, 1, 2}, 1);
          }},
-        {"clear", [](CRecordList& l) { ClearRecords(l); }},
+        {"clear", [](RecordList& l) { ClearRecords(l); }},
         {"discard deactivated",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              SetAllActive(l, 0);
              DiscardDeactivated(l);
          }},
         {"discard blank",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              for (int i = 0; i < l.GetCount(); ++i)
                  l.GetRecord(i).m_text = " ; ";
              DiscardBlank(l, ";");
          }},
-        {"replace with nothing", [](CRecordList& l) { l.ReplaceAllRecords({}); }},
+        {"replace with nothing", [](RecordList& l) { l.ReplaceAllRecords({}); }},
         {"import of an empty file",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              RecordsImport import = ParseRecordsText("", ";", "(none)");
              ApplyRecordsImport(l, import);
          }},
         {"import of headings only",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              RecordsImport import = ParseRecordsText("Headings:x", ";", "(none)");
              ApplyRecordsImport(l, import);
          }},
         {"delete all, then transfer an empty buffer",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              l.DeleteAllRecords();
              l.SetLoadBuffer({});
              l.TransferLoadedRecords();
          }},
     };
     for (const Case& c : cases) {
-        CRecordList l;
+        RecordList l;
         CheckingObserver check(l);
         l.SetObserver(&check);
         Fill(l, {{"a", 1, 1}, {"b", 0, 0}, {"c", 1, 0}});
@@ -117,7 +117,7 @@ TEST_F(RecordListTest, DeleteSelectedKeepsTheCaretOnItsRecordOrTheNextOne) {
         {{0, 1, 2, 3, 4}, 2, {""}, 0},               // all gone: the placeholder
     };
     for (const Case& c : cases) {
-        CRecordList l;
+        RecordList l;
         FillTexts(l, {"a", "b", "c", "d", "e"});
         EXPECT_EQ(l.DeleteSelectedRecords(c.selected, c.caret), c.newCaret) << c.caret;
         EXPECT_EQ(Texts(l), c.left) << c.caret;

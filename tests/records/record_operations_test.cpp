@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<int> ActiveFlags(const CRecordList& list) {
+std::vector<int> ActiveFlags(const RecordList& list) {
     std::vector<int> flags;
     for (int i = 0; i < list.GetCount(); ++i)
         flags.push_back(list.GetRecord(i).m_active);
@@ -20,7 +20,7 @@ class RecordOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override { list.SetObserver(&observer); }
     void TearDown() override { EXPECT_TRUE(observer.ok); }
-    CRecordList list;
+    RecordList list;
     CheckingObserver observer{list};
 };
 
@@ -32,41 +32,41 @@ TEST(RecordFlagsTest, EveryWholeListOperationKeepsTheFlagsOfTheRecordsItKeeps) {
         {"b;b@x.org", 0, 1}, {"c;c@x.org", 0, 1}, {"a;a@x.org", 0, 1}, {"d;d@x.org", 1, 0}};
     struct Case {
         const char* name;
-        std::function<void(CRecordList&)> run;
+        std::function<void(RecordList&)> run;
         std::vector<RecordSpec> after;
     };
     const Case cases[] = {
         {"sort",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              SortRecords(l, {"name", "mail"}, "name", ";", false);
          },
          {{"a;a@x.org", 0, 1}, {"b;b@x.org", 0, 1}, {"c;c@x.org", 0, 1}, {"d;d@x.org", 1, 0}}},
         {"sort descending",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              SortRecords(l, {"name", "mail"}, "mail", ";", true);
          },
          {{"d;d@x.org", 1, 0}, {"c;c@x.org", 0, 1}, {"b;b@x.org", 0, 1}, {"a;a@x.org", 0, 1}}},
         {"deduplicate",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              DeactivateDuplicates(l, ";", {"name", "mail"}, "mail", true);
          },
          sent},
         {"discard deactivated",
-         [](CRecordList& l) { DiscardDeactivated(l); },
+         [](RecordList& l) { DiscardDeactivated(l); },
          {{"d;d@x.org", 1, 0}}},
-        {"discard blank", [](CRecordList& l) { DiscardBlank(l, ";"); }, sent},
+        {"discard blank", [](RecordList& l) { DiscardBlank(l, ";"); }, sent},
         {"invert",
-         [](CRecordList& l) { InvertAll(l); },
+         [](RecordList& l) { InvertAll(l); },
          {{"b;b@x.org", 1, 1}, {"c;c@x.org", 1, 1}, {"a;a@x.org", 1, 1}, {"d;d@x.org", 0, 0}}},
         {"activate all",
-         [](CRecordList& l) { SetAllActive(l, 1); },
+         [](RecordList& l) { SetAllActive(l, 1); },
          {{"b;b@x.org", 1, 1}, {"c;c@x.org", 1, 1}, {"a;a@x.org", 1, 1}, {"d;d@x.org", 1, 0}}},
         {"deactivate all",
-         [](CRecordList& l) { SetAllActive(l, 0); },
+         [](RecordList& l) { SetAllActive(l, 0); },
          {{"b;b@x.org", 0, 1}, {"c;c@x.org", 0, 1}, {"a;a@x.org", 0, 1}, {"d;d@x.org", 0, 0}}},
         // Loaded records join the list behind those already there, with their own flags.
         {"transfer loaded records",
-         [](CRecordList& l) {
+         [](RecordList& l) {
              l.SetLoadBuffer({CRecordItem("e;e@x.org", 0, 1)});
              l.TransferLoadedRecords();
          },
@@ -77,10 +77,10 @@ TEST(RecordFlagsTest, EveryWholeListOperationKeepsTheFlagsOfTheRecordsItKeeps) {
           {"e;e@x.org", 0, 1}}},
     };
     for (const Case& c : cases) {
-        CRecordList list;
+        RecordList list;
         Fill(list, sent);
         c.run(list);
-        CRecordList expected;
+        RecordList expected;
         Fill(expected, c.after);
         EXPECT_EQ(list.CopyRecords(), expected.CopyRecords()) << c.name;
     }
@@ -140,7 +140,7 @@ TEST(DuplicateAddressTest, AddressesCompareAsSendUsesThem) {
         {{"\"a@b\"@X.org", "\"a@b\"@x.ORG", "\"a@B\"@x.org"}, {1, 0, 1}},
     };
     for (const Case& c : cases) {
-        CRecordList list;
+        RecordList list;
         for (const std::string& address : c.addresses)
             list.AddRecord(std::make_unique<CRecordItem>("n;" + address, 1, 0));
         DeactivateDuplicates(list, ";", {"name", "mail"}, "mail", true);
@@ -189,7 +189,7 @@ TEST_F(RecordOperationsTest, SortExamples) {
          {"0123456789abcdef\xff;2", "0123456789abcdefZ;1", "0123456789abcdefZ;3"}},
     };
     for (const Case& c : cases) {
-        CRecordList l;
+        RecordList l;
         FillTexts(l, c.records);
         SortRecords(l, c.fields, c.sortField, c.separator, c.descending);
         EXPECT_EQ(Texts(l), c.sorted) << c.sortField << (c.descending ? " descending" : "");
@@ -206,23 +206,23 @@ TEST(RecordsOutsideAList, SortAndDiscardLeaveWhatTheListLeaves) {
         {{"b;2", 0, 1}, {" ; ", 1, 0}, {"a;1", 1, 1}, {"a;0", 0, 0}, {";", 0, 1}, {"c;", 1, 0}},
         {{"z;1", 1, 0}, {"y;1", 1, 1}, {"x;1", 0, 0}, {"w;0", 1, 1}, {"v;3", 1, 0}},
     };
-    using ListOp = std::function<int(CRecordList&)>;
+    using ListOp = std::function<int(RecordList&)>;
     using VectorOp = std::function<int(std::vector<CRecordItem>&)>;
     const std::vector<std::string> fields = {"name", "no"};
     const std::vector<std::tuple<const char*, ListOp, VectorOp>> operations = {
-        {"sort by no", [&](CRecordList& l) { return SortRecords(l, fields, "no", ";", false), 0; },
+        {"sort by no", [&](RecordList& l) { return SortRecords(l, fields, "no", ";", false), 0; },
          [&](std::vector<CRecordItem>& r) { return SortRecords(r, fields, "no", ";", false), 0; }},
         {"sort by name descending",
-         [&](CRecordList& l) { return SortRecords(l, fields, "name", ";", true), 0; },
+         [&](RecordList& l) { return SortRecords(l, fields, "name", ";", true), 0; },
          [&](std::vector<CRecordItem>& r) { return SortRecords(r, fields, "name", ";", true), 0; }},
-        {"discard blank", [](CRecordList& l) { return DiscardBlank(l, ";"); },
+        {"discard blank", [](RecordList& l) { return DiscardBlank(l, ";"); },
          [](std::vector<CRecordItem>& r) { return DiscardBlank(r, ";"); }},
-        {"discard deactivated", [](CRecordList& l) { return DiscardDeactivated(l); },
+        {"discard deactivated", [](RecordList& l) { return DiscardDeactivated(l); },
          [](std::vector<CRecordItem>& r) { return DiscardDeactivated(r); }},
     };
     for (const auto& records : inputs) {
         for (const auto& [name, listOp, vectorOp] : operations) {
-            CRecordList list;
+            RecordList list;
             list.SetLoadBuffer(records);
             list.TransferLoadedRecords();
             const int listCount = listOp(list);

@@ -12,32 +12,32 @@ struct RecordSpec {
     int marked = 0;
 };
 
-inline void Fill(CRecordList& list, const std::vector<RecordSpec>& records) {
+inline void Fill(RecordList& list, const std::vector<RecordSpec>& records) {
     for (const RecordSpec& r : records)
         list.AddRecord(std::make_unique<CRecordItem>(r.text, r.active, r.marked));
 }
 
-inline void FillTexts(CRecordList& list, const std::vector<std::string>& texts) {
+inline void FillTexts(RecordList& list, const std::vector<std::string>& texts) {
     for (const std::string& t : texts)
         list.AddRecord(std::make_unique<CRecordItem>(t, 1, 0));
 }
 
-inline std::vector<std::string> Texts(const CRecordList& list) {
+inline std::vector<std::string> Texts(const RecordList& list) {
     std::vector<std::string> texts;
     for (int i = 0; i < list.GetCount(); ++i)
         texts.push_back(list.GetRecord(i).m_text);
     return texts;
 }
 
-inline bool IsOnlyPlaceholder(const CRecordList& list) {
+inline bool IsOnlyPlaceholder(const RecordList& list) {
     return list.GetCount() == 1 && list.GetRecord(0) == CRecordItem{};
 }
 
 // Counts the modification requests and checks that every change comes in a matched pair with the
 // record count that the pair announces.
-class CheckingObserver : public CRecordListObserver {
+class CheckingObserver : public RecordListObserver {
 public:
-    explicit CheckingObserver(const CRecordList& list) : m_list(list) {}
+    explicit CheckingObserver(const RecordList& list) : m_list(list) {}
 
     void BeginInsertRecords(int first, int last) override {
         Begin();
@@ -75,7 +75,7 @@ private:
         ok = ok && m_open && (m_expected < 0 || m_expected == m_list.GetCount());
         m_open = false;
     }
-    const CRecordList& m_list;
+    const RecordList& m_list;
     bool m_open = false;
     int m_expected = -1;
 };

@@ -15,7 +15,7 @@ protected:
         options.emailField = "mail";
         options.fieldItems = {"name", "", "mail"};
     }
-    CRecordList list;
+    RecordList list;
     RecordsExportOptions options;
 };
 
@@ -36,7 +36,7 @@ TEST_F(RecordsExportTest, WithoutHeaderOnlyTheNonEmptyRecords) {
 TEST_F(RecordsExportTest, HeaderWithoutRecordsEndsAfterTheHeadings) {
     options.emailField = "(none)";
     options.exportSeparator = ";";
-    CRecordList empty;
+    RecordList empty;
     FillTexts(empty, {""});
     EXPECT_EQ(ExportRecordsText(empty, options).text,
               "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;");
@@ -56,7 +56,7 @@ TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAndOtherCharactersAlone) {
          "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n" + pound + ",a" + section + "b"},
     };
     for (const Case& c : cases) {
-        CRecordList l;
+        RecordList l;
         FillTexts(l, {c.record});
         options.separator = c.separator;
         options.exportSeparator = c.exportSeparator;
@@ -87,7 +87,7 @@ TEST_F(RecordsExportTest, ExportedFileImportsBack) {
     EXPECT_EQ(in.records,
               (std::vector<std::string>{"Smith,smith.mailbox", "Jo;nes,jones.mailbox"}));
 
-    CRecordList back;
+    RecordList back;
     FillTexts(back, {"old"});
     back.GetRecord(0).m_marked = 1;
     RecordsImport applied = in;
@@ -258,7 +258,7 @@ TEST(RecordsSeparatorTest, WhatTheExportTakesTheImportReadsBack) {
         {";;", IDS_SEPARATOR_REFUSED},
         {"\xc2\xa7", IDS_SEPARATOR_REFUSED},
     };
-    CRecordList list;
+    RecordList list;
     FillTexts(list, {"Ann;ann@x.org", "Bob, Jr.;bob@x.org|b"});
     RecordsExportOptions options;
     options.separator = ";";

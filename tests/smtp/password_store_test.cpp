@@ -53,23 +53,23 @@ TEST(LoginSettings, StoredBesideServerAndSenderAndReadBack) {
 
 TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
     ScopedConfigDir config;
-    CFilePasswordStore store;
+    FilePasswordStore store;
     const std::string account = PasswordAccount("ann", "smtp.example.test:587");
     EXPECT_FALSE(store.read(account));
-    EXPECT_EQ(store.write(account, "s3cret\twith tab\nand line"), CPasswordStore::Place::File);
-    EXPECT_EQ(store.write(PasswordAccount("bob", "other"), "b"), CPasswordStore::Place::File);
+    EXPECT_EQ(store.write(account, "s3cret\twith tab\nand line"), PasswordStore::Place::File);
+    EXPECT_EQ(store.write(PasswordAccount("bob", "other"), "b"), PasswordStore::Place::File);
     EXPECT_EQ(store.read(account), "s3cret\twith tab\nand line");
     EXPECT_EQ(store.read(PasswordAccount("bob", "other")), "b");
 
     struct stat info {};
-    ASSERT_EQ(::stat(CFilePasswordStore::path().c_str(), &info), 0);
+    ASSERT_EQ(::stat(FilePasswordStore::path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(CFilePasswordStore::path(), config.path() + "/Passwords");
+    EXPECT_EQ(FilePasswordStore::path(), config.path() + "/Passwords");
 
     // A file someone made readable to others is tightened before it is used.
-    ASSERT_EQ(::chmod(CFilePasswordStore::path().c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(FilePasswordStore::path().c_str(), 0644), 0);
     EXPECT_EQ(store.read(account), "s3cret\twith tab\nand line");
-    ASSERT_EQ(::stat(CFilePasswordStore::path().c_str(), &info), 0);
+    ASSERT_EQ(::stat(FilePasswordStore::path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     EXPECT_TRUE(store.remove(account));
@@ -88,9 +88,9 @@ TEST(PasswordStore, ReadingAPasswordKeepsTheProcessOutOfCoreDumps) {
     EXPECT_FALSE(SecretsKeptOutOfDumps());
     MailSettings settings("relay.test", "me@x.test");
     settings.userName = "ann";
-    CFilePasswordStore store;
+    FilePasswordStore store;
     ASSERT_EQ(store.write(PasswordAccount("ann", "relay.test"), "s3cret"),
-              CPasswordStore::Place::File);
+              PasswordStore::Place::File);
     EXPECT_TRUE(SecretsKeptOutOfDumps());
     ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
     EXPECT_EQ(StoredSmtpPassword(settings), "s3cret");

@@ -212,10 +212,10 @@ TEST_F(MergeTest, ARelativeFileIsTakenFromTheFileFolder) {
     tpl.Merge();
     EXPECT_EQ(tpl.GetResult(), "Ann's signature");
     EXPECT_TRUE(m_boxes.texts().empty());
-    EXPECT_EQ(CInsertFile::Resolve("a/b.txt", "/m"), "/m/a/b.txt");
-    EXPECT_EQ(CInsertFile::Resolve("a/b.txt", "/m/"), "/m/a/b.txt");
-    EXPECT_EQ(CInsertFile::Resolve("a/b.txt", ""), "a/b.txt");
-    EXPECT_EQ(CInsertFile::Resolve("/a/b.txt", "/m"), "/a/b.txt");
+    EXPECT_EQ(InsertFile::Resolve("a/b.txt", "/m"), "/m/a/b.txt");
+    EXPECT_EQ(InsertFile::Resolve("a/b.txt", "/m/"), "/m/a/b.txt");
+    EXPECT_EQ(InsertFile::Resolve("a/b.txt", ""), "a/b.txt");
+    EXPECT_EQ(InsertFile::Resolve("/a/b.txt", "/m"), "/a/b.txt");
 }
 
 TEST_F(MergeTest, ConditionalOnUnknownFieldReportsOncePerRecord) {

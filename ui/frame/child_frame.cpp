@@ -85,7 +85,7 @@ bool CChildFrame::OnCreateClient() {
     // smaller than the first-time message pane beside and above them.
     const QSize tools = m_pEditToolsView->formSize();
     const QSize fields = m_pDatabaseView->formSize();
-    const int bar = CSplitBar::kBarWidth;
+    const int bar = SplitBar::kBarWidth;
     const int rightNeed = std::max(tools.width(), fields.width());
     const int lowerNeed = fields.height();
     m_wndSplitter->SetSecondaryNeeds(rightNeed, lowerNeed);

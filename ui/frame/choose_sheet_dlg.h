@@ -14,10 +14,10 @@ inline constexpr int IDC_CHOOSE_SHEET_LIST = 1111;
 
 extern const DlgTemplate kChooseSheetTemplate;
 
-class CChooseSheetDlg : public QDialog {
+class ChooseSheetDlg : public QDialog {
     Q_OBJECT
 public:
-    CChooseSheetDlg(QWidget* parent, const std::vector<std::string>& sheets);
+    ChooseSheetDlg(QWidget* parent, const std::vector<std::string>& sheets);
 
     // The chosen sheet, from 0. Set when OK is pressed (or a name is double-clicked).
     int m_sheet = 0;

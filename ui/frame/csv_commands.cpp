@@ -76,7 +76,7 @@ void OnImportCsv(CChildFrame& frame) {
     // A spreadsheet with several sheets asks which one; nothing changes until it is read.
     size_t sheet = 0;
     if (kind->sheets.size() > 1) {
-        CChooseSheetDlg dlg(&frame, kind->sheets);
+        ChooseSheetDlg dlg(&frame, kind->sheets);
         if (RunModalDialog(dlg) != QDialog::Accepted)
             return;
         sheet = static_cast<size_t>(dlg.m_sheet);
@@ -103,7 +103,7 @@ void OnExportCsv(CChildFrame& frame) {
     CDestinationsView* destinations = frame.destinationsView();
     if (!destinations || !database)
         return;
-    CExportCsvDlg dlg(&frame);
+    ExportCsvDlg dlg(&frame);
     if (RunModalDialog(dlg) != QDialog::Accepted)
         return;
     destinations->UpdateData(true);

@@ -13,10 +13,10 @@ inline constexpr int IDC_EXPORT_CSV_STATUS = 1102;
 
 extern const DlgTemplate kExportCsvTemplate;
 
-class CExportCsvDlg : public QDialog {
+class ExportCsvDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CExportCsvDlg(QWidget* parent = nullptr);
+    explicit ExportCsvDlg(QWidget* parent = nullptr);
 
     // 1: only the active records; 0: every record. Set when OK is pressed.
     int m_activeOnly = 0;

@@ -39,7 +39,7 @@ public:
     std::string m_emailField;
     std::string m_fieldName;
     std::string m_separator;
-    const CRecordList* m_pRecords = nullptr;                // not owned
+    const RecordList* m_pRecords = nullptr;                 // not owned
     const std::vector<std::string>* m_pFieldList = nullptr; // not owned
 
     CSplitLB* header() const { return m_header; }

@@ -26,9 +26,9 @@ bool isWithin(const QWidget* w, const QWidget* ancestor) {
 
 } // namespace
 
-CChildFrameFindHost::CChildFrameFindHost(CChildFrame& frame) : m_frame(&frame) {}
+ChildFrameFindHost::ChildFrameFindHost(CChildFrame& frame) : m_frame(&frame) {}
 
-FindTexts CChildFrameFindHost::texts() {
+FindTexts ChildFrameFindHost::texts() {
     FindTexts texts;
     if (!m_frame || !m_frame->messageView() || !m_frame->destinationsView() ||
         !m_frame->databaseView())
@@ -49,7 +49,7 @@ FindTexts CChildFrameFindHost::texts() {
     return texts;
 }
 
-FindPosition CChildFrameFindHost::currentPosition() {
+FindPosition ChildFrameFindHost::currentPosition() {
     if (!m_frame || !m_frame->messageView())
         return {};
     // The widget of the mailing window that had the focus last, even while the sheet has it now.
@@ -76,7 +76,7 @@ FindPosition CChildFrameFindHost::currentPosition() {
     return {};
 }
 
-bool CChildFrameFindHost::isShown(const FindMatch& match) {
+bool ChildFrameFindHost::isShown(const FindMatch& match) {
     if (!m_frame || !m_frame->messageView())
         return false;
     CMessageView* message = m_frame->messageView();
@@ -110,7 +110,7 @@ bool CChildFrameFindHost::isShown(const FindMatch& match) {
     return false;
 }
 
-void CChildFrameFindHost::showMatch(const FindMatch& match) {
+void ChildFrameFindHost::showMatch(const FindMatch& match) {
     if (!m_frame || !m_frame->messageView())
         return;
     CMessageView* message = m_frame->messageView();
@@ -152,11 +152,11 @@ void CChildFrameFindHost::showMatch(const FindMatch& match) {
     }
 }
 
-QString CChildFrameFindHost::describeMatch(const FindMatch& match) {
+QString ChildFrameFindHost::describeMatch(const FindMatch& match) {
     if (match.at.part != FindPart::Records || !m_frame || !m_frame->destinationsView() ||
         !m_frame->databaseView() || !m_frame->document())
         return IFindReplaceHost::describeMatch(match);
-    const CRecordList& records = m_frame->destinationsView()->recordList().model();
+    const RecordList& records = m_frame->destinationsView()->recordList().model();
     if (match.at.item < 0 || match.at.item >= records.GetCount())
         return IFindReplaceHost::describeMatch(match);
     const std::string& separator = m_frame->databaseView()->separator();
@@ -175,7 +175,7 @@ QString CChildFrameFindHost::describeMatch(const FindMatch& match) {
                                    at.field + 1, name.c_str(), character));
 }
 
-void CChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
+void ChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
     if (!m_frame || !m_frame->messageView())
         return;
     CMessageView* message = m_frame->messageView();
@@ -207,7 +207,7 @@ void CChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
         doc->SetModifiedFlag();
 }
 
-void CChildFrameFindHost::showStatus(const QString& text) {
+void ChildFrameFindHost::showStatus(const QString& text) {
     if (CMainFrame* main = AfxGetMainWnd())
         main->SetMessageText(text);
 }

@@ -12,9 +12,9 @@
 
 class CChildFrame;
 
-class CChildFrameFindHost : public IFindReplaceHost {
+class ChildFrameFindHost : public IFindReplaceHost {
 public:
-    explicit CChildFrameFindHost(CChildFrame& frame);
+    explicit ChildFrameFindHost(CChildFrame& frame);
 
     FindTexts texts() override;
     FindPosition currentPosition() override;

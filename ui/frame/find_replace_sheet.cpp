@@ -98,7 +98,7 @@ QString NotFoundText(const QString& what) {
     return QStringLiteral("Cannot find \"%1\".").arg(what);
 }
 
-CFindReplacePage::CFindReplacePage(const DlgTemplate& t, QWidget* parent) : QWidget(parent) {
+FindReplacePage::FindReplacePage(const DlgTemplate& t, QWidget* parent) : QWidget(parent) {
     BuildDialog(this, t);
     setWindowTitle(QString::fromUtf8(t.caption));
     auto* box = DlgControl<QComboBox>(this, IDC_FIND_SCOPE);
@@ -106,45 +106,45 @@ CFindReplacePage::CFindReplacePage(const DlgTemplate& t, QWidget* parent) : QWid
         DlgAddString(box, QString::fromUtf8(s.text));
     box->setCurrentText(QStringLiteral("All"));
     connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this,
-            &CFindReplacePage::findNext);
+            &FindReplacePage::findNext);
     connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this,
-            &CFindReplacePage::closeSheet);
+            &FindReplacePage::closeSheet);
     if (auto* b = DlgControl<QPushButton>(this, IDC_REPLACE))
-        connect(b, &QPushButton::clicked, this, &CFindReplacePage::replace);
+        connect(b, &QPushButton::clicked, this, &FindReplacePage::replace);
     if (auto* b = DlgControl<QPushButton>(this, IDC_REPLACE_ALL))
-        connect(b, &QPushButton::clicked, this, &CFindReplacePage::replaceAll);
+        connect(b, &QPushButton::clicked, this, &FindReplacePage::replaceAll);
 }
 
-QString CFindReplacePage::findWhat() const {
+QString FindReplacePage::findWhat() const {
     return DlgControl<QLineEdit>(this, IDC_FIND_WHAT)->text();
 }
 
-void CFindReplacePage::setFindWhat(const QString& text) {
+void FindReplacePage::setFindWhat(const QString& text) {
     DlgControl<QLineEdit>(this, IDC_FIND_WHAT)->setText(text);
 }
 
-QString CFindReplacePage::replaceWith() const {
+QString FindReplacePage::replaceWith() const {
     auto* edit = DlgControl<QLineEdit>(this, IDC_REPLACE_WITH);
     return edit ? edit->text() : QString();
 }
 
-bool CFindReplacePage::matchCase() const {
+bool FindReplacePage::matchCase() const {
     return DlgControl<QCheckBox>(this, IDC_MATCH_CASE)->isChecked();
 }
 
-void CFindReplacePage::setMatchCase(bool on) {
+void FindReplacePage::setMatchCase(bool on) {
     DlgControl<QCheckBox>(this, IDC_MATCH_CASE)->setChecked(on);
 }
 
-QString CFindReplacePage::scopeText() const {
+QString FindReplacePage::scopeText() const {
     return DlgControl<QComboBox>(this, IDC_FIND_SCOPE)->currentText();
 }
 
-void CFindReplacePage::setScopeText(const QString& text) {
+void FindReplacePage::setScopeText(const QString& text) {
     DlgControl<QComboBox>(this, IDC_FIND_SCOPE)->setCurrentText(text);
 }
 
-FindScope CFindReplacePage::scope() const {
+FindScope FindReplacePage::scope() const {
     // The box can be typed into: a name typed in any case counts, anything else searches all.
     const QString typed = scopeText().trimmed();
     for (const ScopeName& s : kScopes) {
@@ -154,19 +154,19 @@ FindScope CFindReplacePage::scope() const {
     return FindScope::All;
 }
 
-bool CFindReplacePage::isReplacePage() const {
+bool FindReplacePage::isReplacePage() const {
     return DlgControl<QLineEdit>(this, IDC_REPLACE_WITH) != nullptr;
 }
 
-CFind::CFind(QWidget* parent) : CFindReplacePage(kFindPageTemplate, parent) {
+CFind::CFind(QWidget* parent) : FindReplacePage(kFindPageTemplate, parent) {
     setObjectName(QStringLiteral("FindPage"));
 }
 
-CReplace::CReplace(QWidget* parent) : CFindReplacePage(kReplacePageTemplate, parent) {
+CReplace::CReplace(QWidget* parent) : FindReplacePage(kReplacePageTemplate, parent) {
     setObjectName(QStringLiteral("ReplacePage"));
 }
 
-CFindReplaceSheet::CFindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent)
+FindReplaceSheet::FindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent)
     : QDialog(parent, DialogWindowFlags()), m_host(std::move(host)) {
     setObjectName(QStringLiteral("FindReplaceSheet"));
     setModal(false);
@@ -179,22 +179,22 @@ CFindReplaceSheet::CFindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWi
     // A property sheet keeps the size its pages give it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_tabs);
-    for (CFindReplacePage* page :
-         {static_cast<CFindReplacePage*>(m_find), static_cast<CFindReplacePage*>(m_replace)}) {
+    for (FindReplacePage* page :
+         {static_cast<FindReplacePage*>(m_find), static_cast<FindReplacePage*>(m_replace)}) {
         page->setMinimumSize(page->size());
-        connect(page, &CFindReplacePage::findNext, this, &CFindReplaceSheet::OnFindNext);
-        connect(page, &CFindReplacePage::replace, this, &CFindReplaceSheet::OnReplace);
-        connect(page, &CFindReplacePage::replaceAll, this, &CFindReplaceSheet::OnReplaceAll);
-        connect(page, &CFindReplacePage::closeSheet, this, &QDialog::close);
+        connect(page, &FindReplacePage::findNext, this, &FindReplaceSheet::OnFindNext);
+        connect(page, &FindReplacePage::replace, this, &FindReplaceSheet::OnReplace);
+        connect(page, &FindReplacePage::replaceAll, this, &FindReplaceSheet::OnReplaceAll);
+        connect(page, &FindReplacePage::closeSheet, this, &QDialog::close);
     }
     setReplaceFirst(false);
-    connect(m_tabs, &QTabWidget::currentChanged, this, &CFindReplaceSheet::syncPages);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &FindReplaceSheet::syncPages);
 }
 
-CFindReplaceSheet::~CFindReplaceSheet() = default;
+FindReplaceSheet::~FindReplaceSheet() = default;
 
-void CFindReplaceSheet::setReplaceFirst(bool replaceFirst) {
-    CFindReplacePage* from = currentPage();
+void FindReplaceSheet::setReplaceFirst(bool replaceFirst) {
+    FindReplacePage* from = currentPage();
     const QSignalBlocker block(m_tabs);
     m_tabs->clear();
     if (replaceFirst) {
@@ -215,15 +215,15 @@ void CFindReplaceSheet::setReplaceFirst(bool replaceFirst) {
     DlgControl<QLineEdit>(currentPage(), IDC_FIND_WHAT)->setFocus();
 }
 
-CFindReplacePage* CFindReplaceSheet::currentPage() const {
-    return qobject_cast<CFindReplacePage*>(m_tabs->currentWidget());
+FindReplacePage* FindReplaceSheet::currentPage() const {
+    return qobject_cast<FindReplacePage*>(m_tabs->currentWidget());
 }
 
-void CFindReplaceSheet::syncPages(int shown) {
+void FindReplaceSheet::syncPages(int shown) {
     // Both pages speak of one search: the page shown takes over what the other one held.
-    auto* now = qobject_cast<CFindReplacePage*>(m_tabs->widget(shown));
-    CFindReplacePage* other = now == m_find ? static_cast<CFindReplacePage*>(m_replace)
-                                            : static_cast<CFindReplacePage*>(m_find);
+    auto* now = qobject_cast<FindReplacePage*>(m_tabs->widget(shown));
+    FindReplacePage* other = now == m_find ? static_cast<FindReplacePage*>(m_replace)
+                                           : static_cast<FindReplacePage*>(m_find);
     if (!now)
         return;
     now->setFindWhat(other->findWhat());
@@ -231,19 +231,19 @@ void CFindReplaceSheet::syncPages(int shown) {
     now->setScopeText(other->scopeText());
 }
 
-FindOptions CFindReplaceSheet::options() const {
-    const CFindReplacePage* page = currentPage();
+FindOptions FindReplaceSheet::options() const {
+    const FindReplacePage* page = currentPage();
     return FindOptions{CoreFromQt(page->findWhat()), page->matchCase(), page->scope()};
 }
 
-FindPosition CFindReplaceSheet::searchStart(const FindTexts& texts, const FindOptions& options) {
+FindPosition FindReplaceSheet::searchStart(const FindTexts& texts, const FindOptions& options) {
     if (m_lastMatch && m_host->isShown(*m_lastMatch) && IsMatch(texts, options, *m_lastMatch))
         return m_lastMatch->end();
     m_lastMatch.reset();
     return m_host->currentPosition();
 }
 
-void CFindReplaceSheet::showFound(const FindResult& result) {
+void FindReplaceSheet::showFound(const FindResult& result) {
     m_lastMatch = result.match;
     if (!result.match)
         return;
@@ -251,13 +251,13 @@ void CFindReplaceSheet::showFound(const FindResult& result) {
     m_host->showStatus(FoundStatusText(m_host->describeMatch(*result.match), result.wrapped));
 }
 
-void CFindReplaceSheet::notFound(const QString& what) {
+void FindReplaceSheet::notFound(const QString& what) {
     m_lastMatch.reset();
     m_host->showStatus(NotFoundText(what));
     ShowBox(CoreFromQt(NotFoundText(what)), MB_OK | MB_ICONINFORMATION);
 }
 
-void CFindReplaceSheet::OnFindNext() {
+void FindReplaceSheet::OnFindNext() {
     const FindOptions opts = options();
     if (opts.what.empty())
         return;
@@ -270,7 +270,7 @@ void CFindReplaceSheet::OnFindNext() {
     showFound(result);
 }
 
-void CFindReplaceSheet::OnReplace() {
+void FindReplaceSheet::OnReplace() {
     const FindOptions opts = options();
     if (opts.what.empty())
         return;
@@ -300,7 +300,7 @@ void CFindReplaceSheet::OnReplace() {
     showFound(result.next);
 }
 
-void CFindReplaceSheet::OnReplaceAll() {
+void FindReplaceSheet::OnReplaceAll() {
     const FindOptions opts = options();
     if (opts.what.empty())
         return;

@@ -52,10 +52,10 @@ public:
 };
 
 // A page of the sheet; the Replace page has the replacement edit and two more buttons.
-class CFindReplacePage : public QWidget {
+class FindReplacePage : public QWidget {
     Q_OBJECT
 public:
-    CFindReplacePage(const DlgTemplate& t, QWidget* parent);
+    FindReplacePage(const DlgTemplate& t, QWidget* parent);
 
     QString findWhat() const;
     void setFindWhat(const QString& text);
@@ -74,24 +74,24 @@ signals:
     void closeSheet();
 };
 
-class CFind : public CFindReplacePage {
+class CFind : public FindReplacePage {
     Q_OBJECT
 public:
     explicit CFind(QWidget* parent = nullptr);
 };
 
-class CReplace : public CFindReplacePage {
+class CReplace : public FindReplacePage {
     Q_OBJECT
 public:
     explicit CReplace(QWidget* parent = nullptr);
 };
 
-class CFindReplaceSheet : public QDialog {
+class FindReplaceSheet : public QDialog {
     Q_OBJECT
 public:
     // The sheet owns its host.
-    CFindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent);
-    ~CFindReplaceSheet() override;
+    FindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent);
+    ~FindReplaceSheet() override;
 
     // Caption "Find/Replace" with the Find page first, or "Replace/Find" with the Replace page
     // first; the first page is shown.
@@ -99,7 +99,7 @@ public:
 
     CFind* findPage() const { return m_find; }
     CReplace* replacePage() const { return m_replace; }
-    CFindReplacePage* currentPage() const;
+    FindReplacePage* currentPage() const;
     QTabWidget* tabs() const { return m_tabs; }
 
     // The buttons' work, on the current page's settings.

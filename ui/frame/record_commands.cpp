@@ -227,9 +227,9 @@ namespace {
 void showFindReplace(CChildFrame& frame, bool replaceFirst) {
     if (!hasViews(frame))
         return;
-    auto* sheet = frame.findChild<CFindReplaceSheet*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* sheet = frame.findChild<FindReplaceSheet*>(QString(), Qt::FindDirectChildrenOnly);
     if (!sheet)
-        sheet = new CFindReplaceSheet(std::make_unique<CChildFrameFindHost>(frame), &frame);
+        sheet = new FindReplaceSheet(std::make_unique<ChildFrameFindHost>(frame), &frame);
     sheet->setReplaceFirst(replaceFirst);
     sheet->show();
     sheet->raise();

@@ -7,24 +7,24 @@
 
 #include <algorithm>
 
-CSplitBarHandle::CSplitBarHandle(Qt::Orientation orientation, QSplitter* parent)
+SplitBarHandle::SplitBarHandle(Qt::Orientation orientation, QSplitter* parent)
     : QSplitterHandle(orientation, parent) {
     setAttribute(Qt::WA_Hover);
 }
 
-void CSplitBarHandle::enterEvent(QEnterEvent* event) {
+void SplitBarHandle::enterEvent(QEnterEvent* event) {
     m_hot = true;
     update();
     QSplitterHandle::enterEvent(event);
 }
 
-void CSplitBarHandle::leaveEvent(QEvent* event) {
+void SplitBarHandle::leaveEvent(QEvent* event) {
     m_hot = false;
     update();
     QSplitterHandle::leaveEvent(event);
 }
 
-void CSplitBarHandle::paintEvent(QPaintEvent*) {
+void SplitBarHandle::paintEvent(QPaintEvent*) {
     // A raised strip across the whole length of the bar, a shade darker than the panes beside it
     // (light edge, face, dark edge), with a grip of raised dots in the middle. Under the pointer
     // the face takes the highlight colour.
@@ -61,25 +61,24 @@ void CSplitBarHandle::paintEvent(QPaintEvent*) {
     }
 }
 
-CSplitBar::CSplitBar(Qt::Orientation orientation, QWidget* parent)
-    : QSplitter(orientation, parent) {
+SplitBar::SplitBar(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent) {
     setHandleWidth(kBarWidth);
 }
 
-QSplitterHandle* CSplitBar::createHandle() {
-    return new CSplitBarHandle(orientation(), this);
+QSplitterHandle* SplitBar::createHandle() {
+    return new SplitBarHandle(orientation(), this);
 }
 
 CSplitterWnd::CSplitterWnd(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Splitter"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_rows = new CSplitBar(Qt::Vertical, this);
+    m_rows = new SplitBar(Qt::Vertical, this);
     m_rows->setObjectName(QStringLiteral("RowSplitter"));
     m_rows->setChildrenCollapsible(false);
     layout->addWidget(m_rows);
     for (int row = 0; row < 2; ++row) {
-        m_columns[row] = new CSplitBar(Qt::Horizontal, m_rows);
+        m_columns[row] = new SplitBar(Qt::Horizontal, m_rows);
         m_columns[row]->setObjectName(QStringLiteral("ColumnSplitter%1").arg(row));
         m_columns[row]->setChildrenCollapsible(false);
         m_rows->addWidget(m_columns[row]);

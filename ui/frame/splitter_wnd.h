@@ -12,10 +12,10 @@
 #include <QWidget>
 
 // One bar of the splitter.
-class CSplitBarHandle : public QSplitterHandle {
+class SplitBarHandle : public QSplitterHandle {
     Q_OBJECT
 public:
-    CSplitBarHandle(Qt::Orientation orientation, QSplitter* parent);
+    SplitBarHandle(Qt::Orientation orientation, QSplitter* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,12 +27,12 @@ private:
 };
 
 // A QSplitter whose bars are CSplitBarHandles.
-class CSplitBar : public QSplitter {
+class SplitBar : public QSplitter {
     Q_OBJECT
 public:
     // How thick a bar is, in pixels.
     static constexpr int kBarWidth = 7;
-    CSplitBar(Qt::Orientation orientation, QWidget* parent);
+    SplitBar(Qt::Orientation orientation, QWidget* parent);
 
 protected:
     QSplitterHandle* createHandle() override;

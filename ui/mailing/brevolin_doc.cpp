@@ -23,7 +23,6 @@
 #include "ui/shell/brevolin_app.h"
 #include "ui/shell/main_frame.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -86,12 +85,6 @@ void CBrevolinDoc::setMessageOptions(MessageOptions options) {
         return;
     m_messageOptions = std::move(options);
     SetModifiedFlag();
-}
-
-std::string CBrevolinDoc::mailingFolder() const {
-    if (m_pathName.isEmpty())
-        return QDir::currentPath().toStdString();
-    return QFileInfo(m_pathName).absolutePath().toStdString();
 }
 
 void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {

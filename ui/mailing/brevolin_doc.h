@@ -45,9 +45,6 @@ public:
     // What every message carries beyond subject and text (Message Options in the File menu).
     const MessageOptions& messageOptions() const { return m_messageOptions; }
     void setMessageOptions(MessageOptions options);
-    // The folder relative attachment paths are read from: the mailing file's, else the
-    // working folder.
-    std::string mailingFolder() const;
 
     void SetModifiedFlag(bool modified = true);
     bool IsModified() const { return m_modified; }

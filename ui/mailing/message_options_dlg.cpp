@@ -1,5 +1,6 @@
 #include "ui/mailing/message_options_dlg.h"
 
+#include "core/mailing/send_setup.h"
 #include "core/platform/message_box.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
@@ -37,8 +38,6 @@ constexpr DlgItem kItems[] = {
     {DlgKind::DefPushButton, IDOK, "OK", 142, 166, 50, 14},
     {DlgKind::PushButton, IDCANCEL, "Cancel", 203, 166, 50, 14},
 };
-
-constexpr int kFieldBoxes[] = {IDC_MO_ATTACHMENT_FIELD, IDC_MO_CC_FIELD, IDC_MO_BCC_FIELD};
 
 // The box's entries: "(none)" first, then the data fields; the chosen one is selected.
 void fillFieldBox(QComboBox* box, const std::vector<std::string>& fields,
@@ -128,7 +127,8 @@ void MessageOptionsDialog::accept() {
 }
 
 void OnMessageOptions(CBrevolinDoc& doc) {
-    MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(), doc.mailingFolder(),
+    MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(),
+                                MailingFolder(CoreFromQt(doc.pathName())),
                                 QApplication::activeWindow());
     if (RunModalDialog(dialog) == QDialog::Accepted)
         doc.setMessageOptions(dialog.options());

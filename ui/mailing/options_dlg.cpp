@@ -38,51 +38,54 @@ constexpr unsigned kLabel = DlgStyle::Right | DlgStyle::NoWrap;
 constexpr DlgItem kOptionsItems[] = {
     {DlgKind::GroupBox, IDC_STATIC, "Server options", 7, 4, 247, 44},
     {DlgKind::Static, IDC_STATIC, "&Mail Server (SMTP):", 13, 18, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_SERVER, nullptr, 89, 16, 158, 12},
+    {DlgKind::Edit, IDC_OPTIONS_SERVER, nullptr, 89, 16, 158, 12},
     {DlgKind::Static, IDC_STATIC, "Sender &address:", 13, 32, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_SENDER, nullptr, 89, 30, 158, 12},
+    {DlgKind::Edit, IDC_OPTIONS_SENDER, nullptr, 89, 30, 158, 12},
 
     {DlgKind::GroupBox, IDC_STATIC, "Send options", 7, 51, 120, 51},
     {DlgKind::Static, IDC_STATIC, "&Retry count:", 13, 67, 60, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_RETRY_COUNT, nullptr, 77, 65, 42, 12},
+    {DlgKind::Edit, IDC_OPTIONS_RETRY_COUNT, nullptr, 77, 65, 42, 12},
     {DlgKind::Static, IDC_STATIC, "Sleep &time (sec):", 13, 84, 60, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_SLEEP_TIME, nullptr, 77, 82, 42, 12},
+    {DlgKind::Edit, IDC_OPTIONS_SLEEP_TIME, nullptr, 77, 82, 42, 12},
 
     {DlgKind::GroupBox, IDC_STATIC, "Formatting", 134, 51, 120, 26},
-    {DlgKind::Edit, COptionsDlg::IDC_CHARS_PER_LINE, nullptr, 140, 62, 30, 12},
+    {DlgKind::Edit, IDC_OPTIONS_CHARS_PER_LINE, nullptr, 140, 62, 30, 12},
     {DlgKind::Static, IDC_STATIC, "chars per line", 174, 64, 74, 8, DlgStyle::NoWrap},
 
     {DlgKind::GroupBox, IDC_STATIC, "Custom", 134, 78, 120, 24},
-    {DlgKind::CheckBox, COptionsDlg::IDC_TOOLTIPS, "Enable tool tips", 140, 89, 108, 10},
+    {DlgKind::CheckBox, IDC_OPTIONS_TOOLTIPS, "Enable tool tips", 140, 89, 108, 10},
 
     {DlgKind::GroupBox, IDC_STATIC, "Exception dialog options", 7, 105, 247, 48},
     {DlgKind::Static, IDC_STATIC, "Default:", 13, 120, 40, 8, kLabel},
-    {DlgKind::DropList, COptionsDlg::IDC_DEFAULT, nullptr, 57, 118, 70, 50},
+    {DlgKind::DropList, IDC_OPTIONS_DEFAULT, nullptr, 57, 118, 70, 50},
     {DlgKind::Static, IDC_STATIC, "Timeout (sec):", 134, 120, 55, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_TIMEOUT, nullptr, 193, 118, 42, 12},
+    {DlgKind::Edit, IDC_OPTIONS_TIMEOUT, nullptr, 193, 118, 42, 12},
     {DlgKind::Static, IDC_STATIC, "Log file:", 13, 136, 40, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_LOGFILE, nullptr, 57, 134, 170, 12},
-    {DlgKind::PushButton, COptionsDlg::IDC_LOGFILE_BROWSE, "...", 231, 134, 16, 12},
+    {DlgKind::Edit, IDC_OPTIONS_LOGFILE, nullptr, 57, 134, 170, 12},
+    {DlgKind::PushButton, IDC_OPTIONS_LOGFILE_BROWSE, "...", 231, 134, 16, 12},
 
     {DlgKind::GroupBox, IDC_STATIC, "Security and login", 7, 156, 247, 100},
     {DlgKind::Static, IDC_STATIC, "S&ecurity:", 13, 171, 72, 8, kLabel},
-    {DlgKind::DropList, COptionsDlg::IDC_SECURITY, nullptr, 89, 169, 158, 50},
+    {DlgKind::DropList, IDC_OPTIONS_SECURITY, nullptr, 89, 169, 158, 50},
     {DlgKind::Static, IDC_STATIC, "&User name:", 13, 187, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_USER_NAME, nullptr, 89, 185, 158, 12},
+    {DlgKind::Edit, IDC_OPTIONS_USER_NAME, nullptr, 89, 185, 158, 12},
     {DlgKind::Static, IDC_STATIC, "&Password:", 13, 203, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_PASSWORD, nullptr, 89, 201, 158, 12, DlgStyle::Password},
+    {DlgKind::Edit, IDC_OPTIONS_PASSWORD, nullptr, 89, 201, 158, 12, DlgStyle::Password},
     {DlgKind::Static, IDC_STATIC, "&CA file:", 13, 219, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_CA_FILE, nullptr, 89, 217, 138, 12},
-    {DlgKind::PushButton, COptionsDlg::IDC_CA_FILE_BROWSE, "...", 231, 217, 16, 12},
-    {DlgKind::Static, COptionsDlg::IDC_PASSWORD_PLACE, nullptr, 13, 234, 234, 18},
+    {DlgKind::Edit, IDC_OPTIONS_CA_FILE, nullptr, 89, 217, 138, 12},
+    {DlgKind::PushButton, IDC_OPTIONS_CA_FILE_BROWSE, "...", 231, 217, 16, 12},
+    {DlgKind::Static, IDC_OPTIONS_PASSWORD_PLACE, nullptr, 13, 234, 234, 18},
 
-    {DlgKind::GroupBox, IDC_STATIC, "Pace limit", 7, 259, 247, 26},
+    {DlgKind::GroupBox, IDC_STATIC, "Pace limit", 7, 259, 247, 42},
     {DlgKind::Static, IDC_STATIC, "Messages &per minute:", 13, 272, 72, 8, kLabel},
-    {DlgKind::Edit, COptionsDlg::IDC_MESSAGES_PER_MINUTE, nullptr, 89, 270, 42, 12},
+    {DlgKind::Edit, IDC_OPTIONS_MESSAGES_PER_MINUTE, nullptr, 89, 270, 42, 12},
     {DlgKind::Static, IDC_STATIC, "(0 = no limit)", 135, 272, 100, 8, DlgStyle::NoWrap},
+    {DlgKind::Static, IDC_STATIC, "Messages per c&onnection:", 13, 288, 72, 8, kLabel},
+    {DlgKind::Edit, IDC_OPTIONS_MESSAGES_PER_CONNECTION, nullptr, 89, 286, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "(1 = a connection each)", 135, 288, 100, 8, DlgStyle::NoWrap},
 
-    {DlgKind::DefPushButton, IDOK, "OK", 73, 292, 50, 14},
-    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 292, 50, 14},
+    {DlgKind::DefPushButton, IDOK, "OK", 73, 308, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 308, 50, 14},
 };
 
 // The security list's items, in the order of kSecurityValues.
@@ -140,35 +143,36 @@ std::optional<unsigned> ParseUnsignedField(const std::string& text) {
     return static_cast<unsigned>(*value);
 }
 
-const DlgTemplate kOptionsDlg{132, "Options", 261, 313, kOptionsItems};
+const DlgTemplate kOptionsDlg{IDD_OPTIONS, "Options", 261, 329, kOptionsItems};
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kOptionsDlg);
-    if (auto* defaultList = DlgControl<QComboBox>(this, IDC_DEFAULT)) {
+    if (auto* defaultList = DlgControl<QComboBox>(this, IDC_OPTIONS_DEFAULT)) {
         defaultList->addItem(QStringLiteral("Yes (continue)"));
         defaultList->addItem(QStringLiteral("No (stop)"));
     }
-    if (auto* security = DlgControl<QComboBox>(this, IDC_SECURITY))
+    if (auto* security = DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY))
         for (const char* item : kSecurityItems)
             security->addItem(QString::fromLatin1(item));
-    edit(IDC_SERVER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
-    edit(IDC_SENDER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
-    edit(IDC_USER_NAME)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
-    edit(IDC_CA_FILE)->setMaxLength(static_cast<int>(kMailSettingPathBufferSize) - 1);
+    edit(IDC_OPTIONS_SERVER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    edit(IDC_OPTIONS_SENDER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    edit(IDC_OPTIONS_USER_NAME)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
+    edit(IDC_OPTIONS_CA_FILE)->setMaxLength(static_cast<int>(kMailSettingPathBufferSize) - 1);
     // The note names a file path: plain text, whatever it holds.
-    if (auto* place = DlgControl<QLabel>(this, IDC_PASSWORD_PLACE)) {
+    if (auto* place = DlgControl<QLabel>(this, IDC_OPTIONS_PASSWORD_PLACE)) {
         place->setTextFormat(Qt::PlainText);
         place->setWordWrap(true);
     }
     // A password typed here is in this process's memory from the first key on.
-    connect(edit(IDC_PASSWORD), &QLineEdit::textEdited, this, [] { KeepSecretsOutOfDumps(); });
-    if (auto* browseCa = qobject_cast<QPushButton*>(control(IDC_CA_FILE_BROWSE)))
+    connect(edit(IDC_OPTIONS_PASSWORD), &QLineEdit::textEdited, this,
+            [] { KeepSecretsOutOfDumps(); });
+    if (auto* browseCa = qobject_cast<QPushButton*>(control(IDC_OPTIONS_CA_FILE_BROWSE)))
         connect(browseCa, &QPushButton::clicked, this, &COptionsDlg::OnCaFileBrowse);
     if (auto* ok = qobject_cast<QPushButton*>(control(IDOK)))
         connect(ok, &QPushButton::clicked, this, &COptionsDlg::accept);
     if (auto* cancel = qobject_cast<QPushButton*>(control(IDCANCEL)))
         connect(cancel, &QPushButton::clicked, this, &COptionsDlg::reject);
-    if (auto* browse = qobject_cast<QPushButton*>(control(IDC_LOGFILE_BROWSE)))
+    if (auto* browse = qobject_cast<QPushButton*>(control(IDC_OPTIONS_LOGFILE_BROWSE)))
         connect(browse, &QPushButton::clicked, this, &COptionsDlg::OnLogFileBrowse);
 }
 
@@ -186,7 +190,7 @@ void COptionsDlg::OnInitDialog() {
     UpdateData(false);
     SetDialogIcon(this);
     // The first field takes the focus, as in a dialog whose initialisation keeps the default.
-    edit(IDC_SERVER)->setFocus();
+    edit(IDC_OPTIONS_SERVER)->setFocus();
 }
 
 int COptionsDlg::DoModal() {
@@ -195,33 +199,35 @@ int COptionsDlg::DoModal() {
 }
 
 bool COptionsDlg::UpdateData(bool saveAndValidate) {
-    auto* defaultList = DlgControl<QComboBox>(this, IDC_DEFAULT);
-    auto* toolTips = DlgControl<QCheckBox>(this, IDC_TOOLTIPS);
+    auto* defaultList = DlgControl<QComboBox>(this, IDC_OPTIONS_DEFAULT);
+    auto* toolTips = DlgControl<QCheckBox>(this, IDC_OPTIONS_TOOLTIPS);
     if (!saveAndValidate) {
-        edit(IDC_SERVER)->setText(QtFromCore(m_server));
-        edit(IDC_SENDER)->setText(QtFromCore(m_sender));
-        edit(IDC_SLEEP_TIME)->setText(QString::number(m_sleepTime));
-        edit(IDC_RETRY_COUNT)->setText(QString::number(m_retryCount));
+        edit(IDC_OPTIONS_SERVER)->setText(QtFromCore(m_server));
+        edit(IDC_OPTIONS_SENDER)->setText(QtFromCore(m_sender));
+        edit(IDC_OPTIONS_SLEEP_TIME)->setText(QString::number(m_sleepTime));
+        edit(IDC_OPTIONS_RETRY_COUNT)->setText(QString::number(m_retryCount));
         defaultList->setCurrentIndex(m_exceptionDefault);
-        edit(IDC_TIMEOUT)->setText(QString::number(m_exceptionTimeout));
-        edit(IDC_LOGFILE)->setText(QtFromCore(m_logFile));
-        edit(IDC_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
-        edit(IDC_MESSAGES_PER_MINUTE)->setText(QString::number(m_messagesPerMinute));
+        edit(IDC_OPTIONS_TIMEOUT)->setText(QString::number(m_exceptionTimeout));
+        edit(IDC_OPTIONS_LOGFILE)->setText(QtFromCore(m_logFile));
+        edit(IDC_OPTIONS_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
+        edit(IDC_OPTIONS_MESSAGES_PER_MINUTE)->setText(QString::number(m_messagesPerMinute));
+        edit(IDC_OPTIONS_MESSAGES_PER_CONNECTION)
+            ->setText(QString::number(m_messagesPerConnection));
         toolTips->setChecked(m_toolTips != 0);
-        DlgControl<QComboBox>(this, IDC_SECURITY)->setCurrentIndex(m_security);
-        edit(IDC_USER_NAME)->setText(QtFromCore(m_userName));
-        edit(IDC_PASSWORD)->setText(QtFromCore(m_password));
-        edit(IDC_PASSWORD)
+        DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->setCurrentIndex(m_security);
+        edit(IDC_OPTIONS_USER_NAME)->setText(QtFromCore(m_userName));
+        edit(IDC_OPTIONS_PASSWORD)->setText(QtFromCore(m_password));
+        edit(IDC_OPTIONS_PASSWORD)
             ->setPlaceholderText(
                 m_passwordKept ? QStringLiteral("(kept; type a new one to change it)") : QString());
-        edit(IDC_CA_FILE)->setText(QtFromCore(m_caFile));
-        if (auto* place = DlgControl<QLabel>(this, IDC_PASSWORD_PLACE))
+        edit(IDC_OPTIONS_CA_FILE)->setText(QtFromCore(m_caFile));
+        if (auto* place = DlgControl<QLabel>(this, IDC_OPTIONS_PASSWORD_PLACE))
             place->setText(
                 m_keyStoreRuns
                     ? QStringLiteral("The password is kept in the desktop's key store.")
                     : QStringLiteral("No key store runs on this desktop: the password is kept in "
                                      "the file %1, which only you can read.")
-                          .arg(QtFromCore(CFilePasswordStore::path())));
+                          .arg(QtFromCore(FilePasswordStore::path())));
         return true;
     }
 
@@ -238,45 +244,52 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
 
     // The mail settings are kept in buffers of a fixed size; a longer value would be refused
     // by every later read.
-    for (int id : {IDC_SERVER, IDC_SENDER})
+    for (int id : {IDC_OPTIONS_SERVER, IDC_OPTIONS_SENDER})
         if (CoreFromQt(edit(id)->text()).size() >= kMailSettingBufferSize)
             return refuse(id, kMailSettingTooLong);
     // The sender reaches MAIL FROM and the header: an address, with a name before it or not.
-    if (const std::string sender = CoreFromQt(edit(IDC_SENDER)->text()); !sender.empty())
+    if (const std::string sender = CoreFromQt(edit(IDC_OPTIONS_SENDER)->text()); !sender.empty())
         if (const Status checked = CheckSenderSetting(sender); !checked)
-            return refuse(IDC_SENDER, FormatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
-                                                   checked.error().c_str()));
-    if (CoreFromQt(edit(IDC_USER_NAME)->text()).size() >= kMailSettingBufferSize)
-        return refuse(IDC_USER_NAME, "The user name may hold at most 255 bytes.");
-    m_server = CoreFromQt(edit(IDC_SERVER)->text());
-    m_sender = CoreFromQt(edit(IDC_SENDER)->text());
-    const std::optional<long> sleepTime = ParseSignedField(number(IDC_SLEEP_TIME));
+            return refuse(IDC_OPTIONS_SENDER,
+                          FormatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
+                                       checked.error().c_str()));
+    if (CoreFromQt(edit(IDC_OPTIONS_USER_NAME)->text()).size() >= kMailSettingBufferSize)
+        return refuse(IDC_OPTIONS_USER_NAME, "The user name may hold at most 255 bytes.");
+    m_server = CoreFromQt(edit(IDC_OPTIONS_SERVER)->text());
+    m_sender = CoreFromQt(edit(IDC_OPTIONS_SENDER)->text());
+    const std::optional<long> sleepTime = ParseSignedField(number(IDC_OPTIONS_SLEEP_TIME));
     if (!sleepTime)
-        return refuse(IDC_SLEEP_TIME, "Please enter an integer.");
+        return refuse(IDC_OPTIONS_SLEEP_TIME, "Please enter an integer.");
     m_sleepTime = *sleepTime;
-    const std::optional<unsigned> retryCount = ParseUnsignedField(number(IDC_RETRY_COUNT));
+    const std::optional<unsigned> retryCount = ParseUnsignedField(number(IDC_OPTIONS_RETRY_COUNT));
     if (!retryCount)
-        return refuse(IDC_RETRY_COUNT, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_RETRY_COUNT, "Please enter a positive integer.");
     m_retryCount = *retryCount;
     m_exceptionDefault = defaultList->currentIndex();
-    const std::optional<unsigned> timeout = ParseUnsignedField(number(IDC_TIMEOUT));
+    const std::optional<unsigned> timeout = ParseUnsignedField(number(IDC_OPTIONS_TIMEOUT));
     if (!timeout)
-        return refuse(IDC_TIMEOUT, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_TIMEOUT, "Please enter a positive integer.");
     m_exceptionTimeout = *timeout;
-    m_logFile = CoreFromQt(edit(IDC_LOGFILE)->text());
-    const std::optional<unsigned> chars = ParseUnsignedField(number(IDC_CHARS_PER_LINE));
+    m_logFile = CoreFromQt(edit(IDC_OPTIONS_LOGFILE)->text());
+    const std::optional<unsigned> chars = ParseUnsignedField(number(IDC_OPTIONS_CHARS_PER_LINE));
     if (!chars)
-        return refuse(IDC_CHARS_PER_LINE, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_CHARS_PER_LINE, "Please enter a positive integer.");
     m_charsPerLine = *chars;
-    const std::optional<unsigned> rate = ParseUnsignedField(number(IDC_MESSAGES_PER_MINUTE));
+    const std::optional<unsigned> rate =
+        ParseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_MINUTE));
     if (!rate)
-        return refuse(IDC_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
     m_messagesPerMinute = *rate;
+    const std::optional<unsigned> perConnection =
+        ParseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_CONNECTION));
+    if (!perConnection)
+        return refuse(IDC_OPTIONS_MESSAGES_PER_CONNECTION, "Please enter a positive integer.");
+    m_messagesPerConnection = *perConnection;
     m_toolTips = toolTips->isChecked() ? 1 : 0;
-    m_security = DlgControl<QComboBox>(this, IDC_SECURITY)->currentIndex();
-    m_userName = CoreFromQt(edit(IDC_USER_NAME)->text());
-    m_password = CoreFromQt(edit(IDC_PASSWORD)->text());
-    m_caFile = CoreFromQt(edit(IDC_CA_FILE)->text());
+    m_security = DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->currentIndex();
+    m_userName = CoreFromQt(edit(IDC_OPTIONS_USER_NAME)->text());
+    m_password = CoreFromQt(edit(IDC_OPTIONS_PASSWORD)->text());
+    m_caFile = CoreFromQt(edit(IDC_OPTIONS_CA_FILE)->text());
     return true;
 }
 
@@ -300,7 +313,7 @@ void COptionsDlg::OnLogFileBrowse() {
         RememberFileFolder(dialog, FileFolder::LogFiles);
         const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         m_logFile = CoreFromQt(path);
-        edit(IDC_LOGFILE)->setText(path);
+        edit(IDC_OPTIONS_LOGFILE)->setText(path);
         UpdateData(true);
     }
 }
@@ -315,7 +328,7 @@ void COptionsDlg::OnCaFileBrowse() {
     PrepareFileDialog(dialog, FileFolder::CaFiles);
     if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         RememberFileFolder(dialog, FileFolder::CaFiles);
-        edit(IDC_CA_FILE)
+        edit(IDC_OPTIONS_CA_FILE)
             ->setText(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
     }
 }
@@ -332,15 +345,15 @@ int securityIndex(MailSecurity security) {
 // The password after OK: a new one is kept for the account; a kept one follows a changed user
 // name or server and goes with an emptied user name. False when the store refused it.
 bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std::string& server) {
-    CPasswordStore& store = PasswordStore();
+    PasswordStore& store = passwordStore();
     const std::string oldAccount = PasswordAccount(before.userName, before.server);
-    const std::string newAccount = PasswordAccount(dlg.m_userName, server);
-    if (dlg.m_userName.empty()) {
+    const std::string newAccount = PasswordAccount(dlg.userName(), server);
+    if (dlg.userName().empty()) {
         if (!before.userName.empty())
             store.remove(oldAccount);
         return true;
     }
-    std::string password = dlg.m_password;
+    std::string password = dlg.password();
     if (password.empty()) {
         if (newAccount == oldAccount || before.userName.empty())
             return true;
@@ -349,7 +362,7 @@ bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std
             return true;
         password = *kept;
     }
-    if (store.write(newAccount, password) == CPasswordStore::Place::Failed)
+    if (store.write(newAccount, password) == PasswordStore::Place::Failed)
         return false;
     if (newAccount != oldAccount && !before.userName.empty())
         store.remove(oldAccount);
@@ -361,56 +374,61 @@ bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std
 int RunOptionsDialog() {
     const MailSettings mail = CurrentMailSettings();
     COptionsDlg dlg;
-    dlg.m_server = mail.server;
-    dlg.m_sender = mail.sender;
-    dlg.m_security = securityIndex(mail.security);
-    dlg.m_userName = mail.userName;
-    dlg.m_caFile = mail.caFile;
-    dlg.m_keyStoreRuns = PasswordStore().keyStoreRuns();
-    dlg.m_passwordKept =
-        !mail.userName.empty() && PasswordStore().read(PasswordAccount(mail.userName, mail.server));
+    dlg.setServer(mail.server);
+    dlg.setSender(mail.sender);
+    dlg.setSecurity(securityIndex(mail.security));
+    dlg.setUserName(mail.userName);
+    dlg.setCaFile(mail.caFile);
+    dlg.setKeyStoreRuns(passwordStore().keyStoreRuns());
+    dlg.setPasswordKept(!mail.userName.empty() &&
+                        passwordStore().read(PasswordAccount(mail.userName, mail.server)));
 
-    dlg.m_retryCount = static_cast<unsigned>(GetProfileInt(profile::RetryCount));
-    dlg.m_sleepTime = GetProfileInt(profile::SleepTime);
-    dlg.m_exceptionDefault = GetProfileInt(profile::ExceptionDialogDefault);
-    dlg.m_exceptionTimeout = static_cast<unsigned>(GetProfileInt(profile::ExceptionDialogTimeout));
-    dlg.m_logFile = GetProfileString(profile::LogFileName);
-    dlg.m_charsPerLine = static_cast<unsigned>(GetCharsPerLine());
-    dlg.m_toolTips = GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0;
-    dlg.m_messagesPerMinute = static_cast<unsigned>(GetProfileInt(profile::MessagesPerMinute));
+    dlg.setRetryCount(static_cast<unsigned>(GetProfileInt(profile::RetryCount)));
+    dlg.setSleepTime(GetProfileInt(profile::SleepTime));
+    dlg.setExceptionDefault(GetProfileInt(profile::ExceptionDialogDefault));
+    dlg.setExceptionTimeout(static_cast<unsigned>(GetProfileInt(profile::ExceptionDialogTimeout)));
+    dlg.setLogFile(GetProfileString(profile::LogFileName));
+    dlg.setCharsPerLine(static_cast<unsigned>(GetCharsPerLine()));
+    dlg.setToolTips(GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0);
+    dlg.setMessagesPerMinute(static_cast<unsigned>(GetProfileInt(profile::MessagesPerMinute)));
+    dlg.setMessagesPerConnection(
+        static_cast<unsigned>(GetProfileInt(profile::MessagesPerConnection)));
 
     // Unchanged, so that every entry exists once the dialog has been opened (GetCharsPerLine has
     // written its own).
-    WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.m_retryCount));
-    WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.m_sleepTime));
-    WriteProfileInt(profile::ExceptionDialogDefault, dlg.m_exceptionDefault);
-    WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
-    WriteProfileString(profile::LogFileName, dlg.m_logFile);
-    WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
-    WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
+    WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount()));
+    WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime()));
+    WriteProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault());
+    WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.exceptionTimeout()));
+    WriteProfileString(profile::LogFileName, dlg.logFile());
+    WriteProfileInt(profile::IsToolTipsActive, dlg.toolTips());
+    WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute()));
+    WriteProfileInt(profile::MessagesPerConnection, static_cast<int>(dlg.messagesPerConnection()));
 
     const int result = dlg.DoModal();
     if (result == IDOK) {
         // A store that cannot be written leaves the settings as they were, and says so; Send
         // asks again.
-        MailSettings stored(dlg.m_server, dlg.m_sender);
+        MailSettings stored(dlg.server(), dlg.sender());
         stored.security =
-            kSecurityValues[dlg.m_security >= 0 && dlg.m_security < 3 ? dlg.m_security : 0];
-        stored.userName = dlg.m_userName;
-        stored.caFile = dlg.m_caFile;
+            kSecurityValues[dlg.security() >= 0 && dlg.security() < 3 ? dlg.security() : 0];
+        stored.userName = dlg.userName();
+        stored.caFile = dlg.caFile();
         if (const Status saved = SaveMailSettings(stored); !saved)
             ShowBox(saved.error(), MB_ICONEXCLAMATION);
-        if (!storePassword(mail, dlg, dlg.m_server))
+        if (!storePassword(mail, dlg, dlg.server()))
             ShowBox("The password could not be stored; it has to be typed again next time.",
                     MB_ICONEXCLAMATION);
-        WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.m_retryCount));
-        WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.m_sleepTime));
-        WriteProfileInt(profile::ExceptionDialogDefault, dlg.m_exceptionDefault);
-        WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.m_exceptionTimeout));
-        WriteProfileString(profile::LogFileName, dlg.m_logFile);
-        WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.m_charsPerLine));
-        WriteProfileInt(profile::IsToolTipsActive, dlg.m_toolTips);
-        WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.m_messagesPerMinute));
+        WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount()));
+        WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime()));
+        WriteProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault());
+        WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.exceptionTimeout()));
+        WriteProfileString(profile::LogFileName, dlg.logFile());
+        WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.charsPerLine()));
+        WriteProfileInt(profile::IsToolTipsActive, dlg.toolTips());
+        WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute()));
+        WriteProfileInt(profile::MessagesPerConnection,
+                        static_cast<int>(dlg.messagesPerConnection()));
     }
     ApplyToolTipSetting();
     return result;

@@ -51,7 +51,7 @@ struct RunningSend {
     // The lock, the journal and the end rule; goes before the host it wraps.
     std::unique_ptr<SendRun> run;
     // The progress bar and the count in the title while the run goes.
-    std::unique_ptr<CSendProgressView> progress;
+    std::unique_ptr<SendProgressView> progress;
     std::unique_ptr<QObject> ended;
 };
 
@@ -142,7 +142,7 @@ bool mailMutexFree() {
 // saves it meanwhile, the marks an interrupted send left in its journal, and this run's journal,
 // so that a run cut short loses no mark. The mailing is the window's, as it would be saved. False
 // after telling the user why nothing is sent.
-bool takeMailingFile(CBrevolinDoc& doc, CRecordList& records, RunningSend& send) {
+bool takeMailingFile(CBrevolinDoc& doc, RecordList& records, RunningSend& send) {
     send.path = CoreFromQt(doc.pathName());
     send.run = std::make_unique<SendRun>(send.path, true);
     BvlMailing mailing;
@@ -205,6 +205,15 @@ bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
                 MB_ICONEXCLAMATION);
         return false;
     }
+    if (!check.missingCommonAttachments.empty()) {
+        ShowBox(FormatMissingAttachments(check) + "\n" + LoadString(IDS_ATTACHMENTS_STOP_SEND),
+                MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!check.missingRecordAttachments.empty() &&
+        ShowBox(FormatMissingAttachments(check) + "\n" + LoadString(IDS_SEND_WITHOUT_RECORD_FILES),
+                MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return false;
     if (check.invalidRecords.empty())
         return true;
     const std::string list = FormatInvalidRecords(check, kShownInvalidRecords);
@@ -275,7 +284,8 @@ void OnSend(CBrevolinDoc& doc) {
                         GetCharsPerLine(),
                         MailingFolder(CoreFromQt(doc.pathName()))};
     // What can be found out without a server is told before the first message.
-    const SendCheck check = CheckSend(merge, destinations->recordList().model());
+    const SendCheck check =
+        CheckSend(merge, destinations->recordList().model(), doc.messageOptions());
     bool skipInvalid = false;
     if (!confirmCheckedSend(check, &skipInvalid))
         return;
@@ -294,6 +304,7 @@ void OnSend(CBrevolinDoc& doc) {
     // Sets the sending flag; the job copies the texts, the field names and the settings.
     std::unique_ptr<SendJob> job = send->run->buildJob(*send->host, list.model(), std::move(merge),
                                                        std::move(smtp), doc.sendingFlag(), {});
+    job->messageOptions = doc.messageOptions();
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
     job->activeRecords = CountSendableRecords(destinations->recordList().model());
     job->statusPath = SendStatusPath(send->path);
@@ -301,7 +312,7 @@ void OnSend(CBrevolinDoc& doc) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
     }
-    send->progress = std::make_unique<CSendProgressView>(doc, job->report);
+    send->progress = std::make_unique<SendProgressView>(doc, job->report);
 
     const CBrevolinDoc* key = &doc;
     send->ended = std::make_unique<QObject>();

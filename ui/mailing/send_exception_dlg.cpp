@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr int IDC_MESSAGE = 1012;
-constexpr int IDC_DEFAULT = 1009;
-constexpr int IDC_TIME_LEFT = 1008;
-constexpr int IDC_WHY = 1013;
-
 // Why the record failed stands under the address, in a band of its own: the rows below it move
 // down by its height.
 constexpr int kWhyHeight = 24;
@@ -28,29 +23,29 @@ constexpr int kWhyHeight = 24;
 constexpr DlgItem kSendExceptionItems[] = {
     {DlgKind::DefPushButton, IDOK, "Yes", 32, 85 + kWhyHeight, 50, 14},
     {DlgKind::PushButton, IDCANCEL, "No", 101, 85 + kWhyHeight, 50, 14},
-    {DlgKind::Static, IDC_MESSAGE, "Error while sending to '%s'.", 7, 15, 173, 28,
+    {DlgKind::Static, IDC_SEND_EXCEPTION_MESSAGE, "Error while sending to '%s'.", 7, 15, 173, 28,
      DlgStyle::Center},
-    {DlgKind::Static, IDC_WHY, "", 7, 43, 173, kWhyHeight, DlgStyle::Center},
+    {DlgKind::Static, IDC_SEND_EXCEPTION_WHY, "", 7, 43, 173, kWhyHeight, DlgStyle::Center},
     {DlgKind::Static, IDC_STATIC, "Continue?", 77, 45 + kWhyHeight, 33, 8, DlgStyle::Center},
     {DlgKind::Static, IDC_STATIC, "Default:", 63, 57 + kWhyHeight, 26, 10},
-    {DlgKind::Static, IDC_DEFAULT, "Static", 98, 57 + kWhyHeight, 69, 10},
+    {DlgKind::Static, IDC_SEND_EXCEPTION_DEFAULT, "Static", 98, 57 + kWhyHeight, 69, 10},
     {DlgKind::Static, IDC_STATIC, "Time left:", 58, 68 + kWhyHeight, 30, 8, DlgStyle::Right},
-    {DlgKind::Static, IDC_TIME_LEFT, "Static", 98, 68 + kWhyHeight, 69, 10},
+    {DlgKind::Static, IDC_SEND_EXCEPTION_TIME_LEFT, "Static", 98, 68 + kWhyHeight, 69, 10},
 };
 
 } // namespace
 
-const DlgTemplate kSendExceptionDlg{133, "Send Exception", 187, 106 + kWhyHeight,
+const DlgTemplate kSendExceptionDlg{IDD_SEND_EXCEPTION, "Send Exception", 187, 106 + kWhyHeight,
                                     kSendExceptionItems};
 
 CSendExceptionDlg::CSendExceptionDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kSendExceptionDlg);
     m_yes = DlgControl<QPushButton>(this, IDOK);
     m_no = DlgControl<QPushButton>(this, IDCANCEL);
-    m_message = DlgControl<QLabel>(this, IDC_MESSAGE);
-    m_whyLabel = DlgControl<QLabel>(this, IDC_WHY);
-    m_defaultLabel = DlgControl<QLabel>(this, IDC_DEFAULT);
-    m_timeLeftLabel = DlgControl<QLabel>(this, IDC_TIME_LEFT);
+    m_message = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_MESSAGE);
+    m_whyLabel = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_WHY);
+    m_defaultLabel = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_DEFAULT);
+    m_timeLeftLabel = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_TIME_LEFT);
 
     connect(m_yes, &QPushButton::clicked, this, &CSendExceptionDlg::accept);
     connect(m_no, &QPushButton::clicked, this, &CSendExceptionDlg::reject);

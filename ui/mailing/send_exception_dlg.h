@@ -14,6 +14,13 @@ class QPushButton;
 
 extern const DlgTemplate kSendExceptionDlg;
 
+// Template 133 and its control ids.
+inline constexpr int IDD_SEND_EXCEPTION = 133;
+inline constexpr int IDC_SEND_EXCEPTION_MESSAGE = 1012;
+inline constexpr int IDC_SEND_EXCEPTION_DEFAULT = 1009;
+inline constexpr int IDC_SEND_EXCEPTION_TIME_LEFT = 1008;
+inline constexpr int IDC_SEND_EXCEPTION_WHY = 1013;
+
 class CSendExceptionDlg : public QDialog {
     Q_OBJECT
 public:

@@ -21,21 +21,21 @@ CStatusBar* statusBar() {
 
 } // namespace
 
-CSendProgressView::CSendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report)
+SendProgressView::SendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report)
     : m_doc(&doc), m_report(std::move(report)) {
-    connect(&m_timer, &QTimer::timeout, this, &CSendProgressView::Update);
+    connect(&m_timer, &QTimer::timeout, this, &SendProgressView::Update);
     m_timer.start(250);
 }
 
-CSendProgressView::~CSendProgressView() {
+SendProgressView::~SendProgressView() {
     Finish();
 }
 
-QString CSendProgressView::SendingTitle(const QString& title, int done, int total) {
+QString SendProgressView::SendingTitle(const QString& title, int done, int total) {
     return QStringLiteral("%1 (%2 of %3)").arg(title).arg(done).arg(total);
 }
 
-void CSendProgressView::Update() {
+void SendProgressView::Update() {
     if (m_finished)
         return;
     // The run has ended; its summary box may still be up, but the figures are final.
@@ -60,7 +60,7 @@ void CSendProgressView::Update() {
         m_doc->frame()->setWindowTitle(SendingTitle(m_doc->title(), progress.done, progress.total));
 }
 
-void CSendProgressView::Finish() {
+void SendProgressView::Finish() {
     if (m_finished)
         return;
     m_finished = true;

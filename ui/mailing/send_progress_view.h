@@ -21,11 +21,11 @@
 
 class CBrevolinDoc;
 
-class CSendProgressView : public QObject {
+class SendProgressView : public QObject {
     Q_OBJECT
 public:
-    CSendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report);
-    ~CSendProgressView() override;
+    SendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report);
+    ~SendProgressView() override;
 
     // Shows the report as it stands now (the timer calls it a few times a second).
     void Update();

@@ -50,7 +50,7 @@ void showStatus(const std::string& text) {
 
 // The selected record, else the first active one that holds text, else the first.
 int chosenRecord(CRecordListBox& list) {
-    const CRecordList& records = list.model();
+    const RecordList& records = list.model();
     if (const int selected = list.GetCurSel(); selected >= 0 && selected < records.GetCount())
         return selected;
     for (int i = 0; i < records.GetCount(); ++i) {
@@ -99,11 +99,13 @@ void OnSendTest(CBrevolinDoc& doc) {
                                   doc.fieldList(),
                                   GetCharsPerLine(),
                                   MailingFolder(CoreFromQt(doc.pathName()))};
+    request.merge.formatted = doc.messageOptions().formatted;
+    request.options = doc.messageOptions();
     request.recordText = list.model().GetRecord(index).m_text;
     request.recordIndex = index;
-    const std::string recipient = CRecordMerger(request.merge).Recipient(request.recordText);
+    const std::string recipient = RecordMerger(request.merge).Recipient(request.recordText);
 
-    CSendTestDlg dlg(list.window(), index + 1, recipient, mail.sender);
+    SendTestDlg dlg(list.window(), index + 1, recipient, mail.sender);
     if (RunModalDialog(dlg) != QDialog::Accepted)
         return;
     request.address = dlg.m_address;

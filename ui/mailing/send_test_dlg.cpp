@@ -25,8 +25,8 @@ constexpr DlgItem kItems[] = {
 
 const DlgTemplate kSendTestTemplate{IDD_SEND_TEST, "Send Test Message", 220, 81, kItems};
 
-CSendTestDlg::CSendTestDlg(QWidget* parent, int record, const std::string& recipient,
-                           const std::string& address)
+SendTestDlg::SendTestDlg(QWidget* parent, int record, const std::string& recipient,
+                         const std::string& address)
     : QDialog(parent) {
     BuildDialog(this, kSendTestTemplate);
     // A static shows plain text: the recipient comes from the records.
@@ -39,7 +39,7 @@ CSendTestDlg::CSendTestDlg(QWidget* parent, int record, const std::string& recip
     connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CSendTestDlg::accept() {
+void SendTestDlg::accept() {
     m_address = CoreFromQt(DlgControl<QLineEdit>(this, IDC_SEND_TEST_ADDRESS)->text().trimmed());
     QDialog::accept();
 }

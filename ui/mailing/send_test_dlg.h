@@ -14,12 +14,12 @@ inline constexpr int IDC_SEND_TEST_ADDRESS = 1122;
 
 extern const DlgTemplate kSendTestTemplate;
 
-class CSendTestDlg : public QDialog {
+class SendTestDlg : public QDialog {
     Q_OBJECT
 public:
     // record: the record's number as the list shows it (from 1) and its recipient.
-    CSendTestDlg(QWidget* parent, int record, const std::string& recipient,
-                 const std::string& address);
+    SendTestDlg(QWidget* parent, int record, const std::string& recipient,
+                const std::string& address);
 
     // Set when Send is pressed.
     std::string m_address;

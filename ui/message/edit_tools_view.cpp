@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr int IDC_INSERT_FIELD = 1019;
-constexpr int IDC_INSERT_IF = 1027;
-constexpr int IDC_INSERT_FILE = 1074;
-constexpr int IDC_INSERT_PRE = 1022;
-
 constexpr DlgItem kEditToolsItems[] = {
     {DlgKind::PushButton, IDC_INSERT_FIELD, "<%FIELD%>", 7, 6, 67, 14},
     {DlgKind::PushButton, IDC_INSERT_IF, "<%IF%>", 7, 26, 67, 14},
@@ -43,7 +38,7 @@ constexpr ButtonTip kTips[] = {
 
 } // namespace
 
-const DlgTemplate kEditToolsForm{101, nullptr, 81, 86, kEditToolsItems, DlgFrame::Form};
+const DlgTemplate kEditToolsForm{IDD_EDIT_TOOLS, nullptr, 81, 86, kEditToolsItems, DlgFrame::Form};
 
 CEditToolsView::CEditToolsView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("EditToolsView"));

@@ -7,6 +7,13 @@
 
 class QPushButton;
 
+// Template 101 and its control ids.
+inline constexpr int IDD_EDIT_TOOLS = 101;
+inline constexpr int IDC_INSERT_FIELD = 1019;
+inline constexpr int IDC_INSERT_IF = 1027;
+inline constexpr int IDC_INSERT_FILE = 1074;
+inline constexpr int IDC_INSERT_PRE = 1022;
+
 class CEditToolsView : public CFormView {
     Q_OBJECT
 public:

@@ -12,6 +12,19 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+// Template 152 and its control ids.
+inline constexpr int IDD_CONDITIONAL_INSERT = 152;
+inline constexpr int IDC_CONDITIONAL_FIELD = 1049;
+inline constexpr int IDC_CONDITIONAL_OPERATOR = 1054;
+inline constexpr int IDC_CONDITIONAL_CONSTANT = 1055;
+inline constexpr int IDC_CONDITIONAL_FILE_PATH = 1056;
+inline constexpr int IDC_CONDITIONAL_BROWSE = 1057;
+inline constexpr int IDC_CONDITIONAL_RADIO_FIELD = 1060;
+inline constexpr int IDC_CONDITIONAL_RADIO_FILE = 1061;
+inline constexpr int IDC_CONDITIONAL_INSERTED_FIELD = 1062;
+inline constexpr int IDC_CONDITIONAL_TEXT = 1063;
+inline constexpr int IDC_CONDITIONAL_RADIO_TEXT = 1064;
+
 class CConditionalInsertDlg : public QDialog {
     Q_OBJECT
 public:

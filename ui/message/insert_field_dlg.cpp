@@ -9,18 +9,17 @@
 
 namespace {
 
-constexpr int IDC_FIELD = 1073;
-
 constexpr DlgItem kInsertFieldItems[] = {
     {DlgKind::Static, IDC_STATIC, "Field", 7, 7, 40, 8, DlgStyle::NoWrap},
-    {DlgKind::DropList, IDC_FIELD, nullptr, 7, 18, 110, 80, DlgStyle::Sort | DlgStyle::VScroll},
+    {DlgKind::DropList, IDC_INSERT_FIELD_NAME, nullptr, 7, 18, 110, 80,
+     DlgStyle::Sort | DlgStyle::VScroll},
     {DlgKind::DefPushButton, 1, "OK", 129, 7, 50, 14},
     {DlgKind::PushButton, 2, "Cancel", 129, 24, 50, 14},
 };
 
 } // namespace
 
-const DlgTemplate kInsertFieldDlg{164, "Insert Field", 186, 44, kInsertFieldItems};
+const DlgTemplate kInsertFieldDlg{IDD_INSERT_FIELD, "Insert Field", 186, 44, kInsertFieldItems};
 
 QString FieldToken(const QString& fieldName) {
     return QStringLiteral("<%") + QStringLiteral("FIELD_") + fieldName + QStringLiteral("%>");
@@ -28,7 +27,7 @@ QString FieldToken(const QString& fieldName) {
 
 CInsertFieldDlg::CInsertFieldDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kInsertFieldDlg);
-    m_fieldBox = DlgControl<QComboBox>(this, IDC_FIELD);
+    m_fieldBox = DlgControl<QComboBox>(this, IDC_INSERT_FIELD_NAME);
     for (const std::string& name : g_fieldNames)
         DlgAddString(m_fieldBox, QtFromCore(name));
     if (!g_fieldNames.empty()) {

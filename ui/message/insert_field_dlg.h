@@ -8,6 +8,10 @@
 
 class QComboBox;
 
+// Template 164 and its control ids.
+inline constexpr int IDD_INSERT_FIELD = 164;
+inline constexpr int IDC_INSERT_FIELD_NAME = 1073;
+
 class CInsertFieldDlg : public QDialog {
     Q_OBJECT
 public:

@@ -8,20 +8,17 @@
 
 namespace {
 
-constexpr int IDC_PATH = 1074;
-constexpr int IDC_BROWSE = 1008;
-
 constexpr DlgItem kInsertFileItems[] = {
     {DlgKind::Static, IDC_STATIC, "File", 7, 7, 40, 8, DlgStyle::NoWrap},
-    {DlgKind::Edit, IDC_PATH, nullptr, 7, 18, 160, 14},
-    {DlgKind::PushButton, IDC_BROWSE, "Browse...", 7, 37, 50, 14},
+    {DlgKind::Edit, IDC_INSERT_FILE_PATH, nullptr, 7, 18, 160, 14},
+    {DlgKind::PushButton, IDC_INSERT_FILE_BROWSE, "Browse...", 7, 37, 50, 14},
     {DlgKind::DefPushButton, 1, "OK", 175, 7, 50, 14},
     {DlgKind::PushButton, 2, "Cancel", 175, 24, 50, 14},
 };
 
 } // namespace
 
-const DlgTemplate kInsertFileDlg{165, "Insert File", 232, 58, kInsertFileItems};
+const DlgTemplate kInsertFileDlg{IDD_INSERT_FILE, "Insert File", 232, 58, kInsertFileItems};
 
 QString FileToken(const QString& path) {
     return QStringLiteral("<%FILE") + QStringLiteral(" ") + path + QStringLiteral(" ") +
@@ -30,8 +27,8 @@ QString FileToken(const QString& path) {
 
 CInsertFileDlg::CInsertFileDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kInsertFileDlg);
-    m_pathEdit = DlgControl<QLineEdit>(this, IDC_PATH);
-    connect(DlgControl<QPushButton>(this, IDC_BROWSE), &QPushButton::clicked, this,
+    m_pathEdit = DlgControl<QLineEdit>(this, IDC_INSERT_FILE_PATH);
+    connect(DlgControl<QPushButton>(this, IDC_INSERT_FILE_BROWSE), &QPushButton::clicked, this,
             [this] { OnBrowse(); });
     connect(DlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
     connect(DlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);

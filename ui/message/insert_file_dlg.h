@@ -8,6 +8,11 @@
 
 class QLineEdit;
 
+// Template 165 and its control ids.
+inline constexpr int IDD_INSERT_FILE = 165;
+inline constexpr int IDC_INSERT_FILE_PATH = 1074;
+inline constexpr int IDC_INSERT_FILE_BROWSE = 1008;
+
 class CInsertFileDlg : public QDialog {
     Q_OBJECT
 public:

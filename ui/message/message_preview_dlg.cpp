@@ -17,24 +17,23 @@ namespace {
 
 constexpr DlgItem kItems[] = {
     {DlgKind::DefPushButton, IDOK, "&OK", 97, 135, 50, 14},
-    {DlgKind::MultiLineEdit, CMessagePreviewDlg::IDC_BODY, nullptr, 7, 37, 232, 93,
+    {DlgKind::MultiLineEdit, IDC_MESSAGE_PREVIEW_BODY, nullptr, 7, 37, 232, 93,
      DlgStyle::ReadOnly | DlgStyle::VScroll | DlgStyle::HScroll},
-    {DlgKind::Static, CMessagePreviewDlg::IDC_SUBJECT_LABEL, "Subject:", 7, 7, 31, 8,
-     DlgStyle::Right},
-    {DlgKind::Static, CMessagePreviewDlg::IDC_FROM_LABEL, "From:", 7, 17, 31, 8, DlgStyle::Right},
-    {DlgKind::Static, CMessagePreviewDlg::IDC_TO_LABEL, "To:", 7, 27, 31, 8, DlgStyle::Right},
-    {DlgKind::Static, CMessagePreviewDlg::IDC_SUBJECT, nullptr, 41, 7, 198, 8},
-    {DlgKind::Static, CMessagePreviewDlg::IDC_SENDER, nullptr, 41, 17, 198, 8, DlgStyle::NoWrap},
-    {DlgKind::Static, CMessagePreviewDlg::IDC_RECIPIENT, nullptr, 41, 27, 198, 8, DlgStyle::NoWrap},
+    {DlgKind::Static, IDC_MESSAGE_PREVIEW_SUBJECT_LABEL, "Subject:", 7, 7, 31, 8, DlgStyle::Right},
+    {DlgKind::Static, IDC_MESSAGE_PREVIEW_FROM_LABEL, "From:", 7, 17, 31, 8, DlgStyle::Right},
+    {DlgKind::Static, IDC_MESSAGE_PREVIEW_TO_LABEL, "To:", 7, 27, 31, 8, DlgStyle::Right},
+    {DlgKind::Static, IDC_MESSAGE_PREVIEW_SUBJECT, nullptr, 41, 7, 198, 8},
+    {DlgKind::Static, IDC_MESSAGE_PREVIEW_SENDER, nullptr, 41, 17, 198, 8, DlgStyle::NoWrap},
+    {DlgKind::Static, IDC_MESSAGE_PREVIEW_RECIPIENT, nullptr, 41, 27, 198, 8, DlgStyle::NoWrap},
 };
 
-constexpr int kTextIds[] = {CMessagePreviewDlg::IDC_SUBJECT, CMessagePreviewDlg::IDC_SENDER,
-                            CMessagePreviewDlg::IDC_RECIPIENT};
+constexpr int kTextIds[] = {IDC_MESSAGE_PREVIEW_SUBJECT, IDC_MESSAGE_PREVIEW_SENDER,
+                            IDC_MESSAGE_PREVIEW_RECIPIENT};
 
 } // namespace
 
 // The size follows from the controls: the body's margin right of it and below the OK button.
-const DlgTemplate kMessagePreviewDlg{CMessagePreviewDlg::IDD, "Message Preview", 246, 156, kItems};
+const DlgTemplate kMessagePreviewDlg{IDD_MESSAGE_PREVIEW, "Message Preview", 246, 156, kItems};
 
 CMessagePreviewDlg::CMessagePreviewDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kMessagePreviewDlg);
@@ -42,7 +41,7 @@ CMessagePreviewDlg::CMessagePreviewDlg(QWidget* parent) : QDialog(parent) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
-    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_BODY);
+    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_MESSAGE_PREVIEW_BODY);
     m_okButton = DlgControl<QPushButton>(this, IDOK);
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -57,8 +56,9 @@ QString CMessagePreviewDlg::DisplayBody(const std::string& body) {
 void CMessagePreviewDlg::OnInitDialog() {
     SetDialogIcon(this);
     m_bodyEdit->setFont(ReadMessageFont());
-    MakeLabelsBold(this, {DlgItemWidget(this, IDC_SUBJECT_LABEL),
-                          DlgItemWidget(this, IDC_FROM_LABEL), DlgItemWidget(this, IDC_TO_LABEL)});
+    MakeLabelsBold(this, {DlgItemWidget(this, IDC_MESSAGE_PREVIEW_SUBJECT_LABEL),
+                          DlgItemWidget(this, IDC_MESSAGE_PREVIEW_FROM_LABEL),
+                          DlgItemWidget(this, IDC_MESSAGE_PREVIEW_TO_LABEL)});
     m_bodyEdit->setPlainText(DisplayBody(m_body));
     if (!m_html.empty()) {
         m_htmlView = new QTextBrowser(this);
@@ -70,9 +70,9 @@ void CMessagePreviewDlg::OnInitDialog() {
         m_bodyEdit->hide();
         m_htmlView->show();
     }
-    DlgControl<QLabel>(this, IDC_SUBJECT)->setText(QtFromCore(m_subject));
-    DlgControl<QLabel>(this, IDC_SENDER)->setText(QtFromCore(m_sender));
-    DlgControl<QLabel>(this, IDC_RECIPIENT)->setText(QtFromCore(m_recipient));
+    DlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_SUBJECT)->setText(QtFromCore(m_subject));
+    DlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_SENDER)->setText(QtFromCore(m_sender));
+    DlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_RECIPIENT)->setText(QtFromCore(m_recipient));
 }
 
 void CMessagePreviewDlg::showEvent(QShowEvent* event) {

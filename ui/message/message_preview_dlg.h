@@ -19,18 +19,19 @@ class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
 
+// Template 134 and its control ids.
+inline constexpr int IDD_MESSAGE_PREVIEW = 134;
+inline constexpr int IDC_MESSAGE_PREVIEW_SUBJECT = 1011;
+inline constexpr int IDC_MESSAGE_PREVIEW_BODY = 1012;
+inline constexpr int IDC_MESSAGE_PREVIEW_SENDER = 1013;
+inline constexpr int IDC_MESSAGE_PREVIEW_RECIPIENT = 1014;
+inline constexpr int IDC_MESSAGE_PREVIEW_SUBJECT_LABEL = 1024;
+inline constexpr int IDC_MESSAGE_PREVIEW_FROM_LABEL = 1025;
+inline constexpr int IDC_MESSAGE_PREVIEW_TO_LABEL = 1026;
+
 class CMessagePreviewDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 134;
-    static constexpr int IDC_SUBJECT = 1011;
-    static constexpr int IDC_BODY = 1012;
-    static constexpr int IDC_SENDER = 1013;
-    static constexpr int IDC_RECIPIENT = 1014;
-    static constexpr int IDC_SUBJECT_LABEL = 1024;
-    static constexpr int IDC_FROM_LABEL = 1025;
-    static constexpr int IDC_TO_LABEL = 1026;
-
     explicit CMessagePreviewDlg(QWidget* parent = nullptr);
     ~CMessagePreviewDlg() override;
 

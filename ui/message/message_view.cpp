@@ -28,32 +28,28 @@
 
 namespace {
 
-constexpr int IDC_SUBJECT_LABEL = 1024;
-constexpr int IDC_SUBJECT = 1011;
-constexpr int IDC_MESSAGE_LABEL = 1027;
-constexpr int IDC_MESSAGE = 1012;
-
 constexpr DlgItem kMessageItems[] = {
-    {DlgKind::Static, IDC_SUBJECT_LABEL, "&Subject:", 5, 9, 38, 10,
+    {DlgKind::Static, IDC_MESSAGE_VIEW_SUBJECT_LABEL, "&Subject:", 5, 9, 38, 10,
      DlgStyle::Right | DlgStyle::NoWrap},
-    {DlgKind::Edit, IDC_SUBJECT, nullptr, 49, 7, 15, 14},
-    {DlgKind::Static, IDC_MESSAGE_LABEL, "Message:", 7, 25, 36, 8,
+    {DlgKind::Edit, IDC_MESSAGE_VIEW_SUBJECT, nullptr, 49, 7, 15, 14},
+    {DlgKind::Static, IDC_MESSAGE_VIEW_MESSAGE_LABEL, "Message:", 7, 25, 36, 8,
      DlgStyle::Right | DlgStyle::NoWrap},
-    {DlgKind::MultiLineEdit, IDC_MESSAGE, nullptr, 7, 36, 35, 15,
+    {DlgKind::MultiLineEdit, IDC_MESSAGE_VIEW_MESSAGE, nullptr, 7, 36, 35, 15,
      DlgStyle::VScroll | DlgStyle::HScroll | DlgStyle::WantReturn},
 };
 
 } // namespace
 
-const DlgTemplate kMessageViewForm{130, nullptr, 330, 90, kMessageItems, DlgFrame::Form};
+const DlgTemplate kMessageViewForm{IDD_MESSAGE_VIEW, nullptr,       330, 90,
+                                   kMessageItems,    DlgFrame::Form};
 
 CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("MessageView"));
     BuildForm(kMessageViewForm);
-    m_subjectLabel = DlgControl<QLabel>(this, IDC_SUBJECT_LABEL);
-    m_messageLabel = DlgControl<QLabel>(this, IDC_MESSAGE_LABEL);
-    m_subjectEdit = DlgControl<QLineEdit>(this, IDC_SUBJECT);
-    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_MESSAGE);
+    m_subjectLabel = DlgControl<QLabel>(this, IDC_MESSAGE_VIEW_SUBJECT_LABEL);
+    m_messageLabel = DlgControl<QLabel>(this, IDC_MESSAGE_VIEW_MESSAGE_LABEL);
+    m_subjectEdit = DlgControl<QLineEdit>(this, IDC_MESSAGE_VIEW_SUBJECT);
+    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_MESSAGE_VIEW_MESSAGE);
     m_subjectLabel->setBuddy(m_subjectEdit);
     m_formSubject = m_subjectEdit->geometry();
     m_formSubjectLabel = m_subjectLabel->geometry();

@@ -18,6 +18,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
+// Template 130 and its control ids.
+inline constexpr int IDD_MESSAGE_VIEW = 130;
+inline constexpr int IDC_MESSAGE_VIEW_SUBJECT_LABEL = 1024;
+inline constexpr int IDC_MESSAGE_VIEW_SUBJECT = 1011;
+inline constexpr int IDC_MESSAGE_VIEW_MESSAGE_LABEL = 1027;
+inline constexpr int IDC_MESSAGE_VIEW_MESSAGE = 1012;
+
 class CMessageView : public CFormView {
     Q_OBJECT
 public:

@@ -29,13 +29,13 @@ namespace {
 constexpr const char* kFieldListClass = "BREVOLIN_FIELDLIST";
 
 constexpr DlgItem kItems[] = {
-    {DlgKind::Custom, CDatabaseView::IDC_FIELD_LIST, nullptr, 11, 28, 63, 40, 0, nullptr,
+    {DlgKind::Custom, IDC_DATABASE_FIELD_LIST, nullptr, 11, 28, 63, 40, 0, nullptr,
      kFieldListClass},
-    {DlgKind::GroupBox, CDatabaseView::IDC_FIELDS_GROUP, "Data Fields", 7, 16, 73, 61},
-    {DlgKind::Static, CDatabaseView::IDC_EMAIL_LABEL, "E-Mail Address", 7, 79, 58, 11},
-    {DlgKind::DropList, CDatabaseView::IDC_EMAIL_FIELD, nullptr, 7, 90, 73, 51, DlgStyle::VScroll},
-    {DlgKind::Static, CDatabaseView::IDC_SEPARATOR_LABEL, "Fields Separator", 7, 107, 73, 8},
-    {DlgKind::Edit, CDatabaseView::IDC_SEPARATOR, nullptr, 7, 119, 73, 12},
+    {DlgKind::GroupBox, IDC_DATABASE_FIELDS_GROUP, "Data Fields", 7, 16, 73, 61},
+    {DlgKind::Static, IDC_DATABASE_EMAIL_LABEL, "E-Mail Address", 7, 79, 58, 11},
+    {DlgKind::DropList, IDC_DATABASE_EMAIL_FIELD, nullptr, 7, 90, 73, 51, DlgStyle::VScroll},
+    {DlgKind::Static, IDC_DATABASE_SEPARATOR_LABEL, "Fields Separator", 7, 107, 73, 8},
+    {DlgKind::Edit, IDC_DATABASE_SEPARATOR, nullptr, 7, 119, 73, 12},
 };
 
 void registerFieldListClass() {
@@ -50,7 +50,7 @@ void registerFieldListClass() {
 
 } // namespace
 
-const DlgTemplate kDatabaseForm{CDatabaseView::IDD, nullptr, 87, 137, kItems, DlgFrame::Form};
+const DlgTemplate kDatabaseForm{IDD_DATABASE_VIEW, nullptr, 87, 137, kItems, DlgFrame::Form};
 
 CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
     : CFormView(doc, parent), m_emailField(NoEmailFieldName()),
@@ -60,9 +60,9 @@ CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
     setObjectName(QStringLiteral("DatabaseView"));
     registerFieldListClass();
     BuildForm(kDatabaseForm);
-    m_fieldList = qobject_cast<CFieldListBox*>(DlgItemWidget(this, IDC_FIELD_LIST));
-    m_emailBox = DlgControl<QComboBox>(this, IDC_EMAIL_FIELD);
-    m_separatorEdit = DlgControl<QLineEdit>(this, IDC_SEPARATOR);
+    m_fieldList = qobject_cast<CFieldListBox*>(DlgItemWidget(this, IDC_DATABASE_FIELD_LIST));
+    m_emailBox = DlgControl<QComboBox>(this, IDC_DATABASE_EMAIL_FIELD);
+    m_separatorEdit = DlgControl<QLineEdit>(this, IDC_DATABASE_SEPARATOR);
     // The group box frames the list; the list stays on top so that it gets the clicks.
     m_fieldList->raise();
     m_fieldList->setPreviewTarget(hwnd());
@@ -229,9 +229,9 @@ void CDatabaseView::OnInitialUpdate() {
     AddViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
                      {m_emailBox, IDS_TIP_EMAIL_FIELD},
                      {m_separatorEdit, IDS_TIP_FIELDS_SEPARATOR}});
-    MakeLabelsBold(this,
-                   {DlgItemWidget(this, IDC_FIELDS_GROUP), DlgItemWidget(this, IDC_EMAIL_LABEL),
-                    DlgItemWidget(this, IDC_SEPARATOR_LABEL)});
+    MakeLabelsBold(this, {DlgItemWidget(this, IDC_DATABASE_FIELDS_GROUP),
+                          DlgItemWidget(this, IDC_DATABASE_EMAIL_LABEL),
+                          DlgItemWidget(this, IDC_DATABASE_SEPARATOR_LABEL)});
     m_initialised = true;
     UpdateData(false);
     UpdateEditTools();

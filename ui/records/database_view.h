@@ -18,17 +18,18 @@ class CFieldListBox;
 class QComboBox;
 class QLineEdit;
 
+// Template 144 and its control ids.
+inline constexpr int IDD_DATABASE_VIEW = 144;
+inline constexpr int IDC_DATABASE_FIELD_LIST = 1007;
+inline constexpr int IDC_DATABASE_EMAIL_FIELD = 1008;
+inline constexpr int IDC_DATABASE_SEPARATOR = 1014;
+inline constexpr int IDC_DATABASE_FIELDS_GROUP = 1031;
+inline constexpr int IDC_DATABASE_EMAIL_LABEL = 1033;
+inline constexpr int IDC_DATABASE_SEPARATOR_LABEL = 1034;
+
 class CDatabaseView : public CFormView {
     Q_OBJECT
 public:
-    static constexpr int IDD = 144;
-    static constexpr int IDC_FIELD_LIST = 1007;
-    static constexpr int IDC_EMAIL_FIELD = 1008;
-    static constexpr int IDC_SEPARATOR = 1014;
-    static constexpr int IDC_FIELDS_GROUP = 1031;
-    static constexpr int IDC_EMAIL_LABEL = 1033;
-    static constexpr int IDC_SEPARATOR_LABEL = 1034;
-
     CDatabaseView(CBrevolinDoc* doc, QWidget* parent);
     ~CDatabaseView() override;
 

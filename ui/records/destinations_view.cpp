@@ -28,9 +28,8 @@ namespace {
 constexpr const char* kRecordListClass = "BREVOLIN_RECORDLIST";
 
 constexpr DlgItem kItems[] = {
-    {DlgKind::Static, CDestinationsView::IDC_RECORDS_LABEL, "Records:", 7, 7, 60, 8,
-     DlgStyle::NoWrap},
-    {DlgKind::Custom, CDestinationsView::IDC_RECORD_LIST, nullptr, 7, 18, 186, 75, 0, nullptr,
+    {DlgKind::Static, IDC_DESTINATIONS_RECORDS_LABEL, "Records:", 7, 7, 60, 8, DlgStyle::NoWrap},
+    {DlgKind::Custom, IDC_DESTINATIONS_RECORD_LIST, nullptr, 7, 18, 186, 75, 0, nullptr,
      kRecordListClass},
 };
 
@@ -46,7 +45,7 @@ void registerRecordListClass() {
 
 } // namespace
 
-const DlgTemplate kDestinationsForm{CDestinationsView::IDD, nullptr, 200, 100, kItems,
+const DlgTemplate kDestinationsForm{IDD_DESTINATIONS_VIEW, nullptr, 200, 100, kItems,
                                     DlgFrame::Form};
 
 CDestinationsView::CDestinationsView(CBrevolinDoc* doc, QWidget* parent)
@@ -57,8 +56,8 @@ CDestinationsView::CDestinationsView(CBrevolinDoc* doc, QWidget* parent)
     setObjectName(QStringLiteral("DestinationsView"));
     registerRecordListClass();
     BuildForm(kDestinationsForm);
-    m_recordList = qobject_cast<CRecordListBox*>(DlgItemWidget(this, IDC_RECORD_LIST));
-    m_label = DlgControl<QLabel>(this, IDC_RECORDS_LABEL);
+    m_recordList = qobject_cast<CRecordListBox*>(DlgItemWidget(this, IDC_DESTINATIONS_RECORD_LIST));
+    m_label = DlgControl<QLabel>(this, IDC_DESTINATIONS_RECORDS_LABEL);
     m_recordList->setPreviewTarget(hwnd());
     connect(m_recordList, &CRecordListBox::modified, this, &CDestinationsView::SetModified);
     WatchViewActivation(this, [this](bool active) { OnActivateView(active); });
@@ -160,7 +159,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())
             settings.fieldList.clear();
-        CRecordMerger merger(std::move(settings));
+        RecordMerger merger(std::move(settings));
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
             ApplyToolTipSetting();

@@ -5,7 +5,7 @@
 // recordList().hwnd(), and the Records menu calls the whole-list operations below.
 //
 // A click on a record's magnifier posts WM_PREVIEW_RECORD to hwnd(); OnPreviewRecord validates and
-// merges the message for that record with CRecordMerger, exactly as a send would, and shows it in
+// merges the message for that record with RecordMerger, exactly as a send would, and shows it in
 // CMessagePreviewDlg.
 #include "core/platform/window_message.h"
 #include "ui/frame/form_view.h"
@@ -16,13 +16,14 @@
 class CRecordListBox;
 class QLabel;
 
+// Template 131 and its control ids.
+inline constexpr int IDD_DESTINATIONS_VIEW = 131;
+inline constexpr int IDC_DESTINATIONS_RECORD_LIST = 1006;
+inline constexpr int IDC_DESTINATIONS_RECORDS_LABEL = 1030;
+
 class CDestinationsView : public CFormView {
     Q_OBJECT
 public:
-    static constexpr int IDD = 131;
-    static constexpr int IDC_RECORD_LIST = 1006;
-    static constexpr int IDC_RECORDS_LABEL = 1030;
-
     CDestinationsView(CBrevolinDoc* doc, QWidget* parent);
     ~CDestinationsView() override;
 

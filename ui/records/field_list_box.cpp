@@ -10,7 +10,7 @@
 #include <QItemSelectionModel>
 
 // The names behind the field list, one row each.
-class CFieldNameModel : public QAbstractListModel {
+class FieldNameModel : public QAbstractListModel {
 public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_names.size());
@@ -54,7 +54,7 @@ const QColor kBlue(0, 0, 255);
 } // namespace
 
 CFieldListBox::CFieldListBox(QWidget* parent)
-    : CInPlaceListBox(1, parent), m_names(std::make_unique<CFieldNameModel>()) {
+    : InPlaceListBox(1, parent), m_names(std::make_unique<FieldNameModel>()) {
     setObjectName(QStringLiteral("IDC_1007"));
     setModel(m_names.get());
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -180,7 +180,7 @@ void CFieldListBox::editAlreadyOpen() {
     inPlaceEdit()->setNotify(1);
 }
 
-CInPlaceListBox::RowLook CFieldListBox::rowLook(int row) const {
+InPlaceListBox::RowLook CFieldListBox::rowLook(int row) const {
     RowLook look;
     const std::string& name = m_names->name(row);
     const bool isEmail = m_pEmailField && name == *m_pEmailField;

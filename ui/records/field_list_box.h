@@ -1,6 +1,6 @@
 #pragma once
 // The field list control of the database view: the data field names in record order, edited in
-// place like the record list (CInPlaceListBox) with single selection, each with a magnifier that
+// place like the record list (InPlaceListBox) with single selection, each with a magnifier that
 // posts WM_PREVIEW_FIELD (the field's index) to the view. The name of the e-mail field shows in
 // blue. Empty names are allowed (they take no record field); the control always holds at least one
 // item once its view has been set up.
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-class CFieldNameModel;
+class FieldNameModel;
 
-class CFieldListBox : public CInPlaceListBox {
+class CFieldListBox : public InPlaceListBox {
     Q_OBJECT
 public:
     explicit CFieldListBox(QWidget* parent = nullptr);
@@ -81,7 +81,7 @@ protected:
     void editLostFocus() override { EndEdit(); }
 
 private:
-    std::unique_ptr<CFieldNameModel> m_names;
+    std::unique_ptr<FieldNameModel> m_names;
     std::unique_ptr<std::vector<std::string>> m_pLoadBuffer;
     const std::string* m_pEmailField = nullptr;
     int m_previewIndex = -1;

@@ -23,7 +23,7 @@ const QColor kFoundMarker(255, 255, 0);
 // Every row is painted by its list; the delegate only hands the row over.
 class RowDelegate : public QStyledItemDelegate {
 public:
-    explicit RowDelegate(CInPlaceListBox* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit RowDelegate(InPlaceListBox* list) : QStyledItemDelegate(list), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -33,11 +33,11 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         // The width is the client area's: the view stretches narrower items to it.
-        return QSize(1, CInPlaceListBox::kRowHeight);
+        return QSize(1, InPlaceListBox::kRowHeight);
     }
 
 private:
-    CInPlaceListBox* m_list;
+    InPlaceListBox* m_list;
 };
 
 // Inverts the colours of a rectangle, as the selection and the previewed magnifier show.
@@ -83,7 +83,7 @@ bool isModifierKey(int key) {
 
 } // namespace
 
-CInPlaceListBox::CInPlaceListBox(int stateCells, QWidget* parent)
+InPlaceListBox::InPlaceListBox(int stateCells, QWidget* parent)
     : QTableView(parent), m_stateCells(stateCells) {
     setItemDelegate(new RowDelegate(this));
     // One column as wide as the client area, rows of a fixed height: the view finds a row by
@@ -112,9 +112,9 @@ CInPlaceListBox::CInPlaceListBox(int stateCells, QWidget* parent)
     viewport()->setAutoFillBackground(true);
 }
 
-CInPlaceListBox::~CInPlaceListBox() = default;
+InPlaceListBox::~InPlaceListBox() = default;
 
-QRect CInPlaceListBox::rowRect(int row) const {
+QRect InPlaceListBox::rowRect(int row) const {
     if (!model() || row < 0 || row >= model()->rowCount())
         return QRect();
     QRect rect = visualRect(model()->index(row, 0));
@@ -123,13 +123,13 @@ QRect CInPlaceListBox::rowRect(int row) const {
     return rect;
 }
 
-int CInPlaceListBox::topRow() const {
+int InPlaceListBox::topRow() const {
     const QModelIndex top = indexAt(QPoint(0, 0));
     return top.isValid() ? top.row() : 0;
 }
 
-void CInPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row, bool selected,
-                               bool focus) const {
+void InPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row, bool selected,
+                              bool focus) const {
     // Right and bottom are exclusive, as the row geometry counts them.
     const int L = 0;
     const int T = itemRect.top();
@@ -189,7 +189,7 @@ void CInPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row
     painter->restore();
 }
 
-QRect CInPlaceListBox::foundRectIn(const QRect& textRect, int row) const {
+QRect InPlaceListBox::foundRectIn(const QRect& textRect, int row) const {
     const std::string text = itemText(row);
     const std::size_t from = std::min(m_foundOffset, text.size());
     const std::size_t to = std::min(from + m_foundLength, text.size());
@@ -199,7 +199,7 @@ QRect CInPlaceListBox::foundRectIn(const QRect& textRect, int row) const {
     return QRect(left - 1, textRect.top(), width + 2, textRect.height());
 }
 
-QRect CInPlaceListBox::foundTextRect() const {
+QRect InPlaceListBox::foundTextRect() const {
     const QRect row = rowRect(m_foundRow);
     if (row.isEmpty())
         return QRect();
@@ -208,7 +208,7 @@ QRect CInPlaceListBox::foundTextRect() const {
     return foundRectIn(textRect, m_foundRow);
 }
 
-void CInPlaceListBox::setFoundText(int row, std::size_t offset, std::size_t length) {
+void InPlaceListBox::setFoundText(int row, std::size_t offset, std::size_t length) {
     repaintRow(m_foundRow);
     m_foundRow = row >= 0 && row < itemCount() ? row : -1;
     m_foundOffset = offset;
@@ -216,36 +216,36 @@ void CInPlaceListBox::setFoundText(int row, std::size_t offset, std::size_t leng
     repaintRow(m_foundRow);
 }
 
-void CInPlaceListBox::clearFoundText() {
+void InPlaceListBox::clearFoundText() {
     if (m_foundRow < 0)
         return;
     repaintRow(m_foundRow);
     m_foundRow = -1;
 }
 
-void CInPlaceListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+void InPlaceListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (!current.isValid() || current.row() != m_foundRow)
         clearFoundText();
 }
 
-void CInPlaceListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
+void InPlaceListBox::rowsInserted(const QModelIndex& parent, int start, int end) {
     clearFoundText();
     QTableView::rowsInserted(parent, start, end);
 }
 
-void CInPlaceListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+void InPlaceListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     clearFoundText();
     QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
-void CInPlaceListBox::repaintRow(int row) {
+void InPlaceListBox::repaintRow(int row) {
     const QRect rect = rowRect(row);
     if (!rect.isEmpty())
         viewport()->update(rect);
 }
 
-void CInPlaceListBox::repaintStateColumn(int row) {
+void InPlaceListBox::repaintStateColumn(int row) {
     QRect rect = rowRect(row);
     if (rect.isEmpty())
         return;
@@ -253,7 +253,7 @@ void CInPlaceListBox::repaintStateColumn(int row) {
     viewport()->update(rect);
 }
 
-void CInPlaceListBox::BeginEdit() {
+void InPlaceListBox::BeginEdit() {
     if (m_pEdit) {
         editAlreadyOpen();
         return;
@@ -285,7 +285,7 @@ void CInPlaceListBox::BeginEdit() {
     editOpened();
 }
 
-int CInPlaceListBox::EndEdit() {
+int InPlaceListBox::EndEdit() {
     if (!m_pEdit)
         return 0;
     CNotifyEdit* edit = m_pEdit;
@@ -322,7 +322,7 @@ int CInPlaceListBox::EndEdit() {
     return result;
 }
 
-bool CInPlaceListBox::handleClick(QMouseEvent* event) {
+bool InPlaceListBox::handleClick(QMouseEvent* event) {
     const int count = itemCount();
     if (count == 0)
         return false;
@@ -344,7 +344,7 @@ bool CInPlaceListBox::handleClick(QMouseEvent* event) {
     return true;
 }
 
-void CInPlaceListBox::mousePressEvent(QMouseEvent* event) {
+void InPlaceListBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && handleClick(event)) {
         m_pressConsumed = true;
         event->accept();
@@ -354,7 +354,7 @@ void CInPlaceListBox::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
-void CInPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void InPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click has already come as a press of its own and been
     // handled as one, so a double click on a cell toggles it twice and leaves it as it was.
     if (m_pressConsumed || event->button() != Qt::LeftButton) {
@@ -364,7 +364,7 @@ void CInPlaceListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
-void CInPlaceListBox::mouseReleaseEvent(QMouseEvent* event) {
+void InPlaceListBox::mouseReleaseEvent(QMouseEvent* event) {
     if (m_pressConsumed) {
         m_pressConsumed = false;
         event->accept();
@@ -373,7 +373,7 @@ void CInPlaceListBox::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
 }
 
-void CInPlaceListBox::mouseMoveEvent(QMouseEvent* event) {
+void InPlaceListBox::mouseMoveEvent(QMouseEvent* event) {
     if (m_pressConsumed) {
         event->accept();
         return;
@@ -381,7 +381,7 @@ void CInPlaceListBox::mouseMoveEvent(QMouseEvent* event) {
     QTableView::mouseMoveEvent(event);
 }
 
-bool CInPlaceListBox::handleKey(QKeyEvent* event) {
+bool InPlaceListBox::handleKey(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         markModified();
@@ -413,14 +413,14 @@ bool CInPlaceListBox::handleKey(QKeyEvent* event) {
     return false;
 }
 
-void CInPlaceListBox::standardKey(QKeyEvent* event) {
+void InPlaceListBox::standardKey(QKeyEvent* event) {
     const int key = event->key();
     if (isMoveKey(key) || key == Qt::Key_Return || key == Qt::Key_Enter)
         EndEdit();
     QTableView::keyPressEvent(event);
 }
 
-void CInPlaceListBox::keyPressEvent(QKeyEvent* event) {
+void InPlaceListBox::keyPressEvent(QKeyEvent* event) {
     if (handleKey(event)) {
         event->accept();
         return;
@@ -428,7 +428,7 @@ void CInPlaceListBox::keyPressEvent(QKeyEvent* event) {
     standardKey(event);
 }
 
-QModelIndex CInPlaceListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+QModelIndex InPlaceListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const int count = model() ? model()->rowCount() : 0;
     switch (action) {
     case MoveHome:
@@ -446,7 +446,7 @@ QModelIndex CInPlaceListBox::moveCursor(CursorAction action, Qt::KeyboardModifie
     }
 }
 
-bool CInPlaceListBox::eventFilter(QObject* watched, QEvent* event) {
+bool InPlaceListBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pEdit && event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         if (handleKey(keyEvent))
@@ -465,7 +465,7 @@ bool CInPlaceListBox::eventFilter(QObject* watched, QEvent* event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void CInPlaceListBox::move(QKeyEvent* event) {
+void InPlaceListBox::move(QKeyEvent* event) {
     const bool editing = m_pEdit != nullptr;
     if (editing)
         m_pEdit->setNotify(0);
@@ -483,7 +483,7 @@ void CInPlaceListBox::move(QKeyEvent* event) {
         BeginEdit();
 }
 
-void CInPlaceListBox::split() {
+void InPlaceListBox::split() {
     const QString text = m_pEdit->text();
     if (text.isEmpty())
         return;
@@ -512,7 +512,7 @@ void CInPlaceListBox::split() {
     BeginEdit();
 }
 
-void CInPlaceListBox::resizeEvent(QResizeEvent* event) {
+void InPlaceListBox::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     if (m_pEdit)
         m_pEdit->resize(viewport()->width() - stateWidth(), m_pEdit->height());

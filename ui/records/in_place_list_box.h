@@ -28,15 +28,15 @@
 
 class CNotifyEdit;
 
-class CInPlaceListBox : public QTableView {
+class InPlaceListBox : public QTableView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 16;
     static constexpr int kCellWidth = 16;
 
     // stateCells: the number of 16-pixel cells at the right edge of every row.
-    CInPlaceListBox(int stateCells, QWidget* parent);
-    ~CInPlaceListBox() override;
+    InPlaceListBox(int stateCells, QWidget* parent);
+    ~InPlaceListBox() override;
 
     // Opens the in-place edit on the current row; does nothing when one is open.
     void BeginEdit();

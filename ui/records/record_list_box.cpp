@@ -17,12 +17,12 @@ enum RecordCell { PreviewCell = 0, ActiveCell = 1, MarkedCell = 2 };
 } // namespace
 
 CRecordListBox::CRecordListBox(QWidget* parent)
-    : CInPlaceListBox(3, parent), m_model(std::make_unique<CRecordListModel>(m_list)),
+    : InPlaceListBox(3, parent), m_model(std::make_unique<RecordListModel>(m_list)),
       m_target(m_list) {
     setObjectName(QStringLiteral("IDC_1006"));
     setModel(m_model.get());
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(m_model.get(), &CRecordListModel::documentModified, this, &CRecordListBox::modified);
+    connect(m_model.get(), &RecordListModel::documentModified, this, &CRecordListBox::modified);
     // A list that was emptied and refilled starts again with the caret on its first row.
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
         if (m_list.GetCount() > 0)
@@ -136,7 +136,7 @@ void CRecordListBox::cellClicked(int row, int cell) {
     }
 }
 
-CInPlaceListBox::RowLook CRecordListBox::rowLook(int row) const {
+InPlaceListBox::RowLook CRecordListBox::rowLook(int row) const {
     RowLook look;
     const CRecordItem& record = m_list.GetRecord(row);
     const bool haveFields = m_pSeparator && !m_pSeparator->empty() && m_pFieldList &&

@@ -2,12 +2,12 @@
 // The record list control of the destinations view: every record of the mailing in one 16-pixel
 // row, its text with the e-mail field in blue, and three cells at the right edge: the preview
 // button (posts WM_PREVIEW_RECORD to the view), the active light (green or red) and the marked
-// box. Records are edited in place (CInPlaceListBox), selected in ranges with Shift and one by
+// box. Records are edited in place (InPlaceListBox), selected in ranges with Shift and one by
 // one with Ctrl, and deleted with Delete.
 //
-// The records live in the CRecordList that model() returns; every change made there shows at
+// The records live in the RecordList that model() returns; every change made there shows at
 // once. hwnd() is the handle the send's window host (for the worker) and the field preview send
-// WM_NEXT_RECORD and WM_SET_RECORD_STATE to, on this thread (answered by CRecordListTarget).
+// WM_NEXT_RECORD and WM_SET_RECORD_STATE to, on this thread (answered by RecordListTarget).
 //
 //   CRecordListBox list(parent);
 //   list.SetReferences(&separator, &emailField, &fieldList);   // not owned; must outlive it
@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-class CRecordListBox : public CInPlaceListBox {
+class CRecordListBox : public InPlaceListBox {
     Q_OBJECT
 public:
     explicit CRecordListBox(QWidget* parent = nullptr);
     ~CRecordListBox() override;
 
     // The records. (The Qt item model is itemModel().)
-    CRecordList& model() { return m_list; }
-    const CRecordList& model() const { return m_list; }
-    CRecordListModel* itemModel() const { return m_model.get(); }
+    RecordList& model() { return m_list; }
+    const RecordList& model() const { return m_list; }
+    RecordListModel* itemModel() const { return m_model.get(); }
 
     HWND hwnd() const { return m_target.hwnd(); }
 
@@ -76,9 +76,9 @@ protected:
     void itemSplit() override { markModified(); }
 
 private:
-    CRecordList m_list;
-    std::unique_ptr<CRecordListModel> m_model;
-    CRecordListTarget m_target;
+    RecordList m_list;
+    std::unique_ptr<RecordListModel> m_model;
+    RecordListTarget m_target;
 
     int m_previewIndex = -1;
     HWND m_previewTarget = 0;

@@ -1,20 +1,20 @@
 #pragma once
 // The record list model seen as a Qt item model, so that a list view can show it: one row per
-// record, told about every change of the records through CRecordListObserver. The view reads the
-// records themselves (CRecordList) to paint them; the model's data() gives the record line for
+// record, told about every change of the records through RecordListObserver. The view reads the
+// records themselves (RecordList) to paint them; the model's data() gives the record line for
 // accessibility and tests.
 #include "core/records/record_list.h"
 
 #include <QAbstractListModel>
 
-class CRecordListModel : public QAbstractListModel, private CRecordListObserver {
+class RecordListModel : public QAbstractListModel, private RecordListObserver {
     Q_OBJECT
 public:
     // Becomes the list's observer; the list must outlive the model.
-    explicit CRecordListModel(CRecordList& list, QObject* parent = nullptr);
-    ~CRecordListModel() override;
+    explicit RecordListModel(RecordList& list, QObject* parent = nullptr);
+    ~RecordListModel() override;
 
-    CRecordList& list() const { return m_list; }
+    RecordList& list() const { return m_list; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -33,5 +33,5 @@ private:
     void RecordsChanged(int first, int last) override;
     void DocumentModified() override;
 
-    CRecordList& m_list;
+    RecordList& m_list;
 };
