@@ -51,6 +51,9 @@ const std::vector<CommandHelp> kCommandHelp = {
                         10)
   --rate N              deliver at most N messages a minute, evenly spaced
                         (default: "Messages per minute"; 0 sets no limit)
+  --per-connection N    send up to N messages over one connection and login
+                        (default: "Messages per connection", 100; 1 gives
+                        each message a connection of its own)
   --log FILE            append the run to the send log FILE (default: the
                         "Log File" setting, Brevolin.log in the settings
                         folder; a dry run writes a log only with --log; an

@@ -124,6 +124,16 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     return parse;
                 }
                 o.rate = *n;
+            } else if (send && a == "--per-connection") {
+                if (!value(v))
+                    return parse;
+                const auto n = parseInt(v);
+                if (!n || *n < 1) {
+                    parse.error =
+                        "--per-connection needs a number of messages from 1 on, not '" + v + "'";
+                    return parse;
+                }
+                o.perConnection = *n;
             } else if (send && a == "--log") {
                 if (!value(v))
                     return parse;

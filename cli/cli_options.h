@@ -19,6 +19,7 @@ struct CliOptions {
     std::optional<int> retries;
     std::optional<int> pause;
     std::optional<int> rate;            // messages per minute, 0: no limit
+    std::optional<int> perConnection;   // messages per connection and login, from 1
     std::optional<std::string> logFile; // the send log for this run; empty: none
     std::optional<bool> continueOnFailure;
     std::optional<std::string> dryRunDir;

@@ -281,7 +281,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return failureAnswer;
     });
 
-    SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options)};
+    SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options),
+                            options.perConnection};
     std::unique_ptr<SendJob> job = run.buildJob(
         host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides);
     job->messageOptions = mailing.options;

@@ -103,6 +103,9 @@ struct SendJob {
     DeliverFunction deliver;
     // "Messages per minute": deliveries are spaced to it; 0 sets no limit.
     int messagesPerMinute = 0;
+    // "Messages per connection": how many messages one connection and login carry (SmtpDelivery,
+    // smtp/smtp_delivery.h); 1 or less gives each its own. Not used with deliver.
+    int messagesPerConnection = 100;
     // The send log's file (SendLogPath already applied); empty writes no log.
     std::string logPath;
     // The result per recipient beside the mailing (SendStatusPath, mailing/send_status.h); empty

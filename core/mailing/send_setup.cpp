@@ -36,6 +36,8 @@ std::unique_ptr<SendJob> BuildSendJob(const SendHostRef& host, MergeSettings mer
     job->retryCount = settingForRun(profile::RetryCount, overrides.retryCount);
     job->sleepTime = settingForRun(profile::SleepTime, overrides.sleepTime);
     job->messagesPerMinute = settingForRun(profile::MessagesPerMinute, overrides.messagesPerMinute);
+    job->messagesPerConnection =
+        settingForRun(profile::MessagesPerConnection, overrides.messagesPerConnection);
     job->logPath = logPathForRun(overrides.logPath);
     job->charsPerLine = merge.charsPerLine;
     job->body = std::move(merge.body);

@@ -24,21 +24,23 @@
 #include <memory>
 #include <optional>
 
-// Values given for this run only (the console's --retries, --pause, --rate and --log); the
-// profile's otherwise.
+// Values given for this run only (the console's --retries, --pause, --rate, --per-connection and
+// --log); the profile's otherwise.
 struct SendOverrides {
     std::optional<int> retryCount;
     std::optional<int> sleepTime;
     std::optional<int> messagesPerMinute;
     std::optional<std::string> logPath; // the file itself (empty: no log), not a profile name
+    std::optional<int> messagesPerConnection;
 };
 
 // The job for one run: the host; the SMTP settings; "Retry Count" (default 3), "Sleep Time"
-// (default 10) and "Messages per minute" (default 0) of "Send Options" and the send log named by
-// "Log File", "File Name" (SendLogPath), each written back unchanged unless this run overrides it;
-// the texts, the e-mail field, the separator, the field names and the line width of merge; the
-// sending flag, set to 1 (a new one when none is given); and a report to fill in. The caller
-// adds what only it knows: the mailing's name and its active records (CountSendableRecords).
+// (default 10), "Messages per minute" (default 0) and "Messages per connection" (default 100) of
+// "Send Options" and the send log named by "Log File", "File Name" (SendLogPath), each written
+// back unchanged unless this run overrides it; the texts, the e-mail field, the separator, the
+// field names and the line width of merge; the sending flag, set to 1 (a new one when none is
+// given); and a report to fill in. The caller adds what only it knows: the mailing's name and its
+// active records (CountSendableRecords).
 std::unique_ptr<SendJob> BuildSendJob(const SendHostRef& host, MergeSettings merge,
                                       SmtpSettings smtp,
                                       std::shared_ptr<std::atomic<int>> sending = nullptr,

@@ -15,6 +15,7 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
+#include "core/smtp/smtp_delivery.h"
 #include "core/smtp/smtp_session.h"
 
 #include <chrono>
@@ -54,6 +55,24 @@ void pauseSeconds(int seconds) {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
+
+// A wait that Abort send ends at once: false when it did.
+bool pauseUnlessAborted(std::chrono::seconds length, const std::atomic<int>& sending) {
+    const auto end = std::chrono::steady_clock::now() + length;
+    while (sending != 0) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    }
+    return false;
+}
+
+// How long one record may wait in all for a server's limit (SmtpResult::tooMany) before its
+// refusals count as failed attempts: providers count logins and messages by the minute or the
+// hour, and a run should not stand still for longer without the user hearing of it.
+constexpr std::chrono::minutes kLimitWaitPerRecord{10};
 
 void setEnd(const SendJob& job, SendReport::End end) {
     if (job.report)
@@ -212,12 +231,17 @@ unsigned SendThreadProc(SendJob* rawJob) {
         return 0;
     }
 
-    const DeliverFunction deliver =
-        job->deliver ? job->deliver
-                     : [&smtp = job->smtp](const std::string& to, const std::string& subject,
-                                           const std::string& body, const MessageExtras& extras) {
-                           return DeliverMessage(smtp, to, subject, body, extras);
-                       };
+    // One connection and login carry up to "Messages per connection" messages, record after
+    // record; a record in hand whose attempt ended the connection is tried again on a new one.
+    std::unique_ptr<SmtpDelivery> smtp;
+    DeliverFunction deliver = job->deliver;
+    if (!deliver) {
+        smtp = std::make_unique<SmtpDelivery>(job->smtp, job->messagesPerConnection);
+        deliver = [&smtp](const std::string& to, const std::string& subject,
+                          const std::string& body, const MessageExtras& extras) {
+            return smtp->deliver(to, subject, body, extras);
+        };
+    }
     // The files attached to every message are read once, before the first message: one that
     // cannot be read would fail every record the same way.
     RecordExtras extras(job->messageOptions, job->fileFolder, job->fieldList, job->separator);
@@ -308,8 +332,13 @@ unsigned SendThreadProc(SendJob* rawJob) {
             why = recordExtras.error();
             scope = FailureScope::Record;
         }
+        // A refusal for the server's own limit (too many connections, logins, messages) says
+        // nothing about the record: after the pause it is tried again on a new connection, and
+        // the attempt does not count, up to kLimitWaitPerRecord in all.
+        std::chrono::seconds limitWaited{0};
+        bool abortedInLimitWait = false;
         while (recordExtras && retry < retryCount) {
-            if (retry > 0)
+            if (retry > 0 || limitWaited.count() > 0)
                 pace.WaitForTurn();
             const SmtpResult result =
                 deliver(address, message.subject, message.body, *recordExtras);
@@ -320,6 +349,19 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 break;
             }
             why = SmtpFailureWhy(result);
+            if (result.tooMany && limitWaited < kLimitWaitPerRecord) {
+                const std::chrono::seconds wait{job->sleepTime > 0 ? job->sleepTime : 1};
+                limitWaited += wait;
+                postStatus(job->host, FormatString(LoadString(IDS_SERVER_LIMIT_WAIT).c_str(),
+                                                   result.reply.c_str(), address.c_str(),
+                                                   static_cast<int>(wait.count())));
+                if (!pauseUnlessAborted(wait, sending)) {
+                    abortedInLimitWait = true;
+                    break;
+                }
+                postStatus(job->host, progressText());
+                continue;
+            }
             scope = FailureScopeOf(result);
             // No further attempt can succeed: a refusal for good of this message or recipient,
             // or a failure that ends the run at once (repeated bad logins lock accounts).
@@ -330,6 +372,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
             postStatus(job->host, progressText());
         }
 
+        // Abort send during a wait for the server's limit leaves the record as it was, as an
+        // abort during the pace limit's wait does.
+        if (abortedInLimitWait)
+            break;
         // The report follows the counters at once, so a run stopped after a failure counts it.
         const auto publishCounts = [&] {
             if (job->report) {
@@ -379,6 +425,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
         haveRecord = nextRecord(job->host, sending, recordText);
     }
 
+    // The connection ends before the run's last boxes wait for the user.
+    if (smtp)
+        smtp->finish();
     resetCursor(job->host);
     finalText = EndOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
                               lastWhy, job->dryRunTarget});

@@ -88,6 +88,7 @@ inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-
 inline constexpr UINT IDS_IMPORT_ZIP_FILE = 32833;
 inline constexpr UINT IDS_IMPORT_OLE_FILE = 32900;
 inline constexpr UINT IDS_IMPORT_UTF16_FILE = 32901;
+inline constexpr UINT IDS_IMPORT_NUL_FILE = 33603;
 inline constexpr UINT IDS_EMAIL_BY_HEADING = 32902; // name, addresses, values
 inline constexpr UINT IDS_EMAIL_BY_VALUES = 32903;  // name, addresses, values
 inline constexpr UINT IDS_EMAIL_NONE_FOUND = 32904;
@@ -143,7 +144,7 @@ inline constexpr UINT IDS_TEST_NO_ADDRESS = 32896;
 inline constexpr UINT IDS_TEST_SENDING = 32897; // the address ("%s"), for the status bar
 inline constexpr UINT IDS_TEST_NO_RECORD = 32898;
 inline constexpr UINT IDS_TEST_DIALOG_RECORD = 32899; // the record ("%d") and its recipient ("%s")
-inline constexpr UINT IDS_TEST_NO_RECIPIENT = 32900;
+inline constexpr UINT IDS_TEST_NO_RECIPIENT = 32949;
 
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;
@@ -205,6 +206,8 @@ inline constexpr UINT IDS_NO_SMTPUTF8 = 33539;        // server, address, reason
 // error's text) and for the run so far (count, the first error's text).
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN_FOR = 33540;
 inline constexpr UINT IDS_MERGE_ERRORS_AGAIN = 33541;
+// A record refused for a limit of the server's (its reply, the recipient, the seconds to wait).
+inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 
 // Send Options: the mail settings could not be written to the store (its file).
 inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;

@@ -2,14 +2,19 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace {
 
 // Every numbered text of the program. Command prompts hold the status-bar text, a line feed and
-// the tool tip.
-const std::map<UINT, std::string>& table() {
-    static const std::map<UINT, std::string> texts = {
+// the tool tip. Two texts with one number do not build (see below).
+struct Texts {
+    struct Text {
+        UINT id;
+        const char* text;
+    };
+    static constexpr Text entries[] = {
         // Titles and document strings.
         {128, "Brevolin"},
         {129, "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\nBrevolin.Document\nBrevolin "
@@ -128,6 +133,8 @@ const std::map<UINT, std::string>& table() {
         {32900, "This file is an OLE compound file (an .xls spreadsheet, for instance), not text. "
                 "Open it in its spreadsheet program, save it as CSV and import that file."},
         {32901, "This file is UTF-16 text: save it as CSV in UTF-8 and import that file."},
+        {33603, "This file holds NUL bytes, which no text file holds: save it as CSV in UTF-8 and "
+                "import that file."},
         {32902, "The e-mail field is %s: its heading names addresses and %lld of its %lld values "
                 "are addresses."},
         {32903, "The e-mail field is %s: %lld of its %lld values are addresses."},
@@ -180,7 +187,7 @@ const std::map<UINT, std::string>& table() {
         {32898, "The mailing has no record to merge the test message with."},
         {32899, "The message merged with record %d (%s), as a check before the send. No record "
                 "changes."},
-        {32900, "no address"},
+        {32949, "no address"},
         {33271, "Found in record %d, field %d (%s), at character %lld."},
         {33272, "Found in record %d, at character %lld."},
         {33273, "Found in record %d, field %d, at character %lld."},
@@ -246,6 +253,7 @@ const std::map<UINT, std::string>& table() {
         {33538, "its domain cannot be written in ASCII (%s)"},
         {33539, "The mail server %s cannot take the address %s: %s."},
         {33540, "Merge errors met again for %s: %d (the first: %s)"},
+        {33550, "The mail server set a limit (%s): %s is tried again on a new connection in %d s."},
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},
         {33560, "The mail settings could not be written to %s."},
@@ -267,6 +275,25 @@ const std::map<UINT, std::string>& table() {
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
     };
+};
+
+constexpr bool numbersAreUnique() {
+    const auto& t = Texts::entries;
+    for (std::size_t i = 0; i < std::size(t); ++i)
+        for (std::size_t j = i + 1; j < std::size(t); ++j)
+            if (t[i].id == t[j].id)
+                return false;
+    return true;
+}
+static_assert(numbersAreUnique(), "two texts of the string table share a number");
+
+const std::map<UINT, std::string>& table() {
+    static const std::map<UINT, std::string> texts = [] {
+        std::map<UINT, std::string> map;
+        for (const Texts::Text& t : Texts::entries)
+            map.emplace(t.id, t.text);
+        return map;
+    }();
     return texts;
 }
 

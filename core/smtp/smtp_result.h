@@ -28,6 +28,10 @@ enum class SmtpPhase {
 // "connect", "secure", "greet", "login", "envelope", "data", "quit"; "none" for None.
 const char* SmtpPhaseName(SmtpPhase phase);
 
+// Whether a reply refuses for a provider's limit (SmtpResult::tooMany): a 4xx code whose text says
+// "too many" (connections, logins, messages, commands) or "too much" (mail), in any case.
+bool IsTooManyReply(int code, const std::string& reply);
+
 struct SmtpResult;
 // Why a failed step failed, for the user and the send log: the client's reason where it has one
 // ("connection refused by mail.example.org:25", "no reply within 60 s"), else the server's
@@ -55,6 +59,10 @@ struct [[nodiscard]] SmtpResult {
     // settings or the server change (a refused login, a certificate that fails verification):
     // the run should stop at once.
     bool endsRun = false;
+    // The server refused for a limit of its own on connections, logins or messages (a 4xx reply
+    // that says "too many", or "too much mail"): the refusal says nothing about the record. Wait
+    // the pause and try again on a new connection instead of counting the attempt as failed.
+    bool tooMany = false;
 
     bool ok() const { return phase == SmtpPhase::None; }
     explicit operator bool() const { return ok(); }

@@ -121,6 +121,13 @@ std::string SmtpFailureWhy(const SmtpResult& result) {
     return result.reply;
 }
 
+bool IsTooManyReply(int code, const std::string& reply) {
+    if (code < 400 || code > 499)
+        return false;
+    const std::string text = upper(reply);
+    return text.find("TOO MANY") != std::string::npos || text.find("TOO MUCH") != std::string::npos;
+}
+
 const char* SmtpPhaseName(SmtpPhase phase) {
     switch (phase) {
     case SmtpPhase::Connect:
@@ -334,10 +341,18 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
                                     const std::string& body, const MessageExtras& extras) {
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
+    // A refused transaction may have left the server with a sender or recipients of its own.
+    if (m_resetFirst) {
+        m_connection->send("RSET\r\n");
+        if (const int code = m_connection->readReply(); code != 250)
+            return refused(SmtpPhase::Envelope, code);
+        m_resetFirst = false;
+    }
+    // The client's own checks send nothing: the connection stays for the next message.
     if (SmtpResult r = CheckRecipients(recipients, extras.moreRecipients); !r) {
-        SmtpResult quit = refused(SmtpPhase::Envelope, 0, r.reason);
-        quit.recipientDependent = true;
-        return quit;
+        SmtpResult notSent = SmtpResult::failure(SmtpPhase::Envelope, 0, {}, r.reason);
+        notSent.recipientDependent = true;
+        return notSent;
     }
     // The addresses as this server takes them: as they stand where it offers SMTPUTF8 or they are
     // ASCII, else with their domains in ASCII; an address that cannot go fails here.
@@ -358,10 +373,10 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     for (const std::string& address : named) {
         const Result<std::string> wire = WireAddress(address, smtpUtf8);
         if (!wire.ok()) {
-            SmtpResult r = refused(SmtpPhase::Envelope, 0,
-                                   FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
-                                                m_settings.mail.server.c_str(), address.c_str(),
-                                                wire.error().c_str()));
+            SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
+                                               FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
+                                                            m_settings.mail.server.c_str(),
+                                                            address.c_str(), wire.error().c_str()));
             r.recipientDependent = true;
             return r;
         }
@@ -383,13 +398,36 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     }
     const ComposedMessage message =
         ComposeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
+    // Nothing was sent for a message the server would not take: the connection goes on.
     if (SmtpResult r = checkSize(message.text.size()); !r)
         return r;
-    if (SmtpResult r = envelope(*sender, addresses, message.encoding == TransferEncoding::EightBit,
-                                smtpUtf8 && unicode);
-        !r)
-        return r;
-    return data(message.text);
+    const std::string mail =
+        "MAIL From:<" + *sender + ">" +
+        (message.encoding == TransferEncoding::EightBit ? " BODY=8BITMIME" : "") +
+        (smtpUtf8 && unicode ? " SMTPUTF8" : "") + "\r\n";
+    SmtpResult r;
+    if (!offers("CHUNKING")) {
+        r = envelope(mail, addresses, true);
+        if (r)
+            r = data(message.text);
+    } else if (offers("PIPELINING") && addresses.size() == 1) {
+        r = chunkedBatch(mail, addresses.front(), message.text);
+    } else {
+        // With several recipients the message waits for their verdicts: in one batch with the
+        // message, a refused recipient would leave it delivered to the others, and a new attempt
+        // would deliver it to them again.
+        r = envelope(mail, addresses, false);
+        if (r) {
+            m_connection->send(bdat(message.text));
+            r = expect(SmtpPhase::Data, 250);
+            if (!r)
+                r.recipientDependent = true;
+        }
+    }
+    ++m_transactions;
+    if (!r && isOpen())
+        m_resetFirst = true;
+    return r;
 }
 
 // The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
@@ -400,22 +438,20 @@ SmtpResult SmtpSession::checkSize(std::size_t bytes) {
     const unsigned long long limit = std::strtoull(size->second.c_str(), nullptr, 10);
     if (limit == 0 || bytes <= limit)
         return SmtpResult::success();
-    SmtpResult r = refused(SmtpPhase::Envelope, 0,
-                           "The message is " + std::to_string(bytes) +
-                               " bytes, more than the mail server takes (" + std::to_string(limit) +
-                               " bytes). It was not sent.");
+    SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
+                                       "The message is " + std::to_string(bytes) +
+                                           " bytes, more than the mail server takes (" +
+                                           std::to_string(limit) + " bytes). It was not sent.");
     r.recipientDependent = true;
     return r;
 }
 
-// MAIL From, the RCPTs and DATA, up to the server's 354.
-SmtpResult SmtpSession::envelope(const std::string& sender,
-                                 const std::vector<std::string>& addresses, bool eightBit,
-                                 bool smtpUtf8) {
-    const std::string mail = "MAIL From:<" + sender + ">" + (eightBit ? " BODY=8BITMIME" : "") +
-                             (smtpUtf8 ? " SMTPUTF8" : "") + "\r\n";
+// MAIL From and the RCPTs, then DATA and its 354 when withData: pipelined in one write when the
+// server offers PIPELINING, else one command at a time.
+SmtpResult SmtpSession::envelope(const std::string& mail, const std::vector<std::string>& addresses,
+                                 bool withData) {
     if (offers("PIPELINING")) {
-        if (SmtpResult r = pipelinedEnvelope(mail, addresses); !r)
+        if (SmtpResult r = pipelinedEnvelope(mail, addresses, withData); !r)
             return r;
     } else {
         m_connection->send(mail);
@@ -428,51 +464,88 @@ SmtpResult SmtpSession::envelope(const std::string& sender,
                 return r;
             }
         }
-        m_connection->send("DATA\r\n");
+        if (withData)
+            m_connection->send("DATA\r\n");
     }
+    if (!withData)
+        return SmtpResult::success(250, lastReply());
     return expect(SmtpPhase::Envelope, 354);
 }
 
 // MAIL, the RCPTs and DATA go in one write, and their replies are read in the same order with the
 // same verdicts as one at a time; the reply to DATA is left to the caller. After a refusal the
-// QUIT may reach a server that took DATA as the start of the message: the connection then closes
+// replies still owed to the batch are read, so that nothing the server sent lies unread: closing
+// over unread bytes resets the connection, and the server may then lose what was sent last. When
+// the server took DATA after a refusal, it reads whatever comes next as the message: the
+// connection then ends with a QUIT that the server takes for message text, the connection closes
 // before the end of the data, and the server drops the unfinished message.
 SmtpResult SmtpSession::pipelinedEnvelope(const std::string& mail,
-                                          const std::vector<std::string>& addresses) {
+                                          const std::vector<std::string>& addresses,
+                                          bool withData) {
     std::string batch = mail;
     for (const std::string& address : addresses)
         batch += "RCPT To: <" + address + ">\r\n";
-    batch += "DATA\r\n";
+    if (withData)
+        batch += "DATA\r\n";
     m_connection->send(batch);
-    // After a refusal the replies still owed to the batch are read before the QUIT, so that
-    // nothing the server sent lies unread when the connection closes: closing over unread bytes
-    // resets the connection, and the server may then lose what was sent last. The refusal stays
-    // the attempt's last reply line.
-    const auto failAfter = [&](int code, std::size_t owed, bool recipient) {
-        const std::string refusal = lastReply();
-        // A reply that did not come (the time-out has passed, the line dropped) is not followed
-        // by the others: waiting for them would cost a time-out each.
-        if (code < 0)
-            owed = 0;
-        for (; owed > 0; --owed)
-            if (m_connection->readReply() < 0)
-                break;
-        m_connection->setLastReply(refusal);
-        SmtpResult r = refused(SmtpPhase::Envelope, code);
-        r.recipientDependent = recipient;
-        return r;
-    };
+    const std::size_t owedAfterRcpts = withData ? 1 : 0;
     if (const int code = m_connection->readReply(); code != 250)
-        return failAfter(code, addresses.size() + 1, false);
+        return failedInBatch(SmtpPhase::Envelope, code, addresses.size() + owedAfterRcpts, false);
     for (std::size_t i = 0; i < addresses.size(); ++i)
         if (const int code = m_connection->readReply(); code != 250)
-            return failAfter(code, addresses.size() - i, true);
+            return failedInBatch(SmtpPhase::Envelope, code,
+                                 addresses.size() - i - 1 + owedAfterRcpts, true);
     return SmtpResult::success(250, lastReply());
+}
+
+// With CHUNKING and PIPELINING and one recipient: MAIL, RCPT and the message as one BDAT LAST in
+// one write; one round trip for the message. The replies come in the same order, and the first
+// refusal decides as it would one command at a time. A server that refused MAIL or RCPT refuses
+// the BDAT too and drops its bytes, so nothing was delivered.
+SmtpResult SmtpSession::chunkedBatch(const std::string& mail, const std::string& address,
+                                     const std::string& text) {
+    m_connection->send(mail + "RCPT To: <" + address + ">\r\n" + bdat(text));
+    if (const int code = m_connection->readReply(); code != 250)
+        return failedInBatch(SmtpPhase::Envelope, code, 2, false);
+    if (const int code = m_connection->readReply(); code != 250)
+        return failedInBatch(SmtpPhase::Envelope, code, 1, true);
+    if (const int code = m_connection->readReply(); code != 250)
+        return failedInBatch(SmtpPhase::Data, code, 0, true);
+    return SmtpResult::success(250, lastReply());
+}
+
+// The message as one last chunk: the text as it is, no dots doubled, ending in a line end as DATA
+// would end it.
+std::string SmtpSession::bdat(const std::string& text) {
+    const bool endsWithLineEnd = !text.empty() && text.back() == '\n';
+    const std::size_t size = text.size() + (endsWithLineEnd ? 0 : 2);
+    std::string out = "BDAT " + std::to_string(size) + " LAST\r\n";
+    out.reserve(out.size() + size);
+    out += text;
+    if (!endsWithLineEnd)
+        out += "\r\n";
+    return out;
+}
+
+SmtpResult SmtpSession::failedInBatch(SmtpPhase phase, int code, std::size_t owed, bool recipient) {
+    const std::string refusal = lastReply();
+    bool usable = code >= 0;
+    for (; owed > 0 && usable; --owed) {
+        const int later = m_connection->readReply();
+        // A 354 leaves the server reading the message; a missing reply leaves nothing to go on.
+        usable = later >= 0 && later != 354;
+    }
+    m_connection->setLastReply(refusal);
+    SmtpResult r = usable ? declined(phase, code) : refused(phase, code);
+    r.recipientDependent = recipient;
+    return r;
 }
 
 SmtpResult SmtpSession::data(const std::string& text) {
     m_connection->sendText(text);
-    SmtpResult r = expect(SmtpPhase::Data, 250);
+    const int code = m_connection->readReply();
+    SmtpResult r =
+        code == 250 ? SmtpResult::success(code, lastReply()) : declined(SmtpPhase::Data, code);
     if (!r)
         r.recipientDependent = true;
     return r;
@@ -490,8 +563,19 @@ SmtpResult SmtpSession::quit() {
 SmtpResult SmtpSession::expect(SmtpPhase phase, int expected) {
     const int code = m_connection->readReply();
     if (code != expected)
-        return refused(phase, code);
+        return phase == SmtpPhase::Envelope || phase == SmtpPhase::Data ? declined(phase, code)
+                                                                        : refused(phase, code);
     return SmtpResult::success(code, lastReply());
+}
+
+SmtpResult SmtpSession::declined(SmtpPhase phase, int code) {
+    // The server closes after 421; a missing reply or a code outside the refusals leaves the
+    // connection in a state no further command can rely on.
+    if (code < 400 || code > 599 || code == 421)
+        return refused(phase, code);
+    SmtpResult r = SmtpResult::failure(phase, code, lastReply());
+    r.tooMany = IsTooManyReply(code, r.reply);
+    return r;
 }
 
 SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, bool endsRun) {
@@ -500,6 +584,7 @@ SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, b
         reason = missingReply(m_connection->lastError());
     SmtpResult r = SmtpResult::failure(phase, code, lastReply(), std::move(reason));
     r.endsRun = endsRun;
+    r.tooMany = IsTooManyReply(code, r.reply);
     if (m_connection)
         m_connection->send("QUIT\r\n");
     close();
@@ -562,7 +647,11 @@ SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recip
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)
         return r;
-    if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r)
+    if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r) {
+        // A refusal that left the connection usable ends it here, as every refusal does.
+        if (session.isOpen())
+            (void)session.quit();
         return r;
+    }
     return session.quit();
 }

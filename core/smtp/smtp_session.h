@@ -19,15 +19,25 @@
 // the same way (a recipient that is no address fails the message before any command), then sends
 // MAIL From (with BODY=8BITMIME when the body goes as 8bit, SMTPUTF8 when an address is not
 // ASCII and the server offers it; without the offer a domain in Unicode goes in its ASCII form and
-// an address that cannot fails the message), one RCPT To per recipient and DATA, pipelined in one
-// write when the server offers PIPELINING, then the message text. A reply that does not come
-// within the socket time-out fails the phase without a wait for the replies still owed after it.
-// quit() sends QUIT and closes; the message counts as sent only when QUIT could be sent.
+// an address that cannot fails the message), one RCPT To per recipient and the message: where the
+// server offers CHUNKING and PIPELINING and the message has one recipient, MAIL, RCPT and the
+// message as one "BDAT n LAST" in one write (one round trip); with CHUNKING otherwise, the
+// envelope first and then the BDAT; without CHUNKING, DATA and the message text with its dots
+// doubled, the envelope and DATA pipelined in one write when the server offers PIPELINING, one
+// command at a time when it does not. Replies are read in order, and the first refusal decides as
+// it would one command at a time. A reply that does not come within the socket time-out fails the
+// phase without a wait for the replies still owed after it. quit() sends QUIT and closes.
 //
-// When a phase fails, the session ends the connection as the dialogue requires before it returns:
-// QUIT and close after a refused or missing reply, close alone after a failed TLS handshake or a
-// failure while opening. The session is then closed, and every further call fails at once. A
-// session destroyed while open closes its connection without QUIT.
+// A session carries as many transactions as its caller likes, each without a new greeting or
+// login. A transaction refused with a 4xx or 5xx reply (other than 421), or failed by a check of
+// the client's own before anything of it was sent, leaves the connection open, and after a refusal
+// the next transaction begins with RSET; DeliverMessage, the one-message dialogue, ends it with
+// QUIT instead, and its message counts as sent only when QUIT could be sent. A 421, a missing
+// reply (a dropped connection, a time-out) or a refusal in a phase before the transactions ends
+// the session as the dialogue requires before the call returns: QUIT and close after a refused or
+// missing reply, close alone after a failed TLS handshake or a failure while opening. The session
+// is then closed, and every further call fails at once. A session destroyed while open closes its
+// connection without QUIT.
 #include "core/smtp/mail_address.h"
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/smtp_client.h"
@@ -58,6 +68,8 @@ public:
     SmtpResult quit();
 
     bool isOpen() const { return m_connection.has_value(); }
+    // The transactions tried on this session's connection so far.
+    int transactions() const { return m_transactions; }
     // Whether the server's last EHLO reply offered the extension (upper-case keyword).
     bool offers(const std::string& keyword) const { return m_extensions.count(keyword) != 0; }
 
@@ -69,11 +81,16 @@ private:
     SmtpResult startTls();
     SmtpResult logIn();
     SmtpResult authenticate(int& code);
-    SmtpResult envelope(const std::string& sender, const std::vector<std::string>& addresses,
-                        bool eightBit, bool smtpUtf8);
-    SmtpResult pipelinedEnvelope(const std::string& mail,
-                                 const std::vector<std::string>& addresses);
+    SmtpResult envelope(const std::string& mail, const std::vector<std::string>& addresses,
+                        bool withData);
+    SmtpResult pipelinedEnvelope(const std::string& mail, const std::vector<std::string>& addresses,
+                                 bool withData);
+    SmtpResult chunkedBatch(const std::string& mail, const std::string& address,
+                            const std::string& text);
+    static std::string bdat(const std::string& text);
     SmtpResult data(const std::string& text);
+    // A refusal inside a batch: the replies still owed are read first; the refusal counts.
+    SmtpResult failedInBatch(SmtpPhase phase, int code, std::size_t owed, bool recipient);
     SmtpResult checkSize(std::size_t bytes);
 
     // The reply to a command; a reply other than expected fails the phase with refused().
@@ -81,6 +98,9 @@ private:
     // Ends a failed phase after a refused or missing reply, or a check of the client's own on an
     // open connection: QUIT (whatever it gives), then close.
     SmtpResult refused(SmtpPhase phase, int code, std::string reason = {}, bool endsRun = false);
+    // A refused transaction: the connection stays open for the next one when the reply allows
+    // it, else as refused().
+    SmtpResult declined(SmtpPhase phase, int code);
     // Ends a failed TLS handshake: the connection carries nothing more, not even QUIT.
     SmtpResult tlsFailed(int code, const std::string& error);
     // Closes the connection; the library is unloaded with the session only when that worked.
@@ -96,6 +116,9 @@ private:
     bool m_overTls = false;
     // The extensions of the last EHLO reply: keyword in upper case to its parameters.
     std::map<std::string, std::string> m_extensions;
+    // The last transaction was refused: the next one begins with RSET.
+    bool m_resetFirst = false;
+    int m_transactions = 0;
 };
 
 // Fails, recipient-dependent and with the reason "not an e-mail address: ...", when one of the

@@ -652,6 +652,9 @@ TEST_F(CliTest, UsageErrorsGiveOneLineOnStandardErrorAndTheirExitStatus) {
         {{"send"}, "send needs a mailing file", 2},
         {{"send", mailing, "--log"}, "--log needs a value", 2},
         {{"send", mailing, "--retries", "x"}, "--retries needs a whole number, not 'x'", 2},
+        {{"send", mailing, "--per-connection", "0"},
+         "--per-connection needs a number of messages from 1 on, not '0'",
+         2},
         {{"preview", mailing, "--record"}, "--record needs a value", 2},
         {{"preview", mailing, "--record", "3"},
          "--record 3: the mailing has 3 records (0 to 2)",
@@ -830,8 +833,14 @@ TEST_F(CliTest, LoginOverStartTlsAndAWrongPasswordEndsTheRunAfterOneAttempt) {
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].parsed.at("login"), "ann");
         EXPECT_EQ(messages[0].parsed.at("tls"), "true");
+        // One connection and one login carry both messages.
+        EXPECT_EQ(server.AuthAttempts(), std::vector<std::string>{"PLAIN ann ok"});
+        // With a connection for each message, a login for each.
+        const CliRun each = cli(args(server, fromFile + QStringList{"--per-connection", "1"}));
+        EXPECT_EQ(each.exitCode, 0) << each.err;
+        EXPECT_EQ(server.WaitForMessages(4).size(), 4u);
         EXPECT_EQ(server.AuthAttempts(),
-                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok"}));
+                  (std::vector<std::string>{"PLAIN ann ok", "PLAIN ann ok", "PLAIN ann ok"}));
     }
     const CliRun argument = cli(sendArgs("127.0.0.1:1", {"--password", "secret"}));
     EXPECT_EQ(argument.exitCode, 2);

@@ -91,6 +91,20 @@ bool CPeerSocket::ReadUntil(const std::string& terminator, std::string& out, int
     }
 }
 
+bool CPeerSocket::ReadCount(std::size_t count, std::string& out, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_pending.size() < count) {
+        if (!Fill(MsLeft(deadline))) {
+            out = std::move(m_pending);
+            m_pending.clear();
+            return false;
+        }
+    }
+    out = m_pending.substr(0, count);
+    m_pending.erase(0, count);
+    return true;
+}
+
 bool CPeerSocket::ReadToEnd(std::string& out, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Fill(MsLeft(deadline))) {

@@ -37,6 +37,9 @@ public:
     // Reads up to and including terminator into out; false on end of stream or time-out, with
     // what did arrive in out.
     bool ReadUntil(const std::string& terminator, std::string& out, int timeoutMs);
+    // Reads exactly count bytes into out; false on end of stream or time-out, with what did
+    // arrive in out.
+    bool ReadCount(std::size_t count, std::string& out, int timeoutMs);
     // Reads until the other side closes; false when it did not within timeoutMs.
     bool ReadToEnd(std::string& out, int timeoutMs);
     bool Write(const std::string& bytes);

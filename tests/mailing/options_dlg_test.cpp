@@ -60,9 +60,9 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     EXPECT_EQ(kOptionsDlg.id, 132);
     EXPECT_EQ(kOptionsDlg.cx, 261);
     // Below the server, send, formatting and exception options: the security and login group
-    // and the pace limit, then the buttons.
-    EXPECT_EQ(kOptionsDlg.cy, 313);
-    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
+    // and the pace limit with the messages per connection, then the buttons.
+    EXPECT_EQ(kOptionsDlg.cy, 329);
+    for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025, 1026})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
     auto* list = DlgControl<QComboBox>(&dlg, 1007);
     ASSERT_NE(list, nullptr);
@@ -89,7 +89,8 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     for (const char* text :
          {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
           "Default:", "Timeout (sec):", "Log file:", "chars per line", "S&ecurity:", "&User name:",
-          "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)"})
+          "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)",
+          "Messages per c&onnection:", "(1 = a connection each)"})
         EXPECT_TRUE(labels.contains(text)) << text;
 }
 
@@ -186,6 +187,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
         {"Formatting", "CharsPerLine", "60"},
         {"Custom", "IsToolTipsActive", "1"},
         {"Send Options", "Messages per minute", "0"},
+        {"Send Options", "Messages per connection", "100"},
     };
     for (const Entry& e : expected)
         EXPECT_EQ(profileEntry(e.section, e.entry), e.value) << e.section << "/" << e.entry;
@@ -209,6 +211,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   edit(dlg, 1024)->setText("72");
                   DlgControl<QCheckBox>(dlg, 1022)->setChecked(false);
                   edit(dlg, 1025)->setText("120");
+                  edit(dlg, 1026)->setText("1");
                   pressOk(dlg);
               }),
               IDOK);
@@ -222,6 +225,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
     EXPECT_EQ(GetProfileInt(profile::CharsPerLine), 72);
     EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 0);
     EXPECT_EQ(GetProfileInt(profile::MessagesPerMinute), 120);
+    EXPECT_EQ(GetProfileInt(profile::MessagesPerConnection), 1);
     // The tool tips follow at once.
     EXPECT_EQ(AfxGetMainWnd()->m_bToolTipsActive, 0);
 }

@@ -1,5 +1,7 @@
 #include "tests/smtp/scripted_peer.h"
 
+#include <cstdlib>
+
 namespace {
 constexpr int kAcceptMs = 15000;
 constexpr int kReadMs = 15000;
@@ -36,7 +38,17 @@ void CScriptedPeer::Run() {
         return;
     m_connected = true;
     CPeerSocket peer(fd);
+    std::map<std::string, std::size_t> counts;
+    // The reply for this turn of the verb: the script's turn when it names one, else fallback.
+    auto replyFor = [&](const std::string& verb, const std::string& fallback) -> std::string {
+        const std::size_t n = counts[verb]++;
+        const auto it = m_script.turns.find(verb);
+        if (it != m_script.turns.end() && n < it->second.size())
+            return it->second[n];
+        return fallback;
+    };
     bool silent = false;
+    // Returns false when the conversation is over.
     auto answer = [&](const std::string& reply) {
         silent = silent || reply == PeerScript::kSilent;
         if (silent)
@@ -74,14 +86,32 @@ void CScriptedPeer::Run() {
             reply = &m_script.data;
         else if (verb == "QUIT")
             reply = &m_script.quit;
+        else if (verb == "RSET")
+            reply = &m_script.rset;
+        else if (verb == "BDAT")
+            reply = &m_script.bdat;
         const std::string unknown = "500 unknown command\r\n";
-        if (!answer(reply ? *reply : unknown))
-            return;
-        if (verb == "DATA" && !silent && reply->rfind("354", 0) == 0) {
-            // The end of data is always CR LF "." CR LF, however the text ends.
-            if (!peer.ReadUntil("\r\n.\r\n", m_data, kReadMs))
+        if (verb == "BDAT" && !silent) {
+            // "BDAT n LAST": the n bytes come whatever the reply is going to be.
+            const std::size_t count = std::strtoul(line.c_str() + 5, nullptr, 10);
+            std::string chunk;
+            if (!peer.ReadCount(count, chunk, kReadMs)) {
+                m_messages.push_back(chunk);
                 return;
-            if (!answer(m_script.dataEnd))
+            }
+            m_messages.push_back(std::move(chunk));
+        }
+        const std::string thisReply = replyFor(verb, reply ? *reply : unknown);
+        if (!answer(thisReply))
+            return;
+        if (verb == "DATA" && !silent && thisReply.rfind("354", 0) == 0) {
+            // The end of data is always CR LF "." CR LF, however the text ends.
+            std::string text;
+            const bool whole = peer.ReadUntil("\r\n.\r\n", text, kReadMs);
+            m_messages.push_back(std::move(text));
+            if (!whole)
+                return;
+            if (!answer(replyFor("DOT.", m_script.dataEnd)))
                 return;
         }
     }

@@ -4,6 +4,7 @@
 #include "tests/gensock/loopback.h"
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,13 @@ struct PeerScript {
     std::string data = "354 end with <CRLF>.<CRLF>\r\n";
     std::string dataEnd = "250 queued\r\n";
     std::string quit = "221 bye\r\n";
+    std::string rset = "250 reset\r\n";
+    // The reply to BDAT n LAST, after its n bytes have been read.
+    std::string bdat = "250 queued\r\n";
+    // Replies for the n-th command of a verb (its first four letters; "DOT." for the end of data),
+    // counted from 0 over the whole connection, in place of the reply above; past the end of the
+    // list the reply above holds again.
+    std::map<std::string, std::vector<std::string>> turns;
 };
 
 class CScriptedPeer {
@@ -42,8 +50,14 @@ public:
     bool connected() const { return m_connected; }
     // The command lines received, each with its line end; the data block is not among them.
     const std::vector<std::string>& commands() const { return m_commands; }
-    // The bytes received after the 354 reply, up to and including the end of data.
-    const std::string& data() const { return m_data; }
+    // The bytes received after the 354 reply, up to and including the end of data, or the bytes
+    // of a BDAT: of the first message.
+    const std::string& data() const {
+        static const std::string none;
+        return m_messages.empty() ? none : m_messages.front();
+    }
+    // The same for every message of the connection, in order.
+    const std::vector<std::string>& messages() const { return m_messages; }
     // Whether the client closed the connection (rather than the peer dropping it or a time-out).
     bool clientClosed() const { return m_clientClosed; }
     // The RCPT addresses, without "RCPT To: <" and ">\r\n".
@@ -60,5 +74,5 @@ private:
     bool m_connected = false;
     bool m_clientClosed = false;
     std::vector<std::string> m_commands;
-    std::string m_data;
+    std::vector<std::string> m_messages;
 };

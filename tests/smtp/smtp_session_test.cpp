@@ -3,9 +3,13 @@
 #include "tests/smtp/scripted_peer.h"
 #include "tests/smtp/smtp_fixture.h"
 
+#include "core/smtp/smtp_delivery.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <regex>
 #include <sys/socket.h>
 #include <thread>
@@ -548,6 +552,252 @@ TEST_F(Session, PipeliningKeepsTheOrderAndEveryVerdict) {
             EXPECT_EQ(AfterHeader(peer.data()), "b\r\n.\r\n");
         }
     }
+}
+
+// What one message of a kept session came to, as the tables below check it.
+struct Outcome {
+    SmtpPhase phase = SmtpPhase::None;
+    int code = 0;
+    bool recipientDependent = false;
+    bool tooMany = false;
+};
+
+Outcome OutcomeOf(const SmtpResult& r) {
+    return {r.phase, r.ok() ? 0 : r.code, r.recipientDependent, r.tooMany};
+}
+
+std::string Describe(const Outcome& o) {
+    return std::string(SmtpPhaseName(o.phase)) + " " + std::to_string(o.code) +
+           (o.recipientDependent ? " recipient" : "") + (o.tooMany ? " too-many" : "");
+}
+
+const Outcome kSent{};
+
+// Messages over one kept session: a second transaction needs no new greeting; a refused one is
+// followed by RSET; a 421, a drop or a time-out ends the session; the per-connection count ends it
+// with QUIT, and a "too many" refusal ends it for a new connection later.
+TEST_F(Session, AKeptSessionCarriesTheNextMessage) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::vector<std::string>> turns;
+        int perConnection;
+        int messages;
+        std::vector<std::string> verbs;
+        std::vector<Outcome> outcomes;
+        bool clientClosed;
+    };
+    const Case cases[] = {
+        {"second transaction without a new greeting",
+         {},
+         10,
+         2,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"},
+         {kSent, kSent},
+         true},
+        {"RSET after a refused recipient",
+         {{"RCPT", {"550 5.1.1 no such user\r\n"}}},
+         10,
+         2,
+         {"EHLO", "MAIL", "RCPT", "RSET", "MAIL", "RCPT", "DATA", "QUIT"},
+         {{SmtpPhase::Envelope, 550, true, false}, kSent},
+         true},
+        {"RSET after a refused sender",
+         {{"MAIL", {"550 sender refused\r\n"}}},
+         10,
+         2,
+         {"EHLO", "MAIL", "RSET", "MAIL", "RCPT", "DATA", "QUIT"},
+         {{SmtpPhase::Envelope, 550, false, false}, kSent},
+         true},
+        {"RSET after a refused message",
+         {{"DOT.", {"554 rejected\r\n"}}},
+         10,
+         2,
+         {"EHLO", "MAIL", "RCPT", "DATA", "RSET", "MAIL", "RCPT", "DATA", "QUIT"},
+         {{SmtpPhase::Data, 554, true, false}, kSent},
+         true},
+        {"a 421 mid-session ends it",
+         {{"MAIL", {"250 ok\r\n", "421 4.3.2 shutting down\r\n"}}},
+         10,
+         2,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "QUIT"},
+         {kSent, {SmtpPhase::Envelope, 421, false, false}},
+         true},
+        {"a drop between messages ends it",
+         {{"MAIL", {"250 ok\r\n", ""}}},
+         10,
+         2,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL"},
+         {kSent, {SmtpPhase::Envelope, -1, false, false}},
+         false},
+        {"a time-out ends it",
+         {{"MAIL", {"250 ok\r\n", PeerScript::kSilent}}},
+         10,
+         2,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "QUIT"},
+         {kSent, {SmtpPhase::Envelope, -1, false, false}},
+         true},
+        {"the count per connection reached: QUIT",
+         {},
+         2,
+         2,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"},
+         {kSent, kSent},
+         true},
+        {"too many messages: QUIT, for a new connection later",
+         {{"MAIL", {"250 ok\r\n", "452 4.3.2 Error: too many messages from you\r\n"}}},
+         10,
+         2,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "QUIT"},
+         {kSent, {SmtpPhase::Envelope, 452, false, true}},
+         true},
+        {"one per connection: the one-message dialogue",
+         {},
+         1,
+         1,
+         {"EHLO", "MAIL", "RCPT", "DATA", "QUIT"},
+         {kSent},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+        PeerScript script;
+        script.ehlo = "250 peer.test\r\n";
+        script.turns = c.turns;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        std::vector<Outcome> outcomes;
+        {
+            SmtpDelivery delivery(m_smtp, c.perConnection);
+            for (int i = 0; i < c.messages; ++i)
+                outcomes.push_back(OutcomeOf(delivery.deliver(
+                    "user" + std::to_string(i) + "@example.test", "s", "b" + std::to_string(i))));
+            delivery.finish();
+            EXPECT_EQ(delivery.connections(), 1);
+        }
+        peer.Finish();
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        ASSERT_EQ(outcomes.size(), c.outcomes.size());
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            EXPECT_EQ(Describe(outcomes[i]), Describe(c.outcomes[i])) << "message " << i;
+        EXPECT_EQ(peer.clientClosed(), c.clientClosed);
+        // Each message that went through came whole.
+        std::vector<std::string> texts;
+        for (const std::string& m : peer.messages())
+            texts.push_back(AfterHeader(m));
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            if (outcomes[i].phase == SmtpPhase::None) {
+                const std::string text = "b" + std::to_string(i) + "\r\n.\r\n";
+                EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+            }
+    }
+}
+
+// With CHUNKING and PIPELINING, MAIL, RCPT and the message as BDAT LAST go in one write; the
+// replies are read in order and give the verdicts of one command at a time, and after a refusal
+// the next message begins with RSET on the same connection.
+TEST_F(Session, ChunkingSendsTheMessageWithItsEnvelope) {
+    const std::string both = "250-peer.test\r\n250-PIPELINING\r\n250-CHUNKING\r\n250 8BITMIME\r\n";
+    struct Case {
+        const char* name;
+        std::string ehlo;
+        std::map<std::string, std::vector<std::string>> turns;
+        std::vector<std::string> recipients;
+        std::vector<std::string> verbs;
+        std::vector<Outcome> outcomes;
+    };
+    const Case cases[] = {
+        {"pipelined",
+         both,
+         {},
+         {"ann@x.test", "bob@x.test"},
+         {"EHLO", "MAIL", "RCPT", "BDAT", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {kSent, kSent}},
+        {"a refused RCPT inside the batch",
+         both,
+         {{"RCPT", {"550 5.1.1 no such user\r\n"}},
+          {"BDAT", {"554 5.5.1 no valid recipients\r\n"}}},
+         {"ann@x.test", "bob@x.test"},
+         {"EHLO", "MAIL", "RCPT", "BDAT", "RSET", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {{SmtpPhase::Envelope, 550, true, false}, kSent}},
+        {"a refused MAIL inside the batch",
+         both,
+         {{"MAIL", {"550 sender refused\r\n"}},
+          {"RCPT", {"503 need MAIL\r\n"}},
+          {"BDAT", {"503 need RCPT\r\n"}}},
+         {"ann@x.test", "bob@x.test"},
+         {"EHLO", "MAIL", "RCPT", "BDAT", "RSET", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {{SmtpPhase::Envelope, 550, false, false}, kSent}},
+        {"a 5xx to BDAT",
+         both,
+         {{"BDAT", {"554 5.7.1 rejected\r\n"}}},
+         {"ann@x.test", "bob@x.test"},
+         {"EHLO", "MAIL", "RCPT", "BDAT", "RSET", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {{SmtpPhase::Data, 554, true, false}, kSent}},
+        {"a 421 to BDAT ends the session",
+         both,
+         {{"BDAT", {"421 4.4.2 timeout\r\n"}}},
+         {"ann@x.test"},
+         {"EHLO", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {{SmtpPhase::Data, 421, true, false}}},
+        {"several recipients: their verdicts before the message",
+         both,
+         {{"RCPT", {"250 ok\r\n", "550 no such user\r\n"}}},
+         {"ann@x.test,bob@x.test", "cid@x.test"},
+         {"EHLO", "MAIL", "RCPT", "RCPT", "RSET", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {{SmtpPhase::Envelope, 550, true, false}, kSent}},
+        {"CHUNKING without PIPELINING: one command at a time",
+         "250-peer.test\r\n250 CHUNKING\r\n",
+         {},
+         {"ann@x.test"},
+         {"EHLO", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {kSent}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerScript script;
+        script.ehlo = c.ehlo;
+        script.turns = c.turns;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        std::vector<Outcome> outcomes;
+        {
+            SmtpDelivery delivery(m_smtp, 10);
+            for (const std::string& to : c.recipients)
+                outcomes.push_back(OutcomeOf(delivery.deliver(to, "s", ".dot\r\nend.")));
+        }
+        peer.Finish();
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        ASSERT_EQ(outcomes.size(), c.outcomes.size());
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            EXPECT_EQ(Describe(outcomes[i]), Describe(c.outcomes[i])) << "message " << i;
+        EXPECT_TRUE(peer.clientClosed());
+        // The chunk is the message as it is: no dots doubled, no end of data, a final line end.
+        for (const std::string& chunk : peer.messages())
+            EXPECT_EQ(AfterHeader(chunk), ".dot\r\nend.\r\n");
+        for (const std::string& command : peer.commands())
+            if (command.rfind("BDAT", 0) == 0) {
+                EXPECT_NE(command.find(" LAST\r\n"), std::string::npos) << command;
+            }
+    }
+}
+
+TEST_F(Session, TooManyIsAProvidersLimit) {
+    struct Case {
+        int code;
+        const char* reply;
+        bool tooMany;
+    };
+    const Case cases[] = {
+        {421, "421 4.7.0 mail.test Error: too many connections from 127.0.0.1", true},
+        {450, "450 4.7.1 Error: too many AUTH commands", true},
+        {452, "452 4.3.2 Error: Too much mail from 127.0.0.1", true},
+        {451, "451 4.3.0 temporary failure", false},
+        {550, "550 5.7.1 too many recipients", false},
+        {250, "250 too many is fine", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTooManyReply(c.code, c.reply), c.tooMany) << c.reply;
 }
 
 // A server that falls silent after the pipelined batch costs one time-out, not one for each reply

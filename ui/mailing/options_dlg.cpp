@@ -76,13 +76,16 @@ constexpr DlgItem kOptionsItems[] = {
     {DlgKind::PushButton, IDC_OPTIONS_CA_FILE_BROWSE, "...", 231, 217, 16, 12},
     {DlgKind::Static, IDC_OPTIONS_PASSWORD_PLACE, nullptr, 13, 234, 234, 18},
 
-    {DlgKind::GroupBox, IDC_STATIC, "Pace limit", 7, 259, 247, 26},
+    {DlgKind::GroupBox, IDC_STATIC, "Pace limit", 7, 259, 247, 42},
     {DlgKind::Static, IDC_STATIC, "Messages &per minute:", 13, 272, 72, 8, kLabel},
     {DlgKind::Edit, IDC_OPTIONS_MESSAGES_PER_MINUTE, nullptr, 89, 270, 42, 12},
     {DlgKind::Static, IDC_STATIC, "(0 = no limit)", 135, 272, 100, 8, DlgStyle::NoWrap},
+    {DlgKind::Static, IDC_STATIC, "Messages per c&onnection:", 13, 288, 72, 8, kLabel},
+    {DlgKind::Edit, IDC_OPTIONS_MESSAGES_PER_CONNECTION, nullptr, 89, 286, 42, 12},
+    {DlgKind::Static, IDC_STATIC, "(1 = a connection each)", 135, 288, 100, 8, DlgStyle::NoWrap},
 
-    {DlgKind::DefPushButton, IDOK, "OK", 73, 292, 50, 14},
-    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 292, 50, 14},
+    {DlgKind::DefPushButton, IDOK, "OK", 73, 308, 50, 14},
+    {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 308, 50, 14},
 };
 
 // The security list's items, in the order of kSecurityValues.
@@ -140,7 +143,7 @@ std::optional<unsigned> ParseUnsignedField(const std::string& text) {
     return static_cast<unsigned>(*value);
 }
 
-const DlgTemplate kOptionsDlg{IDD_OPTIONS, "Options", 261, 313, kOptionsItems};
+const DlgTemplate kOptionsDlg{IDD_OPTIONS, "Options", 261, 329, kOptionsItems};
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, kOptionsDlg);
@@ -208,6 +211,8 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
         edit(IDC_OPTIONS_LOGFILE)->setText(QtFromCore(m_logFile));
         edit(IDC_OPTIONS_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
         edit(IDC_OPTIONS_MESSAGES_PER_MINUTE)->setText(QString::number(m_messagesPerMinute));
+        edit(IDC_OPTIONS_MESSAGES_PER_CONNECTION)
+            ->setText(QString::number(m_messagesPerConnection));
         toolTips->setChecked(m_toolTips != 0);
         DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->setCurrentIndex(m_security);
         edit(IDC_OPTIONS_USER_NAME)->setText(QtFromCore(m_userName));
@@ -275,6 +280,11 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     if (!rate)
         return refuse(IDC_OPTIONS_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
     m_messagesPerMinute = *rate;
+    const std::optional<unsigned> perConnection =
+        ParseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_CONNECTION));
+    if (!perConnection)
+        return refuse(IDC_OPTIONS_MESSAGES_PER_CONNECTION, "Please enter a positive integer.");
+    m_messagesPerConnection = *perConnection;
     m_toolTips = toolTips->isChecked() ? 1 : 0;
     m_security = DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->currentIndex();
     m_userName = CoreFromQt(edit(IDC_OPTIONS_USER_NAME)->text());
@@ -381,6 +391,8 @@ int RunOptionsDialog() {
     dlg.setCharsPerLine(static_cast<unsigned>(GetCharsPerLine()));
     dlg.setToolTips(GetProfileInt(profile::IsToolTipsActive) != 0 ? 1 : 0);
     dlg.setMessagesPerMinute(static_cast<unsigned>(GetProfileInt(profile::MessagesPerMinute)));
+    dlg.setMessagesPerConnection(
+        static_cast<unsigned>(GetProfileInt(profile::MessagesPerConnection)));
 
     // Unchanged, so that every entry exists once the dialog has been opened (GetCharsPerLine has
     // written its own).
@@ -391,6 +403,7 @@ int RunOptionsDialog() {
     WriteProfileString(profile::LogFileName, dlg.logFile());
     WriteProfileInt(profile::IsToolTipsActive, dlg.toolTips());
     WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute()));
+    WriteProfileInt(profile::MessagesPerConnection, static_cast<int>(dlg.messagesPerConnection()));
 
     const int result = dlg.DoModal();
     if (result == IDOK) {
@@ -414,6 +427,8 @@ int RunOptionsDialog() {
         WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.charsPerLine()));
         WriteProfileInt(profile::IsToolTipsActive, dlg.toolTips());
         WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute()));
+        WriteProfileInt(profile::MessagesPerConnection,
+                        static_cast<int>(dlg.messagesPerConnection()));
     }
     ApplyToolTipSetting();
     return result;

@@ -42,6 +42,7 @@ inline constexpr int IDC_OPTIONS_LOGFILE = 1019;
 inline constexpr int IDC_OPTIONS_TOOLTIPS = 1022;
 inline constexpr int IDC_OPTIONS_CHARS_PER_LINE = 1024;
 inline constexpr int IDC_OPTIONS_MESSAGES_PER_MINUTE = 1025;
+inline constexpr int IDC_OPTIONS_MESSAGES_PER_CONNECTION = 1026;
 inline constexpr int IDC_OPTIONS_SECURITY = 1030;
 inline constexpr int IDC_OPTIONS_USER_NAME = 1031;
 inline constexpr int IDC_OPTIONS_PASSWORD = 1032;
@@ -98,6 +99,8 @@ public:
     // "Send Options", "Messages per minute": the pace limit of the send worker, 0 for none.
     unsigned messagesPerMinute() const { return m_messagesPerMinute; }
     void setMessagesPerMinute(unsigned rate) { m_messagesPerMinute = rate; }
+    unsigned messagesPerConnection() const { return m_messagesPerConnection; }
+    void setMessagesPerConnection(unsigned count) { m_messagesPerConnection = count; }
     int security() const { return m_security; } // index of the security list: none, STARTTLS, TLS
     void setSecurity(int index) { m_security = index; }
     const std::string& userName() const { return m_userName; }
@@ -132,6 +135,7 @@ private:
     unsigned m_charsPerLine = 0;
     int m_toolTips = 0;
     unsigned m_messagesPerMinute = 0;
+    unsigned m_messagesPerConnection = 0;
     int m_security = 0;
     std::string m_userName;
     std::string m_caFile;

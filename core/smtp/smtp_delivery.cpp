@@ -1,0 +1,37 @@
+#include "core/smtp/smtp_delivery.h"
+
+SmtpDelivery::SmtpDelivery(SmtpSettings settings, int messagesPerConnection)
+    : m_settings(std::move(settings)), m_perConnection(messagesPerConnection) {}
+
+SmtpDelivery::~SmtpDelivery() {
+    finish();
+}
+
+SmtpResult SmtpDelivery::deliver(const std::string& recipients, const std::string& subject,
+                                 const std::string& body, const MessageExtras& extras) {
+    if (m_perConnection <= 1) {
+        ++m_connections;
+        return DeliverMessage(m_settings, recipients, subject, body, extras);
+    }
+    if (m_session && m_session->isOpen() && Clock::now() - m_lastUse > kIdleLimit)
+        finish();
+    if (!m_session || !m_session->isOpen()) {
+        m_session = std::make_unique<SmtpSession>(m_settings);
+        ++m_connections;
+        if (SmtpResult r = m_session->open(); !r) {
+            m_session.reset();
+            return r;
+        }
+    }
+    SmtpResult r = m_session->transaction(recipients, subject, body, extras);
+    m_lastUse = Clock::now();
+    if (r.tooMany || m_session->transactions() >= m_perConnection)
+        finish();
+    return r;
+}
+
+void SmtpDelivery::finish() {
+    if (m_session && m_session->isOpen())
+        (void)m_session->quit();
+    m_session.reset();
+}
