@@ -88,6 +88,7 @@ inline constexpr UINT IDS_CSV_STATUS = 32843; // records ("%lld"), separator, e-
 inline constexpr UINT IDS_IMPORT_ZIP_FILE = 32833;
 inline constexpr UINT IDS_IMPORT_OLE_FILE = 32900;
 inline constexpr UINT IDS_IMPORT_UTF16_FILE = 32901;
+inline constexpr UINT IDS_IMPORT_NUL_FILE = 33603;
 inline constexpr UINT IDS_EMAIL_BY_HEADING = 32902; // name, addresses, values
 inline constexpr UINT IDS_EMAIL_BY_VALUES = 32903;  // name, addresses, values
 inline constexpr UINT IDS_EMAIL_NONE_FOUND = 32904;

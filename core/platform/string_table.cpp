@@ -128,6 +128,8 @@ const std::map<UINT, std::string>& table() {
         {32900, "This file is an OLE compound file (an .xls spreadsheet, for instance), not text. "
                 "Open it in its spreadsheet program, save it as CSV and import that file."},
         {32901, "This file is UTF-16 text: save it as CSV in UTF-8 and import that file."},
+        {33603, "This file holds NUL bytes, which no text file holds: save it as CSV in UTF-8 and "
+                "import that file."},
         {32902, "The e-mail field is %s: its heading names addresses and %lld of its %lld values "
                 "are addresses."},
         {32903, "The e-mail field is %s: %lld of its %lld values are addresses."},

@@ -734,7 +734,12 @@ TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>&
             continue;
         if (!first)
             text += ',';
-        AppendCsvField(text, name, kQuotedInHeadings);
+        // A file that began with a ZIP or OLE signature would be refused by the import as a
+        // spreadsheet's own file: the first heading is quoted then, which reads back the same.
+        if (first && (name.starts_with("PK") || name.starts_with("\xD0\xCF")))
+            AppendCsvField(text, name, name.substr(0, 1));
+        else
+            AppendCsvField(text, name, kQuotedInHeadings);
         first = false;
         ++headings;
     }

@@ -122,12 +122,18 @@ bool LooksLikeUtf16(std::string_view bytes) {
 
 ImportTextDecoding DecodeImportText(std::string_view& bytes, std::string& storage) {
     ImportTextDecoding result;
+    // The kinds of file below are told by their first bytes, after a UTF-8 byte-order mark too:
+    // a file the import takes must be one its own export (which writes no mark) gives back.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::string_view text = bytes;
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
     // ZIP: a local file header, or the end record of an empty archive.
-    if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06")) {
+    if (text.starts_with("PK\x03\x04") || text.starts_with("PK\x05\x06")) {
         result.refusalId = IDS_IMPORT_ZIP_FILE;
         return result;
     }
-    if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+    if (text.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         result.refusalId = IDS_IMPORT_OLE_FILE;
         return result;
     }
@@ -135,9 +141,14 @@ ImportTextDecoding DecodeImportText(std::string_view& bytes, std::string& storag
         result.refusalId = IDS_IMPORT_UTF16_FILE;
         return result;
     }
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.starts_with(byteOrderMark)) {
-        bytes.remove_prefix(byteOrderMark.size());
+    // No text file holds a NUL byte; a file that does is some other kind, and its NULs would
+    // reach the records and the messages.
+    if (text.find('\0') != std::string_view::npos) {
+        result.refusalId = IDS_IMPORT_NUL_FILE;
+        return result;
+    }
+    if (text.size() != bytes.size()) {
+        bytes = text;
         result.byteOrderMarkDropped = true;
     }
     if (!IsValidUtf8(bytes)) {

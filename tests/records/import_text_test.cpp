@@ -116,6 +116,9 @@ TEST(ImportTextTest, FilesThatAreNotTextAreRefusedByName) {
         {"UTF-16 BE with its mark", "\xFE\xFF" + utf16be, IDS_IMPORT_UTF16_FILE},
         {"UTF-16 LE without a mark", utf16le, IDS_IMPORT_UTF16_FILE},
         {"UTF-16 BE without a mark", utf16be, IDS_IMPORT_UTF16_FILE},
+        {"NUL bytes in text", std::string("\0;\0\r\nAnn;a@x.org\r\n", 18), IDS_IMPORT_NUL_FILE},
+        {"one NUL late in the file", std::string(100, 'a') + std::string(1, '\0'),
+         IDS_IMPORT_NUL_FILE},
     };
     for (Format format : {Format::Records, Format::Csv}) {
         for (const Case& c : cases)
@@ -123,7 +126,8 @@ TEST(ImportTextTest, FilesThatAreNotTextAreRefusedByName) {
                 << (format == Format::Records ? "records text: " : "CSV: ") << c.name;
     }
     // The messages say what the file is and what to do with it.
-    for (UINT id : {IDS_IMPORT_ZIP_FILE, IDS_IMPORT_OLE_FILE, IDS_IMPORT_UTF16_FILE})
+    for (UINT id :
+         {IDS_IMPORT_ZIP_FILE, IDS_IMPORT_OLE_FILE, IDS_IMPORT_UTF16_FILE, IDS_IMPORT_NUL_FILE})
         EXPECT_NE(LoadString(id).find("save it as CSV"), std::string::npos) << id;
     EXPECT_NE(LoadString(IDS_IMPORT_ZIP_FILE).find("ZIP"), std::string::npos);
     EXPECT_NE(LoadString(IDS_IMPORT_OLE_FILE).find("OLE"), std::string::npos);

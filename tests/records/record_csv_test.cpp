@@ -1,4 +1,5 @@
 #include "core/records/record_csv.h"
+#include "core/records/record_list.h"
 #include "core/records/text_encoding.h"
 #include "tests/records/record_test_util.h"
 
@@ -555,5 +556,23 @@ TEST(CsvEmailChoiceTest, HeadingTimesContent) {
         else
             EXPECT_NE(message.find(c.passedOverHas), std::string::npos)
                 << c.name << ": " << message;
+    }
+}
+
+TEST(CsvExport, AFileThatWouldBeginWithASpreadsheetsSignatureReadsBack) {
+    // Headings a file may hold after empty lines: the export must not begin the way a ZIP or OLE
+    // file does, or its own import would refuse it.
+    for (const std::string& heading :
+         {std::string("PK\x03\x04name", 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1x", 9)}) {
+        CsvImport first = ParseCsvText("\r\n\r\n" + heading + ",mail\r\nAnn,a@x.org\r\n", ",");
+        ASSERT_TRUE(first.ok()) << first.errorId;
+        RecordList list;
+        ApplyRecordsImport(list, first.records);
+        const TextResult exported =
+            ExportCsvText(list, first.records.fieldItems, first.records.separator, false);
+        ASSERT_TRUE(exported.ok());
+        const CsvImport second = ParseCsvText(exported.text, first.records.separator);
+        ASSERT_TRUE(second.ok()) << second.errorId;
+        EXPECT_EQ(second.records.fieldItems, first.records.fieldItems);
     }
 }
