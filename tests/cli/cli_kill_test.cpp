@@ -1,4 +1,4 @@
-// brevolin-cli killed with SIGKILL at random moments while it sends 2,000 records to Postfix's
+// brevolin-cli killed with SIGKILL at random moments while it sends 40,000 records to Postfix's
 // smtp-sink, and started again each time: every record arrives, no record that was journalled
 // as delivered arrives again, and the send log holds only whole lines. The sink's dump file tells
 // which recipient got how many messages, and in which run.
@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int kRecords = 2000;
+// Enough that a run outlasts the latest kill: one connection carries about 10,000 messages a
+// second to the sink.
+constexpr int kRecords = 40000;
 constexpr int kKills = 5;
 const char* const kSink = "/usr/sbin/smtp-sink";
 
