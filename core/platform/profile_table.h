@@ -3,6 +3,7 @@
 // Callers name a setting from this table instead of spelling its section and entry.
 #include "core/platform/profile.h"
 
+#include <iterator>
 #include <string>
 
 struct IntSetting {
@@ -75,6 +76,80 @@ inline constexpr StringSetting CaFileFolder{"Folders", "CA Files", ""};
 // The most-recently-used file list kept by the document framework.
 inline constexpr const char* RecentFileListSection = "Recent File List";
 inline constexpr int RecentFileCount = 4;
+
+// Every entry above once (ExceptionDialogTimeoutForDialog reads the entry ExceptionDialogTimeout
+// names, with a default of its own). A new setting joins one of these lists.
+inline constexpr IntSetting intSettings[] = {
+    RetryCount,
+    SleepTime,
+    ExceptionDialogDefault,
+    ExceptionDialogTimeout,
+    MessagesPerMinute,
+    MessagesPerConnection,
+    CharsPerLine,
+    IsToolTipsActive,
+    MailMutexTimeout,
+    FontHeight,
+    FontWidth,
+    FontEscapement,
+    FontOrientation,
+    FontWeight,
+    FontItalic,
+    FontUnderline,
+    FontStrikeOut,
+    FontCharSet,
+    FontOutPrecision,
+    FontClipPrecision,
+    FontQuality,
+    FontPitchAndFamily,
+    SplitterRowHeight,
+    SplitterColumnWidth,
+};
+inline constexpr StringSetting stringSettings[] = {
+    LogFileName,    FieldSeparator, FontFaceName,    FieldPreviewColumns, MailingFolder,
+    TextFileFolder, CsvFileFolder,  InputFileFolder, LogFileFolder,       CaFileFolder,
+};
+
+namespace detail {
+constexpr bool sameText(const char* a, const char* b) {
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+constexpr bool sameEntry(const char* s1, const char* e1, const char* s2, const char* e2) {
+    return sameText(s1, s2) && sameText(e1, e2);
+}
+constexpr bool named(const char* text) {
+    return text != nullptr && *text != '\0';
+}
+// Every entry has a section and a name, and no two share both.
+constexpr bool entriesAreNamedAndUnique() {
+    constexpr std::size_t ints = std::size(intSettings);
+    constexpr std::size_t all = ints + std::size(stringSettings);
+    auto section = [](std::size_t i) {
+        return i < ints ? intSettings[i].section : stringSettings[i - ints].section;
+    };
+    auto entry = [](std::size_t i) {
+        return i < ints ? intSettings[i].entry : stringSettings[i - ints].entry;
+    };
+    for (std::size_t i = 0; i < all; ++i) {
+        if (!named(section(i)) || !named(entry(i)))
+            return false;
+        if (i >= ints && stringSettings[i - ints].defaultValue == nullptr)
+            return false;
+        for (std::size_t j = i + 1; j < all; ++j)
+            if (sameEntry(section(i), entry(i), section(j), entry(j)))
+                return false;
+    }
+    return true;
+}
+} // namespace detail
+
+static_assert(detail::entriesAreNamedAndUnique(),
+              "a profile setting without a section or name, or two settings with one entry");
+static_assert(detail::sameEntry(ExceptionDialogTimeoutForDialog.section,
+                                ExceptionDialogTimeoutForDialog.entry,
+                                ExceptionDialogTimeout.section, ExceptionDialogTimeout.entry));
 
 } // namespace profile
 

@@ -144,7 +144,7 @@ inline constexpr UINT IDS_TEST_NO_ADDRESS = 32896;
 inline constexpr UINT IDS_TEST_SENDING = 32897; // the address ("%s"), for the status bar
 inline constexpr UINT IDS_TEST_NO_RECORD = 32898;
 inline constexpr UINT IDS_TEST_DIALOG_RECORD = 32899; // the record ("%d") and its recipient ("%s")
-inline constexpr UINT IDS_TEST_NO_RECIPIENT = 32900;
+inline constexpr UINT IDS_TEST_NO_RECIPIENT = 32949;
 
 // The template's errors, formatted with the position ("%d") and a detail ("%s").
 inline constexpr UINT IDS_ENCLOSING_MISSING = 32785;

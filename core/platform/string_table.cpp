@@ -2,14 +2,19 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace {
 
 // Every numbered text of the program. Command prompts hold the status-bar text, a line feed and
-// the tool tip.
-const std::map<UINT, std::string>& table() {
-    static const std::map<UINT, std::string> texts = {
+// the tool tip. Two texts with one number do not build (see below).
+struct Texts {
+    struct Text {
+        UINT id;
+        const char* text;
+    };
+    static constexpr Text entries[] = {
         // Titles and document strings.
         {128, "Brevolin"},
         {129, "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\nBrevolin.Document\nBrevolin "
@@ -182,7 +187,7 @@ const std::map<UINT, std::string>& table() {
         {32898, "The mailing has no record to merge the test message with."},
         {32899, "The message merged with record %d (%s), as a check before the send. No record "
                 "changes."},
-        {32900, "no address"},
+        {32949, "no address"},
         {33271, "Found in record %d, field %d (%s), at character %lld."},
         {33272, "Found in record %d, at character %lld."},
         {33273, "Found in record %d, field %d, at character %lld."},
@@ -270,6 +275,25 @@ const std::map<UINT, std::string>& table() {
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
     };
+};
+
+constexpr bool numbersAreUnique() {
+    const auto& t = Texts::entries;
+    for (std::size_t i = 0; i < std::size(t); ++i)
+        for (std::size_t j = i + 1; j < std::size(t); ++j)
+            if (t[i].id == t[j].id)
+                return false;
+    return true;
+}
+static_assert(numbersAreUnique(), "two texts of the string table share a number");
+
+const std::map<UINT, std::string>& table() {
+    static const std::map<UINT, std::string> texts = [] {
+        std::map<UINT, std::string> map;
+        for (const Texts::Text& t : Texts::entries)
+            map.emplace(t.id, t.text);
+        return map;
+    }();
     return texts;
 }
 

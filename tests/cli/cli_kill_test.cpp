@@ -1,7 +1,7 @@
-// brevolin-cli killed with SIGKILL at random moments while it sends 40,000 records to Postfix's
-// smtp-sink, and started again each time: every record arrives, no record that was journalled
-// as delivered arrives again, and the send log holds only whole lines. The sink's dump file tells
-// which recipient got how many messages, and in which run.
+// brevolin-cli killed with SIGKILL at random moments of its progress while it sends 2,000 records
+// to Postfix's smtp-sink, and started again each time: every record arrives, no record that was
+// journalled as delivered arrives again, and the send log holds only whole lines. The sink's dump
+// file tells which recipient got how many messages, and in which run.
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/send_journal.h"
 #include "tests/support/test_env.h"
@@ -23,9 +23,7 @@
 
 namespace {
 
-// Enough that a run outlasts the latest kill: one connection carries about 10,000 messages a
-// second to the sink.
-constexpr int kRecords = 40000;
+constexpr int kRecords = 2000;
 constexpr int kKills = 5;
 const char* const kSink = "/usr/sbin/smtp-sink";
 
@@ -132,7 +130,12 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     std::random_device device;
     const unsigned seed = device();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(10, 500);
+    // Each run is killed once the sink has taken this many more messages, then after a few more
+    // milliseconds, so that the kill lands anywhere in a delivery: at the command, in the text,
+    // or between the reply and the journal's line. The moment follows the progress, not the
+    // clock, so a slow machine moves it with the run.
+    std::uniform_int_distribution<int> moreMessages(2, 150);
+    std::uniform_int_distribution<int> extraMilliseconds(0, 30);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     const QString program = QString::fromStdString(BuildDir() + "/brevolin-cli");
@@ -163,21 +166,39 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     };
     // After each kill: what was recorded as delivered, and how much of the dump was there then.
     std::vector<std::pair<std::set<std::string>, std::size_t>> kills;
-    for (int k = 0; k < kKills; ++k) {
+    // A run that ends by itself before its kill (it could not start its send, say) is no kill:
+    // the round starts again, a few times at most.
+    int selfEnded = 0;
+    for (int k = 0; k < kKills;) {
+        const std::size_t before = arrivals(ReadFileBytes(dump)).size();
+        const std::size_t target = before + static_cast<std::size_t>(moreMessages(random));
+        const QString stderrPath = dir.filePath(QString("run%1-%2.txt").arg(k).arg(selfEnded));
         QProcess cli;
-        cli.setStandardErrorFile(dir.filePath(QString("run%1.txt").arg(k)));
+        cli.setStandardErrorFile(stderrPath);
         cli.start(program, args);
         ASSERT_TRUE(cli.waitForStarted(5000));
-        const int wait = moment(random);
-        ASSERT_FALSE(cli.waitForFinished(wait))
-            << "run " << k << " ended within " << wait << " ms: "
-            << ReadFileBytes(dir.filePath(QString("run%1.txt").arg(k)).toStdString())
-                   .substr(0, 2000);
+        const bool reached = QTest::qWaitFor(
+            [&] {
+                return cli.state() == QProcess::NotRunning ||
+                       arrivals(ReadFileBytes(dump)).size() >= target;
+            },
+            120000);
+        const bool running = reached && cli.state() != QProcess::NotRunning &&
+                             !cli.waitForFinished(extraMilliseconds(random));
+        if (!running) {
+            ASSERT_TRUE(cli.state() == QProcess::NotRunning)
+                << "run " << k << " took no message in two minutes";
+            ASSERT_LT(++selfEnded, 5) << "runs kept ending before their kill: "
+                                      << ReadFileBytes(stderrPath.toStdString()).substr(0, 2000);
+            expectWholeLines(k);
+            continue;
+        }
         ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
         ASSERT_TRUE(cli.waitForFinished(10000));
         const std::string sofar = settledDump(dump);
         kills.emplace_back(recordedAsDelivered(mailingPath), sofar.size());
         expectWholeLines(k);
+        ++k;
     }
 
     QProcess last;
@@ -206,8 +227,11 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     // At most the one message in flight at each kill went out again.
     EXPECT_LE(twice, kKills);
     EXPECT_EQ(count.size(), static_cast<std::size_t>(kRecords));
-    // A kill may come before the first delivery, but not all of them did.
-    EXPECT_GT(kills.back().first.size(), 0u);
+    // Every run was killed after its second message had reached the sink, when its first had been
+    // journalled, so each kill left more recorded than the one before.
+    for (std::size_t k = 0; k < kills.size(); ++k) {
+        EXPECT_GT(kills[k].first.size(), k == 0 ? 0u : kills[k - 1].first.size()) << "kill " << k;
+    }
     for (std::size_t k = 0; k < kills.size(); ++k) {
         const auto& [recorded, offset] = kills[k];
         for (const auto& [at, to] : arrived)

@@ -4,79 +4,79 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
-TEST(Profile, EverySettingHasItsSectionEntryAndDefault) {
-    struct IntCase {
-        IntSetting setting;
-        const char* section;
-        const char* entry;
-        int defaultValue;
-    };
-    const IntCase ints[] = {
-        {profile::RetryCount, "Send Options", "Retry Count", 3},
-        {profile::SleepTime, "Send Options", "Sleep Time", 10},
-        {profile::ExceptionDialogDefault, "Send Options", "Exception Dialog Default", 0},
-        {profile::ExceptionDialogTimeout, "Send Options", "Exception Dialog Timeout", 10},
-        {profile::ExceptionDialogTimeoutForDialog, "Send Options", "Exception Dialog Timeout", 0},
-        {profile::MessagesPerMinute, "Send Options", "Messages per minute", 0},
-        {profile::MessagesPerConnection, "Send Options", "Messages per connection", 100},
-        {profile::CharsPerLine, "Formatting", "CharsPerLine", 60},
-        {profile::IsToolTipsActive, "Custom", "IsToolTipsActive", 1},
-        {profile::MailMutexTimeout, "MailMutex", "Timeout", 30000},
-        {profile::FontHeight, "MessageFont", "lfHeight", 10},
-        {profile::FontWidth, "MessageFont", "lfWidth", 0},
-        {profile::FontEscapement, "MessageFont", "lfEscapement", 0},
-        {profile::FontOrientation, "MessageFont", "lfOrientation", 0},
-        {profile::FontWeight, "MessageFont", "lfWeight", 0},
-        {profile::FontItalic, "MessageFont", "lfItalic", 0},
-        {profile::FontUnderline, "MessageFont", "lfUnderline", 0},
-        {profile::FontStrikeOut, "MessageFont", "lfStrikeOut", 0},
-        {profile::FontCharSet, "MessageFont", "lfCharSet", 0},
-        {profile::FontOutPrecision, "MessageFont", "lfOutPrecision", 0},
-        {profile::FontClipPrecision, "MessageFont", "lfClipPrecision", 0},
-        {profile::FontQuality, "MessageFont", "lfQuality", 0},
-        {profile::FontPitchAndFamily, "MessageFont", "lfPitchAndFamily", 0},
-        {profile::SplitterRowHeight, "Mailing Window", "Upper Row Height", 140},
-        {profile::SplitterColumnWidth, "Mailing Window", "Left Column Width", 495},
-    };
-    for (const IntCase& c : ints) {
-        ScopedConfigDir dir;
-        SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
-        EXPECT_EQ(GetProfileInt(c.setting), c.defaultValue);
-        ASSERT_TRUE(WriteProfileInt(c.setting, 4321));
-        EXPECT_EQ(GetProfileInt(c.section, c.entry, -1), 4321);
+// Every setting written with its default, as a fresh profile holds it after each has been saved
+// once, gives Brevolin.ini beside this file byte for byte: its sections, names and defaults.
+TEST(Profile, EverySettingWrittenWithItsDefaultGivesTheGoldenProfile) {
+    ScopedConfigDir dir;
+    for (const IntSetting& s : profile::intSettings) {
+        SCOPED_TRACE(std::string(s.section) + "/" + s.entry);
+        EXPECT_EQ(GetProfileInt(s), s.defaultValue);
+        ASSERT_TRUE(WriteProfileInt(s, s.defaultValue));
     }
+    for (const StringSetting& s : profile::stringSettings) {
+        SCOPED_TRACE(std::string(s.section) + "/" + s.entry);
+        EXPECT_EQ(GetProfileString(s), s.defaultValue);
+        ASSERT_TRUE(WriteProfileString(s, s.defaultValue));
+    }
+    const std::string golden = ReadFileBytes(BREVOLIN_PLATFORM_TEST_DIR "/Brevolin.ini");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(ReadFileBytes(ProfilePath()), golden);
 
-    struct StringCase {
-        StringSetting setting;
-        const char* section;
-        const char* entry;
-        const char* defaultValue;
-    };
-    const StringCase strings[] = {
-        {profile::LogFileName, "Log File", "File Name", "Brevolin.log"},
-        {profile::FieldSeparator, "CSV", "FieldSeparator", ";"},
-        {profile::FontFaceName, "MessageFont", "lfFaceName", "Courier"},
-        {profile::FieldPreviewColumns, "SplitLB", "FieldPreviewDlg", ""},
-        {profile::MailingFolder, "Folders", "Mailings", ""},
-        {profile::TextFileFolder, "Folders", "Text Files", ""},
-        {profile::CsvFileFolder, "Folders", "CSV Files", ""},
-        {profile::InputFileFolder, "Folders", "Input Files", ""},
-        {profile::LogFileFolder, "Folders", "Log Files", ""},
-        {profile::CaFileFolder, "Folders", "CA Files", ""},
-    };
-    for (const StringCase& c : strings) {
-        ScopedConfigDir dir;
-        SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
-        EXPECT_EQ(GetProfileString(c.setting), c.defaultValue);
-        ASSERT_TRUE(WriteProfileString(c.setting, "12,40;x"));
-        EXPECT_EQ(GetProfileString(c.section, c.entry, "-"), "12,40;x");
-    }
+    // The dialog's reader of the time-out has a default of its own for the same entry.
+    ScopedConfigDir fresh;
+    EXPECT_EQ(GetProfileInt(profile::ExceptionDialogTimeoutForDialog), 0);
+    ASSERT_TRUE(WriteProfileInt(profile::ExceptionDialogTimeoutForDialog, 7));
+    EXPECT_EQ(GetProfileInt(profile::ExceptionDialogTimeout), 7);
     EXPECT_STREQ(profile::MessageFontSection, "MessageFont");
     EXPECT_STREQ(profile::SplitLBSection, "SplitLB");
     EXPECT_STREQ(profile::RecentFileListSection, "Recent File List");
+}
+
+// Every setting reads back what was written under its own section and entry, and only there.
+TEST(Profile, EverySettingRoundTripsUnderItsOwnEntry) {
+    ScopedConfigDir dir;
+    for (const IntSetting& s : profile::intSettings) {
+        SCOPED_TRACE(std::string(s.section) + "/" + s.entry);
+        ASSERT_TRUE(WriteProfileInt(s, 4321));
+        EXPECT_EQ(GetProfileInt(s.section, s.entry, -1), 4321);
+    }
+    for (const StringSetting& s : profile::stringSettings) {
+        SCOPED_TRACE(std::string(s.section) + "/" + s.entry);
+        ASSERT_TRUE(WriteProfileString(s, "12,40;x"));
+        EXPECT_EQ(GetProfileString(s.section, s.entry, "-"), "12,40;x");
+    }
+    for (const IntSetting& s : profile::intSettings)
+        EXPECT_EQ(GetProfileInt(s), 4321) << s.section << "/" << s.entry;
+}
+
+// Every setting the table declares is in its list, so that the golden profile and the checks
+// above cover a setting as soon as it is added.
+TEST(Profile, EveryDeclaredSettingIsListed) {
+    const std::string header = ReadFileBytes(BREVOLIN_PROFILE_TABLE_HEADER);
+    const std::regex declared(
+        R"re(inline constexpr (Int|String)Setting (\w+)\{\s*"([^"]*)",\s*"([^"]*)")re");
+    int settings = 0;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), declared);
+         it != std::sregex_iterator(); ++it, ++settings) {
+        const std::string section = (*it)[3], entry = (*it)[4];
+        bool listed = false;
+        if ((*it)[1] == "Int") {
+            for (const IntSetting& s : profile::intSettings)
+                listed = listed || (section == s.section && entry == s.entry);
+        } else {
+            for (const StringSetting& s : profile::stringSettings)
+                listed = listed || (section == s.section && entry == s.entry);
+        }
+        EXPECT_TRUE(listed) << (*it)[2] << " is not in its list";
+    }
+    EXPECT_EQ(settings, static_cast<int>(std::size(profile::intSettings) +
+                                         std::size(profile::stringSettings)) +
+                            1); // ExceptionDialogTimeoutForDialog shares its entry
 }
 
 TEST(Profile, WritesLandInBrevolinIniUnderTheirSectionAndEntry) {

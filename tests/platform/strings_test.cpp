@@ -4,11 +4,17 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
 #include <thread>
 
-TEST(StringTable, QuotedTextsAndPromptParts) {
-    EXPECT_EQ(LoadString(IDS_NO_MAIL_MUTEX), "Could not initialize the mail mutex.");
+// A few texts the program's design fixes word for word, and the parts of a command prompt.
+TEST(StringTable, FixedTextsAndPromptParts) {
     EXPECT_EQ(LoadString(AFX_IDS_APP_TITLE), "Brevolin");
+    EXPECT_EQ(LoadString(IDS_NO_MAIL_MUTEX), "Could not initialize the mail mutex.");
+    EXPECT_EQ(LoadString(IDS_SEND_ABORTED), "Send aborted at user request");
+    EXPECT_EQ(LoadString(IDS_ENCLOSING_MISSING), "Enclosing '%%>' missing, at position %d. %s");
+    EXPECT_TRUE(LoadString(IDS_DOCUMENT_STRING).starts_with("\nMessage\nBrevolin\n"));
     EXPECT_EQ(PromptPart(20001, 0), "Send to the current destinations list");
     EXPECT_EQ(PromptPart(20001, 1), "Send");
     EXPECT_EQ(PromptPart(57636, 0), "Find the specified text");
@@ -17,43 +23,24 @@ TEST(StringTable, QuotedTextsAndPromptParts) {
     EXPECT_FALSE(HasString(1));
 }
 
-TEST(StringTable, EveryNamedTextIsInTheTable) {
-    const std::pair<UINT, const char*> named[] = {
-        {IDS_APP_NAME, "Brevolin"},
-        {IDS_FILE_EXCEPTION, "A file exception occured."},
-        {IDS_NO_MAIL_MUTEX, "Could not initialize the mail mutex."},
-        {IDS_SEND_NO_MUTEX, "Could not send the mail (no mutex available)."},
-        {IDS_SEND_ABORTED, "Send aborted at user request"},
-        {IDS_NO_EMAIL_FIELD, "No email field selected"},
-        {IDS_FIELD_DELIMITER_EMPTY, "The Field Delimiter must not be empty."},
-        {IDS_MESSAGE_SENT, "Message Sent!"},
-        {IDS_SENT_NOT_TO_ALL, "Message sent, but not to all selected destinations."},
-        {IDS_SEND_ERROR, "Error while sending the message.."},
-        {IDS_NONE, "(none)"},
-        {IDS_EXPORT_SEPARATOR_EMPTY, "The Field Separator of the export must not be empty."},
-        {IDS_ENCLOSING_MISSING, "Enclosing '%%>' missing, at position %d. %s"},
-        {IDS_WRONG_FIELD_NAME, "Wrong field name, at position %d (%s)."},
-        {IDS_WRONG_ZONE, "Wrong zone definition, at position %d (%s)."},
-        {IDS_TOKEN_ERROR, "Token error at position %d. %s"},
-        {IDS_WHITE_SPACE_IN_TOKEN, "White space in token, at position %d (%s)."},
-        {IDS_QUOTE_MISSING, "Closing quote missing in a conditional insert, at position %d. %s"},
-        {IDS_TIP_RECORDS_LIST, "Records list"},
-        {IDS_TIP_FIELDS_SEPARATOR, "Fields separator"},
-        {IDS_TIP_EMAIL_FIELD, "Email field"},
-        {IDS_TIP_FIELDS_LIST, "Fields list"},
-        {IDS_TIP_INSERT_PREFORMATTED, "Insert preformatted text"},
-        {IDS_TIP_INSERT_FIELD, "Insert field"},
-        {IDS_TIP_SUBJECT, "The subject field"},
-        {IDS_TIP_MESSAGE, "The message field"},
-        {IDS_TIP_CONDITIONAL_INSERT, "Conditional insert field, text or file"},
-        {IDS_TIP_INSERT_FILE, "Insert file"},
-        {AFX_IDS_APP_TITLE, "Brevolin"},
-        {AFX_IDS_IDLEMESSAGE, "For Help, press F1"},
-        {AFX_IDP_ASK_TO_SAVE, "Save changes to %s?"},
-    };
-    for (const auto& [id, text] : named)
-        EXPECT_EQ(LoadString(id), text) << id;
-    EXPECT_TRUE(LoadString(IDS_DOCUMENT_STRING).starts_with("\nMessage\nBrevolin\n"));
+// Every text the header names, read from the header itself so that a name added without its
+// text fails here. (Two texts with one number do not build: string_table.cpp checks that.)
+TEST(StringTable, EveryNamedTextHasATextOfItsOwn) {
+    const std::string header = ReadFileBytes(BREVOLIN_STRING_IDS_HEADER);
+    ASSERT_FALSE(header.empty());
+    const std::regex named(R"(inline constexpr UINT (\w+) = (\d+);)");
+    std::map<unsigned long, std::string> names;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), named);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        const unsigned long id = std::stoul((*it)[2]);
+        EXPECT_TRUE(HasString(static_cast<UINT>(id))) << name << " = " << id;
+        EXPECT_FALSE(LoadString(static_cast<UINT>(id)).empty()) << name << " = " << id;
+        const auto [other, fresh] = names.emplace(id, name);
+        EXPECT_TRUE(fresh) << name << " and " << other->second << " share " << id;
+    }
+    EXPECT_GT(names.size(), 100u);
+    EXPECT_EQ(names.at(IDS_SEND_ABORTED), "IDS_SEND_ABORTED");
 }
 
 TEST(StringTable, FormatHandlesLongTextsAndEscapes) {
