@@ -21,8 +21,8 @@
 namespace {
 
 constexpr DlgItem kItems[] = {
-    {DlgKind::CheckBox, IDC_MO_FORMATTED,
-     "&Formatted: written in Markdown, sent as text and HTML", 7, 7, 246, 10},
+    {DlgKind::CheckBox, IDC_MO_FORMATTED, "&Formatted: written in Markdown, sent as text and HTML",
+     7, 7, 246, 10},
     {DlgKind::Static, IDC_STATIC, "Files attached to &every message:", 7, 24, 190, 8},
     {DlgKind::ListBox, IDC_MO_ATTACHMENTS, nullptr, 7, 34, 190, 50, DlgStyle::VScroll},
     {DlgKind::PushButton, IDC_MO_ADD, "&Add...", 203, 34, 50, 14},
