@@ -90,7 +90,7 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
          {"&Mail Server (SMTP):", "Sender &address:", "&Retry count:", "Sleep &time (sec):",
           "Default:", "Timeout (sec):", "Log file:", "chars per line", "S&ecurity:", "&User name:",
           "&Password:", "&CA file:", "Messages &per minute:", "(0 = no limit)",
-          "Messages per c&onnection:", "(1 = a connection each)"})
+          "Per c&onnection:", "messages (1: one each)"})
         EXPECT_TRUE(labels.contains(text)) << text;
 }
 

@@ -80,9 +80,9 @@ constexpr DlgItem kOptionsItems[] = {
     {DlgKind::Static, IDC_STATIC, "Messages &per minute:", 13, 272, 72, 8, kLabel},
     {DlgKind::Edit, IDC_OPTIONS_MESSAGES_PER_MINUTE, nullptr, 89, 270, 42, 12},
     {DlgKind::Static, IDC_STATIC, "(0 = no limit)", 135, 272, 100, 8, DlgStyle::NoWrap},
-    {DlgKind::Static, IDC_STATIC, "Messages per c&onnection:", 13, 288, 72, 8, kLabel},
+    {DlgKind::Static, IDC_STATIC, "Per c&onnection:", 13, 288, 72, 8, kLabel},
     {DlgKind::Edit, IDC_OPTIONS_MESSAGES_PER_CONNECTION, nullptr, 89, 286, 42, 12},
-    {DlgKind::Static, IDC_STATIC, "(1 = a connection each)", 135, 288, 100, 8, DlgStyle::NoWrap},
+    {DlgKind::Static, IDC_STATIC, "messages (1: one each)", 135, 288, 100, 8, DlgStyle::NoWrap},
 
     {DlgKind::DefPushButton, IDOK, "OK", 73, 308, 50, 14},
     {DlgKind::PushButton, IDCANCEL, "Cancel", 137, 308, 50, 14},
