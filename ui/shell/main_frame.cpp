@@ -239,7 +239,7 @@ void CMainFrame::OnActiveChildChanged() {
     if (QMdiSubWindow* child = MDIGetActive()) {
         if (!child->property("brevolinNormalSizeKept").toBool()) {
             child->setProperty("brevolinNormalSizeKept", true);
-            KeepNormalSizeUsable(*m_mdiArea, *child);
+            KeepNormalSizeUsable(*child);
         }
         m_childTitleChanged =
             connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });

@@ -32,4 +32,4 @@ void TileWindowsHorizontally(QMdiArea& area);
 void ArrangeIcons(QMdiArea& area);
 
 // Makes window keep a usable normal size from now on (see above).
-void KeepNormalSizeUsable(QMdiArea& area, QMdiSubWindow& window);
+void KeepNormalSizeUsable(QMdiSubWindow& window);
