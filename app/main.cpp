@@ -39,14 +39,14 @@ int main(int argc, char** argv) {
     }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevolin"));
-    InstallMessageBoxes();
+    installMessageBoxes();
     // A send that has failed for a record asks on screen whether to go on.
-    InstallSendExceptionDialog();
+    installSendExceptionDialog();
     // Login passwords go to the desktop's key store, or to a file only the user can read.
-    InstallPasswordStore(MakeDesktopPasswordStore());
+    installPasswordStore(makeDesktopPasswordStore());
 
     CBrevolinApp app;
-    app.SetDocManager(std::make_unique<CDocManager>());
+    app.setDocManager(std::make_unique<CDocManager>());
     if (!app.InitInstance()) {
         app.ExitInstance();
         return 1;

@@ -18,7 +18,7 @@ void FillRecords(RecordList& list, int64_t n, Text text, Active active) {
     records.reserve(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i)
         records.push_back(std::make_unique<CRecordItem>(text(i), active(i) ? 1 : 0, 0));
-    list.ReplaceAllRecords(std::move(records));
+    list.replaceAllRecords(std::move(records));
 }
 
 template <class Text> void FillRecords(RecordList& list, int64_t n, Text text) {

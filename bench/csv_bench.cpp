@@ -25,11 +25,11 @@ void BM_ImportRecordsFile(benchmark::State& state) {
     RecordList source;
     FillRecords(source, state.range(0), RecordText);
     RecordsExportOptions options{";", ";", true, "email", kFields};
-    const std::string file = ExportRecordsText(source, options).text;
+    const std::string file = exportRecordsText(source, options).text;
     for (auto _ : state) {
         RecordList list;
-        RecordsImport import = ParseRecordsText(file, ";", "(none)");
-        ApplyRecordsImport(list, import);
+        RecordsImport import = parseRecordsText(file, ";", "(none)");
+        applyRecordsImport(list, import);
         benchmark::DoNotOptimize(list.GetCount());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
@@ -39,8 +39,8 @@ void BM_ImportRecordsFile(benchmark::State& state) {
 void RunCsvImports(benchmark::State& state, const std::string& file) {
     for (auto _ : state) {
         RecordList list;
-        CsvImport csv = ParseCsvText(file, ";");
-        ApplyRecordsImport(list, csv.records);
+        CsvImport csv = parseCsvText(file, ";");
+        applyRecordsImport(list, csv.records);
         benchmark::DoNotOptimize(list.GetCount());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
@@ -50,7 +50,7 @@ void RunCsvImports(benchmark::State& state, const std::string& file) {
 std::string CsvFile(int64_t n) {
     RecordList source;
     FillRecords(source, n, RecordText);
-    return ExportCsvText(source, kFields, ";", false).text;
+    return exportCsvText(source, kFields, ";", false).text;
 }
 
 void BM_ImportCsv(benchmark::State& state) {
@@ -69,7 +69,7 @@ void BM_ExportRecordsFile(benchmark::State& state) {
     FillRecords(list, state.range(0), RecordText);
     RecordsExportOptions options{";", ",", true, "email", kFields};
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExportRecordsText(list, options).text.size());
+        benchmark::DoNotOptimize(exportRecordsText(list, options).text.size());
     state.SetComplexityN(state.range(0));
 }
 
@@ -77,7 +77,7 @@ void BM_ExportCsv(benchmark::State& state) {
     RecordList list;
     FillRecords(list, state.range(0), RecordText);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExportCsvText(list, kFields, ";", false).text.size());
+        benchmark::DoNotOptimize(exportCsvText(list, kFields, ";", false).text.size());
     state.SetComplexityN(state.range(0));
 }
 

@@ -31,10 +31,10 @@ std::vector<CRecordItem> Records(int64_t n) {
 
 std::unique_ptr<CRecordListBox> ShownList(int64_t n) {
     auto list = std::make_unique<CRecordListBox>();
-    list->SetReferences(&kSeparator, &kEmail, &kFields);
+    list->setReferences(&kSeparator, &kEmail, &kFields);
     list->resize(600, 800);
     list->show();
-    list->model().SetLoadBuffer(Records(n));
+    list->model().setLoadBuffer(Records(n));
     list->TransferLoadedRecords();
     QApplication::processEvents();
     return list;
@@ -44,12 +44,12 @@ void BM_LoadAndShow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<CRecordListBox>();
-        list->SetReferences(&kSeparator, &kEmail, &kFields);
+        list->setReferences(&kSeparator, &kEmail, &kFields);
         list->resize(600, 800);
         list->show();
         std::vector<CRecordItem> records = Records(state.range(0));
         state.ResumeTiming();
-        list->model().SetLoadBuffer(std::move(records));
+        list->model().setLoadBuffer(std::move(records));
         list->TransferLoadedRecords();
         list->viewport()->repaint();
         QApplication::processEvents();

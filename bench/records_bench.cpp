@@ -47,15 +47,15 @@ std::string RecordsFile(int64_t n) {
     RecordList list;
     FillRecords(list, n, RecordText, IsActive);
     RecordsExportOptions options{";", ";", true, "mail", kFields};
-    return ExportRecordsText(list, options).text;
+    return exportRecordsText(list, options).text;
 }
 
 void BM_ImportRecords(benchmark::State& state) {
     const std::string file = RecordsFile(state.range(0));
     for (auto _ : state) {
         RecordList list;
-        RecordsImport import = ParseRecordsText(file, ";", "(none)");
-        ApplyRecordsImport(list, import);
+        RecordsImport import = parseRecordsText(file, ";", "(none)");
+        applyRecordsImport(list, import);
         benchmark::DoNotOptimize(list.GetCount());
     }
     state.SetComplexityN(state.range(0));
@@ -66,7 +66,7 @@ void BM_ExportRecords(benchmark::State& state) {
     FillRecords(list, state.range(0), RecordText, IsActive);
     RecordsExportOptions options{";", ",", true, "mail", kFields};
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExportRecordsText(list, options).text.size());
+        benchmark::DoNotOptimize(exportRecordsText(list, options).text.size());
     state.SetComplexityN(state.range(0));
 }
 
@@ -74,10 +74,10 @@ void BM_SaveBvl(benchmark::State& state) {
     RecordList list;
     FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state) {
-        BvlMailing mailing = NewBvlMailing(";");
-        mailing.records = list.CopyRecords();
+        BvlMailing mailing = newBvlMailing(";");
+        mailing.records = list.copyRecords();
         mailing.fields = kFields;
-        benchmark::DoNotOptimize(WriteBvl(mailing).bytes.size());
+        benchmark::DoNotOptimize(writeBvl(mailing).bytes.size());
     }
     state.SetComplexityN(state.range(0));
 }
@@ -85,13 +85,13 @@ void BM_SaveBvl(benchmark::State& state) {
 void BM_LoadBvl(benchmark::State& state) {
     RecordList source;
     FillRecords(source, state.range(0), RecordText, IsActive);
-    BvlMailing mailing = NewBvlMailing(";");
-    mailing.records = source.CopyRecords();
-    const std::string bytes = WriteBvl(mailing).bytes;
+    BvlMailing mailing = newBvlMailing(";");
+    mailing.records = source.copyRecords();
+    const std::string bytes = writeBvl(mailing).bytes;
     for (auto _ : state) {
-        BvlReadResult r = ReadBvl(bytes);
+        BvlReadResult r = readBvl(bytes);
         RecordList list;
-        list.SetLoadBuffer(std::move(r.mailing.records));
+        list.setLoadBuffer(std::move(r.mailing.records));
         list.TransferLoadedRecords();
         benchmark::DoNotOptimize(list.GetCount());
     }
@@ -100,7 +100,7 @@ void BM_LoadBvl(benchmark::State& state) {
 
 void BM_Sort(benchmark::State& state) {
     TimeOnFreshList(state,
-                    [](RecordList& list) { SortRecords(list, kFields, "name", ";", false); });
+                    [](RecordList& list) { sortRecords(list, kFields, "name", ";", false); });
 }
 
 void BM_DeactivateDuplicates(benchmark::State& state) {
@@ -113,8 +113,8 @@ void BM_DeactivateDuplicates(benchmark::State& state) {
 
 void BM_DiscardDeactivated(benchmark::State& state) {
     TimeOnFreshList(state, [](RecordList& list) {
-        DiscardDeactivated(list);
-        DiscardBlank(list, ";");
+        discardDeactivated(list);
+        discardBlank(list, ";");
     });
 }
 

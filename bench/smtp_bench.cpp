@@ -31,7 +31,7 @@ void BM_MessageTransferText(benchmark::State& state) {
     const std::string header = BuildHeader("me@example.test", "you@example.test", "Subject");
     const std::string body = WrappedBody(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(MessageTransferText(header, body));
+        benchmark::DoNotOptimize(messageTransferText(header, body));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(body.size()));
 }
@@ -128,7 +128,7 @@ void BM_DeliverMessage(benchmark::State& state) {
     const SmtpSettings settings{{sink.address(), "me@example.test"}, {}};
     const std::string body = WrappedBody(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        if (!DeliverMessage(settings, "you@example.test, them@example.test", "Subject", body)) {
+        if (!deliverMessage(settings, "you@example.test, them@example.test", "Subject", body)) {
             state.SkipWithError("the message was not sent");
             break;
         }

@@ -33,7 +33,7 @@ std::string MailingPath(int64_t n) {
     const std::string path = g_dir->filePath(QString("m%1.bvl").arg(n)).toStdString();
     if (QFileInfo::exists(QString::fromStdString(path)))
         return path;
-    BvlMailing m = NewBvlMailing(";");
+    BvlMailing m = newBvlMailing(";");
     m.subject = "Hello <%FIELD_name%>";
     m.body = "Dear <%FIELD_name%>,\r\nsee you in <%FIELD_city%>.\r\n";
     m.fields = {"name", "mail", "city"};
@@ -44,7 +44,7 @@ std::string MailingPath(int64_t n) {
         m.records.emplace_back("Person " + std::to_string(i) + ";person" + std::to_string(i) +
                                    "@example.org;City " + std::to_string(i % 97),
                                i % 5 != 0, i % 7 == 0);
-    if (!SaveBvlFile(path, m).ok)
+    if (!saveBvlFile(path, m).ok)
         std::abort();
     return path;
 }
@@ -54,7 +54,7 @@ struct OpenWindow {
 
     explicit OpenWindow(const std::string& path) {
         app = std::make_unique<CBrevolinApp>(QStringList{QString::fromStdString(path)});
-        app->SetDocManager(std::make_unique<CDocManager>());
+        app->setDocManager(std::make_unique<CDocManager>());
         if (!app->InitInstance())
             std::abort();
         list().viewport()->repaint();

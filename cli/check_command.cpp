@@ -8,25 +8,25 @@
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
 
-SendCheck CheckMailingFile(const BvlMailing& mailing, const std::string& path) {
+SendCheck checkMailingFile(const BvlMailing& mailing, const std::string& path) {
     // The records in a list, as a send walks them.
     RecordList list;
-    list.SetLoadBuffer(mailing.records);
+    list.setLoadBuffer(mailing.records);
     list.TransferLoadedRecords();
-    return CheckSend(MergeSettingsOf(mailing, path), list, mailing.options);
+    return checkSend(mergeSettingsOf(mailing, path), list, mailing.options);
 }
 
-int RunCheckCommand(const CliOptions& options, std::FILE* out) {
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, stderr);
+int runCheckCommand(const CliOptions& options, std::FILE* out) {
+    std::optional<BvlMailing> mailing = loadMailingOrReport(options.mailing, stderr);
     if (!mailing)
         return kExitBadMailing;
     // Records that an interrupted send delivered are checked as the next send sees them.
-    if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); !r.message.empty())
+    if (const JournalRecovery r = applySendJournal(options.mailing, *mailing); !r.message.empty())
         std::fprintf(stderr, "brevolin-cli: %s\n", r.message.c_str());
-    const SendCheck check = CheckMailingFile(*mailing, options.mailing);
-    std::fputs(FormatTemplateIssues(check.templateIssues).c_str(), out);
-    std::fputs(FormatInvalidRecords(check, 0, 0).c_str(), out);
-    std::fputs(FormatMissingAttachments(check).c_str(), out);
+    const SendCheck check = checkMailingFile(*mailing, options.mailing);
+    std::fputs(formatTemplateIssues(check.templateIssues).c_str(), out);
+    std::fputs(formatInvalidRecords(check, 0, 0).c_str(), out);
+    std::fputs(formatMissingAttachments(check).c_str(), out);
     if (check.ok())
         std::fprintf(out,
                      "%d active records, each with a valid address; the templates hold no "
@@ -35,20 +35,20 @@ int RunCheckCommand(const CliOptions& options, std::FILE* out) {
     return check.ok() ? kExitOk : kExitCheckFailed;
 }
 
-int RefuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out) {
+int refuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out) {
     const std::vector<TemplateIssue> files = check.unreadableFiles();
     if (!files.empty()) {
-        std::fputs(FormatTemplateIssues(files).c_str(), out);
+        std::fputs(formatTemplateIssues(files).c_str(), out);
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FILES_UNREADABLE).c_str());
         return kExitCheckFailed;
     }
     if (!check.missingCommonAttachments.empty()) {
-        std::fputs(FormatMissingAttachments(check).c_str(), out);
+        std::fputs(formatMissingAttachments(check).c_str(), out);
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_ATTACHMENTS_STOP_SEND).c_str());
         return kExitCheckFailed;
     }
     if (!check.missingRecordAttachments.empty()) {
-        std::fputs(FormatMissingAttachments(check).c_str(), out);
+        std::fputs(formatMissingAttachments(check).c_str(), out);
         if (!skipInvalid) {
             std::fprintf(out, "brevolin-cli: no message was sent. Give --skip-invalid to send "
                               "anyway: the records that name these files fail and stay "
@@ -58,7 +58,7 @@ int RefuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out
     }
     if (check.invalidRecords.empty())
         return kExitOk;
-    std::fputs(FormatInvalidRecords(check, kShownInvalidRecords, 0).c_str(), out);
+    std::fputs(formatInvalidRecords(check, kShownInvalidRecords, 0).c_str(), out);
     if (check.sendable == 0) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_NO_VALID_RECORD).c_str());
         return kExitCheckFailed;

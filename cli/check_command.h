@@ -12,12 +12,12 @@
 inline constexpr std::size_t kShownInvalidRecords = 10;
 
 // The check of a loaded mailing (path: its file, for the file inserts' folder).
-SendCheck CheckMailingFile(const BvlMailing& mailing, const std::string& path);
+SendCheck checkMailingFile(const BvlMailing& mailing, const std::string& path);
 
 // Prints the whole report to out; kExitOk when nothing is wrong, kExitCheckFailed otherwise.
-int RunCheckCommand(const CliOptions& options, std::FILE* out);
+int runCheckCommand(const CliOptions& options, std::FILE* out);
 
 // Before a send: kExitOk when it may go on (with skipInvalid, the records without a valid address
 // are left out, which it says); else prints why not and returns kExitCheckFailed. A file insert
 // that cannot be read always refuses: every message would lack its text.
-int RefuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out);
+int refuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out);

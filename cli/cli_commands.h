@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-int RunSendCommand(const CliOptions& options, std::FILE* out);
-int RunPreviewCommand(const CliOptions& options, std::FILE* out);
+int runSendCommand(const CliOptions& options, std::FILE* out);
+int runPreviewCommand(const CliOptions& options, std::FILE* out);
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;

@@ -255,14 +255,14 @@ const char* const kStreams =
 
 } // namespace
 
-const CommandHelp* FindCommandHelp(const std::string& name) {
+const CommandHelp* findCommandHelp(const std::string& name) {
     for (const CommandHelp& c : kCommandHelp)
         if (name == c.name)
             return &c;
     return nullptr;
 }
 
-std::string FullHelpText() {
+std::string fullHelpText() {
     std::string text = "Usage: brevolin-cli COMMAND MAILING.bvl [ARGUMENT...] [OPTION...]\n"
                        "  or:  brevolin-cli help [COMMAND]\n"
                        "  or:  brevolin-cli --help | --version\n"
@@ -285,24 +285,24 @@ std::string FullHelpText() {
     return text;
 }
 
-std::string CommandHelpText(const CommandHelp& command) {
+std::string commandHelpText(const CommandHelp& command) {
     return std::string("Usage: brevolin-cli ") + command.synopsis + "\n" + command.text + "\n" +
            exitStatusText();
 }
 
-std::string CommandNamesText() {
+std::string commandNamesText() {
     std::string text;
     for (const CommandHelp& c : kCommandHelp)
         text += std::string(c.name) + "\n";
     return text;
 }
 
-std::string VersionText() {
+std::string versionText() {
     return std::string("brevolin-cli (Brevolin) ") + kBrevolinVersion + " Build " + kBrevolinBuild +
            "\n";
 }
 
-int UsageError(const std::string& mistake, std::FILE* err) {
+int usageError(const std::string& mistake, std::FILE* err) {
     std::fprintf(err, "brevolin-cli: %s\nTry 'brevolin-cli --help'.\n", mistake.c_str());
     return kExitUsage;
 }

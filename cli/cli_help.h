@@ -17,17 +17,17 @@ struct CommandHelp {
 };
 
 // The entry of the named command; null when there is none.
-const CommandHelp* FindCommandHelp(const std::string& name);
+const CommandHelp* findCommandHelp(const std::string& name);
 
 // The text of --help: the usage, every command with its text, the exit statuses.
-std::string FullHelpText();
+std::string fullHelpText();
 // The text of `help COMMAND`: the usage of that command, its text and the exit statuses.
-std::string CommandHelpText(const CommandHelp& command);
+std::string commandHelpText(const CommandHelp& command);
 // The command names, one a line, for the shell completion.
-std::string CommandNamesText();
+std::string commandNamesText();
 // The line of --version, with the version and the build the About box names.
-std::string VersionText();
+std::string versionText();
 
 // Reports a wrong command line: "brevolin-cli: MISTAKE" and "Try 'brevolin-cli --help'." on
 // err, standard error unless told. Returns the exit status for a usage error.
-int UsageError(const std::string& mistake, std::FILE* err = stderr);
+int usageError(const std::string& mistake, std::FILE* err = stderr);

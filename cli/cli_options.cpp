@@ -74,9 +74,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!value(v))
                     return parse;
                 // The sender reaches MAIL FROM and the header: only an address is taken.
-                if (const Status sender = CheckSenderSetting(v); !sender) {
+                if (const Status sender = checkSenderSetting(v); !sender) {
                     parse.error = FormatString(LoadString(IDS_SENDER_OPTION_REFUSED).c_str(),
-                                               VisibleText(v).c_str(), sender.error().c_str());
+                                               visibleText(v).c_str(), sender.error().c_str());
                     return parse;
                 }
                 o.sender = v;

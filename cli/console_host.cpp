@@ -4,7 +4,7 @@
 #include "core/platform/visible_text.h"
 
 ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out) : m_out(out) {
-    m_records.SetLoadBuffer(std::move(records));
+    m_records.setLoadBuffer(std::move(records));
     m_records.TransferLoadedRecords();
 }
 
@@ -27,7 +27,7 @@ void ConsoleHost::recordDone(bool delivered) {
 }
 
 void ConsoleHost::showStatus(const std::string& text) {
-    std::fprintf(m_out, "%s\n", VisibleText(text).c_str());
+    std::fprintf(m_out, "%s\n", visibleText(text).c_str());
     std::fflush(m_out);
 }
 
@@ -37,10 +37,10 @@ void ConsoleHost::templateError(bool inSubject, std::size_t position) {
     std::fflush(m_out);
 }
 
-void InstallConsoleMessageBoxes(std::FILE* out) {
-    SetMessageBoxHandler(
+void installConsoleMessageBoxes(std::FILE* out) {
+    setMessageBoxHandler(
         [out](const std::string& text, const std::string&, UINT) {
-            std::fprintf(out, "%s\n", VisibleText(text, VisibleBreaks::Keep).c_str());
+            std::fprintf(out, "%s\n", visibleText(text, VisibleBreaks::Keep).c_str());
             std::fflush(out);
             return IDOK;
         },

@@ -2,7 +2,7 @@
 // The console's side of a send: the loaded mailing's record list, and the status texts and
 // template errors printed where the window would show them. The worker reaches it through its
 // SendHostLink (mailing/send_host.h) on the thread that runs the event loop; message boxes are
-// printed to the console too (InstallConsoleMessageBoxes).
+// printed to the console too (installConsoleMessageBoxes).
 #include "core/mailing/send_host.h"
 #include "core/records/record_list.h"
 
@@ -30,4 +30,4 @@ private:
 };
 
 // Prints every message box to out as one line and answers it with IDOK.
-void InstallConsoleMessageBoxes(std::FILE* out);
+void installConsoleMessageBoxes(std::FILE* out);

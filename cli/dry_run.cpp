@@ -42,14 +42,14 @@ public:
     DeliverFunction delivery(std::FILE* out) override {
         return [this, out](const std::string& to, const std::string& subject,
                            const std::string& body, const MessageExtras& extras) -> SmtpResult {
-            if (SmtpResult refused = CheckRecipients(to, extras.moreRecipients); !refused) {
+            if (SmtpResult refused = checkRecipients(to, extras.moreRecipients); !refused) {
                 std::fprintf(out, "brevolin-cli: %s\n", refused.reason.c_str());
                 return refused;
             }
             char name[32];
             std::snprintf(name, sizeof name, "/%05d.eml", ++m_count);
             const std::string path = m_dir + name;
-            const std::string text = DryRunMessageText(m_sender, to, subject, body, extras);
+            const std::string text = dryRunMessageText(m_sender, to, subject, body, extras);
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
             bool ok = fd >= 0 && writeAll(fd, text.data(), text.size());
             if (fd >= 0 && ::close(fd) != 0)
@@ -86,12 +86,12 @@ public:
                            const std::string& body, const MessageExtras& extras) -> SmtpResult {
             if (m_failed)
                 return writeFailed();
-            if (SmtpResult refused = CheckRecipients(to, extras.moreRecipients); !refused) {
+            if (SmtpResult refused = checkRecipients(to, extras.moreRecipients); !refused) {
                 std::fprintf(out, "brevolin-cli: %s\n", refused.reason.c_str());
                 return refused;
             }
-            AppendMboxMessage(m_buffer, m_sender, std::time(nullptr),
-                              DryRunMessageText(m_sender, to, subject, body, extras));
+            appendMboxMessage(m_buffer, m_sender, std::time(nullptr),
+                              dryRunMessageText(m_sender, to, subject, body, extras));
             if (m_buffer.size() >= kBufferSize && !flush()) {
                 std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", m_file.c_str(),
                              std::strerror(m_errno));
@@ -140,7 +140,7 @@ private:
 
 } // namespace
 
-std::string DryRunMessageText(const std::string& sender, const std::string& to,
+std::string dryRunMessageText(const std::string& sender, const std::string& to,
                               const std::string& subject, const std::string& body,
                               const MessageExtras& extras) {
     // The server is not asked: the body goes as a server that takes 8BITMIME and SMTPUTF8 gets
@@ -148,15 +148,15 @@ std::string DryRunMessageText(const std::string& sender, const std::string& to,
     // cuts them (and checked as it checks them), so no line break of the record's reaches this
     // header line.
     std::string envelope;
-    for (const std::string& address : SplitRecipients(to))
+    for (const std::string& address : splitRecipients(to))
         envelope += (envelope.empty() ? "" : ", ") + address;
     for (const std::string& address : extras.moreRecipients)
         envelope += (envelope.empty() ? "" : ", ") + address;
     return "X-Envelope-To: " + envelope + "\r\n" +
-           ComposeMessage(sender, to, subject, body, true, extras).text;
+           composeMessage(sender, to, subject, body, true, extras).text;
 }
 
-void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,
+void appendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,
                        const std::string& message) {
     // The envelope sender is one word on the "From " line.
     std::string from;
@@ -194,7 +194,7 @@ void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t
 }
 
 std::unique_ptr<DryRunOutput>
-DryRunOutput::OpenFolder(const std::string& dir, const std::string& sender, OpenError& error) {
+DryRunOutput::openFolder(const std::string& dir, const std::string& sender, OpenError& error) {
     if (!QDir().mkpath(QString::fromStdString(dir))) {
         error = {"cannot create the folder '" + dir + "'"};
         return nullptr;
@@ -208,7 +208,7 @@ DryRunOutput::OpenFolder(const std::string& dir, const std::string& sender, Open
     return std::make_unique<FolderOutput>(dir, sender);
 }
 
-std::unique_ptr<DryRunOutput> DryRunOutput::OpenMbox(const std::string& file,
+std::unique_ptr<DryRunOutput> DryRunOutput::openMbox(const std::string& file,
                                                      const std::string& sender, OpenError& error) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {

@@ -5,7 +5,7 @@
 // recipients on an "X-Envelope-To:" first line.
 //
 //     DryRunOutput::OpenError why;
-//     auto out = DryRunOutput::OpenFolder(dir, sender, why);   // or OpenMbox(file, ...)
+//     auto out = DryRunOutput::openFolder(dir, sender, why);   // or openMbox(file, ...)
 //     job->deliver = out->delivery(stderr);
 //     ... run the worker ...
 //     std::string error;
@@ -34,9 +34,9 @@ public:
         bool notEmpty = false;
     };
     // Null with error set when the place cannot be used.
-    static std::unique_ptr<DryRunOutput> OpenFolder(const std::string& dir,
+    static std::unique_ptr<DryRunOutput> openFolder(const std::string& dir,
                                                     const std::string& sender, OpenError& error);
-    static std::unique_ptr<DryRunOutput> OpenMbox(const std::string& file,
+    static std::unique_ptr<DryRunOutput> openMbox(const std::string& file,
                                                   const std::string& sender, OpenError& error);
 
     // The worker's delivery: writes one message, 1 when it was written; a failure is told on out.
@@ -48,11 +48,11 @@ public:
 };
 
 // The text of one message as the dry run keeps it: "X-Envelope-To:" and the transfer text.
-std::string DryRunMessageText(const std::string& sender, const std::string& to,
+std::string dryRunMessageText(const std::string& sender, const std::string& to,
                               const std::string& subject, const std::string& body,
                               const MessageExtras& extras = {});
 
 // Appends message (CR LF lines) to mbox in the mboxrd form, with its "From " line and the empty
 // line after it.
-void AppendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,
+void appendMboxMessage(std::string& mbox, const std::string& sender, std::time_t when,
                        const std::string& message);

@@ -74,13 +74,13 @@ struct MailingCommand {
 };
 
 // The separator the window shows for the mailing: its own, or the default for new mailings.
-std::string SeparatorOf(const BvlMailing& mailing) {
+std::string separatorOf(const BvlMailing& mailing) {
     return mailing.separator.empty() ? GetProfileString(profile::FieldSeparator)
                                      : mailing.separator;
 }
 
 // The file's bytes, or the system's reason why it cannot be read in *error.
-std::optional<std::string> ReadFileBytes(const std::string& path, std::string* error) {
+std::optional<std::string> readFileBytes(const std::string& path, std::string* error) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString().toStdString();
@@ -96,8 +96,8 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::string* e
 
 // As the window's export writes: a new file renamed over the target, so that a failure keeps the
 // file that was there; the message says why, in the system's words.
-int WriteExport(const std::string& path, const std::string& bytes, std::FILE* out) {
-    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+int writeExport(const std::string& path, const std::string& bytes, std::FILE* out) {
+    if (const Status written = replaceFileContents(path, bytes); !written) {
         std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
         return kExitBadMailing;
     }
@@ -113,7 +113,7 @@ int ReadError(const std::string& path, const std::string& reason, std::FILE* out
 }
 
 // "The mailing has no data field 'X'; its data fields are: a, b."
-std::string NoSuchFieldText(const BvlMailing& m, const std::string& field) {
+std::string noSuchFieldText(const BvlMailing& m, const std::string& field) {
     std::string names;
     for (const std::string& name : m.fields) {
         if (name.empty())
@@ -127,40 +127,40 @@ std::string NoSuchFieldText(const BvlMailing& m, const std::string& field) {
 }
 
 // Runs op on the mailing's records as the record list holds them, then stores them back.
-void WithRecords(BvlMailing& mailing, const std::function<void(RecordList&)>& op) {
+void withRecords(BvlMailing& mailing, const std::function<void(RecordList&)>& op) {
     RecordList list;
-    list.SetLoadBuffer(std::move(mailing.records));
+    list.setLoadBuffer(std::move(mailing.records));
     list.TransferLoadedRecords();
     op(list);
-    mailing.records = list.TakeRecords();
+    mailing.records = list.takeRecords();
 }
 
 // The mailing takes an import's records, data fields, separator and e-mail field, as the window
 // does after Import Records or Import CSV.
 // The counts are the result: they go to standard output.
-void TakeImport(BvlMailing& m, RecordsImport& import, bool* changed) {
-    WithRecords(m, [&](RecordList& list) { ApplyRecordsImport(list, import); });
+void takeImport(BvlMailing& m, RecordsImport& import, bool* changed) {
+    withRecords(m, [&](RecordList& list) { applyRecordsImport(list, import); });
     m.separator = import.separator;
     m.fields = import.fieldItems;
     m.emailField = import.emailField;
     *changed = true;
     std::fprintf(stdout,
                  "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
-                 m.records.size(), RefreshFieldList(m.fields, m.emailField).fieldList.size(),
+                 m.records.size(), refreshFieldList(m.fields, m.emailField).fieldList.size(),
                  m.separator == "\t" ? "TAB" : m.separator.c_str(), m.emailField.c_str());
 }
 
-int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
-    const std::string separator = SeparatorOf(m);
+int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+    const std::string separator = separatorOf(m);
     if (separator.empty()) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
         return kExitBadMailing;
     }
     std::string error;
-    const auto text = ReadFileBytes(a.values[0], &error);
+    const auto text = readFileBytes(a.values[0], &error);
     if (!text)
         return ReadError(a.values[0], error, out);
-    RecordsImport import = ParseRecordsText(*text, separator, m.emailField);
+    RecordsImport import = parseRecordsText(*text, separator, m.emailField);
     if (!import.ok()) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(import.errorId).c_str(),
                      a.values[0].c_str());
@@ -174,27 +174,27 @@ int ImportRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
                          .c_str());
     if (import.readAsWindows1252)
         std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
-    TakeImport(m, import, changed);
+    takeImport(m, import, changed);
     return kExitOk;
 }
 
-int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+int importCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     std::string error;
-    const auto bytes = ReadFileBytes(a.values[0], &error);
+    const auto bytes = readFileBytes(a.values[0], &error);
     if (!bytes)
         return ReadError(a.values[0], error, out);
     auto refuse = [&](const std::string& why) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
     };
-    Result<ImportFileKind> kind = InspectImportFile(*bytes, a.values[0]);
+    Result<ImportFileKind> kind = inspectImportFile(*bytes, a.values[0]);
     if (!kind)
         return refuse(kind.error());
     size_t sheet = 0;
     if (a.sheet) {
         if (kind->format == SpreadsheetFormat::NotSpreadsheet)
             return refuse("--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV");
-        Result<size_t> found = FindSheet(*kind, *a.sheet);
+        Result<size_t> found = findSheet(*kind, *a.sheet);
         if (!found)
             return refuse(found.error());
         sheet = *found;
@@ -202,63 +202,63 @@ int ImportCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
         std::fprintf(out, "the file holds %zu sheets; importing the first, %s (--sheet chooses)\n",
                      kind->sheets.size(), kind->sheets[0].c_str());
     }
-    Result<CsvImport> csv = ReadImportFile(*bytes, *kind, sheet, SeparatorOf(m));
+    Result<CsvImport> csv = readImportFile(*bytes, *kind, sheet, separatorOf(m));
     if (!csv)
         return refuse(csv.error());
     if (csv->report.readAsWindows1252)
         std::fprintf(out, "%s\n", LoadString(IDS_READ_AS_1252).c_str());
-    if (const std::string note = CsvImportMessage(csv->report); !note.empty())
+    if (const std::string note = csvImportMessage(csv->report); !note.empty())
         std::fprintf(out, "%s\n", note.c_str());
-    TakeImport(m, csv->records, changed);
+    takeImport(m, csv->records, changed);
     std::fprintf(stdout, "%s\n", csv->report.emailReason.c_str());
     return kExitOk;
 }
 
-int ExportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+int exportCsv(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     CsvExtraColumns status;
     if (a.status) {
         const std::string mailing =
             QFileInfo(QString::fromStdString(a.mailing)).absoluteFilePath().toStdString();
-        Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailing));
+        Result<SendStatusTable> table = readSendStatus(sendStatusPath(mailing));
         if (!table) {
             std::fprintf(out, "brevolin-cli: %s\n", table.error().c_str());
             return kExitBadMailing;
         }
-        status = SendStatusColumns(*table, MergeSettingsOf(m, a.mailing));
+        status = sendStatusColumns(*table, mergeSettingsOf(m, a.mailing));
     }
     TextResult text;
-    WithRecords(m, [&](RecordList& list) {
-        text = ExportCsvText(list, m.fields, SeparatorOf(m), a.active, status);
+    withRecords(m, [&](RecordList& list) {
+        text = exportCsvText(list, m.fields, separatorOf(m), a.active, status);
     });
     if (!text.ok()) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteExport(a.values[0], text.text, out);
+    return writeExport(a.values[0], text.text, out);
 }
 
-int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+int exportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     RecordsExportOptions options;
-    options.separator = SeparatorOf(m);
-    options.exportSeparator = SeparatorFromTyped(a.separator.value_or(";"));
-    if (!IsCarriableSeparator(options.exportSeparator)) {
+    options.separator = separatorOf(m);
+    options.exportSeparator = separatorFromTyped(a.separator.value_or(";"));
+    if (!isCarriableSeparator(options.exportSeparator)) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_SEPARATOR_REFUSED).c_str());
         return kExitUsage;
     }
     options.includeHeader = a.header;
     options.emailField = a.emailField.value_or(m.emailField);
     options.fieldItems = m.fields;
-    if (a.emailField && *a.emailField != NoEmailFieldName() &&
+    if (a.emailField && *a.emailField != noEmailFieldName() &&
         FindFieldIndex(m.fields, *a.emailField) < 0) {
-        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, *a.emailField).c_str());
+        std::fprintf(out, "brevolin-cli: %s\n", noSuchFieldText(m, *a.emailField).c_str());
         return kExitUsage;
     }
     TextResult text;
     bool refused = false;
-    WithRecords(m, [&](RecordList& list) {
-        refused = !a.header && ExportWithoutHeaderLosesRecords(list);
+    withRecords(m, [&](RecordList& list) {
+        refused = !a.header && exportWithoutHeaderLosesRecords(list);
         if (!refused)
-            text = ExportRecordsText(list, options);
+            text = exportRecordsText(list, options);
     });
     if (refused) {
         std::fprintf(out, "brevolin-cli: the first record begins like a header line "
@@ -270,15 +270,15 @@ int ExportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
         return kExitUsage;
     }
-    return WriteExport(a.values[0], text.text, out);
+    return writeExport(a.values[0], text.text, out);
 }
 
-int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+int importMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     std::string error;
-    const auto text = ReadFileBytes(a.values[0], &error);
+    const auto text = readFileBytes(a.values[0], &error);
     if (!text)
         return ReadError(a.values[0], error, out);
-    MessageImport import = ParseMessageText(*text);
+    MessageImport import = parseMessageText(*text);
     if (import.hasSubject)
         m.subject = std::move(import.subject);
     m.body = std::move(import.body);
@@ -286,35 +286,35 @@ int ImportMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     return kExitOk;
 }
 
-int ExportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
-    return WriteExport(a.values[0], ExportMessageText(m.subject, m.body), out);
+int exportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
+    return writeExport(a.values[0], exportMessageText(m.subject, m.body), out);
 }
 
 int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     // A field that is not there would sort nothing and say nothing.
     if (a.values[0].empty() || FindFieldIndex(m.fields, a.values[0]) < 0) {
-        std::fprintf(out, "brevolin-cli: %s\n", NoSuchFieldText(m, a.values[0]).c_str());
+        std::fprintf(out, "brevolin-cli: %s\n", noSuchFieldText(m, a.values[0]).c_str());
         return kExitUsage;
     }
-    const std::string separator = SeparatorOf(m);
+    const std::string separator = separatorOf(m);
     // Sorted where they were loaded: the list's order without moving them into a list and out.
-    SortRecords(m.records, m.fields, a.values[0], separator, a.descending);
+    sortRecords(m.records, m.fields, a.values[0], separator, a.descending);
     *changed = true;
     return kExitOk;
 }
 
 int Discard(BvlMailing& m, bool blank, bool* changed) {
-    const std::string separator = SeparatorOf(m);
-    const int removed = blank ? DiscardBlank(m.records, separator) : DiscardDeactivated(m.records);
+    const std::string separator = separatorOf(m);
+    const int removed = blank ? discardBlank(m.records, separator) : discardDeactivated(m.records);
     *changed = removed > 0;
     std::fprintf(stdout, "discarded %d records\n", removed);
     return kExitOk;
 }
 
 int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
-    const FieldListRefresh fields = RefreshFieldList(m.fields, m.emailField);
-    const std::string separator = SeparatorOf(m);
-    WithRecords(m, [&](RecordList& list) {
+    const FieldListRefresh fields = refreshFieldList(m.fields, m.emailField);
+    const std::string separator = separatorOf(m);
+    withRecords(m, [&](RecordList& list) {
         DeactivateDuplicates(list, separator, fields.fieldList, fields.emailField,
                              fields.emailField != LoadString(IDS_NONE));
     });
@@ -349,20 +349,20 @@ int SetMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::F
             options.bccField = value;
         }
     }
-    if (const Status ok = CheckMessageOptions(options, m.fields); !ok)
-        return UsageError(ok.error(), out);
+    if (const Status ok = checkMessageOptions(options, m.fields); !ok)
+        return usageError(ok.error(), out);
     *changed = options != m.options;
     m.options = std::move(options);
     return kExitOk;
 }
 
-int ShowMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
-    std::fputs(DescribeMessageOptions(m.options).c_str(), stdout);
+int showMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
+    std::fputs(describeMessageOptions(m.options).c_str(), stdout);
     return kExitOk;
 }
 
 // What the selection of a state command covers, for its message.
-const char* SelectionName(RecordSelection selection) {
+const char* selectionName(RecordSelection selection) {
     switch (selection) {
     case RecordSelection::Marked:
         return " marked";
@@ -379,9 +379,9 @@ const char* SelectionName(RecordSelection selection) {
 int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
                 const std::function<int(RecordList&)>& op) {
     int count = 0;
-    WithRecords(m, [&](RecordList& list) { count = op(list); });
+    withRecords(m, [&](RecordList& list) { count = op(list); });
     *changed = count > 0;
-    std::fprintf(stdout, "%s %d%s records\n", verb, count, SelectionName(a.selection));
+    std::fprintf(stdout, "%s %d%s records\n", verb, count, selectionName(a.selection));
     return kExitOk;
 }
 
@@ -395,14 +395,14 @@ int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
                        [&](RecordList& list) { return SetActive(list, 0, a.selection); });
 }
 
-int InvertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+int invertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
     return ChangeState(m, a, changed, "inverted",
                        [&](RecordList& list) { return Invert(list, a.selection); });
 }
 
 int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const std::size_t removed = m.records.size();
-    WithRecords(m, [](RecordList& list) { ClearRecords(list); });
+    withRecords(m, [](RecordList& list) { ClearRecords(list); });
     *changed = true;
     std::fprintf(stdout, "cleared %zu records\n", removed);
     return kExitOk;
@@ -411,12 +411,12 @@ int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
 // Each command has its entry in the help (cli_help.cpp) as well: brevolin-cli knows a command by
 // its help entry and calls one without it unknown.
 const MailingCommand kCommands[] = {
-    {"import-records", 1, kNoFlags, ImportRecords},
-    {"export-records", 1, kHeaderFlag | kSeparatorFlag | kEmailFlag, ExportRecords},
-    {"import-csv", 1, kSheetFlag, ImportCsv},
-    {"export-csv", 1, kActiveFlag | kStatusFlag, ExportCsv},
-    {"import-message", 1, kNoFlags, ImportMessage},
-    {"export-message", 1, kNoFlags, ExportMessage},
+    {"import-records", 1, kNoFlags, importRecords},
+    {"export-records", 1, kHeaderFlag | kSeparatorFlag | kEmailFlag, exportRecords},
+    {"import-csv", 1, kSheetFlag, importCsv},
+    {"export-csv", 1, kActiveFlag | kStatusFlag, exportCsv},
+    {"import-message", 1, kNoFlags, importMessage},
+    {"export-message", 1, kNoFlags, exportMessage},
     {"sort", 1, kDescendingFlag, Sort},
     {"discard-deactivated", 0, kNoFlags,
      [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, false, c); }},
@@ -424,14 +424,14 @@ const MailingCommand kCommands[] = {
      [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
     {"deduplicate", 0, kNoFlags, Deduplicate},
     {"set", 0, kMessageOptionsFlag, SetMessageOptions},
-    {"show", 0, kNoFlags, ShowMessageOptions},
+    {"show", 0, kNoFlags, showMessageOptions},
     {"activate", 0, kSelectionFlags, Activate},
     {"deactivate", 0, kSelectionFlags, Deactivate},
-    {"invert", 0, kSelectionFlags, InvertRecords},
+    {"invert", 0, kSelectionFlags, invertRecords},
     {"clear-records", 0, kNoFlags, Clear},
 };
 
-const MailingCommand* FindCommand(const std::string& name) {
+const MailingCommand* findCommand(const std::string& name) {
     for (const MailingCommand& c : kCommands)
         if (name == c.name)
             return &c;
@@ -440,12 +440,12 @@ const MailingCommand* FindCommand(const std::string& name) {
 
 // A wrong command line for the named command, with its synopsis.
 int Usage(const std::string& error, const char* command, std::FILE* out) {
-    const CommandHelp* help = FindCommandHelp(command);
-    return UsageError(error + " (" + command + " takes: " + (help ? help->synopsis : command) + ")",
+    const CommandHelp* help = findCommandHelp(command);
+    return usageError(error + " (" + command + " takes: " + (help ? help->synopsis : command) + ")",
                       out);
 }
 
-int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
+int newMailing(const std::vector<std::string>& args, std::FILE* out) {
     if (args.size() != 2)
         return Usage("new takes one mailing file", "new", out);
     // Never replace a mailing that is there: its records and marks would be lost.
@@ -454,7 +454,7 @@ int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
                      args[1].c_str());
         return kExitBadMailing;
     }
-    const BvlWriteResult saved = SaveBvlFile(args[1], NewBvlMailing());
+    const BvlWriteResult saved = saveBvlFile(args[1], newBvlMailing());
     if (!saved.ok) {
         std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", args[1].c_str(),
                      saved.error.c_str());
@@ -465,16 +465,16 @@ int NewMailing(const std::vector<std::string>& args, std::FILE* out) {
 
 } // namespace
 
-bool IsMailingCommand(const std::string& name) {
-    return name == "new" || FindCommand(name) != nullptr;
+bool isMailingCommand(const std::string& name) {
+    return name == "new" || findCommand(name) != nullptr;
 }
 
-int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
+int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
     if (args.empty())
         return kExitUsage;
     if (args[0] == "new")
-        return NewMailing(args, out);
-    const MailingCommand* command = FindCommand(args[0]);
+        return newMailing(args, out);
+    const MailingCommand* command = findCommand(args[0]);
     if (!command)
         return kExitUsage;
 
@@ -535,14 +535,14 @@ int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
     a.mailing = positional[0];
     a.values.assign(positional.begin() + 1, positional.end());
 
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(a.mailing, out);
+    std::optional<BvlMailing> mailing = loadMailingOrReport(a.mailing, out);
     if (!mailing)
         return kExitBadMailing;
     bool changed = false;
     const int status = command->run(*mailing, a, &changed, out);
     if (status != kExitOk || !changed)
         return status;
-    const BvlWriteResult saved = SaveBvlFile(a.mailing, *mailing);
+    const BvlWriteResult saved = saveBvlFile(a.mailing, *mailing);
     if (!saved.ok) {
         std::fprintf(out, "brevolin-cli: cannot save the mailing '%s': %s\n", a.mailing.c_str(),
                      saved.error.c_str());

@@ -28,6 +28,6 @@
 #include <vector>
 
 // True when args[0] names one of these commands.
-bool IsMailingCommand(const std::string& name);
+bool isMailingCommand(const std::string& name);
 // Runs the command named by args[0] with the rest of args; returns the exit status.
-int RunMailingCommand(const std::vector<std::string>& args, std::FILE* out);
+int runMailingCommand(const std::vector<std::string>& args, std::FILE* out);

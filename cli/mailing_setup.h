@@ -1,6 +1,6 @@
 #pragma once
 // Loading the mailing a console command works on. Its merge settings come from the mailing core
-// (MergeSettingsOf, mailing/send_setup.h), as the window's do.
+// (mergeSettingsOf, mailing/send_setup.h), as the window's do.
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/send_setup.h"
 
@@ -9,4 +9,4 @@
 #include <string>
 
 // Loads the mailing; prints a clear message and returns nullopt when it cannot.
-std::optional<BvlMailing> LoadMailingOrReport(const std::string& path, std::FILE* out);
+std::optional<BvlMailing> loadMailingOrReport(const std::string& path, std::FILE* out);

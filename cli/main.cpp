@@ -24,19 +24,19 @@ bool isHelpOption(const std::string& arg) {
 // `help [COMMAND]`; `help --commands` lists the command names for the shell completion.
 int runHelp(const std::vector<std::string>& args) {
     if (args.size() == 1) {
-        std::fputs(FullHelpText().c_str(), stdout);
+        std::fputs(fullHelpText().c_str(), stdout);
         return kExitOk;
     }
     if (args.size() > 2)
-        return UsageError("help takes one command, not " + std::to_string(args.size() - 1));
+        return usageError("help takes one command, not " + std::to_string(args.size() - 1));
     if (args[1] == "--commands") {
-        std::fputs(CommandNamesText().c_str(), stdout);
+        std::fputs(commandNamesText().c_str(), stdout);
         return kExitOk;
     }
-    const CommandHelp* command = FindCommandHelp(args[1]);
+    const CommandHelp* command = findCommandHelp(args[1]);
     if (command == nullptr)
-        return UsageError("no help for '" + args[1] + "': there is no such command");
-    std::fputs(CommandHelpText(*command).c_str(), stdout);
+        return usageError("no help for '" + args[1] + "': there is no such command");
+    std::fputs(commandHelpText(*command).c_str(), stdout);
     return kExitOk;
 }
 
@@ -48,46 +48,46 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // A password handed over in the environment is in this process's memory from its start.
     if (const char* password = std::getenv("BREVOLIN_SMTP_PASSWORD"); password && *password)
-        KeepSecretsOutOfDumps();
+        keepSecretsOutOfDumps();
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
-        return UsageError("no command given");
+        return usageError("no command given");
     const std::string& first = args[0];
     if (isHelpOption(first)) {
-        std::fputs(FullHelpText().c_str(), stdout);
+        std::fputs(fullHelpText().c_str(), stdout);
         return kExitOk;
     }
     if (first == "--version") {
-        std::fputs(VersionText().c_str(), stdout);
+        std::fputs(versionText().c_str(), stdout);
         return kExitOk;
     }
     if (first == "help")
         return runHelp(args);
     if (first.size() > 1 && first[0] == '-')
-        return UsageError("unknown option '" + first + "'; a command comes first");
-    const CommandHelp* command = FindCommandHelp(first);
+        return usageError("unknown option '" + first + "'; a command comes first");
+    const CommandHelp* command = findCommandHelp(first);
     if (command == nullptr)
-        return UsageError("unknown command '" + first + "'");
+        return usageError("unknown command '" + first + "'");
     // COMMAND --help gives that command's help, wherever it stands before a "--".
     const auto end = std::find(args.begin(), args.end(), "--");
     if (std::find_if(args.begin() + 1, end, isHelpOption) != end) {
-        std::fputs(CommandHelpText(*command).c_str(), stdout);
+        std::fputs(commandHelpText(*command).c_str(), stdout);
         return kExitOk;
     }
 
-    if (IsMailingCommand(first))
-        return RunMailingCommand(args, stderr);
+    if (isMailingCommand(first))
+        return runMailingCommand(args, stderr);
     const CliParse parse = ParseCommandLine(args);
     if (!parse.error.empty())
-        return UsageError(parse.error);
+        return usageError(parse.error);
     switch (parse.options.command) {
     case CliOptions::Command::Send:
-        return RunSendCommand(parse.options, stderr);
+        return runSendCommand(parse.options, stderr);
     case CliOptions::Command::Preview:
-        return RunPreviewCommand(parse.options, stdout);
+        return runPreviewCommand(parse.options, stdout);
     case CliOptions::Command::Check:
-        return RunCheckCommand(parse.options, stdout);
+        return runCheckCommand(parse.options, stdout);
     }
     return kExitUsage;
 }

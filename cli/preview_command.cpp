@@ -20,42 +20,42 @@ std::string forTerminal(const std::string& text) {
             continue;
         out += text[i];
     }
-    return VisibleText(out, VisibleBreaks::Keep);
+    return visibleText(out, VisibleBreaks::Keep);
 }
 
 void printMessage(std::FILE* out, std::size_t index, const std::string& sender,
                   const MergedMessage& m) {
     std::fprintf(out, "--- Record %zu\nSubject: %s\nSender: %s\nRecipient: %s\n\n%s\n", index,
-                 forTerminal(m.subject).c_str(), VisibleText(sender).c_str(),
-                 VisibleText(m.recipient).c_str(), forTerminal(m.body).c_str());
+                 forTerminal(m.subject).c_str(), visibleText(sender).c_str(),
+                 visibleText(m.recipient).c_str(), forTerminal(m.body).c_str());
 }
 
 } // namespace
 
-int RunPreviewCommand(const CliOptions& options, std::FILE* out) {
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(options.mailing, stderr);
+int runPreviewCommand(const CliOptions& options, std::FILE* out) {
+    std::optional<BvlMailing> mailing = loadMailingOrReport(options.mailing, stderr);
     if (!mailing)
         return kExitBadMailing;
     // Records that an interrupted send delivered are previewed as they will be sent: not at all.
     // The preview writes nothing, so it says that the journal applies to this preview alone.
-    if (const JournalRecovery r = ApplySendJournal(options.mailing, *mailing); r.found)
+    if (const JournalRecovery r = applySendJournal(options.mailing, *mailing); r.found)
         std::fprintf(stderr, "brevolin-cli: %s\n",
                      FormatString(LoadString(IDS_PREVIEW_JOURNAL).c_str(), options.mailing.c_str(),
-                                  r.applied, SendJournalPath(options.mailing).c_str())
+                                  r.applied, sendJournalPath(options.mailing).c_str())
                          .c_str());
     else if (!r.message.empty())
         std::fprintf(stderr, "brevolin-cli: %s\n", r.message.c_str());
-    InstallConsoleMessageBoxes(stderr);
-    const std::string sender = CurrentMailSettings().sender;
+    installConsoleMessageBoxes(stderr);
+    const std::string sender = currentMailSettings().sender;
 
     const auto& records = mailing->records;
     if (options.record && *options.record >= static_cast<long long>(records.size())) {
-        return UsageError("--record " + std::to_string(*options.record) + ": the mailing has " +
+        return usageError("--record " + std::to_string(*options.record) + ": the mailing has " +
                           std::to_string(records.size()) + " records (0 to " +
                           std::to_string(records.empty() ? 0 : records.size() - 1) + ")");
     }
 
-    RecordMerger merger(MergeSettingsOf(*mailing, options.mailing));
+    RecordMerger merger(mergeSettingsOf(*mailing, options.mailing));
     // The preview of an empty record shows the templates unmerged, so there is nothing to check.
     const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
     if (merger.Applies() && !onlyAnEmptyRecord) {

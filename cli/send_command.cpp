@@ -83,14 +83,14 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
 // send --test: one merged message to one address, outside any run; the mailing is only read.
 int runTestSend(const CliOptions& options, std::FILE* out) {
     const std::string& path = options.mailing;
-    std::optional<BvlMailing> mailing = LoadMailingOrReport(path, out);
+    std::optional<BvlMailing> mailing = loadMailingOrReport(path, out);
     if (!mailing)
         return kExitBadMailing;
     // Records that an interrupted send delivered stay as they are in the file: the test message
     // changes nothing, so the journal is left for the next real open.
-    if (const JournalRecovery r = ApplySendJournal(path, *mailing); !r.message.empty())
+    if (const JournalRecovery r = applySendJournal(path, *mailing); !r.message.empty())
         std::fprintf(out, "brevolin-cli: %s\n", r.message.c_str());
-    InstallConsoleMessageBoxes(out);
+    installConsoleMessageBoxes(out);
     const auto& records = mailing->records;
     size_t index = 0;
     if (options.record) {
@@ -112,12 +112,12 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
         return kExitBadMailing;
     }
 
-    SmtpSettings smtp{CurrentMailSettings(), {}};
+    SmtpSettings smtp{currentMailSettings(), {}};
     if (options.server)
         smtp.mail.server = *options.server;
     if (options.sender)
         smtp.mail.sender = *options.sender;
-    if (!ApplyLoginOptions(options, smtp, out))
+    if (!applyLoginOptions(options, smtp, out))
         return kExitSettings;
     if (smtp.mail.server.empty() || smtp.mail.sender.empty()) {
         std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
@@ -126,18 +126,18 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
         return kExitSettings;
     }
     TestSendRequest request;
-    request.merge = MergeSettingsOf(*mailing, path);
+    request.merge = mergeSettingsOf(*mailing, path);
     request.options = mailing->options;
     request.recordText = records[index].m_text;
     request.recordIndex = static_cast<long long>(index);
     request.address = *options.testAddress;
     request.smtp = smtp;
     const std::optional<std::string> logPath = logPathOverride(options);
-    request.logPath = logPath ? *logPath : SendLogPath(GetProfileString(profile::LogFileName));
+    request.logPath = logPath ? *logPath : sendLogPath(GetProfileString(profile::LogFileName));
     request.mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 
     TemplateFault fault;
-    Result<TestMessage> message = MakeTestMessage(request, &fault);
+    Result<TestMessage> message = makeTestMessage(request, &fault);
     if (!message) {
         if (fault.failed) {
             std::fprintf(out, "Template error in the %s at byte position %zu.\n",
@@ -150,22 +150,22 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
     std::fprintf(out, "%s\n",
                  FormatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
     bool logFailed = false;
-    const SmtpResult result = DeliverTestMessage(request, *message, &logFailed);
+    const SmtpResult result = deliverTestMessage(request, *message, &logFailed);
     if (logFailed)
-        std::fprintf(out, "brevolin-cli: %s\n", SendLogWarning(request.logPath).c_str());
-    std::fprintf(out, "%s\n", TestSendSummary(*message, result).c_str());
+        std::fprintf(out, "brevolin-cli: %s\n", sendLogWarning(request.logPath).c_str());
+    std::fprintf(out, "%s\n", testSendSummary(*message, result).c_str());
     return result ? kExitOk : kExitNotAllSent;
 }
 
 } // namespace
 
-int RunSendCommand(const CliOptions& options, std::FILE* console) {
+int runSendCommand(const CliOptions& options, std::FILE* console) {
     if (options.testAddress)
         return runTestSend(options, console);
     ConsoleProgress progress(console, ::isatty(::fileno(console)) == 1);
     const int status = runSend(options, progress.stream(), progress);
     // Boxes shown from now on go to the console itself, not through the progress line.
-    InstallConsoleMessageBoxes(console);
+    installConsoleMessageBoxes(console);
     return status;
 }
 
@@ -181,7 +181,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     SendRun run(path, keepMarks);
     BvlMailing mailing;
     const SendRun::Start start = run.begin(mailing, [&](BvlMailing& m) {
-        std::optional<BvlMailing> loaded = LoadMailingOrReport(path, out);
+        std::optional<BvlMailing> loaded = loadMailingOrReport(path, out);
         if (loaded)
             m = std::move(*loaded);
         return loaded.has_value();
@@ -219,27 +219,27 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
 
     // Where the mail goes and where the log is written come from the configuration folder: one
     // that others can change is not read for a send.
-    if (const Status trusted = CheckConfigTrust(); !trusted) {
+    if (const Status trusted = checkConfigTrust(); !trusted) {
         std::fprintf(out, "brevolin-cli: %s\n", trusted.error().c_str());
         return kExitSettings;
     }
     // The settings of this run: the stored ones with the command line's given over them.
-    SmtpSettings smtp{CurrentMailSettings(), {}};
+    SmtpSettings smtp{currentMailSettings(), {}};
     MailSettings& settings = smtp.mail;
     if (options.server)
         settings.server = *options.server;
     if (options.sender)
         settings.sender = *options.sender;
     if (!settings.sender.empty() && !options.sender) {
-        if (const Status sender = CheckSenderSetting(settings.sender); !sender) {
+        if (const Status sender = checkSenderSetting(settings.sender); !sender) {
             std::fprintf(out, "brevolin-cli: %s\n",
                          FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
-                                      VisibleText(settings.sender).c_str(), sender.error().c_str())
+                                      visibleText(settings.sender).c_str(), sender.error().c_str())
                              .c_str());
             return kExitSettings;
         }
     }
-    if (!dryRun && !ApplyLoginOptions(options, smtp, out))
+    if (!dryRun && !applyLoginOptions(options, smtp, out))
         return kExitSettings;
     // A dry run writes the messages a send would deliver: From and Sender need the sender too.
     const bool noServer = !dryRun && settings.server.empty();
@@ -251,8 +251,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     }
     // Before anything is sent: what can be found out without a server (a refusal leaves the
     // file as it was).
-    const SendCheck check = CheckMailingFile(mailing, path);
-    if (const int refused = RefuseUncheckedSend(check, options.skipInvalid, out);
+    const SendCheck check = checkMailingFile(mailing, path);
+    if (const int refused = refuseUncheckedSend(check, options.skipInvalid, out);
         refused != kExitOk)
         return refused;
 
@@ -260,8 +260,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     if (dryRun) {
         DryRunOutput::OpenError error;
         dryRunOutput = options.dryRunDir
-                           ? DryRunOutput::OpenFolder(*options.dryRunDir, settings.sender, error)
-                           : DryRunOutput::OpenMbox(*options.dryRunMbox, settings.sender, error);
+                           ? DryRunOutput::openFolder(*options.dryRunDir, settings.sender, error)
+                           : DryRunOutput::openMbox(*options.dryRunMbox, settings.sender, error);
         if (!dryRunOutput) {
             std::fprintf(out, "brevolin-cli: %s\n", error.text.c_str());
             return error.notEmpty ? kExitUsage : kExitBadMailing;
@@ -270,13 +270,13 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
 
     // The list holds the only copy of the records while the run goes; they come back for the save.
     ConsoleHost host(std::move(mailing.records), out);
-    InstallConsoleMessageBoxes(out);
+    installConsoleMessageBoxes(out);
     const int defaultAnswer = GetProfileInt(profile::ExceptionDialogDefault) == 0 ? IDOK : IDCANCEL;
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
-    SetSendExceptionPrompt([out, failureAnswer](const std::string& address, const std::string&) {
+    setSendExceptionPrompt([out, failureAnswer](const std::string& address, const std::string&) {
         std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
-                     VisibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
+                     visibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
         std::fflush(out);
         return failureAnswer;
     });
@@ -284,12 +284,12 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     SendOverrides overrides{options.retries, options.pause, options.rate, logPathOverride(options),
                             options.perConnection};
     std::unique_ptr<SendJob> job = run.buildJob(
-        host, host.records(), MergeSettingsOf(mailing, path), smtp, nullptr, overrides);
+        host, host.records(), mergeSettingsOf(mailing, path), smtp, nullptr, overrides);
     job->messageOptions = mailing.options;
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
-    job->activeRecords = CountSendableRecords(host.records());
+    job->activeRecords = countSendableRecords(host.records());
     if (!dryRun)
-        job->statusPath = SendStatusPath(job->mailingName);
+        job->statusPath = sendStatusPath(job->mailingName);
     if (!check.invalidRecords.empty()) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
@@ -312,8 +312,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             std::fprintf(out, "brevolin-cli: %s\n", report->logWarning.c_str());
             std::fflush(out);
         }
-        const SendProgress now = ProgressOf(*report, std::chrono::steady_clock::now());
-        progress.Show(now.walking ? FormatSendProgress(now) : std::string());
+        const SendProgress now = progressOf(*report, std::chrono::steady_clock::now());
+        progress.Show(now.walking ? formatSendProgress(now) : std::string());
     };
     {
         InterruptGuard interrupt(sending.get());
@@ -349,7 +349,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         ticker.join();
     }
     showProgress();
-    SetSendExceptionPrompt({});
+    setSendExceptionPrompt({});
     if (dryRunOutput) {
         std::string error;
         if (!dryRunOutput->finish(error)) {
@@ -359,8 +359,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     }
 
     const SendRun::End kept = run.finish(report->end, [&] {
-        mailing.records = host.records().TakeRecords();
-        return SaveBvlFile(path, mailing);
+        mailing.records = host.records().takeRecords();
+        return saveBvlFile(path, mailing);
     });
     if (kept.step == SendRun::EndStep::NotSaved) {
         std::fprintf(out,

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::optional<std::string> ReadPasswordFile(const std::string& path, std::string& error) {
-    KeepSecretsOutOfDumps();
+std::optional<std::string> readPasswordFile(const std::string& path, std::string& error) {
+    keepSecretsOutOfDumps();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot read the password file '" + path + "': " + std::strerror(errno);
@@ -44,10 +44,10 @@ std::optional<std::string> ReadPasswordFile(const std::string& path, std::string
     return text;
 }
 
-bool ApplyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE* out) {
+bool applyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE* out) {
     MailSettings& settings = smtp.mail;
     if (options.security)
-        settings.security = MailSecurityFromName(*options.security).value_or(MailSecurity::None);
+        settings.security = mailSecurityFromName(*options.security).value_or(MailSecurity::None);
     if (options.user)
         settings.userName = *options.user;
     if (options.caFile)
@@ -59,7 +59,7 @@ bool ApplyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE*
     std::optional<std::string> password;
     if (options.passwordFile) {
         std::string error;
-        password = ReadPasswordFile(*options.passwordFile, error);
+        password = readPasswordFile(*options.passwordFile, error);
         if (!password) {
             std::fprintf(out, "brevolin-cli: %s\n", error.c_str());
             return false;
@@ -68,8 +68,8 @@ bool ApplyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE*
         password = std::string(env);
     } else {
         // Where Send Options keeps it: the desktop's key store, or the file beside the settings.
-        InstallPasswordStore(MakeDesktopPasswordStore());
-        password = passwordStore().read(PasswordAccount(settings.userName, settings.server));
+        installPasswordStore(makeDesktopPasswordStore());
+        password = passwordStore().read(passwordAccount(settings.userName, settings.server));
     }
     if (!password || password->empty()) {
         std::fprintf(out,

@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const BvlReadResult first =
-        ReadBvl(std::string_view(reinterpret_cast<const char*>(data), size));
+        readBvl(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!first.ok)
         return 0;
-    const BvlWriteResult stored = WriteBvl(first.mailing);
+    const BvlWriteResult stored = writeBvl(first.mailing);
     FUZZ_CHECK(stored.ok);
-    const BvlReadResult second = ReadBvl(stored.bytes);
+    const BvlReadResult second = readBvl(stored.bytes);
     FUZZ_CHECK(second.ok);
     const BvlMailing& a = first.mailing;
     const BvlMailing& b = second.mailing;
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK((a.records[i].m_active != 0) == (b.records[i].m_active != 0));
         FUZZ_CHECK((a.records[i].m_marked != 0) == (b.records[i].m_marked != 0));
     }
-    FUZZ_CHECK(WriteBvl(b).bytes == stored.bytes);
+    FUZZ_CHECK(writeBvl(b).bytes == stored.bytes);
     return 0;
 }

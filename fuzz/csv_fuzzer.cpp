@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string separator = kSeparators[data[0] % 8];
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    CsvImport first = ParseCsvText(bytes, separator);
+    CsvImport first = parseCsvText(bytes, separator);
     if (!first.ok())
         return 0;
     const RecordsImport& r = first.records;
@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string chosen = r.separator;
     const std::string emailField = r.emailField;
     RecordList list;
-    ApplyRecordsImport(list, first.records);
+    applyRecordsImport(list, first.records);
 
-    const TextResult exported = ExportCsvText(list, fieldItems, chosen, false);
+    const TextResult exported = exportCsvText(list, fieldItems, chosen, false);
     FUZZ_CHECK(exported.ok());
-    const CsvImport second = ParseCsvText(exported.text, chosen);
+    const CsvImport second = parseCsvText(exported.text, chosen);
     FUZZ_CHECK(second.ok());
     FUZZ_CHECK(!second.report.readAsWindows1252);
     FUZZ_CHECK(second.records.separator == chosen);

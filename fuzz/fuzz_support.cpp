@@ -11,7 +11,7 @@ void PrepareFuzzEnvironment() {
     char folder[] = "/tmp/brevolin-fuzz-XXXXXX";
     if (::mkdtemp(folder))
         ::setenv("BREVOLIN_CONFIG_DIR", folder, 1);
-    SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; },
+    setMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; },
                          MessageBoxThread::CallingThread);
 }
 

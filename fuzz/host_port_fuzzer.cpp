@@ -7,13 +7,13 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using gensock_detail::SplitHostPort;
+    using gensock_detail::splitHostPort;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const auto parts = SplitHostPort(text);
+    const auto parts = splitHostPort(text);
     if (!parts)
         return 0;
     FUZZ_CHECK(!parts->host.empty());
-    FUZZ_CHECK(parts->port.empty() || gensock_detail::IsPortNumber(parts->port));
+    FUZZ_CHECK(parts->port.empty() || gensock_detail::isPortNumber(parts->port));
     // A host that itself holds a bracket cannot be written in either form; the resolver refuses
     // it later.
     if (parts->host.find_first_of("[]") != std::string::npos)
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string rebuilt = bracket ? "[" + parts->host + "]" : parts->host;
     if (!parts->port.empty())
         rebuilt += ":" + parts->port;
-    const auto again = SplitHostPort(rebuilt);
+    const auto again = splitHostPort(rebuilt);
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(again->host == parts->host && again->port == parts->port);
     return 0;

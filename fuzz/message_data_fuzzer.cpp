@@ -50,7 +50,7 @@ void checkCommands(std::string_view commands) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool prepared = [] {
-        SetSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
+        setSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
         return true;
     }();
     (void)prepared;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ehlo += "250-SMTPUTF8\r\n";
     ehlo += "250 HELP\r\n";
     std::string script = "220 fuzz.server ready\r\n" + ehlo + "250 sender ok\r\n";
-    const std::size_t rcpts = SplitRecipients(recipients).size();
+    const std::size_t rcpts = splitRecipients(recipients).size();
     for (std::size_t i = 0; i < rcpts; ++i)
         script += "250 recipient ok\r\n";
     script += "354 go ahead\r\n250 queued\r\n221 bye\r\n";
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptedSession& session = ScriptedGensockSession();
     session = ScriptedSession{};
     session.script = script;
-    const SmtpResult result = DeliverMessage(SmtpSettings(MailSettings("relay.test", sender), {}),
+    const SmtpResult result = deliverMessage(SmtpSettings(MailSettings("relay.test", sender), {}),
                                              recipients, subject, body);
     const std::string& wire = session.written;
 

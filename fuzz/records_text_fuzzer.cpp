@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string separator = kSeparators[data[0] % 6];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    RecordsImport first = ParseRecordsText(text, separator, "(none)");
+    RecordsImport first = parseRecordsText(text, separator, "(none)");
     const std::vector<std::string> records = NonEmpty(first.records);
     const std::vector<std::string> fieldItems = first.fieldItems;
     RecordList list;
-    ApplyRecordsImport(list, first);
+    applyRecordsImport(list, first);
 
     RecordsExportOptions options;
     options.separator = first.separator;
@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.includeHeader = true;
     options.emailField = first.emailField;
     options.fieldItems = fieldItems;
-    const TextResult exported = ExportRecordsText(list, options);
+    const TextResult exported = exportRecordsText(list, options);
     if (!exported.ok())
         return 0;
 
-    const RecordsImport second = ParseRecordsText(exported.text, first.separator, "(none)");
+    const RecordsImport second = parseRecordsText(exported.text, first.separator, "(none)");
     FUZZ_CHECK(second.separator == first.separator);
     FUZZ_CHECK(NonEmpty(second.records) == records);
     FUZZ_CHECK(NonEmpty(second.fieldItems) == NonEmpty(fieldItems));

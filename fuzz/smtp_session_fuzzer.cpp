@@ -40,7 +40,7 @@ long FinalReplyNumber(std::string_view script, std::size_t from) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The client loads the scripted library and sends with the same settings on every input.
     static const bool prepared = [] {
-        SetSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
+        setSocketLibraryDir(SCRIPTED_GENSOCK_DIR);
         return true;
     }();
     (void)prepared;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const SmtpSettings settings{{"relay.test", "sender@relay.test"}, {}};
     const int sent =
-        DeliverMessage(settings, "ann@relay.test, bob@relay.test", "Hello", "Line one\r\n.dot\r\n")
+        deliverMessage(settings, "ann@relay.test, bob@relay.test", "Hello", "Line one\r\n.dot\r\n")
             ? 1
             : 0;
 

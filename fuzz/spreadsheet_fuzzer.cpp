@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
 
-    const SpreadsheetFormat format = SpreadsheetFormatOf(file, fileName);
+    const SpreadsheetFormat format = spreadsheetFormatOf(file, fileName);
     if (format == SpreadsheetFormat::NotSpreadsheet)
         return 0;
-    Result<std::vector<std::string>> names = ReadSheetNames(file, format);
+    Result<std::vector<std::string>> names = readSheetNames(file, format);
     if (!names) {
         FUZZ_CHECK(!names.error().empty());
         return 0;
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!names->empty());
     constexpr int64_t kBudget = 100'000;
     for (size_t sheet = 0; sheet < names->size() && sheet < 3; ++sheet) {
-        Result<std::vector<SheetRow>> rows = ReadSheetRows(file, format, sheet, {kBudget});
+        Result<std::vector<SheetRow>> rows = readSheetRows(file, format, sheet, {kBudget});
         if (!rows) {
             FUZZ_CHECK(!rows.error().empty());
             continue;
@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(IsValidUtf8(cell));
         }
         FUZZ_CHECK(cells <= kBudget);
-        const CsvImport csv = SheetRowsImport(*rows, (*names)[sheet], ";");
+        const CsvImport csv = sheetRowsImport(*rows, (*names)[sheet], ";");
         if (!csv.ok())
             continue;
         FUZZ_CHECK(!csv.records.separator.empty());
         for (const std::string& name : csv.records.fieldItems)
-            FUZZ_CHECK(!name.empty() && FieldNameOfHeading(name) == name);
+            FUZZ_CHECK(!name.empty() && fieldNameOfHeading(name) == name);
         for (const std::string& record : csv.records.records)
             FUZZ_CHECK(record.find_first_of("\r\n") == std::string::npos);
     }

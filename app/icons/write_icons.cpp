@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     for (int size : {16, 32, 48, 64, 128}) {
         const QString dir = QStringLiteral("%1/%2x%2").arg(out).arg(size);
         if (!QDir().mkpath(dir) ||
-            !AppIconImage(size).save(dir + QStringLiteral("/brevolin.png"), "PNG") ||
-            !MailingIconImage(size).save(dir + QStringLiteral("/application-x-brevolin.png"),
+            !appIconImage(size).save(dir + QStringLiteral("/brevolin.png"), "PNG") ||
+            !mailingIconImage(size).save(dir + QStringLiteral("/application-x-brevolin.png"),
                                          "PNG")) {
             std::fprintf(stderr, "write_icons: cannot write %s\n", qPrintable(dir));
             return 1;

@@ -15,7 +15,7 @@ constexpr std::array<FindPart, 4> kParts = {FindPart::Subject, FindPart::Message
 constexpr char32_t kInvalidBase = 0x110000;
 
 // The character at i and its length in bytes (at least 1).
-char32_t DecodeAt(std::string_view s, size_t i, size_t& length) {
+char32_t decodeAt(std::string_view s, size_t i, size_t& length) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     length = 1;
     if (b0 < 0x80)
@@ -58,25 +58,25 @@ char32_t Fold(char32_t c) {
     return QChar::toCaseFolded(c);
 }
 
-std::vector<char32_t> FoldedCharacters(std::string_view s) {
+std::vector<char32_t> foldedCharacters(std::string_view s) {
     std::vector<char32_t> folded;
     folded.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         size_t length = 1;
-        folded.push_back(Fold(DecodeAt(s, i, length)));
+        folded.push_back(Fold(decodeAt(s, i, length)));
         i += length;
     }
     return folded;
 }
 
 // The length in bytes of the match of the folded search text at i, or npos.
-size_t MatchFoldedAt(std::string_view text, size_t i, const std::vector<char32_t>& what) {
+size_t matchFoldedAt(std::string_view text, size_t i, const std::vector<char32_t>& what) {
     size_t at = i;
     for (char32_t wanted : what) {
         if (at >= text.size())
             return std::string_view::npos;
         size_t length = 1;
-        if (Fold(DecodeAt(text, at, length)) != wanted)
+        if (Fold(decodeAt(text, at, length)) != wanted)
             return std::string_view::npos;
         at += length;
     }
@@ -88,7 +88,7 @@ class Searcher {
 public:
     Searcher(std::string_view what, bool matchCase)
         : m_what(what), m_matchCase(matchCase),
-          m_folded(matchCase ? std::vector<char32_t>{} : FoldedCharacters(what)) {
+          m_folded(matchCase ? std::vector<char32_t>{} : foldedCharacters(what)) {
         // A match can only begin at a byte that is the first character in either case, unless
         // some other character folds to it too (the Kelvin sign to k, the long s to s).
         if (!m_folded.empty() && m_folded.front() < 0x80 && m_folded.front() != 'k' &&
@@ -113,7 +113,7 @@ public:
         for (size_t i = from; i < text.size(); ++i) {
             if (m_firstFilter && text[i] != m_firstLower && text[i] != m_firstUpper)
                 continue;
-            const size_t length = MatchFoldedAt(text, i, m_folded);
+            const size_t length = matchFoldedAt(text, i, m_folded);
             if (length != std::string_view::npos)
                 return std::make_pair(i, length);
         }
@@ -126,7 +126,7 @@ public:
             return false;
         if (m_matchCase)
             return length == m_what.size() && text.compare(offset, length, m_what) == 0;
-        return MatchFoldedAt(text, offset, m_folded) == length;
+        return matchFoldedAt(text, offset, m_folded) == length;
     }
 
 private:
@@ -168,16 +168,16 @@ std::string* TextAt(const FindTexts& texts, FindPart part, int item) {
     return nullptr;
 }
 
-size_t PartIndex(FindPart part) {
+size_t partIndex(FindPart part) {
     return static_cast<size_t>(part);
 }
 
 // The first match at or after from, walking to the end of the scope.
-std::optional<FindMatch> FindForward(const FindTexts& texts, FindScope scope,
+std::optional<FindMatch> findForward(const FindTexts& texts, FindScope scope,
                                      const Searcher& searcher, FindPosition from) {
-    for (size_t p = PartIndex(from.part); p < kParts.size(); ++p) {
+    for (size_t p = partIndex(from.part); p < kParts.size(); ++p) {
         const FindPart part = kParts[p];
-        if (!ScopeHolds(scope, part))
+        if (!scopeHolds(scope, part))
             continue;
         const bool startPart = part == from.part;
         const int count = ItemCount(texts, part);
@@ -191,16 +191,16 @@ std::optional<FindMatch> FindForward(const FindTexts& texts, FindScope scope,
     return std::nullopt;
 }
 
-FindPosition ScopeStart(FindScope scope) {
+FindPosition scopeStart(FindScope scope) {
     for (FindPart part : kParts) {
-        if (ScopeHolds(scope, part))
+        if (scopeHolds(scope, part))
             return {part, 0, 0};
     }
     return {};
 }
 
 // Replaces every match in one text; returns how many.
-int ReplaceAllInText(std::string& text, const Searcher& searcher, std::string_view replacement) {
+int replaceAllInText(std::string& text, const Searcher& searcher, std::string_view replacement) {
     int count = 0;
     std::string result;
     size_t copied = 0;
@@ -224,7 +224,7 @@ int ReplaceAllInText(std::string& text, const Searcher& searcher, std::string_vi
 
 } // namespace
 
-bool ScopeHolds(FindScope scope, FindPart part) {
+bool scopeHolds(FindScope scope, FindPart part) {
     switch (scope) {
     case FindScope::All:
         return true;
@@ -245,39 +245,39 @@ FindResult FindNext(const FindTexts& texts, const FindOptions& options, FindPosi
     if (options.what.empty())
         return result;
     const Searcher searcher(options.what, options.matchCase);
-    const FindPosition start = ScopeStart(options.scope);
-    if (!ScopeHolds(options.scope, from.part))
+    const FindPosition start = scopeStart(options.scope);
+    if (!scopeHolds(options.scope, from.part))
         from = start;
-    result.match = FindForward(texts, options.scope, searcher, from);
+    result.match = findForward(texts, options.scope, searcher, from);
     if (!result.match && from != start) {
         // Anything found from the start lies before from: everything after it was searched.
-        result.match = FindForward(texts, options.scope, searcher, start);
+        result.match = findForward(texts, options.scope, searcher, start);
         result.wrapped = result.match.has_value();
     }
     return result;
 }
 
-std::string_view MatchedText(const FindTexts& texts, const FindMatch& match) {
+std::string_view matchedText(const FindTexts& texts, const FindMatch& match) {
     const std::string* text = TextAt(texts, match.at.part, match.at.item);
     if (!text || match.at.offset > text->size() || match.length > text->size() - match.at.offset)
         return {};
     return std::string_view(*text).substr(match.at.offset, match.length);
 }
 
-bool IsMatch(const FindTexts& texts, const FindOptions& options, const FindMatch& match) {
+bool isMatch(const FindTexts& texts, const FindOptions& options, const FindMatch& match) {
     const std::string* text = TextAt(texts, match.at.part, match.at.item);
-    if (!text || !ScopeHolds(options.scope, match.at.part))
+    if (!text || !scopeHolds(options.scope, match.at.part))
         return false;
     return Searcher(options.what, options.matchCase)
         .matchesAt(*text, match.at.offset, match.length);
 }
 
-ReplaceResult ReplaceAndFindNext(const FindTexts& texts, const FindOptions& options,
+ReplaceResult replaceAndFindNext(const FindTexts& texts, const FindOptions& options,
                                  std::string_view replacement,
                                  const std::optional<FindMatch>& current, FindPosition from) {
     ReplaceResult result;
     result.after = from;
-    if (current && IsMatch(texts, options, *current)) {
+    if (current && isMatch(texts, options, *current)) {
         std::string& text = *TextAt(texts, current->at.part, current->at.item);
         text.replace(current->at.offset, current->length, replacement);
         result.replaced = true;
@@ -300,13 +300,13 @@ ReplaceAllResult ReplaceAll(const FindTexts& texts, const FindOptions& options,
         return result;
     const Searcher searcher(options.what, options.matchCase);
     for (FindPart part : kParts) {
-        if (!ScopeHolds(options.scope, part))
+        if (!scopeHolds(options.scope, part))
             continue;
         const int count = ItemCount(texts, part);
         int firstChanged = -1;
         int lastChanged = -1;
         for (int item = 0; item < count; ++item) {
-            const int n = ReplaceAllInText(*TextAt(texts, part, item), searcher, replacement);
+            const int n = replaceAllInText(*TextAt(texts, part, item), searcher, replacement);
             if (n == 0)
                 continue;
             result.count += n;

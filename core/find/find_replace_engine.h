@@ -69,7 +69,7 @@ struct FindResult {
 };
 
 // Whether the scope includes a part.
-bool ScopeHolds(FindScope scope, FindPart part);
+bool scopeHolds(FindScope scope, FindPart part);
 
 // Finds the first match at or after from within the scope; when there is none, goes on from the
 // scope's beginning (wrapped). A position outside the scope starts at the scope's beginning
@@ -77,10 +77,10 @@ bool ScopeHolds(FindScope scope, FindPart part);
 FindResult FindNext(const FindTexts& texts, const FindOptions& options, FindPosition from);
 
 // The text a match covers; empty when the match lies outside the texts.
-std::string_view MatchedText(const FindTexts& texts, const FindMatch& match);
+std::string_view matchedText(const FindTexts& texts, const FindMatch& match);
 
 // Whether match still covers a match of the options' text (the user may have edited since).
-bool IsMatch(const FindTexts& texts, const FindOptions& options, const FindMatch& match);
+bool isMatch(const FindTexts& texts, const FindOptions& options, const FindMatch& match);
 
 struct ReplaceResult {
     bool replaced = false;  // the current match was replaced
@@ -91,7 +91,7 @@ struct ReplaceResult {
 
 // Replaces current when it is still a match, then finds the next match after the replacement.
 // Without a current match (or when it no longer matches) it only finds, starting at from.
-ReplaceResult ReplaceAndFindNext(const FindTexts& texts, const FindOptions& options,
+ReplaceResult replaceAndFindNext(const FindTexts& texts, const FindOptions& options,
                                  std::string_view replacement,
                                  const std::optional<FindMatch>& current, FindPosition from);
 

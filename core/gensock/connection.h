@@ -31,16 +31,16 @@ namespace gensock_detail {
 using Clock = std::chrono::steady_clock;
 
 // Waits until fd is ready for events or the deadline has passed. GENSOCK_OK when ready.
-int WaitFor(int fd, short events, Clock::time_point deadline);
+int waitFor(int fd, short events, Clock::time_point deadline);
 
 // Sends all of [data, data + length) through TLS, waiting with the connection's time-out.
-int TlsSendAll(gensock_connection* c, const char* data, std::size_t length);
+int tlsSendAll(gensock_connection* c, const char* data, std::size_t length);
 // Refills the receive buffer through TLS; waits when wait is set.
-int TlsFill(gensock_connection* c, bool wait);
+int tlsFill(gensock_connection* c, bool wait);
 // Sends the TLS close notice when it can go out at once, and frees the TLS state.
-void TlsClose(gensock_connection* c);
+void tlsClose(gensock_connection* c);
 
 // Copies text, NUL-terminated, into [name, name + size); GENSOCK_ERR_ARGUMENT when it does not fit.
-int CopyOut(const std::string& text, char* name, int size);
+int copyOut(const std::string& text, char* name, int size);
 
 } // namespace gensock_detail

@@ -22,7 +22,7 @@
 
 namespace gensock_detail {
 
-int WaitFor(int fd, short events, Clock::time_point deadline) {
+int waitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -39,7 +39,7 @@ int WaitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-int CopyOut(const std::string& text, char* name, int size) {
+int copyOut(const std::string& text, char* name, int size) {
     if (name == nullptr || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size))
         return GENSOCK_ERR_ARGUMENT;
     std::memcpy(name, text.c_str(), text.size() + 1);
@@ -51,13 +51,13 @@ int CopyOut(const std::string& text, char* name, int size) {
 namespace {
 
 using gensock_detail::Clock;
-using gensock_detail::WaitFor;
+using gensock_detail::waitFor;
 
 // A full send buffer goes out on the way; the message text arrives one byte per call.
 constexpr std::size_t kSendBufferLimit = 64 * 1024;
 
 int TimeoutMs() {
-    return SocketTimeoutMs();
+    return socketTimeoutMs();
 }
 
 // A name look-up bounded by the time-out: the system's resolver may wait on a slow name server
@@ -65,7 +65,7 @@ int TimeoutMs() {
 // library's own thread (getaddrinfo_a). One that is still running when the time is up and cannot
 // be cancelled is left to finish there, with its request, which the resolver still writes to:
 // that request is never freed.
-int ResolveWithin(const std::string& host, const std::string& port, int timeoutMs, addrinfo** out) {
+int resolveWithin(const std::string& host, const std::string& port, int timeoutMs, addrinfo** out) {
     struct Request {
         gaicb lookup{};
         addrinfo hints{};
@@ -122,7 +122,7 @@ int ResolveWithin(const std::string& host, const std::string& port, int timeoutM
     return GENSOCK_OK;
 }
 
-int ConnectOne(const addrinfo* ai, int timeoutMs, int* fdOut) {
+int connectOne(const addrinfo* ai, int timeoutMs, int* fdOut) {
     const int fd =
         ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0)
@@ -130,7 +130,7 @@ int ConnectOne(const addrinfo* ai, int timeoutMs, int* fdOut) {
     int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
     if (rc != 0 && (errno == EINPROGRESS || errno == EINTR)) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        const int waited = WaitFor(fd, POLLOUT, deadline);
+        const int waited = waitFor(fd, POLLOUT, deadline);
         if (waited != GENSOCK_OK) {
             ::close(fd);
             return waited == GENSOCK_ERR_TIMEOUT ? GENSOCK_ERR_TIMEOUT : GENSOCK_ERR_CONNECT;
@@ -148,9 +148,9 @@ int ConnectOne(const addrinfo* ai, int timeoutMs, int* fdOut) {
 }
 
 // The port for a service text: digits are taken as they stand, a name is looked up for TCP.
-int ResolveService(const char* service, std::string* port) {
+int resolveService(const char* service, std::string* port) {
     const std::string text = service ? service : "";
-    if (gensock_detail::IsPortNumber(text)) {
+    if (gensock_detail::isPortNumber(text)) {
         *port = text;
         return GENSOCK_OK;
     }
@@ -167,9 +167,9 @@ int ResolveService(const char* service, std::string* port) {
 }
 
 // Sends all of [data, data + length), waiting for room with the time-out.
-int SendAll(gensock_connection* c, const char* data, std::size_t length) {
+int sendAll(gensock_connection* c, const char* data, std::size_t length) {
     if (c->tls != nullptr)
-        return gensock_detail::TlsSendAll(c, data, length);
+        return gensock_detail::tlsSendAll(c, data, length);
     while (length > 0) {
         const ssize_t n = ::send(c->fd, data, length, MSG_NOSIGNAL);
         if (n > 0) {
@@ -181,7 +181,7 @@ int SendAll(gensock_connection* c, const char* data, std::size_t length) {
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
-            const int waited = WaitFor(c->fd, POLLOUT, deadline);
+            const int waited = waitFor(c->fd, POLLOUT, deadline);
             if (waited != GENSOCK_OK)
                 return waited == GENSOCK_ERR_TIMEOUT ? waited : GENSOCK_ERR_WRITE;
             continue;
@@ -194,7 +194,7 @@ int SendAll(gensock_connection* c, const char* data, std::size_t length) {
 int Flush(gensock_connection* c) {
     if (c->out.empty())
         return GENSOCK_OK;
-    const int rc = SendAll(c, c->out.data(), c->out.size());
+    const int rc = sendAll(c, c->out.data(), c->out.size());
     // What could not be sent is not sent later either: the connection is of no more use.
     c->out.clear();
     return rc;
@@ -204,10 +204,10 @@ int Flush(gensock_connection* c) {
 // and its reply is seldom there yet: the wait comes first, sparing a read that finds nothing.
 int Fill(gensock_connection* c, bool wait) {
     if (c->tls != nullptr)
-        return gensock_detail::TlsFill(c, wait);
+        return gensock_detail::tlsFill(c, wait);
     const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
     if (wait) {
-        if (const int waited = WaitFor(c->fd, POLLIN, deadline); waited != GENSOCK_OK)
+        if (const int waited = waitFor(c->fd, POLLIN, deadline); waited != GENSOCK_OK)
             return waited;
     }
     for (;;) {
@@ -225,7 +225,7 @@ int Fill(gensock_connection* c, bool wait) {
             return errno == ECONNRESET ? GENSOCK_ERR_CLOSED : GENSOCK_ERR_READ;
         if (!wait)
             return GENSOCK_ERR_NO_DATA;
-        const int waited = WaitFor(c->fd, POLLIN, deadline);
+        const int waited = waitFor(c->fd, POLLIN, deadline);
         if (waited != GENSOCK_OK)
             return waited;
     }
@@ -242,25 +242,25 @@ int gensock_connect(const char* host, const char* service, gensock_socket* out) 
     if (host == nullptr)
         return GENSOCK_ERR_ARGUMENT;
     try {
-        const auto split = gensock_detail::SplitHostPort(host);
+        const auto split = gensock_detail::splitHostPort(host);
         if (!split)
             return GENSOCK_ERR_ARGUMENT;
         std::string port = split->port;
         if (port.empty()) {
-            const int rc = ResolveService(service, &port);
+            const int rc = resolveService(service, &port);
             if (rc != GENSOCK_OK)
                 return rc;
         }
 
         const int timeoutMs = TimeoutMs();
         addrinfo* list = nullptr;
-        if (const int rc = ResolveWithin(split->host, port, timeoutMs, &list); rc != GENSOCK_OK)
+        if (const int rc = resolveWithin(split->host, port, timeoutMs, &list); rc != GENSOCK_OK)
             return rc;
 
         int fd = -1;
         int rc = GENSOCK_ERR_CONNECT;
         for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-            rc = ConnectOne(ai, timeoutMs, &fd);
+            rc = connectOne(ai, timeoutMs, &fd);
             if (rc == GENSOCK_OK)
                 break;
         }
@@ -301,7 +301,7 @@ int gensock_put_data(gensock_socket s, const char* data, unsigned long length) {
         return GENSOCK_ERR_ARGUMENT;
     if (const int rc = Flush(s); rc != GENSOCK_OK)
         return rc;
-    return SendAll(s, data, length);
+    return sendAll(s, data, length);
 }
 
 int gensock_put_data_buffered(gensock_socket s, const char* data, unsigned long length) {
@@ -339,7 +339,7 @@ int gensock_gethostname(char* name, int size) {
 int gensock_close(gensock_socket s) {
     if (s == nullptr)
         return GENSOCK_ERR_ARGUMENT;
-    gensock_detail::TlsClose(s);
+    gensock_detail::tlsClose(s);
     // close() releases the descriptor even when it reports EINTR; it is never retried.
     ::close(s->fd);
     delete s;

@@ -2,7 +2,7 @@
 
 namespace gensock_detail {
 
-bool IsPortNumber(const std::string& text) {
+bool isPortNumber(const std::string& text) {
     if (text.empty() || text.size() > 5)
         return false;
     long value = 0;
@@ -14,7 +14,7 @@ bool IsPortNumber(const std::string& text) {
     return value >= 1 && value <= 65535;
 }
 
-std::optional<HostPort> SplitHostPort(const std::string& text) {
+std::optional<HostPort> splitHostPort(const std::string& text) {
     if (text.empty())
         return std::nullopt;
     if (text.front() == '[') {
@@ -25,7 +25,7 @@ std::optional<HostPort> SplitHostPort(const std::string& text) {
         const std::string rest = text.substr(close + 1);
         if (rest.empty())
             return out;
-        if (rest.front() != ':' || !IsPortNumber(rest.substr(1)))
+        if (rest.front() != ':' || !isPortNumber(rest.substr(1)))
             return std::nullopt;
         out.port = rest.substr(1);
         return out;
@@ -36,7 +36,7 @@ std::optional<HostPort> SplitHostPort(const std::string& text) {
     // More than one colon: an IPv6 address without a port.
     if (text.find(':', colon + 1) != std::string::npos)
         return HostPort{text, {}};
-    if (colon == 0 || !IsPortNumber(text.substr(colon + 1)))
+    if (colon == 0 || !isPortNumber(text.substr(colon + 1)))
         return std::nullopt;
     return HostPort{text.substr(0, colon), text.substr(colon + 1)};
 }

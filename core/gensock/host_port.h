@@ -13,9 +13,9 @@ struct HostPort {
 // "name" and a bare IPv6 address give no port; "name:port" and "[address]:port" give one;
 // "[address]" gives the address alone. nullopt for an empty host, an unclosed bracket, text
 // after the bracket that is not ":port", or a port that is not a number from 1 to 65535.
-std::optional<HostPort> SplitHostPort(const std::string& text);
+std::optional<HostPort> splitHostPort(const std::string& text);
 
 // A port number from 1 to 65535 written in decimal digits only.
-bool IsPortNumber(const std::string& text);
+bool isPortNumber(const std::string& text);
 
 } // namespace gensock_detail

@@ -16,7 +16,7 @@ namespace {
 
 // A domain name as a greeting may carry it: at least two labels of letters, digits and hyphens,
 // not a name of the loopback host.
-bool IsQualifiedName(const std::string& name) {
+bool isQualifiedName(const std::string& name) {
     if (name.empty() || name.size() > 253 || name.find('.') == std::string::npos ||
         name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos)
         return false;
@@ -31,7 +31,7 @@ bool IsQualifiedName(const std::string& name) {
     return true;
 }
 
-std::string CanonicalName(const std::string& name) {
+std::string canonicalName(const std::string& name) {
     addrinfo hints{};
     hints.ai_flags = AI_CANONNAME;
     hints.ai_socktype = SOCK_STREAM;
@@ -42,7 +42,7 @@ std::string CanonicalName(const std::string& name) {
             canonical = list->ai_canonname;
         ::freeaddrinfo(list);
     }
-    return IsQualifiedName(canonical) ? canonical : std::string();
+    return isQualifiedName(canonical) ? canonical : std::string();
 }
 
 // A send opens a connection per message: the resolver's answer for the host name is kept for a
@@ -50,12 +50,12 @@ std::string CanonicalName(const std::string& name) {
 // answer older than kCanonicalNameMaxAge, is looked up again.
 constexpr auto kCanonicalNameMaxAge = std::chrono::seconds(60);
 
-std::string QualifiedHostName() {
+std::string qualifiedHostName() {
     char buffer[HOST_NAME_MAX + 1] = {};
     if (::gethostname(buffer, sizeof buffer - 1) != 0)
         return {};
     const std::string name = buffer;
-    if (IsQualifiedName(name))
+    if (isQualifiedName(name))
         return name;
     static std::mutex lock;
     static std::string lastName;
@@ -67,7 +67,7 @@ std::string QualifiedHostName() {
         if (!lastName.empty() && name == lastName && now - lastTime < kCanonicalNameMaxAge)
             return lastCanonical;
     }
-    std::string canonical = CanonicalName(name);
+    std::string canonical = canonicalName(name);
     std::lock_guard guard(lock);
     lastName = name;
     lastCanonical = canonical;
@@ -75,7 +75,7 @@ std::string QualifiedHostName() {
     return canonical;
 }
 
-std::string LocalAddressLiteral(int fd) {
+std::string localAddressLiteral(int fd) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
@@ -109,12 +109,12 @@ int gensock_local_name(gensock_socket s, char* name, int size) {
     if (s == nullptr || name == nullptr || size <= 0)
         return GENSOCK_ERR_ARGUMENT;
     try {
-        std::string text = QualifiedHostName();
+        std::string text = qualifiedHostName();
         if (text.empty())
-            text = LocalAddressLiteral(s->fd);
+            text = localAddressLiteral(s->fd);
         if (text.empty())
             return GENSOCK_ERR_HOSTNAME;
-        return gensock_detail::CopyOut(text, name, size) == GENSOCK_OK ? GENSOCK_OK
+        return gensock_detail::copyOut(text, name, size) == GENSOCK_OK ? GENSOCK_OK
                                                                        : GENSOCK_ERR_HOSTNAME;
     } catch (const std::bad_alloc&) {
         return GENSOCK_ERR_MEMORY;

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-inline int SocketTimeoutMs() {
+inline int socketTimeoutMs() {
     const auto positive = [](const char* name, long most) -> long {
         const char* text = std::getenv(name);
         if (!text)

@@ -17,7 +17,7 @@
 namespace {
 
 using gensock_detail::Clock;
-using gensock_detail::WaitFor;
+using gensock_detail::waitFor;
 
 // OpenSSL writes to the socket with write(), which raises SIGPIPE when the peer has gone and would
 // end the whole program. The signal is held back in this thread while OpenSSL works, and one that
@@ -52,7 +52,7 @@ private:
     bool m_wasPending = false;
 };
 
-std::string OpenSslErrorText() {
+std::string openSslErrorText() {
     std::string text;
     while (const unsigned long code = ERR_get_error()) {
         char buffer[256];
@@ -66,21 +66,21 @@ std::string OpenSslErrorText() {
 
 // What OpenSSL wants before a step can go on: GENSOCK_OK after waiting for it, or the failure.
 // fallback is the code for anything that is not a wait.
-int WaitForStep(gensock_connection* c, int result, Clock::time_point deadline, int fallback) {
+int waitForStep(gensock_connection* c, int result, Clock::time_point deadline, int fallback) {
     const int error = SSL_get_error(c->tls, result);
     if (error == SSL_ERROR_WANT_READ)
-        return WaitFor(c->fd, POLLIN, deadline);
+        return waitFor(c->fd, POLLIN, deadline);
     if (error == SSL_ERROR_WANT_WRITE)
-        return WaitFor(c->fd, POLLOUT, deadline);
+        return waitFor(c->fd, POLLOUT, deadline);
     if (error == SSL_ERROR_ZERO_RETURN)
         return GENSOCK_ERR_CLOSED;
     if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0)
         return GENSOCK_ERR_CLOSED;
-    c->tlsError = OpenSslErrorText();
+    c->tlsError = openSslErrorText();
     return fallback;
 }
 
-void FreeTls(gensock_connection* c) {
+void freeTls(gensock_connection* c) {
     if (c->tls != nullptr)
         SSL_free(c->tls);
     if (c->tlsContext != nullptr)
@@ -89,7 +89,7 @@ void FreeTls(gensock_connection* c) {
     c->tlsContext = nullptr;
 }
 
-bool IsAddress(const std::string& host) {
+bool isAddress(const std::string& host) {
     unsigned char buffer[sizeof(in6_addr)];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
            inet_pton(AF_INET6, host.c_str(), buffer) == 1;
@@ -97,7 +97,7 @@ bool IsAddress(const std::string& host) {
 
 int Fail(gensock_connection* c, int code, std::string text) {
     c->tlsError = std::move(text);
-    FreeTls(c);
+    freeTls(c);
     ERR_clear_error();
     return code;
 }
@@ -110,7 +110,7 @@ int StartTls(gensock_connection* c, const std::string& host, const char* caFile)
     ERR_clear_error();
     c->tlsContext = SSL_CTX_new(TLS_client_method());
     if (c->tlsContext == nullptr)
-        return Fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + OpenSslErrorText());
+        return Fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + openSslErrorText());
     SSL_CTX_set_min_proto_version(c->tlsContext, TLS1_2_VERSION);
     SSL_CTX_set_verify(c->tlsContext, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_mode(c->tlsContext,
@@ -124,8 +124,8 @@ int StartTls(gensock_connection* c, const std::string& host, const char* caFile)
 
     c->tls = SSL_new(c->tlsContext);
     if (c->tls == nullptr || SSL_set_fd(c->tls, c->fd) != 1)
-        return Fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + OpenSslErrorText());
-    if (IsAddress(host)) {
+        return Fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + openSslErrorText());
+    if (isAddress(host)) {
         if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c->tls), host.c_str()) != 1)
             return Fail(c, GENSOCK_ERR_TLS, "cannot check the certificate for " + host);
     } else {
@@ -146,7 +146,7 @@ int StartTls(gensock_connection* c, const std::string& host, const char* caFile)
             return Fail(c, GENSOCK_ERR_TLS_VERIFY,
                         std::string("certificate verify failed: ") +
                             X509_verify_cert_error_string(verified));
-        const int waited = WaitForStep(c, result, deadline, GENSOCK_ERR_TLS);
+        const int waited = waitForStep(c, result, deadline, GENSOCK_ERR_TLS);
         if (waited != GENSOCK_OK) {
             std::string text = c->tlsError.empty() ? "the TLS handshake did not complete"
                                                    : "TLS handshake failed: " + c->tlsError;
@@ -162,7 +162,7 @@ int StartTls(gensock_connection* c, const std::string& host, const char* caFile)
 
 namespace gensock_detail {
 
-int TlsSendAll(gensock_connection* c, const char* data, std::size_t length) {
+int tlsSendAll(gensock_connection* c, const char* data, std::size_t length) {
     SigPipeBlocker noSigPipe;
     while (length > 0) {
         const int chunk = length > 1 << 30 ? 1 << 30 : static_cast<int>(length);
@@ -173,14 +173,14 @@ int TlsSendAll(gensock_connection* c, const char* data, std::size_t length) {
             continue;
         }
         const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
-        const int waited = WaitForStep(c, n, deadline, GENSOCK_ERR_WRITE);
+        const int waited = waitForStep(c, n, deadline, GENSOCK_ERR_WRITE);
         if (waited != GENSOCK_OK)
             return waited == GENSOCK_ERR_TIMEOUT ? waited : GENSOCK_ERR_WRITE;
     }
     return GENSOCK_OK;
 }
 
-int TlsFill(gensock_connection* c, bool wait) {
+int tlsFill(gensock_connection* c, bool wait) {
     SigPipeBlocker noSigPipe;
     const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
     for (;;) {
@@ -193,18 +193,18 @@ int TlsFill(gensock_connection* c, bool wait) {
         const int error = SSL_get_error(c->tls, n);
         if (!wait && error == SSL_ERROR_WANT_READ)
             return GENSOCK_ERR_NO_DATA;
-        const int waited = WaitForStep(c, n, deadline, GENSOCK_ERR_READ);
+        const int waited = waitForStep(c, n, deadline, GENSOCK_ERR_READ);
         if (waited != GENSOCK_OK)
             return waited;
     }
 }
 
-void TlsClose(gensock_connection* c) {
+void tlsClose(gensock_connection* c) {
     if (c->tls != nullptr) {
         SigPipeBlocker noSigPipe;
         SSL_shutdown(c->tls);
     }
-    FreeTls(c);
+    freeTls(c);
     ERR_clear_error();
 }
 
@@ -215,7 +215,7 @@ extern "C" {
 int gensock_starttls(gensock_socket s, const char* host, const char* ca_file) {
     if (s == nullptr || host == nullptr)
         return GENSOCK_ERR_ARGUMENT;
-    const auto split = gensock_detail::SplitHostPort(host);
+    const auto split = gensock_detail::splitHostPort(host);
     if (!split)
         return GENSOCK_ERR_ARGUMENT;
     try {
@@ -229,7 +229,7 @@ int gensock_starttls(gensock_socket s, const char* host, const char* ca_file) {
         }
         return StartTls(s, split->host, ca_file);
     } catch (const std::bad_alloc&) {
-        FreeTls(s);
+        freeTls(s);
         return GENSOCK_ERR_MEMORY;
     }
 }

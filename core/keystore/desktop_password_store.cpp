@@ -44,7 +44,7 @@ JobResult Run(QKeychain::Job* job) {
 
 // Whether a session bus is there to reach a key store over; without one the key store libraries
 // may try to start a bus of their own, which can take long on a machine without a desktop.
-bool SessionBusReachable() {
+bool sessionBusReachable() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
         return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -55,7 +55,7 @@ bool SessionBusReachable() {
 class DesktopPasswordStore : public PasswordStore {
 public:
     std::optional<std::string> read(const std::string& account) override {
-        KeepSecretsOutOfDumps();
+        keepSecretsOutOfDumps();
         if (keyStoreRuns()) {
             auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kService));
             job->setKey(QString::fromStdString(account));
@@ -68,7 +68,7 @@ public:
     }
 
     Place write(const std::string& account, const std::string& password) override {
-        KeepSecretsOutOfDumps();
+        keepSecretsOutOfDumps();
         if (keyStoreRuns()) {
             auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(kService));
             job->setKey(QString::fromStdString(account));
@@ -99,7 +99,7 @@ public:
     bool keyStoreRuns() override {
         if (!m_runs) {
             m_runs = false;
-            if (SessionBusReachable()) {
+            if (sessionBusReachable()) {
                 auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kService));
                 job->setKey(QStringLiteral("probe"));
                 const JobResult result = Run(job);
@@ -117,6 +117,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<PasswordStore> MakeDesktopPasswordStore() {
+std::unique_ptr<PasswordStore> makeDesktopPasswordStore() {
     return std::make_unique<DesktopPasswordStore>();
 }

@@ -1,39 +1,39 @@
 #include "core/mailing/archive.h"
 
-bool ArchiveWriter::WriteString(std::string_view text) {
+bool ArchiveWriter::writeString(std::string_view text) {
     const size_t length = text.size();
     if (length >= 0xFFFFFFFFu)
         return false;
     if (length < 0xFF) {
-        WriteByte(static_cast<std::uint8_t>(length));
+        writeByte(static_cast<std::uint8_t>(length));
     } else if (length < 0xFFFE) {
-        WriteByte(0xFF);
-        WriteUInt16(static_cast<std::uint16_t>(length));
+        writeByte(0xFF);
+        writeUInt16(static_cast<std::uint16_t>(length));
     } else {
-        WriteByte(0xFF);
-        WriteUInt16(0xFFFF);
-        WriteUInt32(static_cast<std::uint32_t>(length));
+        writeByte(0xFF);
+        writeUInt16(0xFFFF);
+        writeUInt32(static_cast<std::uint32_t>(length));
     }
     m_out.append(text);
     return true;
 }
 
-void ArchiveWriter::WriteInt32(std::int32_t value) {
-    WriteUInt32(static_cast<std::uint32_t>(value));
+void ArchiveWriter::writeInt32(std::int32_t value) {
+    writeUInt32(static_cast<std::uint32_t>(value));
 }
 
-void ArchiveWriter::WriteByte(std::uint8_t value) {
+void ArchiveWriter::writeByte(std::uint8_t value) {
     m_out.push_back(static_cast<char>(value));
 }
 
-void ArchiveWriter::WriteUInt16(std::uint16_t value) {
-    WriteByte(static_cast<std::uint8_t>(value & 0xFF));
-    WriteByte(static_cast<std::uint8_t>(value >> 8));
+void ArchiveWriter::writeUInt16(std::uint16_t value) {
+    writeByte(static_cast<std::uint8_t>(value & 0xFF));
+    writeByte(static_cast<std::uint8_t>(value >> 8));
 }
 
-void ArchiveWriter::WriteUInt32(std::uint32_t value) {
+void ArchiveWriter::writeUInt32(std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
-        WriteByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+        writeByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
 }
 
 bool ArchiveReader::Fail(std::string message) {
@@ -42,7 +42,7 @@ bool ArchiveReader::Fail(std::string message) {
     return false;
 }
 
-bool ArchiveReader::ReadByte(std::uint8_t& value) {
+bool ArchiveReader::readByte(std::uint8_t& value) {
     if (Failed())
         return false;
     if (Remaining() < 1)
@@ -51,7 +51,7 @@ bool ArchiveReader::ReadByte(std::uint8_t& value) {
     return true;
 }
 
-bool ArchiveReader::ReadUInt16(std::uint16_t& value) {
+bool ArchiveReader::readUInt16(std::uint16_t& value) {
     if (Failed())
         return false;
     if (Remaining() < 2)
@@ -63,7 +63,7 @@ bool ArchiveReader::ReadUInt16(std::uint16_t& value) {
     return true;
 }
 
-bool ArchiveReader::ReadUInt32(std::uint32_t& value) {
+bool ArchiveReader::readUInt32(std::uint32_t& value) {
     if (Failed())
         return false;
     if (Remaining() < 4)
@@ -76,59 +76,59 @@ bool ArchiveReader::ReadUInt32(std::uint32_t& value) {
     return true;
 }
 
-bool ArchiveReader::ReadUInt64(std::uint64_t& value) {
+bool ArchiveReader::readUInt64(std::uint64_t& value) {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    if (!ReadUInt32(low) || !ReadUInt32(high))
+    if (!readUInt32(low) || !readUInt32(high))
         return false;
     value = (static_cast<std::uint64_t>(high) << 32) | low;
     return true;
 }
 
-bool ArchiveReader::ReadInt32(std::int32_t& value) {
+bool ArchiveReader::readInt32(std::int32_t& value) {
     std::uint32_t v = 0;
-    if (!ReadUInt32(v))
+    if (!readUInt32(v))
         return false;
     value = static_cast<std::int32_t>(v);
     return true;
 }
 
-bool ArchiveReader::ReadLongLength(std::uint16_t first, std::uint64_t& length) {
+bool ArchiveReader::readLongLength(std::uint16_t first, std::uint64_t& length) {
     if (first != 0xFFFF) {
         length = first;
         return true;
     }
     std::uint32_t dword = 0;
-    if (!ReadUInt32(dword))
+    if (!readUInt32(dword))
         return false;
     if (dword != 0xFFFFFFFFu) {
         length = dword;
         return true;
     }
-    return ReadUInt64(length);
+    return readUInt64(length);
 }
 
 bool ArchiveReader::ReadString(std::string& text) {
     std::uint8_t byte = 0;
-    if (!ReadByte(byte))
+    if (!readByte(byte))
         return false;
     std::uint64_t length = byte;
     bool wide = false;
     if (byte == 0xFF) {
         std::uint16_t word = 0;
-        if (!ReadUInt16(word))
+        if (!readUInt16(word))
             return false;
         if (word == 0xFFFE) {
             // The wide form: a second length, counting 16-bit characters.
             wide = true;
-            if (!ReadByte(byte))
+            if (!readByte(byte))
                 return false;
             length = byte;
             if (byte == 0xFF) {
-                if (!ReadUInt16(word) || !ReadLongLength(word, length))
+                if (!readUInt16(word) || !readLongLength(word, length))
                     return false;
             }
-        } else if (!ReadLongLength(word, length)) {
+        } else if (!readLongLength(word, length)) {
             return false;
         }
     }
@@ -149,13 +149,13 @@ bool ArchiveReader::ReadString(std::string& text) {
         m_pos += 2;
         unit = static_cast<char16_t>(b0 | (b1 << 8));
     }
-    text = Utf16ToUtf8(units);
+    text = utf16ToUtf8(units);
     return true;
 }
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -175,7 +175,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 } // namespace
 
-std::string Utf16ToUtf8(const std::u16string& text) {
+std::string utf16ToUtf8(const std::u16string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -184,12 +184,12 @@ std::string Utf16ToUtf8(const std::u16string& text) {
             text[i + 1] <= 0xDFFF) {
             const char32_t c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
                                (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            AppendUtf8(out, c);
+            appendUtf8(out, c);
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
+            appendUtf8(out, 0xFFFD);
         } else {
-            AppendUtf8(out, unit);
+            appendUtf8(out, unit);
         }
     }
     return out;

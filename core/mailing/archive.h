@@ -11,13 +11,13 @@
 //
 //     std::string bytes;
 //     ArchiveWriter out(bytes);
-//     out.WriteString("Hello");
-//     out.WriteInt32(1);
+//     out.writeString("Hello");
+//     out.writeInt32(1);
 //
 //     ArchiveReader in(bytes);
 //     std::string text;
 //     std::int32_t flag;
-//     if (!in.ReadString(text) || !in.ReadInt32(flag))
+//     if (!in.ReadString(text) || !in.readInt32(flag))
 //         ... in.Error() says what was wrong ...
 //
 // The reader never reads or allocates past the end of its bytes: a length larger than what is
@@ -31,13 +31,13 @@ public:
     explicit ArchiveWriter(std::string& out) : m_out(out) {}
 
     // False (and nothing written) for a string longer than a 32-bit length can hold.
-    bool WriteString(std::string_view text);
-    void WriteInt32(std::int32_t value);
+    bool writeString(std::string_view text);
+    void writeInt32(std::int32_t value);
 
 private:
-    void WriteByte(std::uint8_t value);
-    void WriteUInt16(std::uint16_t value);
-    void WriteUInt32(std::uint32_t value);
+    void writeByte(std::uint8_t value);
+    void writeUInt16(std::uint16_t value);
+    void writeUInt32(std::uint32_t value);
 
     std::string& m_out;
 };
@@ -50,7 +50,7 @@ public:
     // On failure these return false, leave the value unchanged and set Error(); every later read
     // fails as well.
     bool ReadString(std::string& text);
-    bool ReadInt32(std::int32_t& value);
+    bool readInt32(std::int32_t& value);
 
     size_t Position() const { return m_pos; }
     size_t Remaining() const { return m_bytes.size() - m_pos; }
@@ -58,12 +58,12 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
-    bool ReadByte(std::uint8_t& value);
-    bool ReadUInt16(std::uint16_t& value);
-    bool ReadUInt32(std::uint32_t& value);
-    bool ReadUInt64(std::uint64_t& value);
+    bool readByte(std::uint8_t& value);
+    bool readUInt16(std::uint16_t& value);
+    bool readUInt32(std::uint32_t& value);
+    bool readUInt64(std::uint64_t& value);
     // The length after a 0xFF byte: a 16-bit length, or 0xFFFF and a 32-bit (or 64-bit) one.
-    bool ReadLongLength(std::uint16_t first, std::uint64_t& length);
+    bool readLongLength(std::uint16_t first, std::uint64_t& length);
     bool Fail(std::string message);
 
     std::string_view m_bytes;
@@ -73,4 +73,4 @@ private:
 
 // UTF-16 code units (in the host's byte order already) to UTF-8; an unpaired surrogate becomes
 // U+FFFD.
-std::string Utf16ToUtf8(const std::u16string& text);
+std::string utf16ToUtf8(const std::u16string& text);

@@ -34,26 +34,26 @@ std::string Ordinal(size_t index, size_t count) {
     return std::to_string(index + 1) + " of " + std::to_string(count);
 }
 
-QString NativePath(const std::string& path) {
+QString nativePath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 } // namespace
 
-BvlMailing NewBvlMailing(std::string separator) {
+BvlMailing newBvlMailing(std::string separator) {
     BvlMailing mailing;
-    mailing.emailField = NoEmailFieldName();
+    mailing.emailField = noEmailFieldName();
     mailing.separator = std::move(separator);
     mailing.records.emplace_back();
     mailing.fields.emplace_back();
     return mailing;
 }
 
-BvlMailing NewBvlMailing() {
-    return NewBvlMailing(GetProfileString(profile::FieldSeparator));
+BvlMailing newBvlMailing() {
+    return newBvlMailing(GetProfileString(profile::FieldSeparator));
 }
 
-BvlWriteResult WriteBvl(const BvlMailing& mailing) {
+BvlWriteResult writeBvl(const BvlMailing& mailing) {
     BvlWriteResult result;
     if (mailing.records.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()) ||
         mailing.fields.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -70,31 +70,31 @@ BvlWriteResult WriteBvl(const BvlMailing& mailing) {
     bytes.reserve(size);
 
     ArchiveWriter out(bytes);
-    bool ok = out.WriteString(mailing.subject) && out.WriteString(mailing.body) &&
-              out.WriteString(mailing.emailField) && out.WriteString(mailing.separator);
-    out.WriteInt32(static_cast<std::int32_t>(mailing.records.size()));
+    bool ok = out.writeString(mailing.subject) && out.writeString(mailing.body) &&
+              out.writeString(mailing.emailField) && out.writeString(mailing.separator);
+    out.writeInt32(static_cast<std::int32_t>(mailing.records.size()));
     for (const CRecordItem& record : mailing.records) {
-        ok = ok && out.WriteString(record.m_text);
-        out.WriteInt32(record.m_active);
-        out.WriteInt32(record.m_marked);
+        ok = ok && out.writeString(record.m_text);
+        out.writeInt32(record.m_active);
+        out.writeInt32(record.m_marked);
     }
-    out.WriteInt32(static_cast<std::int32_t>(mailing.fields.size()));
+    out.writeInt32(static_cast<std::int32_t>(mailing.fields.size()));
     for (const std::string& name : mailing.fields)
-        ok = ok && out.WriteString(name);
+        ok = ok && out.writeString(name);
     if (const MessageOptions& options = mailing.options; options.used()) {
         if (options.attachments.size() >
             static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
             result.error = "The mailing has more attachments than a mailing file can hold.";
             return result;
         }
-        ok = ok && out.WriteString(kOptionsMark);
-        out.WriteInt32(kOptionsVersion);
-        out.WriteInt32(options.formatted ? 1 : 0);
-        ok = ok && out.WriteString(options.replyTo) && out.WriteString(options.attachmentField) &&
-             out.WriteString(options.ccField) && out.WriteString(options.bccField);
-        out.WriteInt32(static_cast<std::int32_t>(options.attachments.size()));
+        ok = ok && out.writeString(kOptionsMark);
+        out.writeInt32(kOptionsVersion);
+        out.writeInt32(options.formatted ? 1 : 0);
+        ok = ok && out.writeString(options.replyTo) && out.writeString(options.attachmentField) &&
+             out.writeString(options.ccField) && out.writeString(options.bccField);
+        out.writeInt32(static_cast<std::int32_t>(options.attachments.size()));
         for (const std::string& file : options.attachments)
-            ok = ok && out.WriteString(file);
+            ok = ok && out.writeString(file);
     }
     if (!ok) {
         bytes.clear();
@@ -105,7 +105,7 @@ BvlWriteResult WriteBvl(const BvlMailing& mailing) {
     return result;
 }
 
-BvlReadResult ReadBvl(std::string_view bytes) {
+BvlReadResult readBvl(std::string_view bytes) {
     BvlReadResult result;
     BvlMailing& mailing = result.mailing;
     ArchiveReader in(bytes);
@@ -131,7 +131,7 @@ BvlReadResult ReadBvl(std::string_view bytes) {
         return fail("the field separator");
 
     std::int32_t recordCount = 0;
-    if (!in.ReadInt32(recordCount))
+    if (!in.readInt32(recordCount))
         return fail("the number of records");
     if (!countFits(recordCount, kMinRecordBytes))
         return failWith("a count of " + std::to_string(recordCount) +
@@ -144,7 +144,7 @@ BvlReadResult ReadBvl(std::string_view bytes) {
             CRecordItem record;
             std::int32_t active = 0;
             std::int32_t marked = 0;
-            if (!in.ReadString(record.m_text) || !in.ReadInt32(active) || !in.ReadInt32(marked))
+            if (!in.ReadString(record.m_text) || !in.readInt32(active) || !in.readInt32(marked))
                 return fail("record " + Ordinal(i, n));
             record.m_active = active;
             record.m_marked = marked;
@@ -153,7 +153,7 @@ BvlReadResult ReadBvl(std::string_view bytes) {
     }
 
     std::int32_t fieldCount = 0;
-    if (!in.ReadInt32(fieldCount))
+    if (!in.readInt32(fieldCount))
         return fail("the number of data fields");
     if (!countFits(fieldCount, kMinNameBytes))
         return failWith("a count of " + std::to_string(fieldCount) +
@@ -174,7 +174,7 @@ BvlReadResult ReadBvl(std::string_view bytes) {
     // reader ignores them, and bytes without the mark are ignored here as before.
     // A file cut inside the mark itself is as damaged as one cut inside the section.
     std::string encodedMark;
-    ArchiveWriter(encodedMark).WriteString(kOptionsMark);
+    ArchiveWriter(encodedMark).writeString(kOptionsMark);
     const std::string_view rest = bytes.substr(in.Position());
     if (!rest.empty() && rest.size() < encodedMark.size() &&
         std::string_view(encodedMark).starts_with(rest))
@@ -185,19 +185,19 @@ BvlReadResult ReadBvl(std::string_view bytes) {
         const std::string where = "the message options";
         std::int32_t version = 0;
         std::int32_t formatted = 0;
-        if (!in.ReadInt32(version))
+        if (!in.readInt32(version))
             return fail(where);
         if (version != kOptionsVersion)
             return failWith("message options of version " + std::to_string(version) +
                                 ", which this program does not know",
                             where);
-        if (!in.ReadInt32(formatted) || !in.ReadString(options.replyTo) ||
+        if (!in.readInt32(formatted) || !in.ReadString(options.replyTo) ||
             !in.ReadString(options.attachmentField) || !in.ReadString(options.ccField) ||
             !in.ReadString(options.bccField))
             return fail(where);
         options.formatted = formatted != 0;
         std::int32_t count = 0;
-        if (!in.ReadInt32(count))
+        if (!in.readInt32(count))
             return fail(where);
         if (!countFits(count, kMinNameBytes))
             return failWith("a count of " + std::to_string(count) +
@@ -215,8 +215,8 @@ BvlReadResult ReadBvl(std::string_view bytes) {
     return result;
 }
 
-BvlReadResult LoadBvlFile(const std::string& path) {
-    QFile file(NativePath(path));
+BvlReadResult loadBvlFile(const std::string& path) {
+    QFile file(nativePath(path));
     if (!file.open(QIODevice::ReadOnly)) {
         BvlReadResult result;
         result.error = "Cannot open " + path + ": " + file.errorString().toStdString() + ".";
@@ -228,11 +228,11 @@ BvlReadResult LoadBvlFile(const std::string& path) {
         result.error = "Cannot read " + path + ": " + file.errorString().toStdString() + ".";
         return result;
     }
-    return ReadBvl(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return readBvl(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-BvlWriteResult SaveBvlFile(const std::string& path, const BvlMailing& mailing) {
-    BvlWriteResult result = WriteBvl(mailing);
+BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing) {
+    BvlWriteResult result = writeBvl(mailing);
     if (!result.ok)
         return result;
     const std::string bytes = std::move(result.bytes);
@@ -241,7 +241,7 @@ BvlWriteResult SaveBvlFile(const std::string& path, const BvlMailing& mailing) {
 
     // A new file renamed over the old one: a full disk keeps the mailing as it was, and the
     // message gives the system's reason ("No space left on device").
-    if (const Status written = ReplaceFileContents(path, bytes); !written) {
+    if (const Status written = replaceFileContents(path, bytes); !written) {
         result.error = written.error();
         return result;
     }

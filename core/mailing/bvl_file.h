@@ -24,15 +24,15 @@
 //
 // Loading a mailing to send it and storing it back with its marks:
 //
-//     BvlReadResult loaded = LoadBvlFile(path);
+//     BvlReadResult loaded = loadBvlFile(path);
 //     if (!loaded.ok) { report(loaded.error); return; }
 //     BvlMailing& mailing = loaded.mailing;
 //     ... send, updating mailing.records ...
-//     BvlWriteResult saved = SaveBvlFile(path, mailing); // temp file in the same folder, renamed
+//     BvlWriteResult saved = saveBvlFile(path, mailing); // temp file in the same folder, renamed
 //     if (!saved.ok) report(saved.error);
 //
-// With the record list model: storing takes mailing.records = list.CopyRecords(); loading hands
-// the records over with list.SetLoadBuffer(std::move(mailing.records)) and, once the list is to
+// With the record list model: storing takes mailing.records = list.copyRecords(); loading hands
+// the records over with list.setLoadBuffer(std::move(mailing.records)) and, once the list is to
 // be shown or walked, list.TransferLoadedRecords().
 //
 // A damaged file (truncated, a count or a length larger than what is left of it) is refused with
@@ -63,10 +63,10 @@ struct BvlMailing {
 
 // A new mailing: empty subject and body, the e-mail field "(none)", the given separator, one
 // empty active record and one empty field name.
-BvlMailing NewBvlMailing(std::string separator);
+BvlMailing newBvlMailing(std::string separator);
 // The same with the separator new mailings start with: the profile's "CSV"/"FieldSeparator",
 // ";" when the profile has none.
-BvlMailing NewBvlMailing();
+BvlMailing newBvlMailing();
 
 struct BvlReadResult {
     bool ok = false;
@@ -77,15 +77,15 @@ struct BvlReadResult {
 struct BvlWriteResult {
     bool ok = false;
     std::string error; // when !ok
-    std::string bytes; // WriteBvl only: the file's bytes
+    std::string bytes; // writeBvl only: the file's bytes
 };
 
 // The file's bytes. Fails only for a text or a count too large for the format.
-BvlWriteResult WriteBvl(const BvlMailing& mailing);
+BvlWriteResult writeBvl(const BvlMailing& mailing);
 // Reads a whole file's bytes.
-BvlReadResult ReadBvl(std::string_view bytes);
+BvlReadResult readBvl(std::string_view bytes);
 
-BvlReadResult LoadBvlFile(const std::string& path);
+BvlReadResult loadBvlFile(const std::string& path);
 // Writes the mailing to a temporary file in the folder of path and renames it over path, so the
 // old file stays whole until the new one is complete.
-BvlWriteResult SaveBvlFile(const std::string& path, const BvlMailing& mailing);
+BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);

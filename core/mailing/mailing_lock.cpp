@@ -35,7 +35,7 @@ MailingLock::Result MailingLock::Acquire(const std::string& path, MailingLock& l
     return Result::Failed;
 }
 
-bool IsMailingLockedElsewhere(const std::string& path) {
+bool isMailingLockedElsewhere(const std::string& path) {
     MailingLock probe;
     return MailingLock::Acquire(path, probe) == MailingLock::Result::Busy;
 }

@@ -12,7 +12,7 @@
 //     }
 //
 //     // Before saving a mailing that this program is not sending:
-//     if (IsMailingLockedElsewhere(path)) ... refuse: "being sent by another copy"
+//     if (isMailingLockedElsewhere(path)) ... refuse: "being sent by another copy"
 //
 // The lock is the system's file lock (flock) on the mailing file itself: it needs only read
 // access, works between threads and processes alike (each MailingLock has a descriptor of its
@@ -31,7 +31,7 @@ public:
     // the call returns, even if that file was replaced while it was being taken.
     static Result Acquire(const std::string& path, MailingLock& lock);
 
-    bool IsHeld() const { return m_lock.IsHeld(); }
+    bool isHeld() const { return m_lock.isHeld(); }
     void Release() { m_lock.Release(); }
 
 private:
@@ -40,4 +40,4 @@ private:
 
 // True when another holder, in this process or another one, has the lock on the file at path.
 // False when nobody has it or the file does not exist.
-bool IsMailingLockedElsewhere(const std::string& path);
+bool isMailingLockedElsewhere(const std::string& path);

@@ -4,13 +4,13 @@
 
 namespace {
 
-std::string OrNone(const std::string& value) {
+std::string orNone(const std::string& value) {
     return value.empty() ? "(none)" : value;
 }
 
 } // namespace
 
-std::string DescribeMessageOptions(const MessageOptions& options) {
+std::string describeMessageOptions(const MessageOptions& options) {
     std::string out;
     out += "Formatted: " + std::string(options.formatted ? "on" : "off") + "\n";
     out += "Attachments:";
@@ -19,14 +19,14 @@ std::string DescribeMessageOptions(const MessageOptions& options) {
     out += "\n";
     for (const std::string& file : options.attachments)
         out += "  " + file + "\n";
-    out += "Attachment field: " + OrNone(options.attachmentField) + "\n";
-    out += "Reply-To: " + OrNone(options.replyTo) + "\n";
-    out += "Cc field: " + OrNone(options.ccField) + "\n";
-    out += "Bcc field: " + OrNone(options.bccField) + "\n";
+    out += "Attachment field: " + orNone(options.attachmentField) + "\n";
+    out += "Reply-To: " + orNone(options.replyTo) + "\n";
+    out += "Cc field: " + orNone(options.ccField) + "\n";
+    out += "Bcc field: " + orNone(options.bccField) + "\n";
     return out;
 }
 
-Status CheckMessageOptions(const MessageOptions& options, const std::vector<std::string>& fields) {
+Status checkMessageOptions(const MessageOptions& options, const std::vector<std::string>& fields) {
     const auto isField = [&](const std::string& name) {
         return std::find(fields.begin(), fields.end(), name) != fields.end();
     };

@@ -35,9 +35,9 @@ struct MessageOptions {
 
 // The lines `brevolin-cli show` prints, one "name: value" a line; an option that is not used
 // shows as "(none)" or "off".
-std::string DescribeMessageOptions(const MessageOptions& options);
+std::string describeMessageOptions(const MessageOptions& options);
 
 // Whether the options can be kept and used: each field option names one of the data fields, the
 // Reply-To address is one address on one line, and no attachment path is empty. The message
 // names the first fault ("The Cc field 'Boss' is not a data field of this mailing.").
-Status CheckMessageOptions(const MessageOptions& options, const std::vector<std::string>& fields);
+Status checkMessageOptions(const MessageOptions& options, const std::vector<std::string>& fields);

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string JoinAddresses(const std::vector<std::string>& addresses) {
+std::string joinAddresses(const std::vector<std::string>& addresses) {
     std::string out;
     for (const std::string& address : addresses)
         out += (out.empty() ? "" : ", ") + address;
@@ -23,7 +23,7 @@ RecordExtras::RecordExtras(MessageOptions options, std::string folder, FieldList
 Status RecordExtras::loadCommonAttachments() {
     m_common.clear();
     for (const std::string& path : m_options.attachments) {
-        Result<Attachment> file = LoadAttachment(path, m_folder);
+        Result<Attachment> file = loadAttachment(path, m_folder);
         if (!file)
             return file.status();
         m_common.push_back(std::move(*file));
@@ -47,22 +47,22 @@ Result<MessageExtras> RecordExtras::build(const MergedMessage& message,
 
     MessageContent content;
     content.attachments = m_common;
-    for (const std::string& path : SplitFileList(valueOf(m_options.attachmentField))) {
-        Result<Attachment> file = LoadAttachment(path, m_folder);
+    for (const std::string& path : splitFileList(valueOf(m_options.attachmentField))) {
+        Result<Attachment> file = loadAttachment(path, m_folder);
         if (!file)
             return file.status();
         content.attachments.push_back(std::move(*file));
     }
     if (m_options.formatted)
-        content.html = MarkdownToHtml(message.markdown);
+        content.html = markdownToHtml(message.markdown);
     if (!content.html.empty() || !content.attachments.empty()) {
         content.text = message.body;
-        extras.entity = BuildMimeEntity(content);
+        extras.entity = buildMimeEntity(content);
     }
 
-    const std::vector<std::string> cc = ParseAddressList(valueOf(m_options.ccField));
-    const std::vector<std::string> bcc = ParseAddressList(valueOf(m_options.bccField));
-    extras.cc = JoinAddresses(cc);
+    const std::vector<std::string> cc = parseAddressList(valueOf(m_options.ccField));
+    const std::vector<std::string> bcc = parseAddressList(valueOf(m_options.bccField));
+    extras.cc = joinAddresses(cc);
     extras.replyTo = m_options.replyTo;
     extras.moreRecipients = cc;
     extras.moreRecipients.insert(extras.moreRecipients.end(), bcc.begin(), bcc.end());
@@ -72,7 +72,7 @@ Result<MessageExtras> RecordExtras::build(const MergedMessage& message,
 std::vector<std::string> RecordExtras::missingCommonAttachments() const {
     std::vector<std::string> missing;
     for (const std::string& path : m_options.attachments)
-        if (const Status file = CheckAttachment(path, m_folder); !file)
+        if (const Status file = checkAttachment(path, m_folder); !file)
             missing.push_back(file.error());
     return missing;
 }
@@ -84,8 +84,8 @@ RecordExtras::missingRecordAttachments(const std::vector<std::string>& recordLin
         return missing;
     for (const std::string& line : recordLines) {
         SplitRecord(m_fields, m_fieldList, line, m_separator);
-        for (const std::string& path : SplitFileList(valueOf(m_options.attachmentField)))
-            if (const Status file = CheckAttachment(path, m_folder); !file)
+        for (const std::string& path : splitFileList(valueOf(m_options.attachmentField)))
+            if (const Status file = checkAttachment(path, m_folder); !file)
                 missing.push_back(file.error());
     }
     return missing;

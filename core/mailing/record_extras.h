@@ -10,7 +10,7 @@
 //         MergedMessage m = merger.Merge(line);
 //         Result<MessageExtras> e = extras.build(m, line);
 //         if (!e) ... the record fails with e.error(), nothing is sent for it
-//         DeliverMessage(settings, m.recipient, m.subject, m.body, *e);
+//         deliverMessage(settings, m.recipient, m.subject, m.body, *e);
 //
 // A mailing that uses no option gives empty extras: its messages are the plain ones, byte for
 // byte. The files attached to every message are read once a run; a record's own files (named by

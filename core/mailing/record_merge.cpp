@@ -14,7 +14,7 @@ constexpr int kUnwrapped = std::numeric_limits<int>::max();
 
 } // namespace
 
-std::string RemoveBlanks(const std::string& address) {
+std::string removeBlanks(const std::string& address) {
     std::string out;
     out.reserve(address.size());
     std::copy_if(address.begin(), address.end(), std::back_inserter(out),
@@ -34,7 +34,7 @@ RecordMerger::RecordMerger(MergeSettings settings)
     if (m_settings.formatted) {
         m_markdown.Init(m_settings.body, kUnwrapped, &m_escapedFields);
         // The second merge of the body repeats the first one's errors; they are shown once.
-        m_markdown.SetErrorSink([](const TemplateError&) {});
+        m_markdown.setErrorSink([](const TemplateError&) {});
     }
     m_body.setFileFolder(m_settings.fileFolder);
     m_subject.setFileFolder(m_settings.fileFolder);
@@ -56,7 +56,7 @@ MergedMessage RecordMerger::Merge(const std::string& recordLine) {
     if (!m_applies) {
         message.subject = m_settings.subject;
         message.body = m_settings.body;
-        message.recipient = RemoveBlanks(recordLine);
+        message.recipient = removeBlanks(recordLine);
         if (m_settings.formatted)
             message.markdown = m_settings.body;
         return message;
@@ -71,21 +71,21 @@ MergedMessage RecordMerger::Merge(const std::string& recordLine) {
     if (m_settings.formatted) {
         m_escapedFields = m_fields;
         for (auto& [name, value] : m_escapedFields)
-            value = EscapeMarkdown(value);
+            value = escapeMarkdown(value);
         m_markdown.ClearResult();
         m_markdown.Merge();
         message.markdown = m_markdown.GetResult();
     }
     const auto it = m_fields.find(m_settings.emailField);
-    message.recipient = RemoveBlanks(it == m_fields.end() ? std::string() : it->second);
+    message.recipient = removeBlanks(it == m_fields.end() ? std::string() : it->second);
     return message;
 }
 
 std::string RecordMerger::Recipient(const std::string& recordLine) {
-    return RemoveBlanks(RawRecipient(recordLine));
+    return removeBlanks(rawRecipient(recordLine));
 }
 
-std::string RecordMerger::RawRecipient(const std::string& recordLine) {
+std::string RecordMerger::rawRecipient(const std::string& recordLine) {
     if (!m_applies)
         return recordLine;
     SplitRecord(m_fields, m_settings.fieldList, recordLine, m_settings.separator);
@@ -93,7 +93,7 @@ std::string RecordMerger::RawRecipient(const std::string& recordLine) {
     return it == m_fields.end() ? std::string() : it->second;
 }
 
-std::vector<TemplateIssue> RecordMerger::CheckTemplates() {
+std::vector<TemplateIssue> RecordMerger::checkTemplates() {
     std::vector<TemplateIssue> issues;
     if (!m_applies)
         return issues;
@@ -106,8 +106,8 @@ std::vector<TemplateIssue> RecordMerger::CheckTemplates() {
                 return;
         issues.push_back({inSubject, error});
     };
-    m_body.SetErrorSink(collect);
-    m_subject.SetErrorSink(collect);
+    m_body.setErrorSink(collect);
+    m_subject.setErrorSink(collect);
     const bool bodyValid = m_body.Validate().valid;
     inSubject = true;
     const bool subjectValid = m_subject.Validate().valid;
@@ -120,11 +120,11 @@ std::vector<TemplateIssue> RecordMerger::CheckTemplates() {
         m_subject.Merge();
         m_subject.ClearResult();
     }
-    SetErrorSink({});
+    setErrorSink({});
     return issues;
 }
 
-void RecordMerger::SetErrorSink(const TemplateErrorSink& sink) {
-    m_body.SetErrorSink(sink);
-    m_subject.SetErrorSink(sink);
+void RecordMerger::setErrorSink(const TemplateErrorSink& sink) {
+    m_body.setErrorSink(sink);
+    m_subject.setErrorSink(sink);
 }

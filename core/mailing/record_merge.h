@@ -36,7 +36,7 @@ struct TemplateFault {
     std::size_t position = 0; // byte position in that template
 };
 
-// An error of one of the two templates, as RecordMerger::CheckTemplates finds it.
+// An error of one of the two templates, as RecordMerger::checkTemplates finds it.
 struct TemplateIssue {
     bool inSubject = false;
     TemplateError error;
@@ -59,8 +59,8 @@ public:
 
     bool Applies() const { return m_applies; }
 
-    // Where the errors of both templates go (a box by default, CMessageTemplate::SetErrorSink).
-    void SetErrorSink(const TemplateErrorSink& sink);
+    // Where the errors of both templates go (a box by default, CMessageTemplate::setErrorSink).
+    void setErrorSink(const TemplateErrorSink& sink);
 
     // Validates the body, then the subject; the first fault's box is shown by the template.
     TemplateFault Validate();
@@ -72,14 +72,14 @@ public:
 
     // The recipient text of a record line as the record holds it, blanks and all (Merge removes
     // them): the e-mail field's value, or the whole line where the merge does not apply.
-    std::string RawRecipient(const std::string& recordLine);
+    std::string rawRecipient(const std::string& recordLine);
 
     // Every error the templates show before any record is sent, none of them in a box: the first
     // validation fault of the body and of the subject; when both are valid, the errors of a merge
     // with every field empty (a conditional naming no field, a missing closer, a file insert that
     // cannot be read: every insert's file is opened whatever its condition). The error sink is
     // the default box again afterwards.
-    std::vector<TemplateIssue> CheckTemplates();
+    std::vector<TemplateIssue> checkTemplates();
 
 private:
     MergeSettings m_settings;
@@ -92,4 +92,4 @@ private:
 };
 
 // The address with every blank (0x20) removed; nothing else is removed.
-std::string RemoveBlanks(const std::string& address);
+std::string removeBlanks(const std::string& address);

@@ -22,7 +22,7 @@ std::string_view trimmed(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> AddressProblem(std::string_view recipients) {
+std::optional<std::string> addressProblem(std::string_view recipients) {
     bool any = false;
     std::string_view rest = recipients;
     for (;;) {
@@ -53,11 +53,11 @@ std::vector<TemplateIssue> SendCheck::unreadableFiles() const {
     return files;
 }
 
-SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
+SendCheck checkSend(const MergeSettings& settings, const RecordList& records,
                     const MessageOptions& options) {
     SendCheck check;
     RecordMerger merger(settings);
-    check.templateIssues = merger.CheckTemplates();
+    check.templateIssues = merger.checkTemplates();
     std::vector<std::string> lines;
     for (int i = 0; i < records.GetCount(); ++i) {
         const CRecordItem& record = records.GetRecord(i);
@@ -66,8 +66,8 @@ SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
         ++check.active;
         if (!options.attachmentField.empty())
             lines.push_back(record.m_text);
-        std::string recipients = merger.RawRecipient(record.m_text);
-        if (std::optional<std::string> reason = AddressProblem(recipients))
+        std::string recipients = merger.rawRecipient(record.m_text);
+        if (std::optional<std::string> reason = addressProblem(recipients))
             check.invalidRecords.push_back({i, std::move(recipients), std::move(*reason)});
         else
             ++check.sendable;
@@ -80,7 +80,7 @@ SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
     return check;
 }
 
-std::string FormatMissingAttachments(const SendCheck& check) {
+std::string formatMissingAttachments(const SendCheck& check) {
     if (check.missingCommonAttachments.empty() && check.missingRecordAttachments.empty())
         return {};
     std::string text = LoadString(IDS_MISSING_ATTACHMENTS) + "\n";
@@ -90,7 +90,7 @@ std::string FormatMissingAttachments(const SendCheck& check) {
     return text;
 }
 
-std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber) {
+std::string formatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber) {
     const std::size_t count = check.invalidRecords.size();
     if (count == 0)
         return {};
@@ -111,7 +111,7 @@ std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit, int 
     return text;
 }
 
-std::string FormatTemplateIssues(const std::vector<TemplateIssue>& issues) {
+std::string formatTemplateIssues(const std::vector<TemplateIssue>& issues) {
     std::string text;
     for (const TemplateIssue& issue : issues) {
         text += LoadString(issue.inSubject ? IDS_CHECK_IN_SUBJECT : IDS_CHECK_IN_BODY);

@@ -4,10 +4,10 @@
 // mailing window asks before it sends around such records, the console sender refuses unless
 // told to leave them out, and `brevolin-cli check` prints the whole report.
 //
-//     SendCheck check = CheckSend(mergeSettings, recordList);
+//     SendCheck check = checkSend(mergeSettings, recordList);
 //     if (!check.unreadableFiles().empty()) ... nothing can be sent as it should
 //     if (!check.invalidRecords.empty())
-//         ShowBox(FormatInvalidRecords(check, 5) + ...);   // count and the first few
+//         ShowBox(formatInvalidRecords(check, 5) + ...);   // count and the first few
 //     job->skipInvalidRecipients = true;                   // the worker leaves them out
 //
 // Linear in the records; the templates are merged once, with every field empty.
@@ -26,7 +26,7 @@ class RecordList;
 // The text may name several addresses, cut at commas; each must have something on both sides of
 // an "@" and no blank or tab inside (the blanks a send removes would join two words into another
 // address). Blanks around an address do not count.
-std::optional<std::string> AddressProblem(std::string_view recipients);
+std::optional<std::string> addressProblem(std::string_view recipients);
 
 struct InvalidRecord {
     int index = 0;          // in list order, from 0
@@ -53,18 +53,18 @@ struct SendCheck {
     }
 };
 
-// Checks the templates (RecordMerger::CheckTemplates), the recipient of every record a send
+// Checks the templates (RecordMerger::checkTemplates), the recipient of every record a send
 // would walk, and the attachments the message options name for them.
-SendCheck CheckSend(const MergeSettings& settings, const RecordList& records,
+SendCheck checkSend(const MergeSettings& settings, const RecordList& records,
                     const MessageOptions& options = {});
 
 // "These files cannot be attached:" and one line for each of both lists; empty when none.
-std::string FormatMissingAttachments(const SendCheck& check);
+std::string formatMissingAttachments(const SendCheck& check);
 
 // "2 of the 5 active records have no valid address:" and one line for each of the first limit
 // of them (all for a limit of 0), "  record 3: 'c y@x.test' (blanks inside the address)", with
 // "  ... and 4 more" after the last one shown; lines end in "\n". Records are numbered from
 // firstNumber: 1 for the window's rows, 0 as brevolin-cli preview --record counts.
-std::string FormatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber = 1);
+std::string formatInvalidRecords(const SendCheck& check, std::size_t limit, int firstNumber = 1);
 // One line for each issue: "Body: " or "Subject: " and its message.
-std::string FormatTemplateIssues(const std::vector<TemplateIssue>& issues);
+std::string formatTemplateIssues(const std::vector<TemplateIssue>& issues);

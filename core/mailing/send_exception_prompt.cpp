@@ -19,14 +19,14 @@ SendExceptionPrompt& installed() {
 
 } // namespace
 
-SendExceptionPrompt SetSendExceptionPrompt(SendExceptionPrompt prompt) {
+SendExceptionPrompt setSendExceptionPrompt(SendExceptionPrompt prompt) {
     std::lock_guard guard(promptLock());
     SendExceptionPrompt previous = std::move(installed());
     installed() = std::move(prompt);
     return previous;
 }
 
-int AskSendException(const std::string& address, const std::string& why) {
+int askSendException(const std::string& address, const std::string& why) {
     SendExceptionPrompt prompt;
     {
         std::lock_guard guard(promptLock());

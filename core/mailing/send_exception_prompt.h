@@ -10,7 +10,7 @@ using SendExceptionPrompt = std::function<int(const std::string& address, const 
 
 // Installs the prompt and returns the previous one. With none installed, the answer is the
 // "Exception Dialog Default" setting, given at once.
-SendExceptionPrompt SetSendExceptionPrompt(SendExceptionPrompt prompt);
+SendExceptionPrompt setSendExceptionPrompt(SendExceptionPrompt prompt);
 
 // Asks the installed prompt about the failed recipient; IDOK = continue, IDCANCEL = stop.
-int AskSendException(const std::string& address, const std::string& why = {});
+int askSendException(const std::string& address, const std::string& why = {});

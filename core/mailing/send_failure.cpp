@@ -1,6 +1,6 @@
 #include "core/mailing/send_failure.h"
 
-FailureScope FailureScopeOf(const SmtpResult& result) {
+FailureScope failureScopeOf(const SmtpResult& result) {
     if (result.endsRun)
         return FailureScope::RunNow;
     if (!result.recipientDependent)

@@ -2,7 +2,7 @@
 // What a failed delivery attempt means for a send run: the one rule the send worker follows, for
 // the mailing window and the console sender alike.
 //
-//     switch (FailureScopeOf(result)) {
+//     switch (failureScopeOf(result)) {
 //     case FailureScope::Attempt: ... pause, try this record again
 //     case FailureScope::Record:  ... this record fails now (no attempt could succeed)
 //     case FailureScope::Run:     ... try again; if every attempt fails, stop the run
@@ -20,4 +20,4 @@
 
 enum class FailureScope { Attempt, Record, Run, RunNow };
 
-FailureScope FailureScopeOf(const SmtpResult& result);
+FailureScope failureScopeOf(const SmtpResult& result);

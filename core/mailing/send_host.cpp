@@ -5,23 +5,23 @@
 SendHostLink::SendHostLink(SendHost& host)
     : m_host(host), m_target([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {}
 
-bool CallHost(const SendHostRef& ref, const std::function<void(SendHost&)>& fn) {
+bool callHost(const SendHostRef& ref, const std::function<void(SendHost&)>& fn) {
     if (ref.host == nullptr)
         return false;
     SendHost* host = ref.host;
-    return CallOnTarget(ref.hwnd, [&] { fn(*host); });
+    return callOnTarget(ref.hwnd, [&] { fn(*host); });
 }
 
-void PostToHost(const SendHostRef& ref, std::function<void(SendHost&)> fn) {
+void postToHost(const SendHostRef& ref, std::function<void(SendHost&)> fn) {
     if (ref.host == nullptr)
         return;
     // A worker that runs on the host's own thread (the console's) has nothing to queue behind:
     // every call it made before this one has run, so running it now keeps their order.
-    if (OnTargetThread(ref.hwnd)) {
+    if (onTargetThread(ref.hwnd)) {
         fn(*ref.host);
         return;
     }
-    PostToTarget(ref.hwnd, [host = ref.host, fn = std::move(fn)] { fn(*host); });
+    postToTarget(ref.hwnd, [host = ref.host, fn = std::move(fn)] { fn(*host); });
 }
 
 // The record list copies the record's text into the string named by lParam before it returns;

@@ -5,16 +5,16 @@
 //
 // Every SendHost call runs on the host's own thread, the one that made its SendHostLink, one at a
 // time, so a host needs no lock; that thread keeps processing events during the run. The worker
-// reaches the host only through CallHost (waits) and PostToHost (queued, in order with every other
+// reaches the host only through callHost (waits) and postToHost (queued, in order with every other
 // call), which run the call there:
 //
 //     SendHostLink link(host);                       // on the host's thread, kept for the run
 //     job->host = link.ref();
 //     ... on the worker:
 //     std::string text;
-//     CallHost(job->host, [&](SendHost& h) { have = h.nextRecord(text); });
+//     callHost(job->host, [&](SendHost& h) { have = h.nextRecord(text); });
 //
-// Once the link is gone, calls to it are dropped: CallHost returns false without running them.
+// Once the link is gone, calls to it are dropped: callHost returns false without running them.
 #include "core/platform/window_message.h"
 
 #include <cstddef>
@@ -64,10 +64,10 @@ private:
 
 // Runs fn with the host on its thread and waits until it has run (a direct call when already
 // there). False, fn not run, when there is no host or its link has gone.
-bool CallHost(const SendHostRef& ref, const std::function<void(SendHost&)>& fn);
+bool callHost(const SendHostRef& ref, const std::function<void(SendHost&)>& fn);
 // Queues fn to the host's thread and returns at once; dropped if the link goes first. On the
 // host's thread itself, runs fn at once.
-void PostToHost(const SendHostRef& ref, std::function<void(SendHost&)> fn);
+void postToHost(const SendHostRef& ref, std::function<void(SendHost&)> fn);
 
 // The mailing window's host: sends the messages the window's parts answer, on the window's
 // thread, with their numbers and in this order: nextRecord WM_NEXT_RECORD (0) to the record

@@ -99,23 +99,23 @@ struct SendJob {
     std::shared_ptr<std::atomic<int>> sending;
     // Optional: filled in as the run goes.
     std::shared_ptr<SendReport> report;
-    // How a message is delivered; empty means DeliverMessage with smtp.
+    // How a message is delivered; empty means deliverMessage with smtp.
     DeliverFunction deliver;
     // "Messages per minute": deliveries are spaced to it; 0 sets no limit.
     int messagesPerMinute = 0;
     // "Messages per connection": how many messages one connection and login carry (SmtpDelivery,
     // smtp/smtp_delivery.h); 1 or less gives each its own. Not used with deliver.
     int messagesPerConnection = 100;
-    // The send log's file (SendLogPath already applied); empty writes no log.
+    // The send log's file (sendLogPath already applied); empty writes no log.
     std::string logPath;
-    // The result per recipient beside the mailing (SendStatusPath, mailing/send_status.h); empty
+    // The result per recipient beside the mailing (sendStatusPath, mailing/send_status.h); empty
     // for a mailing without a file, or a dry run.
     std::string statusPath;
     // For the log's first line: the mailing file (or the window's title for a mailing that has
     // none yet) and the active records counted when the run started.
     std::string mailingName;
     int activeRecords = 0;
-    // Leave out, as they are, the records whose recipients are no valid address (AddressProblem,
+    // Leave out, as they are, the records whose recipients are no valid address (addressProblem,
     // mailing/send_check.h): the user was told of them before the run and chose to send to the
     // others.
     bool skipInvalidRecipients = false;

@@ -135,7 +135,7 @@ std::string count(std::size_t n, const char* one, const char* many) {
 
 } // namespace
 
-std::string SendJournalPath(const std::string& mailingPath) {
+std::string sendJournalPath(const std::string& mailingPath) {
     return mailingPath + ".journal";
 }
 
@@ -151,7 +151,7 @@ std::unique_ptr<SendJournal> SendJournal::Create(const std::string& mailingPath,
         error = "its folder " + folder + " cannot be written (" + systemError() + ")";
         return nullptr;
     }
-    std::string path = SendJournalPath(mailingPath);
+    std::string path = sendJournalPath(mailingPath);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno == EEXIST
@@ -182,7 +182,7 @@ void SendJournal::close() {
     }
 }
 
-bool SendJournal::RecordDelivered(std::size_t index, std::string_view text) {
+bool SendJournal::recordDelivered(std::size_t index, std::string_view text) {
     if (m_fd < 0)
         return false;
     // One write per line: a kill cannot leave half of it behind; the flush makes it outlast a
@@ -202,7 +202,7 @@ void SendJournal::Finish() {
     syncFolder(folderOf(m_path));
 }
 
-void SendJournal::FinishIfEmpty() {
+void SendJournal::finishIfEmpty() {
     if (m_count == 0)
         Finish();
     else
@@ -223,7 +223,7 @@ void JournallingSendHost::recordDone(bool delivered) {
     const int cursor = m_records.GetSendCursor();
     if (cursor < 0 || cursor >= m_records.GetCount())
         return;
-    if (m_journal.RecordDelivered(static_cast<std::size_t>(cursor),
+    if (m_journal.recordDelivered(static_cast<std::size_t>(cursor),
                                   m_records.GetRecord(cursor).m_text))
         return;
     m_failed = true;
@@ -233,9 +233,9 @@ void JournallingSendHost::recordDone(bool delivered) {
         m_sending->store(0);
 }
 
-JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mailing) {
+JournalRecovery applySendJournal(const std::string& mailingPath, BvlMailing& mailing) {
     JournalRecovery result;
-    const std::string path = SendJournalPath(mailingPath);
+    const std::string path = sendJournalPath(mailingPath);
     std::string bytes;
     UINT distrust = 0;
     if (!readJournal(path, bytes, distrust)) {
@@ -311,17 +311,17 @@ JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mai
     return result;
 }
 
-JournalRecovery RecoverInterruptedSend(const std::string& mailingPath, BvlMailing& mailing,
+JournalRecovery recoverInterruptedSend(const std::string& mailingPath, BvlMailing& mailing,
                                        MailingLock& lock, bool save) {
-    JournalRecovery result = ApplySendJournal(mailingPath, mailing);
+    JournalRecovery result = applySendJournal(mailingPath, mailing);
     if (!result.found)
         return result;
-    const std::string journal = SendJournalPath(mailingPath);
+    const std::string journal = sendJournalPath(mailingPath);
     if (!save) {
         result.message += " The journal " + journal + " is kept until the mailing is saved.";
         return result;
     }
-    const BvlWriteResult written = SaveBvlFile(mailingPath, mailing);
+    const BvlWriteResult written = saveBvlFile(mailingPath, mailing);
     if (!written.ok) {
         result.message += " The mailing could not be saved (" + written.error +
                           "), so the journal " + journal + " is kept.";

@@ -11,7 +11,7 @@
 //
 //     MailingLock lock;                                   // mailing/mailing_lock.h
 //     if (MailingLock::Acquire(path, lock) != MailingLock::Result::Acquired) ... refuse
-//     ... load the mailing; RecoverInterruptedSend(path, mailing, lock) ...
+//     ... load the mailing; recoverInterruptedSend(path, mailing, lock) ...
 //     std::string error;
 //     auto journal = SendJournal::Create(path, error);    // before the first message
 //     if (!journal) ... refuse: error says why (an unwritable folder, say)
@@ -25,7 +25,7 @@
 //     MailingLock lock;
 //     if (MailingLock::Acquire(path, lock) == MailingLock::Result::Busy)
 //         ... another copy is sending it: leave its journal alone
-//     ... load; JournalRecovery r = RecoverInterruptedSend(path, mailing, lock);
+//     ... load; JournalRecovery r = recoverInterruptedSend(path, mailing, lock);
 //     if (!r.message.empty()) ... tell the user
 //
 // The file: a first line "Brevolin send journal 1", then one line per delivered record: its index
@@ -46,7 +46,7 @@
 class RecordList;
 
 // "list.bvl" -> "list.bvl.journal".
-std::string SendJournalPath(const std::string& mailingPath);
+std::string sendJournalPath(const std::string& mailingPath);
 
 class SendJournal {
 public:
@@ -60,7 +60,7 @@ public:
 
     // Appends the line of one delivered record and flushes it to the disk before it returns.
     // False when that failed: the send should stop, since its marks can no longer be kept.
-    bool RecordDelivered(std::size_t index, std::string_view text);
+    bool recordDelivered(std::size_t index, std::string_view text);
     std::size_t recordCount() const { return m_count; }
     const std::string& path() const { return m_path; }
     const std::string& error() const { return m_error; }
@@ -69,7 +69,7 @@ public:
     void Finish();
     // For a run that delivered nothing (stopped by a template error, say): removes the journal
     // when no record is in it; one that holds records is left for the next open.
-    void FinishIfEmpty();
+    void finishIfEmpty();
 
 private:
     SendJournal(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
@@ -124,11 +124,11 @@ struct JournalRecovery {
 // user's own send could have left is applied: a symbolic link, anything but a regular file, a
 // file of another user's or one that others may change is left alone, with found false and a
 // message that says so (a send refuses to start while it is there).
-JournalRecovery ApplySendJournal(const std::string& mailingPath, BvlMailing& mailing);
+JournalRecovery applySendJournal(const std::string& mailingPath, BvlMailing& mailing);
 
-// What an open does: applies the journal (ApplySendJournal), saves the mailing and removes the
+// What an open does: applies the journal (applySendJournal), saves the mailing and removes the
 // journal, saying so in message. lock must hold the mailing's lock; since saving replaces the
 // file, it is taken again on the saved file (a lock it cannot get again is reported in message
 // and leaves lock empty). With save false the journal is applied to mailing only and stays.
-JournalRecovery RecoverInterruptedSend(const std::string& mailingPath, BvlMailing& mailing,
+JournalRecovery recoverInterruptedSend(const std::string& mailingPath, BvlMailing& mailing,
                                        MailingLock& lock, bool save = true);

@@ -22,7 +22,7 @@ std::string OneLine(std::string_view text) {
     for (char& c : out)
         if (c == '\r' || c == '\n' || c == '\t')
             c = ' ';
-    return VisibleText(out);
+    return visibleText(out);
 }
 
 std::string Field(std::string_view key, std::string_view value) {
@@ -40,19 +40,19 @@ std::string Now() {
 
 } // namespace
 
-std::string SendLogPath(const std::string& name) {
+std::string sendLogPath(const std::string& name) {
     if (name.empty() || name.front() == '/')
         return name;
-    return ConfigDir() + "/" + name;
+    return configDir() + "/" + name;
 }
 
-std::string SendLogWarning(const std::string& path) {
+std::string sendLogWarning(const std::string& path) {
     return "The send log " + path + " cannot be written; the send goes on without it.";
 }
 
-std::string SendLogWarning(const std::string& path, const std::string& reason) {
+std::string sendLogWarning(const std::string& path, const std::string& reason) {
     if (reason.empty())
-        return SendLogWarning(path);
+        return sendLogWarning(path);
     return FormatString(LoadString(IDS_SEND_LOG_REFUSED).c_str(), path.c_str(), reason.c_str());
 }
 
@@ -63,7 +63,7 @@ SendLog::~SendLog() {
         ::close(m_fd);
 }
 
-void SendLog::RunStarted(std::string_view mailing, int activeRecords, std::string_view server) {
+void SendLog::runStarted(std::string_view mailing, int activeRecords, std::string_view server) {
     writeLine("start", Field("mailing", mailing) + Field("active", std::to_string(activeRecords)) +
                            Field("server", server));
 }
@@ -82,7 +82,7 @@ void SendLog::MergeErrorsAgain(std::string_view recipient, int count, std::strin
                                   Field("first", first));
 }
 
-void SendLog::RunEnded(int sent, int failed, std::string_view how) {
+void SendLog::runEnded(int sent, int failed, std::string_view how) {
     writeLine("end", Field("sent", std::to_string(sent)) + Field("failed", std::to_string(failed)) +
                          Field("ended", how));
 }
@@ -95,11 +95,11 @@ void SendLog::TestMessage(std::string_view mailing, long long record, std::strin
                           (why.empty() ? std::string() : Field("why", why)));
 }
 
-std::string SendLog::TakeWarning() {
+std::string SendLog::takeWarning() {
     if (!m_failed || m_warned)
         return {};
     m_warned = true;
-    return SendLogWarning(m_path, m_reason);
+    return sendLogWarning(m_path, m_reason);
 }
 
 void SendLog::writeLine(std::string_view event, std::string fields) {

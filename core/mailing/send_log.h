@@ -27,12 +27,12 @@
 #include <string_view>
 
 // The file a log name stands for: an absolute name as it is, any other beside the profile.
-std::string SendLogPath(const std::string& name);
+std::string sendLogPath(const std::string& name);
 
 // What the user is told, once, when the log at path cannot be written; with the reason where one
 // is known ("it is a symbolic link", "No space left on device").
-std::string SendLogWarning(const std::string& path);
-std::string SendLogWarning(const std::string& path, const std::string& reason);
+std::string sendLogWarning(const std::string& path);
+std::string sendLogWarning(const std::string& path, const std::string& reason);
 
 class SendLog {
 public:
@@ -42,7 +42,7 @@ public:
     SendLog(const SendLog&) = delete;
     SendLog& operator=(const SendLog&) = delete;
 
-    void RunStarted(std::string_view mailing, int activeRecords, std::string_view server);
+    void runStarted(std::string_view mailing, int activeRecords, std::string_view server);
     // attempt counts from 1 up to attempts; reply is the server's last reply line, empty when
     // none came (no connection, a dropped line); why, when given, adds what the client could tell
     // about a failure beyond the reply (a certificate that failed verification...) as "why=".
@@ -52,7 +52,7 @@ public:
     // earlier in the run: how many, and the text of the first.
     void MergeErrorsAgain(std::string_view recipient, int count, std::string_view first);
     // how: finished, stopped, aborted, template-error, no-mutex.
-    void RunEnded(int sent, int failed, std::string_view how);
+    void runEnded(int sent, int failed, std::string_view how);
     // A test message (mailing/test_send.h), outside any run: one "test" line with the mailing,
     // the record it was merged with, the address and what came of it.
     void TestMessage(std::string_view mailing, long long record, std::string_view recipient,
@@ -60,7 +60,7 @@ public:
 
     // Once, after the first line that could not be written: what to tell the user. Empty
     // before that and after it was taken.
-    std::string TakeWarning();
+    std::string takeWarning();
     // True once a line could not be written.
     bool failed() const { return m_failed; }
     // Why, once failed(): the system's reason or the refusal; may be empty.

@@ -11,7 +11,7 @@ SendPace::SendPace(int messagesPerMinute) {
     }
 }
 
-SendPace::Clock::duration SendPace::DelayAt(Clock::time_point now) const {
+SendPace::Clock::duration SendPace::delayAt(Clock::time_point now) const {
     if (m_starts.empty() || m_rate == 0)
         return Clock::duration::zero();
     Clock::time_point next = m_starts.back() + m_spacing;
@@ -28,14 +28,14 @@ void SendPace::Started(Clock::time_point when) {
     m_starts.push_back(when);
 }
 
-bool SendPace::WaitForTurn(const std::atomic<int>* keepGoing) {
+bool SendPace::waitForTurn(const std::atomic<int>* keepGoing) {
     // An abort is noticed within this step, short beside any wait a user would watch.
     constexpr auto kStep = std::chrono::milliseconds(20);
     for (;;) {
         if (keepGoing && keepGoing->load() == 0)
             return false;
         const Clock::time_point now = Clock::now();
-        const Clock::duration delay = DelayAt(now);
+        const Clock::duration delay = delayAt(now);
         if (delay == Clock::duration::zero()) {
             Started(now);
             return true;

@@ -9,9 +9,9 @@
 // then holds at most rate starts.
 //
 //     SendPace pace(GetProfileInt(profile::MessagesPerMinute));   // 120: 500 ms apart
-//     if (!pace.WaitForTurn(&sending))   // polls the flag: Abort send ends the wait at once
+//     if (!pace.waitForTurn(&sending))   // polls the flag: Abort send ends the wait at once
 //         return;
-//     deliver(...);                      // WaitForTurn counted this start
+//     deliver(...);                      // waitForTurn counted this start
 //
 // The computations take the time as an argument, so tests give them any clock they like.
 #include <atomic>
@@ -32,14 +32,14 @@ public:
 
     // How long a delivery that would start at now has to wait; zero for the first one and
     // without a limit.
-    Clock::duration DelayAt(Clock::time_point now) const;
+    Clock::duration delayAt(Clock::time_point now) const;
     // Counts a delivery that starts at when.
     void Started(Clock::time_point when);
 
     // Waits until the next delivery may start and counts it as started. While it waits it looks
     // at keepGoing (when given) every few milliseconds; once that is 0 it returns false at once
     // and counts nothing.
-    bool WaitForTurn(const std::atomic<int>* keepGoing = nullptr);
+    bool waitForTurn(const std::atomic<int>* keepGoing = nullptr);
 
 private:
     Clock::duration m_spacing{};

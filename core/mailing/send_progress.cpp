@@ -10,7 +10,7 @@
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
-std::optional<seconds> EstimateTimeLeft(int done, int total, nanoseconds walked, nanoseconds since,
+std::optional<seconds> estimateTimeLeft(int done, int total, nanoseconds walked, nanoseconds since,
                                         nanoseconds spacing) {
     if (done <= 0)
         return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<seconds> EstimateTimeLeft(int done, int total, nanoseconds walked,
     return std::chrono::ceil<seconds>(std::max(rest, nanoseconds::zero()));
 }
 
-std::int64_t ReportTime(std::chrono::steady_clock::time_point when) {
+std::int64_t reportTime(std::chrono::steady_clock::time_point when) {
     const std::int64_t ns =
         std::chrono::duration_cast<nanoseconds>(when.time_since_epoch()).count();
     return ns == 0 ? 1 : ns;
@@ -31,7 +31,7 @@ std::int64_t ReportTime(std::chrono::steady_clock::time_point when) {
 
 SendWaitScope::SendWaitScope(SendReport* report) : m_report(report) {
     if (m_report) {
-        m_since = ReportTime(std::chrono::steady_clock::now());
+        m_since = reportTime(std::chrono::steady_clock::now());
         m_report->waitingSince = m_since;
     }
 }
@@ -39,16 +39,16 @@ SendWaitScope::SendWaitScope(SendReport* report) : m_report(report) {
 SendWaitScope::~SendWaitScope() {
     if (!m_report)
         return;
-    m_report->waitedNs += ReportTime(std::chrono::steady_clock::now()) - m_since;
+    m_report->waitedNs += reportTime(std::chrono::steady_clock::now()) - m_since;
     m_report->waitingSince = 0;
 }
 
-void CountedAt(SendReport& report, std::chrono::steady_clock::time_point when) {
+void countedAt(SendReport& report, std::chrono::steady_clock::time_point when) {
     report.waitedAtCount = report.waitedNs.load();
-    report.lastCounted = ReportTime(when);
+    report.lastCounted = reportTime(when);
 }
 
-SendProgress ProgressOf(const SendReport& report, std::chrono::steady_clock::time_point now) {
+SendProgress progressOf(const SendReport& report, std::chrono::steady_clock::time_point now) {
     SendProgress p;
     const std::int64_t started = report.walkStarted.load();
     p.walking = started != 0 && report.end.load() == SendReport::End::Running;
@@ -57,19 +57,19 @@ SendProgress ProgressOf(const SendReport& report, std::chrono::steady_clock::tim
     p.waiting = report.waitingSince.load() != 0;
     const std::int64_t counted = report.lastCounted.load();
     if (started != 0 && counted != 0 && !p.waiting) {
-        const std::int64_t nowNs = ReportTime(now);
+        const std::int64_t nowNs = reportTime(now);
         // The user's answers are no part of what a record takes.
         const std::int64_t waitedBefore = report.waitedAtCount.load();
         const std::int64_t waitedSince = report.waitedNs.load() - waitedBefore;
         p.timeLeft =
-            EstimateTimeLeft(p.done, p.total, nanoseconds(counted - started - waitedBefore),
+            estimateTimeLeft(p.done, p.total, nanoseconds(counted - started - waitedBefore),
                              nanoseconds(nowNs - counted - waitedSince),
                              std::chrono::milliseconds(report.paceSpacingMs.load()));
     }
     return p;
 }
 
-std::string FormatTimeLeft(seconds left) {
+std::string formatTimeLeft(seconds left) {
     const long long total = std::max<long long>(left.count(), 0);
     char text[48];
     if (total >= 3600)
@@ -80,16 +80,16 @@ std::string FormatTimeLeft(seconds left) {
     return text;
 }
 
-std::string FormatSendProgress(const SendProgress& progress) {
+std::string formatSendProgress(const SendProgress& progress) {
     std::string text = std::to_string(progress.done) + " of " + std::to_string(progress.total);
     if (progress.waiting)
         text += LoadString(IDS_SEND_WAITING);
     else if (progress.timeLeft)
-        text += ", " + FormatTimeLeft(*progress.timeLeft) + " left";
+        text += ", " + formatTimeLeft(*progress.timeLeft) + " left";
     return text;
 }
 
-int CountSendableRecords(const RecordList& records) {
+int countSendableRecords(const RecordList& records) {
     int count = 0;
     for (int i = 0; i < records.GetCount(); ++i) {
         const CRecordItem& r = records.GetRecord(i);
@@ -99,7 +99,7 @@ int CountSendableRecords(const RecordList& records) {
     return count;
 }
 
-std::string SendWarningText(const SendReport& report) {
+std::string sendWarningText(const SendReport& report) {
     if (report.logFailed)
         return report.logWarning;
     if (const int again = report.mergeErrorsAgain.load(); again > 0)

@@ -3,8 +3,8 @@
 // console sender show it: records done (delivered or failed) of the active records counted when
 // the run started, and the time left estimated from the pace so far.
 //
-//     SendProgress p = ProgressOf(*report, std::chrono::steady_clock::now());
-//     if (p.walking) show(p.done, p.total, FormatSendProgress(p));   // "3 of 10, 0:42 left"
+//     SendProgress p = progressOf(*report, std::chrono::steady_clock::now());
+//     if (p.walking) show(p.done, p.total, formatSendProgress(p));   // "3 of 10, 0:42 left"
 //
 // The worker fills the report (mailing/send_job.h) as it goes; a reader on any thread takes a
 // snapshot from its atomics, so showing progress costs the worker nothing.
@@ -31,15 +31,15 @@ struct SendProgress {
 // took on average so far, and at least the pace limit's spacing; the time since the last record
 // counts as spent, up to one record's share (a wait for the user holds the estimate). Rounded up
 // to whole seconds, never below 0; none while done is 0.
-std::optional<std::chrono::seconds> EstimateTimeLeft(int done, int total,
+std::optional<std::chrono::seconds> estimateTimeLeft(int done, int total,
                                                      std::chrono::nanoseconds walked,
                                                      std::chrono::nanoseconds since,
                                                      std::chrono::nanoseconds spacing = {});
 
-SendProgress ProgressOf(const SendReport& report, std::chrono::steady_clock::time_point now);
+SendProgress progressOf(const SendReport& report, std::chrono::steady_clock::time_point now);
 
 // A steady-clock moment as the report keeps it (never 0).
-std::int64_t ReportTime(std::chrono::steady_clock::time_point when);
+std::int64_t reportTime(std::chrono::steady_clock::time_point when);
 
 // Marks the report as waiting for the user for as long as it lives (the worker puts one around
 // each question and box of a run); a null report is left alone.
@@ -56,18 +56,18 @@ private:
 };
 
 // What the worker calls when it counts a record: the moment, and the waits so far.
-void CountedAt(SendReport& report, std::chrono::steady_clock::time_point when);
+void countedAt(SendReport& report, std::chrono::steady_clock::time_point when);
 
 // "0:07", "12:05", "1:02:05".
-std::string FormatTimeLeft(std::chrono::seconds left);
+std::string formatTimeLeft(std::chrono::seconds left);
 // "3 of 10" and, once known, ", 0:42 left"; while the run waits for the user, "3 of 10, waiting
 // for an answer".
-std::string FormatSendProgress(const SendProgress& progress);
+std::string formatSendProgress(const SendProgress& progress);
 
 // What the status bar shows beside the progress while the run goes and after it: that the send
 // log cannot be written, else how many merge errors were met again (each one's box is shown once
 // per run); empty when neither happened.
-std::string SendWarningText(const SendReport& report);
+std::string sendWarningText(const SendReport& report);
 
 // The records a send would walk: active, with a non-empty text (as WM_NEXT_RECORD hands out).
-int CountSendableRecords(const RecordList& records);
+int countSendableRecords(const RecordList& records);

@@ -27,24 +27,24 @@ void noteKeptJournal(const std::string& mailingPath) {
 
 // Removes the journal beside mailingPath and the note of it.
 void removeKeptJournal(const std::string& mailingPath) {
-    ::unlink(SendJournalPath(mailingPath).c_str());
-    ForgetKeptJournal(mailingPath);
+    ::unlink(sendJournalPath(mailingPath).c_str());
+    forgetKeptJournal(mailingPath);
 }
 
 } // namespace
 
-bool IsJournalKeptForUnsavedChanges(const std::string& mailingPath) {
+bool isJournalKeptForUnsavedChanges(const std::string& mailingPath) {
     KeptJournals& kept = keptJournals();
     const std::lock_guard<std::mutex> guard(kept.lock);
     return kept.paths.count(mailingPath) > 0;
 }
 
-void JournalSavedWithMailing(const std::string& mailingPath) {
-    if (IsJournalKeptForUnsavedChanges(mailingPath))
+void journalSavedWithMailing(const std::string& mailingPath) {
+    if (isJournalKeptForUnsavedChanges(mailingPath))
         removeKeptJournal(mailingPath);
 }
 
-void ForgetKeptJournal(const std::string& mailingPath) {
+void forgetKeptJournal(const std::string& mailingPath) {
     KeptJournals& kept = keptJournals();
     const std::lock_guard<std::mutex> guard(kept.lock);
     kept.paths.erase(mailingPath);
@@ -56,7 +56,7 @@ SendRun::SendRun(std::string path, bool keepMarks)
 SendRun::~SendRun() {
     // A run refused after its journal was made (the settings, say) leaves no empty journal.
     if (m_journal)
-        m_journal->FinishIfEmpty();
+        m_journal->finishIfEmpty();
 }
 
 SendRun::Start SendRun::begin(BvlMailing& mailing, const std::function<bool(BvlMailing&)>& load) {
@@ -76,16 +76,16 @@ SendRun::Start SendRun::begin(BvlMailing& mailing, const std::function<bool(BvlM
         return refuse(Step::LoadFailed);
     // The journal an earlier run of this program kept holds marks that the mailing being sent
     // holds already; applying it would save the mailing, unsaved changes and all.
-    if (m_keepMarks && IsJournalKeptForUnsavedChanges(m_path))
+    if (m_keepMarks && isJournalKeptForUnsavedChanges(m_path))
         removeKeptJournal(m_path);
     // A send that was cut short left the records it delivered in its journal: they are marked
     // before anything else, so that none of them is sent again.
-    const JournalRecovery recovery = RecoverInterruptedSend(m_path, mailing, m_lock, m_keepMarks);
+    const JournalRecovery recovery = recoverInterruptedSend(m_path, mailing, m_lock, m_keepMarks);
     start.notice = recovery.message;
     start.recovered = recovery.applied > 0;
     if (recovery.found && m_keepMarks && !recovery.saved)
         return refuse(Step::RecoveryNotSaved);
-    if (m_keepMarks && !m_lock.IsHeld())
+    if (m_keepMarks && !m_lock.isHeld())
         return refuse(Step::LockLost);
     // Before the first message: the marks must be able to reach the file.
     if (m_keepMarks) {
@@ -110,7 +110,7 @@ std::unique_ptr<SendJob> SendRun::buildJob(SendHost& host, const RecordList& rec
         outer = m_journalling.get();
     }
     m_link = std::make_unique<SendHostLink>(*outer);
-    std::unique_ptr<SendJob> job = BuildSendJob(m_link->ref(), std::move(merge), std::move(smtp),
+    std::unique_ptr<SendJob> job = buildSendJob(m_link->ref(), std::move(merge), std::move(smtp),
                                                 std::move(sending), overrides);
     job->report = std::move(report);
     return job;
@@ -126,11 +126,11 @@ SendRun::End SendRun::finish(SendReport::End end, const std::function<BvlWriteRe
         result.journalPath = m_journal->path();
         if (end == SendReport::End::TemplateError || end == SendReport::End::NoMutex || !save) {
             result.step = EndStep::NothingToSave;
-            m_journal->FinishIfEmpty();
+            m_journal->finishIfEmpty();
         } else if (unsavedChanges) {
             // The file keeps what the user last saved; the journal keeps the marks.
             const bool delivered = m_journal->recordCount() > 0;
-            m_journal->FinishIfEmpty();
+            m_journal->finishIfEmpty();
             result.step = delivered ? EndStep::KeptUnsaved : EndStep::NothingToSave;
             if (delivered)
                 noteKeptJournal(m_path);

@@ -8,7 +8,7 @@
 //     if (start.step != SendRun::Step::Ready) ... tell the user why; nothing is sent
 //     if (!start.notice.empty()) ... tell the user what the interrupted send's journal did
 //     std::unique_ptr<SendJob> job = run.buildJob(host, records, merge, smtp, sending, {});
-//     ... StartSendWorker(std::move(job), ...); when it has ended:
+//     ... startSendWorker(std::move(job), ...); when it has ended:
 //     SendRun::End end = run.finish(report.end, save);  // the end rule
 //     if (end.step == SendRun::EndStep::NotSaved) ... the journal keeps the marks: say so
 //
@@ -16,7 +16,7 @@
 // so its journal goes when it is empty (and stays when it is not); a mailing with unsaved changes
 // is not written at all (the user has not said those changes are to be kept): its journal stays
 // with the marks, so that no delivered record is sent again, whether the user saves (which then
-// removes the journal: JournalSavedWithMailing) or closes without saving (the next open applies
+// removes the journal: journalSavedWithMailing) or closes without saving (the next open applies
 // it); any other run saves the mailing with its marks and then removes the journal; a save that
 // fails keeps the journal for the next open.
 //
@@ -67,7 +67,7 @@ public:
     // without a file, only load. On any step but Ready the lock is released again.
     Start begin(BvlMailing& mailing, const std::function<bool(BvlMailing&)>& load);
 
-    // The job for the run (BuildSendJob), with host as its host: wrapped so that every delivered
+    // The job for the run (buildSendJob), with host as its host: wrapped so that every delivered
     // record is journalled (JournallingSendHost over records) when there is a journal. A journal
     // that cannot be written stops the run after that record, with its reason as the run's last
     // word (SendReport::Stop).
@@ -110,9 +110,9 @@ private:
 // records hold too. The next send of that mailing in this program starts without applying it (it
 // would write the unsaved changes to the file), and a save of the mailing removes it, since the
 // file then has the marks.
-bool IsJournalKeptForUnsavedChanges(const std::string& mailingPath);
+bool isJournalKeptForUnsavedChanges(const std::string& mailingPath);
 // After the mailing was saved to mailingPath: the kept journal beside it is removed.
-void JournalSavedWithMailing(const std::string& mailingPath);
+void journalSavedWithMailing(const std::string& mailingPath);
 // The mailing was opened again (the open applied the journal) or closed: the note goes, the
 // journal, if any, stays for the next open.
-void ForgetKeptJournal(const std::string& mailingPath);
+void forgetKeptJournal(const std::string& mailingPath);

@@ -22,12 +22,12 @@ std::string logPathForRun(const std::optional<std::string>& given) {
         return *given;
     const std::string name = GetProfileString(profile::LogFileName);
     WriteProfileString(profile::LogFileName, name);
-    return SendLogPath(name);
+    return sendLogPath(name);
 }
 
 } // namespace
 
-std::unique_ptr<SendJob> BuildSendJob(const SendHostRef& host, MergeSettings merge,
+std::unique_ptr<SendJob> buildSendJob(const SendHostRef& host, MergeSettings merge,
                                       SmtpSettings smtp, std::shared_ptr<std::atomic<int>> sending,
                                       const SendOverrides& overrides) {
     auto job = std::make_unique<SendJob>();
@@ -60,7 +60,7 @@ std::string MailingFolder(const std::string& mailingPath) {
     return error ? std::string() : absolute.parent_path().string();
 }
 
-MergeSettings MergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath) {
+MergeSettings mergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath) {
     MergeSettings s;
     s.subject = mailing.subject;
     s.body = mailing.body;
@@ -68,7 +68,7 @@ MergeSettings MergeSettingsOf(const BvlMailing& mailing, const std::string& mail
         mailing.separator.empty() ? GetProfileString(profile::FieldSeparator) : mailing.separator;
     // As the window does once the mailing is open: the non-empty names, and the e-mail field only
     // when it still names one of them.
-    FieldListRefresh fields = RefreshFieldList(mailing.fields, mailing.emailField);
+    FieldListRefresh fields = refreshFieldList(mailing.fields, mailing.emailField);
     s.fieldList = std::move(fields.fieldList);
     s.emailField = std::move(fields.emailField);
     s.charsPerLine = GetCharsPerLine();

@@ -8,14 +8,14 @@
 //     SendHostLink link(host);
 //     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine(),
 //                         MailingFolder(path)};
-//     MailSettings mail = CurrentMailSettings();
-//     SmtpSettings smtp{mail, StoredSmtpPassword(mail)};   // on the UI thread
-//     std::thread worker = StartSendWorker(
-//         BuildSendJob(link.ref(), std::move(merge), std::move(smtp), doc.sendingFlag()),
+//     MailSettings mail = currentMailSettings();
+//     SmtpSettings smtp{mail, storedSmtpPassword(mail)};   // on the UI thread
+//     std::thread worker = startSendWorker(
+//         buildSendJob(link.ref(), std::move(merge), std::move(smtp), doc.sendingFlag()),
 //         [](const SendReport& report) { ... });
 //
 // No widgets: the window fills MergeSettings from its views, the console from the file
-// (MergeSettingsOf).
+// (mergeSettingsOf).
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_job.h"
@@ -36,12 +36,12 @@ struct SendOverrides {
 
 // The job for one run: the host; the SMTP settings; "Retry Count" (default 3), "Sleep Time"
 // (default 10), "Messages per minute" (default 0) and "Messages per connection" (default 100) of
-// "Send Options" and the send log named by "Log File", "File Name" (SendLogPath), each written
+// "Send Options" and the send log named by "Log File", "File Name" (sendLogPath), each written
 // back unchanged unless this run overrides it; the texts, the e-mail field, the separator, the
 // field names and the line width of merge; the sending flag, set to 1 (a new one when none is
 // given); and a report to fill in. The caller adds what only it knows: the mailing's name and its
-// active records (CountSendableRecords).
-std::unique_ptr<SendJob> BuildSendJob(const SendHostRef& host, MergeSettings merge,
+// active records (countSendableRecords).
+std::unique_ptr<SendJob> buildSendJob(const SendHostRef& host, MergeSettings merge,
                                       SmtpSettings smtp,
                                       std::shared_ptr<std::atomic<int>> sending = nullptr,
                                       const SendOverrides& overrides = {});
@@ -50,7 +50,7 @@ std::unique_ptr<SendJob> BuildSendJob(const SendHostRef& host, MergeSettings mer
 // body, the separator (the profile's "CSV" "FieldSeparator" when the mailing has none), the
 // non-empty field names in order, the e-mail field when it still names one of them ("(none)"
 // otherwise), the CharsPerLine setting, and the folder of mailingPath for the file inserts.
-MergeSettings MergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath);
+MergeSettings mergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath);
 
 // The folder that holds the mailing file, as an absolute path; empty for an empty path.
 std::string MailingFolder(const std::string& mailingPath);

@@ -41,7 +41,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-std::string SendStatusPath(const std::string& mailingPath) {
+std::string sendStatusPath(const std::string& mailingPath) {
     return mailingPath.empty() ? std::string() : mailingPath + ".status";
 }
 
@@ -78,12 +78,12 @@ void SendStatusFile::Record(std::string_view address, const SmtpResult& result) 
     }
     // One write per line, so that a killed run leaves whole lines only.
     const std::string line = std::string(result ? kSent : kFailed) + "\t" + OneLine(address) +
-                             "\t" + OneLine(StatusReason(result)) + "\n";
+                             "\t" + OneLine(statusReason(result)) + "\n";
     if (!WriteAll(m_fd, line))
         m_failed = true;
 }
 
-Result<SendStatusTable> ReadSendStatus(const std::string& path) {
+Result<SendStatusTable> readSendStatus(const std::string& path) {
     using Out = Result<SendStatusTable>;
     SendStatusTable table;
     if (path.empty())
@@ -142,7 +142,7 @@ Result<SendStatusTable> ReadSendStatus(const std::string& path) {
     return table;
 }
 
-std::string StatusReason(const SmtpResult& result) {
+std::string statusReason(const SmtpResult& result) {
     if (!result.reply.empty() && !result.reason.empty() && !result.ok())
         return result.reply + " (" + result.reason + ")";
     if (!result.reply.empty())
@@ -151,10 +151,10 @@ std::string StatusReason(const SmtpResult& result) {
         return result.reason;
     if (result.ok())
         return {};
-    return FormatString(LoadString(IDS_STATUS_NO_REPLY).c_str(), SmtpPhaseName(result.phase));
+    return FormatString(LoadString(IDS_STATUS_NO_REPLY).c_str(), smtpPhaseName(result.phase));
 }
 
-CsvExtraColumns SendStatusColumns(const SendStatusTable& table, const MergeSettings& merge) {
+CsvExtraColumns sendStatusColumns(const SendStatusTable& table, const MergeSettings& merge) {
     auto merger = std::make_shared<RecordMerger>(merge);
     auto statuses = std::make_shared<const SendStatusTable>(table);
     CsvExtraColumns columns;

@@ -3,11 +3,11 @@
 // small file beside the mailing ("list.bvl" -> "list.bvl.status"), so that Export CSV... and
 // brevolin-cli export-csv --status can put a Status and a Reason column beside the records.
 //
-//     SendStatusFile status(SendStatusPath(mailingPath));   // the worker, for each attempt
+//     SendStatusFile status(sendStatusPath(mailingPath));   // the worker, for each attempt
 //     status.Record("ann@x.test", result);                   // sent, or failed with the reply
 //
-//     Result<SendStatusTable> table = ReadSendStatus(SendStatusPath(mailingPath));
-//     CsvExtraColumns columns = SendStatusColumns(*table, merge, records);   // for the export
+//     Result<SendStatusTable> table = readSendStatus(sendStatusPath(mailingPath));
+//     CsvExtraColumns columns = sendStatusColumns(*table, merge, records);   // for the export
 //
 // The file: a first line "Brevolin send status 1", then one line per attempt, appended as soon as
 // it is known (a run that is killed leaves every line whole): "sent" or "failed", a TAB, the
@@ -30,7 +30,7 @@
 #include <string_view>
 
 // "list.bvl" -> "list.bvl.status".
-std::string SendStatusPath(const std::string& mailingPath);
+std::string sendStatusPath(const std::string& mailingPath);
 
 class SendStatusFile {
 public:
@@ -60,12 +60,12 @@ using SendStatusTable = std::map<std::string, RecipientStatus, std::less<>>;
 
 // The file's table; an empty one when there is no file (nothing was sent yet). Refused when the
 // file cannot be read or is not a status file.
-Result<SendStatusTable> ReadSendStatus(const std::string& path);
+Result<SendStatusTable> readSendStatus(const std::string& path);
 
 // What an attempt's result says for the Reason column: the reply, else the client's reason, else
 // the phase that failed.
-std::string StatusReason(const SmtpResult& result);
+std::string statusReason(const SmtpResult& result);
 
 // The Status and Reason columns of Export CSV for the records of list, each record's address
 // found as the merge finds it.
-CsvExtraColumns SendStatusColumns(const SendStatusTable& table, const MergeSettings& merge);
+CsvExtraColumns sendStatusColumns(const SendStatusTable& table, const MergeSettings& merge);

@@ -25,14 +25,14 @@
 namespace {
 
 void sendStatus(const SendHostRef& host, const std::string& text) {
-    CallHost(host, [&](SendHost& h) { h.showStatus(text); });
+    callHost(host, [&](SendHost& h) { h.showStatus(text); });
 }
 
 // A status text that nothing waits for: queued to the host's thread, in order with every other
 // call to that thread, so the texts appear as the worker made them without the worker stopping
 // for each. Texts that decide nothing (the record's first text, each retry) go this way.
 void postStatus(const SendHostRef& host, std::string text) {
-    PostToHost(host, [text = std::move(text)](SendHost& h) { h.showStatus(text); });
+    postToHost(host, [text = std::move(text)](SendHost& h) { h.showStatus(text); });
 }
 
 // The next active record's text into text, unless the run has been aborted; false when none is
@@ -43,12 +43,12 @@ bool nextRecord(SendHost& host, const std::atomic<int>& sending, std::string& te
 
 bool nextRecord(const SendHostRef& host, const std::atomic<int>& sending, std::string& text) {
     bool have = false;
-    CallHost(host, [&](SendHost& h) { have = nextRecord(h, sending, text); });
+    callHost(host, [&](SendHost& h) { have = nextRecord(h, sending, text); });
     return have;
 }
 
 void resetCursor(const SendHostRef& host) {
-    CallHost(host, [](SendHost& h) { h.resetCursor(); });
+    callHost(host, [](SendHost& h) { h.resetCursor(); });
 }
 
 void pauseSeconds(int seconds) {
@@ -104,7 +104,7 @@ public:
         : m_log(job.logPath), m_status(job.statusPath), m_report(job.report.get()) {}
 
     void started(const SendJob& job) {
-        m_log.RunStarted(job.mailingName, job.activeRecords, job.smtp.mail.server);
+        m_log.runStarted(job.mailingName, job.activeRecords, job.smtp.mail.server);
         check();
     }
     void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
@@ -118,14 +118,14 @@ public:
         check();
     }
     void ended(int sent, int failed, SendReport::End end) {
-        m_log.RunEnded(sent, failed, endName(end));
+        m_log.runEnded(sent, failed, endName(end));
         check();
     }
 
 private:
     void check() {
         if (m_report && m_log.failed() && !m_report->logFailed) {
-            m_report->logWarning = SendLogWarning(m_log.path(), m_log.reason());
+            m_report->logWarning = sendLogWarning(m_log.path(), m_log.reason());
             m_report->logFailed = true;
         }
     }
@@ -145,7 +145,7 @@ public:
     void met(const TemplateError& error) {
         if (m_shown.insert({error.messageId, error.detail}).second) {
             SendWaitScope waiting(m_report);
-            ShowTemplateErrorBox(error);
+            showTemplateErrorBox(error);
             return;
         }
         if (m_again++ == 0)
@@ -209,11 +209,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
                          job->charsPerLine, job->fileFolder, job->messageOptions.formatted});
     // A merge error's box holds the run like any other box of it; each kind gets one box.
     MergeErrorFilter mergeErrors(job->report.get());
-    merger.SetErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
+    merger.setErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
     if (merger.Applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
-            CallHost(job->host,
+            callHost(job->host,
                      [&](SendHost& h) { h.templateError(fault.inSubject, fault.position); });
             log.ended(0, 0, SendReport::End::TemplateError);
             setEnd(*job, SendReport::End::TemplateError);
@@ -263,7 +263,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     if (job->report) {
         job->report->paceSpacingMs = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(pace.spacing()).count());
-        job->report->walkStarted = ReportTime(std::chrono::steady_clock::now());
+        job->report->walkStarted = reportTime(std::chrono::steady_clock::now());
     }
 
     // A record costs the worker one wait for the host's thread: its last status text, its state
@@ -279,7 +279,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // Set when a failure that every further record would meet ended the run.
     bool stoppedForAll = false;
     while (haveRecord) {
-        if (job->skipInvalidRecipients && AddressProblem(merger.RawRecipient(recordText))) {
+        if (job->skipInvalidRecipients && addressProblem(merger.rawRecipient(recordText))) {
             ++skipped;
             if (job->report)
                 job->report->skipped = skipped;
@@ -301,7 +301,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
 
         // The pace limit may hold the record before its first attempt; an abort meanwhile ends
         // the run with the record untouched, as it ends it between records.
-        if (retryCount > 0 && !pace.WaitForTurn(&sending))
+        if (retryCount > 0 && !pace.waitForTurn(&sending))
             break;
 
         int retry = 0;
@@ -339,7 +339,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         bool abortedInLimitWait = false;
         while (recordExtras && retry < retryCount) {
             if (retry > 0 || limitWaited.count() > 0)
-                pace.WaitForTurn();
+                pace.waitForTurn();
             const SmtpResult result =
                 deliver(address, message.subject, message.body, *recordExtras);
             log.attempt(address, retry + 1, retryCount, result);
@@ -348,7 +348,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 why.clear();
                 break;
             }
-            why = SmtpFailureWhy(result);
+            why = smtpFailureWhy(result);
             if (result.tooMany && limitWaited < kLimitWaitPerRecord) {
                 const std::chrono::seconds wait{job->sleepTime > 0 ? job->sleepTime : 1};
                 limitWaited += wait;
@@ -362,7 +362,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
                 postStatus(job->host, progressText());
                 continue;
             }
-            scope = FailureScopeOf(result);
+            scope = failureScopeOf(result);
             // No further attempt can succeed: a refusal for good of this message or recipient,
             // or a failure that ends the run at once (repeated bad logins lock accounts).
             if (scope == FailureScope::Record || scope == FailureScope::RunNow)
@@ -381,7 +381,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (job->report) {
                 job->report->sent = sent;
                 job->report->failed = failed;
-                CountedAt(*job->report, std::chrono::steady_clock::now());
+                countedAt(*job->report, std::chrono::steady_clock::now());
             }
         };
         if (delivered) {
@@ -389,7 +389,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
             publishCounts();
             const std::string text = progressText();
             haveRecord = false;
-            CallHost(job->host, [&](SendHost& h) {
+            callHost(job->host, [&](SendHost& h) {
                 h.showStatus(text);
                 h.recordDone(true);
                 haveRecord = nextRecord(h, sending, recordText);
@@ -413,7 +413,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         int answer = IDOK;
         {
             SendWaitScope waiting(job->report.get());
-            answer = AskSendException(address, why);
+            answer = askSendException(address, why);
         }
         ApplyToolTipSetting();
         if (answer != IDOK) {
@@ -429,7 +429,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     if (smtp)
         smtp->finish();
     resetCursor(job->host);
-    finalText = EndOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
+    finalText = endOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
                               lastWhy, job->dryRunTarget});
     if (job->report)
         job->report->nothingToSend = noActiveRecord;
@@ -457,7 +457,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     return 0;
 }
 
-std::string EndOfRunText(const RunOutcome& outcome) {
+std::string endOfRunText(const RunOutcome& outcome) {
     if (outcome.noActiveRecord)
         return LoadString(IDS_NO_ACTIVE_RECORD);
     // The texts end the reason with their own full stop.
@@ -495,7 +495,7 @@ std::string EndOfRunText(const RunOutcome& outcome) {
     return text;
 }
 
-std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {
+std::thread startSendWorker(std::unique_ptr<SendJob> job, SendCompletion done) {
     if (!job->report)
         job->report = std::make_shared<SendReport>();
     std::shared_ptr<const SendReport> report = job->report;

@@ -19,14 +19,14 @@
 unsigned SendThreadProc(SendJob* job);
 
 // Called once a run has ended, on the worker's thread, after the job has been deleted and the
-// mail mutex released. A window hands it on to its own thread (QueueCall); it must not wait for
+// mail mutex released. A window hands it on to its own thread (queueCall); it must not wait for
 // the UI thread to finish something that waits for this worker.
 using SendCompletion = std::function<void(const SendReport& report)>;
 
 // Starts SendThreadProc on a thread of its own (the job gets a report if it has none), then calls
 // done with the run's report, as the thread's last act. The window detaches the thread; the
 // console joins it only once done has reached its own thread (platform/cross_thread.h).
-std::thread StartSendWorker(std::unique_ptr<SendJob> job, SendCompletion done = {});
+std::thread startSendWorker(std::unique_ptr<SendJob> job, SendCompletion done = {});
 
 // What a run came to, for the text of its last box.
 struct RunOutcome {
@@ -44,7 +44,7 @@ struct RunOutcome {
 // active record to send."; "No message was sent: WHY." when none was; the texts of a run that
 // left records out, each followed by how many failed and that Send tries them again; "N messages
 // written to DIR" for a dry run.
-std::string EndOfRunText(const RunOutcome& run);
+std::string endOfRunText(const RunOutcome& run);
 
 // "%4d msg. sent %4d msg. failed " followed, for a retry index other than 0, by "%2dst retry",
 // "%2dnd retry", "%2drd retry" or "%2dth retry".

@@ -7,9 +7,9 @@
 #include "core/platform/string_table.h"
 #include "core/smtp/smtp_session.h"
 
-Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFault* fault) {
+Result<TestMessage> makeTestMessage(const TestSendRequest& request, TemplateFault* fault) {
     const std::string to =
-        RemoveBlanks(request.address.empty() ? request.smtp.mail.sender : request.address);
+        removeBlanks(request.address.empty() ? request.smtp.mail.sender : request.address);
     if (to.empty())
         return Result<TestMessage>::failure(LoadString(IDS_TEST_NO_ADDRESS));
     RecordMerger merger(request.merge);
@@ -39,11 +39,11 @@ Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFaul
                        std::move(merged.body), std::move(*built)};
 }
 
-SmtpResult DeliverTestMessage(const TestSendRequest& request, const TestMessage& message,
+SmtpResult deliverTestMessage(const TestSendRequest& request, const TestMessage& message,
                               bool* logFailed) {
     const SmtpResult result =
         request.deliver ? request.deliver(message.to, message.subject, message.body, message.extras)
-                        : DeliverMessage(request.smtp, message.to, message.subject, message.body,
+                        : deliverMessage(request.smtp, message.to, message.subject, message.body,
                                          message.extras);
     SendLog log(request.logPath);
     log.TestMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
@@ -53,9 +53,9 @@ SmtpResult DeliverTestMessage(const TestSendRequest& request, const TestMessage&
     return result;
 }
 
-std::string TestSendSummary(const TestMessage& message, const SmtpResult& result) {
+std::string testSendSummary(const TestMessage& message, const SmtpResult& result) {
     if (result)
         return FormatString(LoadString(IDS_TEST_SENT).c_str(), message.to.c_str());
     return FormatString(LoadString(IDS_TEST_FAILED).c_str(), message.to.c_str(),
-                        StatusReason(result).c_str());
+                        statusReason(result).c_str());
 }

@@ -7,10 +7,10 @@
 //
 //     TestSendRequest request{merge, recordText, index, address, smtp, logPath, mailingName};
 //     TemplateFault fault;
-//     Result<TestMessage> message = MakeTestMessage(request, &fault);    // UI thread: boxes
+//     Result<TestMessage> message = makeTestMessage(request, &fault);    // UI thread: boxes
 //     if (!message) { if (fault.failed) caret to fault; else box(message.error()); return; }
-//     SmtpResult sent = DeliverTestMessage(request, *message);           // blocks: a worker
-//     box(TestSendSummary(*message, sent));
+//     SmtpResult sent = deliverTestMessage(request, *message);           // blocks: a worker
+//     box(testSendSummary(*message, sent));
 #include "core/mailing/record_merge.h"
 #include "core/mailing/send_job.h"
 #include "core/platform/result.h"
@@ -25,9 +25,9 @@ struct TestSendRequest {
     long long recordIndex = 0; // for the log line, from 0 as brevolin-cli counts records
     std::string address;       // empty: the sender address of smtp
     SmtpSettings smtp;
-    std::string logPath; // the send log (SendLogPath applied); empty: none
+    std::string logPath; // the send log (sendLogPath applied); empty: none
     std::string mailingName;
-    DeliverFunction deliver; // empty: DeliverMessage with smtp
+    DeliverFunction deliver; // empty: deliverMessage with smtp
     // The mailing's message options: the test message has the HTML part, the attachments and
     // the Reply-To of the real one, but goes to the one address alone, without Cc and Bcc.
     MessageOptions options;
@@ -42,12 +42,12 @@ struct TestMessage {
 
 // Validates the templates (a fault: *fault set, the template's box shown, failure) and merges
 // the record; refused when there is no address to send to, or an attachment cannot be read.
-Result<TestMessage> MakeTestMessage(const TestSendRequest& request, TemplateFault* fault);
+Result<TestMessage> makeTestMessage(const TestSendRequest& request, TemplateFault* fault);
 
 // Delivers the message in one SMTP conversation and writes the log's "test" line. *logFailed,
 // when given, says whether that line could not be written.
-SmtpResult DeliverTestMessage(const TestSendRequest& request, const TestMessage& message,
+SmtpResult deliverTestMessage(const TestSendRequest& request, const TestMessage& message,
                               bool* logFailed = nullptr);
 
 // "Test message sent to ADDRESS." or why it was not.
-std::string TestSendSummary(const TestMessage& message, const SmtpResult& result);
+std::string testSendSummary(const TestMessage& message, const SmtpResult& result);

@@ -1,8 +1,8 @@
 #pragma once
 // The formatted body of a message: Markdown (CommonMark) rendered to the HTML part.
 //
-//     std::string source = template merged with EscapeMarkdown(value) for every value;
-//     std::string html = MarkdownToHtml(source);   // a whole HTML document in UTF-8
+//     std::string source = template merged with escapeMarkdown(value) for every value;
+//     std::string html = markdownToHtml(source);   // a whole HTML document in UTF-8
 //
 // Raw HTML in the Markdown is not passed through: it shows as the text it is. Together with the
 // escaping of merged values this means only the template's own Markdown makes markup or links; a
@@ -12,7 +12,7 @@
 
 // Every ASCII punctuation character preceded by a backslash, the escape CommonMark gives every
 // one of them; other bytes, UTF-8 included, stay as they are.
-std::string EscapeMarkdown(std::string_view value);
+std::string escapeMarkdown(std::string_view value);
 
 // The HTML document for the Markdown text: a UTF-8 <head> and the rendered body.
-std::string MarkdownToHtml(std::string_view markdown);
+std::string markdownToHtml(std::string_view markdown);

@@ -13,7 +13,7 @@ namespace {
 // The longest line SMTP lets a message carry, without its CR LF.
 constexpr std::size_t kMaxLine = 998;
 
-void InitGMime() {
+void initGMime() {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
 }
@@ -30,7 +30,7 @@ template <class T> struct GRef {
     GRef& operator=(const GRef&) = delete;
 };
 
-bool FitsSevenBit(const std::string& text) {
+bool fitsSevenBit(const std::string& text) {
     std::size_t line = 0;
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -47,7 +47,7 @@ bool FitsSevenBit(const std::string& text) {
 
 // GMime writes its own line ends (CR LF with the DOS newline format), so the content it is given
 // holds LF alone: a CR left in it would be encoded as "=0D" by quoted-printable.
-std::string LfLineEnds(const std::string& text) {
+std::string lfLineEnds(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -62,7 +62,7 @@ std::string LfLineEnds(const std::string& text) {
     return out;
 }
 
-GMimePart* NewPart(const char* type, const char* subtype, const std::string& bytes,
+GMimePart* newPart(const char* type, const char* subtype, const std::string& bytes,
                    GMimeContentEncoding encoding) {
     GMimePart* part = g_mime_part_new_with_type(type, subtype);
     GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
@@ -73,23 +73,23 @@ GMimePart* NewPart(const char* type, const char* subtype, const std::string& byt
     return part;
 }
 
-GMimePart* NewTextPart(const char* subtype, const std::string& text) {
-    const std::string content = LfLineEnds(text);
-    GMimePart* part = NewPart("text", subtype, content,
-                              FitsSevenBit(content) ? GMIME_CONTENT_ENCODING_7BIT
+GMimePart* newTextPart(const char* subtype, const std::string& text) {
+    const std::string content = lfLineEnds(text);
+    GMimePart* part = newPart("text", subtype, content,
+                              fitsSevenBit(content) ? GMIME_CONTENT_ENCODING_7BIT
                                                     : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "UTF-8");
     return part;
 }
 
-GMimePart* NewAttachmentPart(const Attachment& attachment) {
+GMimePart* newAttachmentPart(const Attachment& attachment) {
     const std::string type =
         attachment.contentType.empty() ? "application/octet-stream" : attachment.contentType;
     const std::size_t slash = type.find('/');
     const std::string major = slash == std::string::npos ? "application" : type.substr(0, slash);
     const std::string minor = slash == std::string::npos ? "octet-stream" : type.substr(slash + 1);
     GMimePart* part =
-        NewPart(major.c_str(), minor.c_str(), attachment.bytes, GMIME_CONTENT_ENCODING_BASE64);
+        newPart(major.c_str(), minor.c_str(), attachment.bytes, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_part_set_filename(part, attachment.fileName.c_str());
     // A name that is not ASCII goes as UTF-8, whatever narrower charset could hold it.
     GMimeObject* object = GMIME_OBJECT(part);
@@ -104,7 +104,7 @@ GMimePart* NewAttachmentPart(const Attachment& attachment) {
     return part;
 }
 
-std::string WriteEntity(GMimeObject* object) {
+std::string writeEntity(GMimeObject* object) {
     GMimeFormatOptions* options = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
     g_mime_format_options_set_param_encoding_method(options, GMIME_PARAM_ENCODING_METHOD_RFC2231);
@@ -115,20 +115,20 @@ std::string WriteEntity(GMimeObject* object) {
     return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
-bool IsFileListCut(char c) {
+bool isFileListCut(char c) {
     return c == ';' || c == ',' || c == '\t' || c == '\r' || c == '\n';
 }
 
 } // namespace
 
-std::string BuildMimeEntity(const MessageContent& content) {
-    InitGMime();
-    GMimeObject* body = GMIME_OBJECT(NewTextPart("plain", content.text));
+std::string buildMimeEntity(const MessageContent& content) {
+    initGMime();
+    GMimeObject* body = GMIME_OBJECT(newTextPart("plain", content.text));
     if (!content.html.empty()) {
         GMimeMultipart* alternative = g_mime_multipart_new_with_subtype("alternative");
         g_mime_multipart_add(alternative, body);
         g_object_unref(body);
-        GMimePart* html = NewTextPart("html", content.html);
+        GMimePart* html = newTextPart("html", content.html);
         g_mime_multipart_add(alternative, GMIME_OBJECT(html));
         g_object_unref(html);
         body = GMIME_OBJECT(alternative);
@@ -138,19 +138,19 @@ std::string BuildMimeEntity(const MessageContent& content) {
         g_mime_multipart_add(mixed, body);
         g_object_unref(body);
         for (const Attachment& attachment : content.attachments) {
-            GMimePart* part = NewAttachmentPart(attachment);
+            GMimePart* part = newAttachmentPart(attachment);
             g_mime_multipart_add(mixed, GMIME_OBJECT(part));
             g_object_unref(part);
         }
         body = GMIME_OBJECT(mixed);
     }
     GRef<GMimeObject> entity(body);
-    return WriteEntity(entity.p);
+    return writeEntity(entity.p);
 }
 
 namespace {
 
-QFileInfo AttachmentFile(const std::string& path, const std::string& baseFolder) {
+QFileInfo attachmentFile(const std::string& path, const std::string& baseFolder) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(path));
     QFileInfo info(name);
     if (info.isRelative() && !baseFolder.empty())
@@ -158,27 +158,27 @@ QFileInfo AttachmentFile(const std::string& path, const std::string& baseFolder)
     return info;
 }
 
-std::string CannotRead(const std::string& path, const QFile& file) {
+std::string cannotRead(const std::string& path, const QFile& file) {
     return "Cannot read attachment " + path + ": " + file.errorString().toStdString();
 }
 
 } // namespace
 
-Status CheckAttachment(const std::string& path, const std::string& baseFolder) {
-    QFile file(AttachmentFile(path, baseFolder).filePath());
+Status checkAttachment(const std::string& path, const std::string& baseFolder) {
+    QFile file(attachmentFile(path, baseFolder).filePath());
     if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(CannotRead(path, file));
+        return Status::failure(cannotRead(path, file));
     return Status::success();
 }
 
-Result<Attachment> LoadAttachment(const std::string& path, const std::string& baseFolder) {
-    const QFileInfo info = AttachmentFile(path, baseFolder);
+Result<Attachment> loadAttachment(const std::string& path, const std::string& baseFolder) {
+    const QFileInfo info = attachmentFile(path, baseFolder);
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
-        return Result<Attachment>::failure(CannotRead(path, file));
+        return Result<Attachment>::failure(cannotRead(path, file));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Result<Attachment>::failure(CannotRead(path, file));
+        return Result<Attachment>::failure(cannotRead(path, file));
     Attachment attachment;
     attachment.fileName = QFile::encodeName(info.fileName()).toStdString();
     attachment.contentType =
@@ -187,12 +187,12 @@ Result<Attachment> LoadAttachment(const std::string& path, const std::string& ba
     return attachment;
 }
 
-std::vector<std::string> SplitFileList(std::string_view value) {
+std::vector<std::string> splitFileList(std::string_view value) {
     std::vector<std::string> files;
     std::size_t pos = 0;
     while (pos <= value.size()) {
         std::size_t end = pos;
-        while (end < value.size() && !IsFileListCut(value[end]))
+        while (end < value.size() && !isFileListCut(value[end]))
             ++end;
         std::string_view one = value.substr(pos, end - pos);
         while (!one.empty() && one.front() == ' ')
@@ -206,8 +206,8 @@ std::vector<std::string> SplitFileList(std::string_view value) {
     return files;
 }
 
-std::vector<std::string> ParseAddressList(std::string_view text) {
-    InitGMime();
+std::vector<std::string> parseAddressList(std::string_view text) {
+    initGMime();
     std::vector<std::string> out;
     const std::string copy(text);
     GRef<InternetAddressList> list(internet_address_list_parse(nullptr, copy.c_str()));

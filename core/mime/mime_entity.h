@@ -4,9 +4,9 @@
 //
 //     MessageContent content;
 //     content.text = merged text (CR LF), wrapped as a plain message's;
-//     content.html = MarkdownToHtml(...);            // empty: no HTML part
-//     content.attachments.push_back(*LoadAttachment("list.pdf", mailingFolder));
-//     std::string entity = BuildMimeEntity(content);
+//     content.html = markdownToHtml(...);            // empty: no HTML part
+//     content.attachments.push_back(*loadAttachment("list.pdf", mailingFolder));
+//     std::string entity = buildMimeEntity(content);
 //
 // The entity is its Content-Type and Content-Transfer-Encoding lines, the empty line and the body,
 // with CR LF line ends and no line over 998 bytes: text and HTML go as 7bit when they are ASCII
@@ -31,20 +31,20 @@ struct MessageContent {
     std::vector<Attachment> attachments;
 };
 
-std::string BuildMimeEntity(const MessageContent& content);
+std::string buildMimeEntity(const MessageContent& content);
 
 // The file at path, relative paths taken from baseFolder. Fails with the file and the system's
 // reason ("Cannot read attachment list.pdf: No such file or directory").
-Result<Attachment> LoadAttachment(const std::string& path, const std::string& baseFolder);
+Result<Attachment> loadAttachment(const std::string& path, const std::string& baseFolder);
 
-// Whether LoadAttachment would find the file and may read it, without reading it: the same
+// Whether loadAttachment would find the file and may read it, without reading it: the same
 // message when not.
-Status CheckAttachment(const std::string& path, const std::string& baseFolder);
+Status checkAttachment(const std::string& path, const std::string& baseFolder);
 
 // The file names a data field's value names: cut at ';', ',', TAB, CR and LF, blanks around each
 // removed, empty ones left out.
-std::vector<std::string> SplitFileList(std::string_view value);
+std::vector<std::string> splitFileList(std::string_view value);
 
 // The bare addresses of an address list as a header holds it ("Ann <ann@x.org>, bob@y.org"),
 // read by GMime's parser; names, comments and groups are left out.
-std::vector<std::string> ParseAddressList(std::string_view text);
+std::vector<std::string> parseAddressList(std::string_view text);

@@ -7,19 +7,19 @@
 
 // White space as the C locale has it: blank, tab, line feed, vertical tab, form feed, carriage
 // return. Bytes above 127 never are.
-constexpr bool IsWhiteSpaceByte(char c) {
+constexpr bool isWhiteSpaceByte(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // A and a alike, for ASCII letters only: the bytes of other characters are compared as they are.
-constexpr char AsciiLower(char c) {
+constexpr char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+constexpr bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+        if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     }
     return true;
@@ -31,10 +31,10 @@ constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 // whether a separator was cut.
 //
 //     for (std::string_view rest = line, name; !rest.empty();) {
-//         CutAtSeparator(rest, separator, name);   // "a;;b" gives "a", "", "b"; "a;" gives "a"
+//         cutAtSeparator(rest, separator, name);   // "a;;b" gives "a", "", "b"; "a;" gives "a"
 //         ...
 //     }
-inline bool CutAtSeparator(std::string_view& text, std::string_view separator,
+inline bool cutAtSeparator(std::string_view& text, std::string_view separator,
                            std::string_view& piece) {
     const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator);
     if (at == std::string_view::npos) {

@@ -36,7 +36,7 @@ bool groupIsOwnerAlone(const struct stat& st) {
 
 } // namespace
 
-std::string ShellQuoted(const std::string& path) {
+std::string shellQuoted(const std::string& path) {
     bool plain = !path.empty();
     for (const char c : path)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -51,12 +51,12 @@ std::string ShellQuoted(const std::string& path) {
     return out + "'";
 }
 
-Status CheckTrustedConfigPath(const std::string& path, bool folder) {
+Status checkTrustedConfigPath(const std::string& path, bool folder) {
     struct stat st {};
     // A link is judged by what it points to, which is what a read would get.
     if (::stat(path.c_str(), &st) != 0)
         return Status::success();
-    const std::string quoted = ShellQuoted(path);
+    const std::string quoted = shellQuoted(path);
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
         return Status::failure(FormatString(
             LoadString(folder ? IDS_CONFIG_FOLDER_FOREIGN : IDS_CONFIG_FILE_FOREIGN).c_str(),
@@ -69,10 +69,10 @@ Status CheckTrustedConfigPath(const std::string& path, bool folder) {
     return Status::success();
 }
 
-Status CheckConfigTrust() {
-    if (Status s = CheckTrustedConfigPath(ConfigDir(), true); !s)
+Status checkConfigTrust() {
+    if (Status s = checkTrustedConfigPath(configDir(), true); !s)
         return s;
-    if (Status s = CheckTrustedConfigPath(ProfilePath(), false); !s)
+    if (Status s = checkTrustedConfigPath(profilePath(), false); !s)
         return s;
-    return CheckTrustedConfigPath(RegistryPath(), false);
+    return checkTrustedConfigPath(registryPath(), false);
 }

@@ -4,10 +4,10 @@
 // file that another user owns or may change could send the user's password to a server of that
 // user's choosing, so a send checks first, as ssh checks its own files:
 //
-//     if (Status trusted = CheckConfigTrust(); !trusted)
+//     if (Status trusted = checkConfigTrust(); !trusted)
 //         ... tell the user trusted.error() and send nothing
 //
-// The folder (ConfigDir()) and each of the two settings files that exists (the profile and the
+// The folder (configDir()) and each of the two settings files that exists (the profile and the
 // registry store) must belong to the user or to root and must not be writable by others, nor by
 // a group that holds anyone but its owner. The message names the file and the command that mends
 // it.
@@ -15,10 +15,10 @@
 
 #include <string>
 
-Status CheckConfigTrust();
+Status checkConfigTrust();
 
 // The same check for one folder or file; a path that does not exist passes.
-Status CheckTrustedConfigPath(const std::string& path, bool folder);
+Status checkTrustedConfigPath(const std::string& path, bool folder);
 
 // path quoted for a shell command line where it needs it.
-std::string ShellQuoted(const std::string& path);
+std::string shellQuoted(const std::string& path);

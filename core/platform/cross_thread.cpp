@@ -98,7 +98,7 @@ bool PendingCall::wait() const {
     return m_state->ran;
 }
 
-PendingCall QueueCall(QObject* receiver, std::function<void()> fn) {
+PendingCall queueCall(QObject* receiver, std::function<void()> fn) {
     auto state = std::make_shared<PendingCall::State>();
     if (!receiver || !fn) {
         state->finish(false);
@@ -121,7 +121,7 @@ PendingCall QueueCall(QObject* receiver, std::function<void()> fn) {
     return PendingCall(state);
 }
 
-bool BlockingCall(QObject* receiver, const std::function<void()>& fn) {
+bool blockingCall(QObject* receiver, const std::function<void()>& fn) {
     if (!receiver)
         return false;
     if (receiver->thread() == QThread::currentThread()) {
@@ -129,5 +129,5 @@ bool BlockingCall(QObject* receiver, const std::function<void()>& fn) {
         return true;
     }
     // fn is captured by reference: this thread waits below until the call has run or is gone.
-    return QueueCall(receiver, [&fn] { fn(); }).wait();
+    return queueCall(receiver, [&fn] { fn(); }).wait();
 }

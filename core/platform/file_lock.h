@@ -15,7 +15,7 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock() { Release(); }
 
-    bool IsHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return m_fd >= 0; }
     void Release();
 
 private:

@@ -62,7 +62,7 @@ int createBeside(const std::string& target, std::string& temp) {
 
 } // namespace
 
-Status ReplaceFileContents(const std::string& path, std::string_view bytes) {
+Status replaceFileContents(const std::string& path, std::string_view bytes) {
     std::string target = path;
     if (char* resolved = ::realpath(path.c_str(), nullptr)) {
         target = resolved;

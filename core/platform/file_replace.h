@@ -3,7 +3,7 @@
 // new file beside the target, which is flushed to the disk and then renamed over the target. A
 // full disk, a quota or a lost device leaves the old file as it was and no partial file behind.
 //
-//     if (Status s = ReplaceFileContents("/home/ann/out.csv", text); !s)
+//     if (Status s = replaceFileContents("/home/ann/out.csv", text); !s)
 //         report(s.error());   // "Cannot write /home/ann/out.csv: No space left on device."
 //
 // A target that is a symbolic link is followed: the file it names is replaced, as an editor's
@@ -13,4 +13,4 @@
 #include <string>
 #include <string_view>
 
-Status ReplaceFileContents(const std::string& path, std::string_view bytes);
+Status replaceFileContents(const std::string& path, std::string_view bytes);

@@ -30,7 +30,7 @@ int defaultBox(const std::string& text, const std::string& caption, UINT) {
 
 } // namespace
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler, MessageBoxThread thread) {
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler, MessageBoxThread thread) {
     auto& i = installed();
     std::lock_guard guard(i.lock);
     MessageBoxHandler previous = std::move(i.handler);
@@ -56,11 +56,11 @@ int MessageBox(const std::string& text, UINT type, const std::string& caption) {
     if (thread == MessageBoxThread::CallingThread)
         return handler(text, title, type);
     int answer = IDOK;
-    RunOnUiThread([&] { answer = handler(text, title, type); });
+    runOnUiThread([&] { answer = handler(text, title, type); });
     return answer;
 }
 
-int MessageBoxById(UINT id, UINT type) {
+int messageBoxById(UINT id, UINT type) {
     return MessageBox(LoadString(id), type);
 }
 
@@ -70,6 +70,6 @@ int ShowBox(const std::string& text, UINT type) {
     return answer;
 }
 
-int ShowBoxById(UINT id, UINT type) {
+int showBoxById(UINT id, UINT type) {
     return ShowBox(LoadString(id), type);
 }

@@ -26,15 +26,15 @@ enum class MessageBoxThread { UiThread, CallingThread };
 
 // Installs a handler and returns the previous one. An empty handler restores the default, which
 // writes the text to standard error and answers IDOK.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler,
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler,
                                        MessageBoxThread thread = MessageBoxThread::UiThread);
 
 // Shows a box with the program's name as caption (string 57344) unless one is given.
 int MessageBox(const std::string& text, UINT type = MB_OK, const std::string& caption = {});
 // Shows the numbered text of the string table.
-int MessageBoxById(UINT id, UINT type = MB_OK);
+int messageBoxById(UINT id, UINT type = MB_OK);
 
 // Shows a box, then re-applies the tool-tip setting (a box may leave the tool tips off): what the
 // program does after every box it shows on its own. Any thread.
 int ShowBox(const std::string& text, UINT type = MB_OK);
-int ShowBoxById(UINT id, UINT type = MB_OK);
+int showBoxById(UINT id, UINT type = MB_OK);

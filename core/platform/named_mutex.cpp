@@ -38,7 +38,7 @@ bool validName(const std::string& name) {
 
 } // namespace
 
-std::string NamedMutexFolder() {
+std::string namedMutexFolder() {
     if (const char* dir = std::getenv(kTestLockDirVariable); dir && *dir)
         return dir;
     // The home folder as the user database has it: $HOME, XDG_* and BREVOLIN_CONFIG_DIR can all
@@ -58,7 +58,7 @@ std::string NamedMutexFolder() {
 std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name) {
     if (!validName(name))
         return nullptr;
-    const std::string folder = NamedMutexFolder();
+    const std::string folder = namedMutexFolder();
     if (folder.empty() || !makeFolders(folder))
         return nullptr;
     std::string path = folder + "/" + name + ".lock";

@@ -1,6 +1,6 @@
 #pragma once
 // A named mutex shared by every thread of every running copy of the program, such as the
-// "MailMutex" that keeps sends one at a time. It is a lock file in NamedMutexFolder(). Each
+// "MailMutex" that keeps sends one at a time. It is a lock file in namedMutexFolder(). Each
 // successful wait takes the lock on a descriptor of its own, held by a MutexLock, so two threads
 // of one process exclude each other just as two processes do, and the system frees the lock when
 // the holding process dies.
@@ -39,4 +39,4 @@ inline constexpr const char* kTestLockDirVariable = "BREVOLIN_TEST_LOCK_DIR";
 // a desktop session and a cron job of the same user meet the same mutex. It is
 // ~/.local/state/brevolin in the home folder of the user database entry (not $HOME), or the folder
 // that kTestLockDirVariable names. Empty when the user has no home folder.
-std::string NamedMutexFolder();
+std::string namedMutexFolder();

@@ -41,7 +41,7 @@ void makeFolderOnce(const QString& dir) {
 
 } // namespace
 
-std::string ConfigDir() {
+std::string configDir() {
     if (const char* dir = std::getenv("BREVOLIN_CONFIG_DIR"); dir && *dir) {
         makeFolderOnce(QString::fromLocal8Bit(dir));
         return dir;
@@ -54,8 +54,8 @@ std::string ConfigDir() {
     return dir.toStdString();
 }
 
-std::string ProfilePath() {
-    return ConfigDir() + "/Brevolin.ini";
+std::string profilePath() {
+    return configDir() + "/Brevolin.ini";
 }
 
 namespace {
@@ -63,13 +63,13 @@ namespace {
 // The entry's stored value; invalid when the entry is missing.
 QVariant readValue(const std::string& section, const std::string& entry) {
     std::lock_guard guard(profileLock());
-    QSettings settings(QString::fromStdString(ProfilePath()), ProfileFormat());
+    QSettings settings(QString::fromStdString(profilePath()), profileFormat());
     return settings.value(key(section, entry));
 }
 
 bool writeValue(const std::string& section, const std::string& entry, const QVariant& value) {
     std::lock_guard guard(profileLock());
-    QSettings settings(QString::fromStdString(ProfilePath()), ProfileFormat());
+    QSettings settings(QString::fromStdString(profilePath()), profileFormat());
     settings.setValue(key(section, entry), value);
     settings.sync();
     return settings.status() == QSettings::NoError;

@@ -12,6 +12,6 @@ bool WriteProfileString(const std::string& section, const std::string& entry,
                         const std::string& value);
 
 // The folder that holds the profile and the registry store.
-std::string ConfigDir();
+std::string configDir();
 // Full path of the profile file.
-std::string ProfilePath();
+std::string profilePath();

@@ -167,17 +167,17 @@ QString writtenValue(const QString& value) {
 }
 
 bool readDevice(QIODevice& device, QSettings::SettingsMap& map) {
-    return ReadProfileText(device.readAll(), map);
+    return readProfileText(device.readAll(), map);
 }
 
 bool writeDevice(QIODevice& device, const QSettings::SettingsMap& map) {
-    const QByteArray bytes = WriteProfileText(map);
+    const QByteArray bytes = writeProfileText(map);
     return device.write(bytes) == bytes.size();
 }
 
 } // namespace
 
-bool ReadProfileText(const QByteArray& bytes, QSettings::SettingsMap& map) {
+bool readProfileText(const QByteArray& bytes, QSettings::SettingsMap& map) {
     QString section;
     for (const QByteArray& rawLine : bytes.split('\n')) {
         QString line = QString::fromUtf8(rawLine);
@@ -204,7 +204,7 @@ bool ReadProfileText(const QByteArray& bytes, QSettings::SettingsMap& map) {
     return true;
 }
 
-QByteArray WriteProfileText(const QSettings::SettingsMap& map) {
+QByteArray writeProfileText(const QSettings::SettingsMap& map) {
     // Sections in the order of their names, entries in theirs, as the map holds them.
     std::map<QString, std::vector<std::pair<QString, QString>>> sections;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -224,7 +224,7 @@ QByteArray WriteProfileText(const QSettings::SettingsMap& map) {
     return text.toUtf8();
 }
 
-QSettings::Format ProfileFormat() {
+QSettings::Format profileFormat() {
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("ini"), readDevice, writeDevice);
     return format;

@@ -2,7 +2,7 @@
 // The file format of the profile: an INI file whose sections and entries are written as they are
 // named, blanks included ("[Send Options]", "Retry Count=3"), so that a user can read and edit it.
 //
-//     QSettings settings(path, ProfileFormat());
+//     QSettings settings(path, profileFormat());
 //
 // Reading also takes the form Qt's own INI format writes, with "%20" and other "%XX" escapes in
 // the names ("[Send%20Options]"), and its quoted and escaped values; a file of either form is
@@ -16,8 +16,8 @@
 #include <QVariant>
 
 // The registered format (registered on first use, from any thread).
-QSettings::Format ProfileFormat();
+QSettings::Format profileFormat();
 
 // The two halves, for tests: a file's bytes to "section/entry" keys and back.
-bool ReadProfileText(const QByteArray& bytes, QSettings::SettingsMap& map);
-QByteArray WriteProfileText(const QSettings::SettingsMap& map);
+bool readProfileText(const QByteArray& bytes, QSettings::SettingsMap& map);
+QByteArray writeProfileText(const QSettings::SettingsMap& map);

@@ -4,9 +4,9 @@
 // Every place where a core string meets a widget converts through these functions, so that an
 // address reads the same in the status bar, a dialog and a box.
 //
-//     edit->setPlainText(EditorFromCore(doc.body));      // CR LF -> "\n"
-//     doc.body = CoreFromEditor(edit->toPlainText());    // "\n" -> CR LF
-//     cursor.setPosition(EditorPositionFromCore(doc.body, fault.position));
+//     edit->setPlainText(editorFromCore(doc.body));      // CR LF -> "\n"
+//     doc.body = coreFromEditor(edit->toPlainText());    // "\n" -> CR LF
+//     cursor.setPosition(editorPositionFromCore(doc.body, fault.position));
 //
 // Bytes that are not UTF-8 show as U+FFFD and do not come back unchanged; a lone "\n" in core
 // text comes back from an editor as CR LF. A view therefore writes text back only when the user
@@ -18,30 +18,30 @@
 #include <string_view>
 
 // Core bytes (UTF-8) <-> a Qt string, line ends untouched.
-inline QString QtFromCore(std::string_view bytes) {
+inline QString qtFromCore(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
-inline std::string CoreFromQt(const QString& text) {
+inline std::string coreFromQt(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
 // Core text with CR LF line ends <-> editor text with "\n". A CR without LF stays as it is.
-inline QString EditorFromCore(std::string_view crlf) {
-    QString text = QtFromCore(crlf);
+inline QString editorFromCore(std::string_view crlf) {
+    QString text = qtFromCore(crlf);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
-inline std::string CoreFromEditor(const QString& text) {
+inline std::string coreFromEditor(const QString& text) {
     QString crlf = text;
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); // pasted text may bring its own
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return CoreFromQt(crlf);
+    return coreFromQt(crlf);
 }
 
-// The editor position (UTF-16 index into EditorFromCore(crlf)) of the core byte position
+// The editor position (UTF-16 index into editorFromCore(crlf)) of the core byte position
 // bytePos. A position inside a multi-byte character maps to the character's start, the LF of a
 // CR LF pair to the editor's "\n", and positions past the end to the end.
-inline qsizetype EditorPositionFromCore(std::string_view crlf, std::size_t bytePos) {
+inline qsizetype editorPositionFromCore(std::string_view crlf, std::size_t bytePos) {
     std::size_t end = bytePos < crlf.size() ? bytePos : crlf.size();
     // Back to the start of the character that end is in (continuation bytes are 10xxxxxx).
     if (end < crlf.size()) {
@@ -56,13 +56,13 @@ inline qsizetype EditorPositionFromCore(std::string_view crlf, std::size_t byteP
     }
     if (end > 0 && crlf[end - 1] == '\r' && end < crlf.size() && crlf[end] == '\n')
         --end; // between CR and LF: the editor's "\n"
-    return EditorFromCore(crlf.substr(0, end)).size();
+    return editorFromCore(crlf.substr(0, end)).size();
 }
 
 // The core byte position of an editor position in text (the inverse for positions the editor
 // can hold).
-inline std::size_t CorePositionFromEditor(const QString& text, qsizetype editorPos) {
+inline std::size_t corePositionFromEditor(const QString& text, qsizetype editorPos) {
     if (editorPos < 0)
         editorPos = 0;
-    return CoreFromEditor(text.left(editorPos)).size();
+    return coreFromEditor(text.left(editorPos)).size();
 }

@@ -20,13 +20,13 @@ QString group(const std::string& path) {
 
 } // namespace
 
-std::string RegistryPath() {
-    return ConfigDir() + "/Registry.ini";
+std::string registryPath() {
+    return configDir() + "/Registry.ini";
 }
 
 std::optional<RegistryKey> RegistryKey::Open(const std::string& path) {
     std::lock_guard guard(registryLock());
-    QSettings store(QString::fromStdString(RegistryPath()), QSettings::IniFormat);
+    QSettings store(QString::fromStdString(registryPath()), QSettings::IniFormat);
     if (store.status() != QSettings::NoError)
         return std::nullopt;
     // A key exists once a value was written under it.
@@ -40,7 +40,7 @@ std::optional<RegistryKey> RegistryKey::Open(const std::string& path) {
 
 std::optional<RegistryKey> RegistryKey::Create(const std::string& path) {
     std::lock_guard guard(registryLock());
-    const QString file = QString::fromStdString(RegistryPath());
+    const QString file = QString::fromStdString(registryPath());
     QSettings store(file, QSettings::IniFormat);
     if (store.status() != QSettings::NoError || !store.isWritable())
         return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<RegistryKey> RegistryKey::Create(const std::string& path) {
 bool RegistryKey::QueryString(const std::string& name, std::string& out,
                               std::size_t bufferSize) const {
     std::lock_guard guard(registryLock());
-    QSettings store(QString::fromStdString(RegistryPath()), QSettings::IniFormat);
+    QSettings store(QString::fromStdString(registryPath()), QSettings::IniFormat);
     const QVariant value =
         store.value(group(m_path) + QLatin1Char('/') + QString::fromStdString(name));
     if (!value.isValid())
@@ -64,7 +64,7 @@ bool RegistryKey::QueryString(const std::string& name, std::string& out,
 
 bool RegistryKey::SetString(const std::string& name, const std::string& value) {
     std::lock_guard guard(registryLock());
-    QSettings store(QString::fromStdString(RegistryPath()), QSettings::IniFormat);
+    QSettings store(QString::fromStdString(registryPath()), QSettings::IniFormat);
     if (!store.isWritable())
         return false;
     store.setValue(group(m_path) + QLatin1Char('/') + QString::fromStdString(name),

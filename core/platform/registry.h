@@ -25,4 +25,4 @@ private:
 };
 
 // Full path of the registry store file.
-std::string RegistryPath();
+std::string registryPath();

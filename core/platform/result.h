@@ -6,7 +6,7 @@
 // written for the user, in the program's own words, with the system's reason where there is
 // one ("Cannot write /tmp/a.csv: No space left on device").
 //
-//     Result<std::string> text = ReadWholeFile(path);
+//     Result<std::string> text = readWholeFile(path);
 //     if (!text)
 //         return Status::failure(text.error());
 //     use(*text);

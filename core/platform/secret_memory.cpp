@@ -4,15 +4,15 @@
 
 #include <sys/prctl.h>
 
-void KeepSecretsOutOfDumps() {
+void keepSecretsOutOfDumps() {
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
-bool SecretsKeptOutOfDumps() {
+bool secretsKeptOutOfDumps() {
     return ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0;
 }
 
-void WipeSecret(std::string& text) {
+void wipeSecret(std::string& text) {
     // The short-string buffer or the heap block alike: all of it up to the capacity.
     text.resize(text.capacity());
     ::explicit_bzero(text.data(), text.size());

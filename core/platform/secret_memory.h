@@ -4,17 +4,17 @@
 // password has been in memory, freed copies may linger in the heap, so the process stays so
 // until it ends.
 //
-//     KeepSecretsOutOfDumps();            // before the password is read or typed
+//     keepSecretsOutOfDumps();            // before the password is read or typed
 //     std::string password = ...;
 //     ... log in ...
-//     WipeSecret(password);               // every copy the program made, once the login is done
+//     wipeSecret(password);               // every copy the program made, once the login is done
 #include <string>
 
 // Safe to call from any thread, as often as wanted.
-void KeepSecretsOutOfDumps();
+void keepSecretsOutOfDumps();
 // Whether the process is kept out of core dumps now.
-bool SecretsKeptOutOfDumps();
+bool secretsKeptOutOfDumps();
 
 // Overwrites every byte text owns (its whole capacity) in a way the compiler cannot leave out,
 // then empties it.
-void WipeSecret(std::string& text);
+void wipeSecret(std::string& text);

@@ -306,11 +306,11 @@ const std::string& LoadString(UINT id) {
     return it == t.end() ? empty : it->second;
 }
 
-bool HasString(UINT id) {
+bool hasString(UINT id) {
     return table().count(id) != 0;
 }
 
-std::string PromptPart(UINT id, int part) {
+std::string promptPart(UINT id, int part) {
     const std::string& text = LoadString(id);
     const auto lf = text.find('\n');
     if (part == 0)

@@ -19,7 +19,7 @@ Sink& sink() {
 
 } // namespace
 
-void SetToolTipSink(std::function<void(bool active)> fn) {
+void setToolTipSink(std::function<void(bool active)> fn) {
     std::lock_guard guard(sink().lock);
     sink().fn = std::move(fn);
 }
@@ -33,7 +33,7 @@ void SetToolTipsActive(int flag) {
     if (!fn)
         return; // no main frame: nothing to act on
     const bool active = flag != 0;
-    RunOnUiThread([&] { fn(active); });
+    runOnUiThread([&] { fn(active); });
     WriteProfileInt(profile::IsToolTipsActive, active ? 1 : 0);
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 // Installs the sink (or removes it with an empty function).
-void SetToolTipSink(std::function<void(bool active)> sink);
+void setToolTipSink(std::function<void(bool active)> sink);
 
 // Activates or deactivates the tool tips and writes 0 or 1 to "Custom", "IsToolTipsActive".
 void SetToolTipsActive(int flag);

@@ -5,15 +5,15 @@
 #include <QCoreApplication>
 #include <QThread>
 
-bool IsUiThread() {
+bool isUiThread() {
     auto* app = QCoreApplication::instance();
     return !app || app->thread() == QThread::currentThread();
 }
 
-void RunOnUiThread(const std::function<void()>& fn) {
-    if (IsUiThread()) {
+void runOnUiThread(const std::function<void()>& fn) {
+    if (isUiThread()) {
         fn();
         return;
     }
-    BlockingCall(QCoreApplication::instance(), fn);
+    blockingCall(QCoreApplication::instance(), fn);
 }

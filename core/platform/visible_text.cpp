@@ -11,7 +11,7 @@ void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
 
 } // namespace
 
-std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
+std::size_t utf8CharLength(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     if (lead < 0x80)
@@ -44,9 +44,9 @@ std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-bool IsUtf8Text(std::string_view text) {
+bool isUtf8Text(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8CharLength(text, i);
+        const std::size_t length = utf8CharLength(text, i);
         if (length == 0)
             return false;
         i += length;
@@ -54,12 +54,12 @@ bool IsUtf8Text(std::string_view text) {
     return true;
 }
 
-std::string VisibleText(std::string_view text, VisibleBreaks breaks) {
+std::string visibleText(std::string_view text, VisibleBreaks breaks) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        const std::size_t length = Utf8CharLength(text, i);
+        const std::size_t length = utf8CharLength(text, i);
         if (length == 0) {
             appendHex(out, "\\x", b, 2);
             ++i;

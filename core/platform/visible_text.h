@@ -7,8 +7,8 @@
 // UTF-8, and "\xHH" for each byte that is no part of well-formed UTF-8. Everything else (all of
 // printable ASCII and UTF-8, backslashes included) stays as it is.
 //
-//     fprintf(out, "Sending to %s\n", VisibleText(address).c_str());
-//     fputs(VisibleText(body, VisibleBreaks::Keep).c_str(), out);   // lines and tabs stay
+//     fprintf(out, "Sending to %s\n", visibleText(address).c_str());
+//     fputs(visibleText(body, VisibleBreaks::Keep).c_str(), out);   // lines and tabs stay
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,11 +18,11 @@ enum class VisibleBreaks {
     Keep, // several lines: LF and TAB stay; a CR is still shown (it would overwrite the line)
 };
 
-std::string VisibleText(std::string_view text, VisibleBreaks breaks = VisibleBreaks::Show);
+std::string visibleText(std::string_view text, VisibleBreaks breaks = VisibleBreaks::Show);
 
 // The length of the well-formed UTF-8 character that starts at text[at]: 1 for ASCII, 2 to 4 for
 // the others, 0 when the byte there starts none (a stray continuation byte, an overlong form, a
 // surrogate, a cut-off sequence). at must be below text.size().
-std::size_t Utf8CharLength(std::string_view text, std::size_t at);
+std::size_t utf8CharLength(std::string_view text, std::size_t at);
 // Whether all of text is well-formed UTF-8 (ASCII is).
-bool IsUtf8Text(std::string_view text);
+bool isUtf8Text(std::string_view text);

@@ -44,7 +44,7 @@ std::shared_ptr<MessageTarget::Impl> findTarget(HWND hwnd) {
 // held.
 PendingCall queueToTarget(const std::shared_ptr<MessageTarget::Impl>& target,
                           std::function<void()> fn) {
-    return QueueCall(target->context, [target, fn = std::move(fn)] {
+    return queueCall(target->context, [target, fn = std::move(fn)] {
         if (target->alive.load())
             fn();
     });
@@ -130,11 +130,11 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-bool CallOnTarget(HWND hwnd, const std::function<void()>& fn) {
+bool callOnTarget(HWND hwnd, const std::function<void()>& fn) {
     return callTarget(hwnd, fn);
 }
 
-BOOL PostToTarget(HWND hwnd, std::function<void()> fn) {
+BOOL postToTarget(HWND hwnd, std::function<void()> fn) {
     auto& t = table();
     std::lock_guard guard(t.lock);
     auto target = findTarget(hwnd);
@@ -144,7 +144,7 @@ BOOL PostToTarget(HWND hwnd, std::function<void()> fn) {
     return TRUE;
 }
 
-bool OnTargetThread(HWND hwnd) {
+bool onTargetThread(HWND hwnd) {
     auto& t = table();
     std::lock_guard guard(t.lock);
     const auto target = findTarget(hwnd);

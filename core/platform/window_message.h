@@ -1,5 +1,5 @@
 #pragma once
-// Window handles and synchronous/asynchronous messages between threads, built on QueueCall
+// Window handles and synchronous/asynchronous messages between threads, built on queueCall
 // (platform/cross_thread.h, which also states the program's thread rules).
 //
 // A MessageTarget belongs to the thread that constructs it and is destroyed there (anywhere else
@@ -10,10 +10,10 @@
 // queued when its target goes is dropped, and a sender waiting for it gets 0.
 //
 // The message numbers (platform/messages.h) are the program's vocabulary between windows and the
-// worker. Where the number does not matter, CallOnTarget and PostToTarget carry a typed call
+// worker. Where the number does not matter, callOnTarget and postToTarget carry a typed call
 // instead of integers in WPARAM and LPARAM:
 //
-//     PostToTarget(view.hwnd(), [ticket] { view.ShowPreview(ticket); });
+//     postToTarget(view.hwnd(), [ticket] { view.ShowPreview(ticket); });
 //
 // A pointer handed to a posted message is looked up again before use (for records, a ticket of
 // the record list); it may be gone by the time the message is handled.
@@ -49,12 +49,12 @@ bool IsWindow(HWND hwnd);
 
 // Runs fn on the thread of hwnd's target and waits for it (directly when already there). False,
 // and fn not run, when the handle has no target or the target goes before the call runs.
-bool CallOnTarget(HWND hwnd, const std::function<void()>& fn);
+bool callOnTarget(HWND hwnd, const std::function<void()>& fn);
 // Queues fn to the thread of hwnd's target; it is dropped if the target goes first. FALSE when
 // the handle has no target.
-BOOL PostToTarget(HWND hwnd, std::function<void()> fn);
+BOOL postToTarget(HWND hwnd, std::function<void()> fn);
 // Whether the calling thread is the one hwnd's target belongs to (false when it has none).
-bool OnTargetThread(HWND hwnd);
+bool onTargetThread(HWND hwnd);
 
 // Dispatches up to n pending messages of the calling thread and returns without waiting.
 void PumpMessages(int n);

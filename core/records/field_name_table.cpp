@@ -2,6 +2,6 @@
 
 std::vector<std::string> g_fieldNames;
 
-void FillFieldNameTable(const std::vector<std::string>& fieldItems) {
+void fillFieldNameTable(const std::vector<std::string>& fieldItems) {
     g_fieldNames = fieldItems;
 }

@@ -9,9 +9,9 @@
 extern std::vector<std::string> g_fieldNames;
 
 // Replaces the table's names with the field list control's items.
-void FillFieldNameTable(const std::vector<std::string>& fieldItems);
+void fillFieldNameTable(const std::vector<std::string>& fieldItems);
 
 // The number of names in the table.
-inline int FieldNameCount() {
+inline int fieldNameCount() {
     return static_cast<int>(g_fieldNames.size());
 }

@@ -9,7 +9,7 @@ std::string ValueOf(const FieldMap& map, const std::string& name) {
 
 } // namespace
 
-std::vector<PreviewItem> CollectFieldPreview(const RecordList& list, const FieldPreviewInput& input,
+std::vector<PreviewItem> collectFieldPreview(const RecordList& list, const FieldPreviewInput& input,
                                              const PreviewProgress& progress) {
     std::vector<PreviewItem> rows;
     FieldMap map;

@@ -29,5 +29,5 @@ struct FieldPreviewInput {
 using PreviewProgress = std::function<bool(int index, const std::string& text)>;
 
 // Cuts each record with SplitRecord; a name missing from the field list gives an empty string.
-std::vector<PreviewItem> CollectFieldPreview(const RecordList& list, const FieldPreviewInput& input,
+std::vector<PreviewItem> collectFieldPreview(const RecordList& list, const FieldPreviewInput& input,
                                              const PreviewProgress& progress = {});

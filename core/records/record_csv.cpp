@@ -27,7 +27,7 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-char DelimiterOf(CsvDialect dialect) {
+char delimiterOf(CsvDialect dialect) {
     switch (dialect) {
     case CsvDialect::Semicolon:
         return ';';
@@ -39,17 +39,17 @@ char DelimiterOf(CsvDialect dialect) {
     return ',';
 }
 
-size_t SkipEmptyLines(std::string_view text, size_t i) {
+size_t skipEmptyLines(std::string_view text, size_t i) {
     while (i < text.size() && (text[i] == '\r' || text[i] == '\n'))
         ++i;
     return i;
 }
 
 // The dialect whose delimiter the heading row holds most of outside quotes; the comma wins ties.
-CsvDialect DetectDialect(std::string_view text) {
+CsvDialect detectDialect(std::string_view text) {
     std::array<int64_t, 3> counts{};
     bool quoted = false;
-    for (size_t i = SkipEmptyLines(text, 0); i < text.size(); ++i) {
+    for (size_t i = skipEmptyLines(text, 0); i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"') {
             quoted = !quoted; // a doubled quote toggles twice
@@ -83,7 +83,7 @@ struct CsvRows {
 // For a separator of several bytes (a one-byte one is looked for by the scan): true when a field,
 // followed by separator in a record, would not end where the first occurrence of the separator
 // begins, because it holds the separator or ends in a way that makes an occurrence start early.
-bool FieldTakesSeparator(std::string_view field, std::string_view separator, bool last) {
+bool fieldTakesSeparator(std::string_view field, std::string_view separator, bool last) {
     if (field.find(separator) != std::string_view::npos)
         return true;
     if (last)
@@ -96,9 +96,9 @@ bool FieldTakesSeparator(std::string_view field, std::string_view separator, boo
 
 // Spreadsheets may name the delimiter on a first line of its own, "sep=;", which they do not show
 // as a row. Taken (and removed from text) for the three delimiters this reader knows.
-std::optional<CsvDialect> TakeDelimiterLine(std::string_view& text) {
+std::optional<CsvDialect> takeDelimiterLine(std::string_view& text) {
     constexpr std::string_view key = "sep=";
-    if (text.size() < key.size() + 1 || !EqualsIgnoringCase(text.substr(0, key.size()), key))
+    if (text.size() < key.size() + 1 || !equalsIgnoringCase(text.substr(0, key.size()), key))
         return std::nullopt;
     const size_t end = key.size() + 1;
     if (end < text.size() && text[end] != '\r' && text[end] != '\n')
@@ -128,7 +128,7 @@ std::optional<CsvDialect> TakeDelimiterLine(std::string_view& text) {
 
 // Cuts the text into rows and fields, joining each record's fields with separator and counting
 // what is out of the ordinary as it goes.
-CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separator,
+CsvRows readRows(std::string_view text, char delimiter, std::string_view separator,
                  CsvImportReport& report) {
     CsvRows rows;
     rows.records.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
@@ -234,7 +234,7 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
                 rows.headings.push_back(out);
             else if (!oneByte && !rows.separatorTaken)
                 rows.separatorTaken =
-                    FieldTakesSeparator(std::string_view(out).substr(fieldStart), separator, last);
+                    fieldTakesSeparator(std::string_view(out).substr(fieldStart), separator, last);
             if (!last) {
                 ++i;
                 continue;
@@ -248,7 +248,7 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
             continue;
         }
         // A row of empty cells (",,,,") is how spreadsheets write an empty row: it names nobody.
-        if (IsBlankRecord(record, separator)) {
+        if (isBlankRecord(record, separator)) {
             report.emptyLines.add(row);
             continue;
         }
@@ -268,23 +268,23 @@ CsvRows ReadRows(std::string_view text, char delimiter, std::string_view separat
 // with the separator between them.
 using SeenBytes = std::array<bool, 256>;
 
-void SeeBytes(SeenBytes& seen, std::string_view text) {
+void seeBytes(SeenBytes& seen, std::string_view text) {
     for (char c : text)
         seen[static_cast<unsigned char>(c)] = true;
 }
 
-std::string FreeSeparatorOf(const SeenBytes& seen);
+std::string freeSeparatorOf(const SeenBytes& seen);
 
-std::string FreeSeparator(const CsvRows& rows) {
+std::string freeSeparator(const CsvRows& rows) {
     SeenBytes seen{};
     for (const std::string& heading : rows.headings)
-        SeeBytes(seen, heading);
+        seeBytes(seen, heading);
     for (const std::string& record : rows.records)
-        SeeBytes(seen, record);
-    return FreeSeparatorOf(seen);
+        seeBytes(seen, record);
+    return freeSeparatorOf(seen);
 }
 
-std::string FreeSeparatorOf(const SeenBytes& seen) {
+std::string freeSeparatorOf(const SeenBytes& seen) {
     std::string candidates = ";\t|^~";
     for (int c = 33; c < 127; ++c) {
         const bool alnum =
@@ -299,7 +299,7 @@ std::string FreeSeparatorOf(const SeenBytes& seen) {
     return {};
 }
 
-bool HeadingsTakeSeparator(const std::vector<std::string>& headings, std::string_view separator) {
+bool headingsTakeSeparator(const std::vector<std::string>& headings, std::string_view separator) {
     for (const std::string& heading : headings) {
         if (heading.find(separator) != std::string::npos)
             return true;
@@ -311,7 +311,7 @@ bool HeadingsTakeSeparator(const std::vector<std::string>& headings, std::string
 // Byte-order marks at the start of the first heading (after empty lines, or after the file's own
 // mark) are dropped too: kept, one would read as the file's mark once the heading row is written
 // first.
-std::vector<std::string> HeadingNames(const std::vector<std::string>& headings,
+std::vector<std::string> headingNames(const std::vector<std::string>& headings,
                                       CsvImportReport& report) {
     std::vector<std::string> names;
     const size_t count = headings.size();
@@ -323,7 +323,7 @@ std::vector<std::string> HeadingNames(const std::vector<std::string>& headings,
         names.emplace_back(name);
     }
     for (size_t f = 0; f < count; ++f) {
-        std::string name = FieldNameOfHeading(names[f]);
+        std::string name = fieldNameOfHeading(names[f]);
         if (name == names[f])
             continue;
         while (FindFieldIndex(names, name) >= 0)
@@ -345,7 +345,7 @@ std::vector<std::string> HeadingNames(const std::vector<std::string>& headings,
     return names;
 }
 
-bool LooksLikeAddress(std::string_view value) {
+bool looksLikeAddress(std::string_view value) {
     const size_t at = value.find('@');
     if (at == 0 || at == std::string_view::npos ||
         value.find('@', at + 1) != std::string_view::npos)
@@ -367,18 +367,18 @@ struct EmailChoice {
     std::string passedOver; // a heading that names addresses but whose values are not
 };
 
-EmailChoice ChooseEmailField(const std::vector<std::string>& records, std::string_view separator,
+EmailChoice chooseEmailField(const std::vector<std::string>& records, std::string_view separator,
                              const std::vector<std::string>& names) {
     std::vector<int64_t> filled(names.size()), addresses(names.size());
     for (const std::string& record : records) {
         std::string_view rest = record;
         for (size_t c = 0; c < names.size(); ++c) {
             std::string_view field;
-            const bool more = CutAtSeparator(rest, separator, field);
+            const bool more = cutAtSeparator(rest, separator, field);
             const std::string_view value = Trimmed(field);
             if (!value.empty()) {
                 ++filled[c];
-                if (LooksLikeAddress(value))
+                if (looksLikeAddress(value))
                     ++addresses[c];
             }
             if (!more)
@@ -398,7 +398,7 @@ EmailChoice ChooseEmailField(const std::vector<std::string>& records, std::strin
     EmailChoice choice;
     for (std::string_view key : {"email", "e-mail", "mail", "address"}) {
         for (size_t c = 0; c < names.size(); ++c) {
-            if (!EqualsIgnoringCase(names[c], key))
+            if (!equalsIgnoringCase(names[c], key))
                 continue;
             if (qualifies(c)) {
                 choice.field = names[c];
@@ -416,18 +416,18 @@ EmailChoice ChooseEmailField(const std::vector<std::string>& records, std::strin
             return choice;
         }
     }
-    choice.field = NoEmailFieldName();
+    choice.field = noEmailFieldName();
     choice.reason = LoadString(IDS_EMAIL_NONE_FOUND);
     return choice;
 }
 
-bool IsFieldNameBreaker(char c) {
+bool isFieldNameBreaker(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '%' ||
            c == '>' || c == '"';
 }
 
 // "Rate %" -> "Rate_", "First Name" -> "First_Name", for the import's message.
-std::string RenamedHeadingsText(const std::vector<std::pair<std::string, std::string>>& renamed) {
+std::string renamedHeadingsText(const std::vector<std::pair<std::string, std::string>>& renamed) {
     constexpr size_t kShown = 10;
     std::string list;
     for (size_t i = 0; i < renamed.size() && i < kShown; ++i) {
@@ -453,7 +453,7 @@ void AddLine(std::string& text, UINT id, int64_t count, int64_t row) {
 constexpr std::string_view kQuotedInRecords = ",\"\r\n";
 constexpr std::string_view kQuotedInHeadings = ",\"\r\n;\t";
 
-void AppendCsvField(std::string& text, std::string_view field, std::string_view needsQuotes) {
+void appendCsvField(std::string& text, std::string_view field, std::string_view needsQuotes) {
     if (field.find_first_of(needsQuotes) == std::string_view::npos) {
         text += field;
         return;
@@ -469,26 +469,26 @@ void AppendCsvField(std::string& text, std::string_view field, std::string_view 
 
 } // namespace
 
-std::string FieldNameOfHeading(std::string_view heading) {
+std::string fieldNameOfHeading(std::string_view heading) {
     std::string name;
     name.reserve(heading.size());
     for (size_t i = 0; i < heading.size();) {
-        if (!IsFieldNameBreaker(heading[i])) {
+        if (!isFieldNameBreaker(heading[i])) {
             name += heading[i++];
             continue;
         }
-        while (i < heading.size() && IsFieldNameBreaker(heading[i]))
+        while (i < heading.size() && isFieldNameBreaker(heading[i]))
             ++i;
         name += '_';
     }
     return name;
 }
 
-CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator) {
+CsvImport parseCsvText(std::string_view bytes, std::string_view currentSeparator) {
     CsvImport result;
     CsvImportReport& report = result.report;
     std::string decoded;
-    const ImportTextDecoding decoding = DecodeImportText(bytes, decoded);
+    const ImportTextDecoding decoding = decodeImportText(bytes, decoded);
     if (decoding.refusalId != 0) {
         result.errorId = decoding.refusalId;
         return result;
@@ -496,29 +496,29 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     report.byteOrderMarkDropped = decoding.byteOrderMarkDropped;
     report.readAsWindows1252 = decoding.readAsWindows1252;
 
-    if (const std::optional<CsvDialect> named = TakeDelimiterLine(bytes))
+    if (const std::optional<CsvDialect> named = takeDelimiterLine(bytes))
         report.dialect = *named;
     else
-        report.dialect = DetectDialect(bytes);
-    const char delimiter = DelimiterOf(report.dialect);
+        report.dialect = detectDialect(bytes);
+    const char delimiter = delimiterOf(report.dialect);
     // The rows are joined with the current separator while they are read; only a file that
     // takes it is read a second time, with a separator it leaves free.
     std::string separator(currentSeparator.empty() ? ";" : currentSeparator);
     CsvImportReport first = report;
-    CsvRows rows = ReadRows(bytes, delimiter, separator, first);
+    CsvRows rows = readRows(bytes, delimiter, separator, first);
     if (rows.headings.empty()) {
         result.errorId = IDS_CSV_NO_HEADING;
         return result;
     }
-    if (rows.separatorTaken || HeadingsTakeSeparator(rows.headings, separator)) {
-        separator = FreeSeparator(rows);
+    if (rows.separatorTaken || headingsTakeSeparator(rows.headings, separator)) {
+        separator = freeSeparator(rows);
         if (separator.empty()) {
             result.errorId = IDS_CSV_NO_SEPARATOR;
             return result;
         }
         rows = CsvRows();
         CsvImportReport second = report;
-        rows = ReadRows(bytes, delimiter, separator, second);
+        rows = readRows(bytes, delimiter, separator, second);
         report = second;
     } else {
         report = first;
@@ -526,8 +526,8 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
 
     RecordsImport& records = result.records;
     records.separatorRead = separator != currentSeparator;
-    records.fieldItems = HeadingNames(rows.headings, report);
-    EmailChoice email = ChooseEmailField(rows.records, separator, records.fieldItems);
+    records.fieldItems = headingNames(rows.headings, report);
+    EmailChoice email = chooseEmailField(rows.records, separator, records.fieldItems);
     records.emailField = std::move(email.field);
     report.emailReason = std::move(email.reason);
     report.emailPassedOver = std::move(email.passedOver);
@@ -537,7 +537,7 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
     return result;
 }
 
-std::string CsvImportStatus(const CsvImport& csv) {
+std::string csvImportStatus(const CsvImport& csv) {
     const std::string& separator = csv.records.separator;
     const std::string shown = separator == "\t" ? "TAB" : "\"" + separator + "\"";
     const auto count = static_cast<long long>(csv.report.recordCount);
@@ -554,7 +554,7 @@ std::string CsvImportStatus(const CsvImport& csv) {
     return text;
 }
 
-std::string CsvImportMessage(const CsvImportReport& report) {
+std::string csvImportMessage(const CsvImportReport& report) {
     const bool ordinary = report.shortRows.count == 0 && report.longRows.count == 0 &&
                           report.joinedBreaks.count == 0 && report.emptyLines.count == 0 &&
                           report.unclosedQuoteRow == 0 && report.namedHeadings.count == 0 &&
@@ -585,7 +585,7 @@ std::string CsvImportMessage(const CsvImportReport& report) {
     }
     if (!report.renamedHeadings.empty()) {
         text += '\n';
-        text += RenamedHeadingsText(report.renamedHeadings);
+        text += renamedHeadingsText(report.renamedHeadings);
     }
     if (!report.emailPassedOver.empty()) {
         text += '\n';
@@ -596,7 +596,7 @@ std::string CsvImportMessage(const CsvImportReport& report) {
     return text;
 }
 
-CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sheetName,
+CsvImport sheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sheetName,
                           std::string_view currentSeparator) {
     CsvImport result;
     CsvImportReport& report = result.report;
@@ -627,7 +627,7 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
             report.emptyLines.count += row.number - nextNumber;
         }
         nextNumber = row.number + 1;
-        if (IsEmptyRow(row.cells)) {
+        if (isEmptyRow(row.cells)) {
             report.emptyLines.add(row.number);
             continue;
         }
@@ -658,20 +658,20 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
 
     // The mailing's separator when no cell takes it, else the first free one, as for CSV.
     std::string separator(currentSeparator.empty() ? ";" : currentSeparator);
-    bool taken = HeadingsTakeSeparator(headings, separator);
+    bool taken = headingsTakeSeparator(headings, separator);
     for (size_t r = 0; r < fields.size() && !taken; ++r) {
         for (size_t c = 0; c < fields[r].size() && !taken; ++c)
-            taken = FieldTakesSeparator(fields[r][c], separator, c + 1 == fields[r].size());
+            taken = fieldTakesSeparator(fields[r][c], separator, c + 1 == fields[r].size());
     }
     if (taken) {
         SeenBytes seen{};
         for (const std::string& heading : headings)
-            SeeBytes(seen, heading);
+            seeBytes(seen, heading);
         for (const std::vector<std::string>& line : fields) {
             for (const std::string& cell : line)
-                SeeBytes(seen, cell);
+                seeBytes(seen, cell);
         }
-        separator = FreeSeparatorOf(seen);
+        separator = freeSeparatorOf(seen);
         if (separator.empty()) {
             result.errorId = IDS_CSV_NO_SEPARATOR;
             return result;
@@ -690,7 +690,7 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
         }
         line = std::vector<std::string>();
         // Cells that hold nothing but blanks name nobody, as an empty CSV row does not.
-        if (IsBlankRecord(record, separator)) {
+        if (isBlankRecord(record, separator)) {
             report.emptyLines.add(kept[r + 1]->number);
             continue;
         }
@@ -698,8 +698,8 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
     }
     report.headingCount = static_cast<int64_t>(width);
     records.separatorRead = separator != currentSeparator;
-    records.fieldItems = HeadingNames(headings, report);
-    EmailChoice email = ChooseEmailField(records.records, separator, records.fieldItems);
+    records.fieldItems = headingNames(headings, report);
+    EmailChoice email = chooseEmailField(records.records, separator, records.fieldItems);
     records.emailField = std::move(email.field);
     report.emailReason = std::move(email.reason);
     report.emailPassedOver = std::move(email.passedOver);
@@ -708,12 +708,12 @@ CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
     return result;
 }
 
-TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
+TextResult exportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly) {
-    return ExportCsvText(list, fieldItems, separator, activeOnly, CsvExtraColumns());
+    return exportCsvText(list, fieldItems, separator, activeOnly, CsvExtraColumns());
 }
 
-TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
+TextResult exportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly,
                          const CsvExtraColumns& extra) {
     TextResult result;
@@ -737,9 +737,9 @@ TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>&
         // A file that began with a ZIP or OLE signature would be refused by the import as a
         // spreadsheet's own file: the first heading is quoted then, which reads back the same.
         if (first && (name.starts_with("PK") || name.starts_with("\xD0\xCF")))
-            AppendCsvField(text, name, name.substr(0, 1));
+            appendCsvField(text, name, name.substr(0, 1));
         else
-            AppendCsvField(text, name, kQuotedInHeadings);
+            appendCsvField(text, name, kQuotedInHeadings);
         first = false;
         ++headings;
     }
@@ -748,7 +748,7 @@ TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>&
         for (const std::string& name : extra.headings) {
             if (!first)
                 text += ',';
-            AppendCsvField(text, name, kQuotedInHeadings);
+            appendCsvField(text, name, kQuotedInHeadings);
             first = false;
         }
     }
@@ -760,8 +760,8 @@ TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>&
         std::string_view rest = record.m_text;
         size_t fields = 0;
         for (std::string_view field;;) {
-            const bool more = CutAtSeparator(rest, separator, field);
-            AppendCsvField(text, field, kQuotedInRecords);
+            const bool more = cutAtSeparator(rest, separator, field);
+            appendCsvField(text, field, kQuotedInRecords);
             ++fields;
             if (!more)
                 break;
@@ -772,7 +772,7 @@ TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>&
                 text += ',';
             for (const std::string& value : extra.values(record)) {
                 text += ',';
-                AppendCsvField(text, value, kQuotedInRecords);
+                appendCsvField(text, value, kQuotedInRecords);
             }
         }
         text += kCrLf;

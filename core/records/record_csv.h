@@ -13,9 +13,9 @@
 //   - a first line "sep=;" (or "sep=," or "sep=" TAB) naming the delimiter, as spreadsheets write
 //   it;
 //   - UTF-8 with or without a byte-order mark; a file that is not valid UTF-8 is read as
-//     Windows-1252; ZIP (.xlsx, .ods), OLE (.xls) and UTF-16 files are refused (DecodeImportText).
+//     Windows-1252; ZIP (.xlsx, .ods), OLE (.xls) and UTF-16 files are refused (decodeImportText).
 // A row with more or fewer fields than the heading row is kept as it stands; such rows are
-// counted, like the joined line breaks, and CsvImportMessage words the counts for the user.
+// counted, like the joined line breaks, and csvImportMessage words the counts for the user.
 // Rows are numbered as a spreadsheet shows them: from the top of the file, empty lines included,
 // a line break inside quotes not.
 //
@@ -24,11 +24,11 @@
 // a field that holds a comma, a quote or a line break, CR LF after every row, UTF-8 without a
 // byte-order mark. Importing the export gives back the same records and field names.
 //
-//     CsvImport csv = ParseCsvText(bytes, database.separator());
+//     CsvImport csv = parseCsvText(bytes, database.separator());
 //     if (!csv.ok()) { box(LoadString(csv.errorId)); return; }   // nothing changed
 //     ... the view takes csv.records.fieldItems, .separator and .emailField ...
-//     ApplyRecordsImport(list, csv.records);                      // as Import Records does
-//     if (std::string note = CsvImportMessage(csv.report); !note.empty()) box(note);
+//     applyRecordsImport(list, csv.records);                      // as Import Records does
+//     if (std::string note = csvImportMessage(csv.report); !note.empty()) box(note);
 //
 // Cost: linear in the file's size; the fields are held once, in one buffer, until the records
 // are built.
@@ -88,8 +88,8 @@ struct CsvImport {
 
 // A sheet's row that holds no text at all, the counterpart of a CSV file's empty line: left out
 // and counted, before the heading row too. After the heading row both readers also leave out a
-// row whose cells hold nothing but blanks (IsBlankRecord, records/record_operations.h).
-inline bool IsEmptyRow(const std::vector<std::string>& fields) {
+// row whose cells hold nothing but blanks (isBlankRecord, records/record_operations.h).
+inline bool isEmptyRow(const std::vector<std::string>& fields) {
     for (const std::string& field : fields) {
         if (!field.empty())
             return false;
@@ -100,7 +100,7 @@ inline bool IsEmptyRow(const std::vector<std::string>& fields) {
 // A heading as a field name that a field token can name: each run of white space, "%", ">" and
 // double quotes becomes one "_" ("First Name" -> "First_Name", "Rate %" -> "Rate_"). Names that
 // need no change come back as they are.
-std::string FieldNameOfHeading(std::string_view heading);
+std::string fieldNameOfHeading(std::string_view heading);
 
 // Reads a CSV file's bytes. currentSeparator is the mailing's separator, kept when it is free;
 // else the first free one of ";", TAB, "|", "^", "~" and then the other ASCII punctuation
@@ -108,9 +108,9 @@ std::string FieldNameOfHeading(std::string_view heading);
 // that reads email, e-mail, mail or address (in that order of preference, any case, blanks
 // around it ignored), else the first column most of whose values look like addresses. Empty
 // headings are named "Field" and their column number, since every field needs a name to keep
-// the columns after it in place. Headings pass through FieldNameOfHeading, and a rename that
+// the columns after it in place. Headings pass through fieldNameOfHeading, and a rename that
 // would take another heading's name gets "_" appended until it is free.
-CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator);
+CsvImport parseCsvText(std::string_view bytes, std::string_view currentSeparator);
 
 // The rows of a spreadsheet's sheet (spreadsheet/spreadsheet_file.h) as Import CSV takes a CSV
 // file: the first row that holds a cell is the heading row, rows without any cell are left out
@@ -118,18 +118,18 @@ CsvImport ParseCsvText(std::string_view bytes, std::string_view currentSeparator
 // e-mail field and the heading names are chosen as for CSV. A row is as wide as the heading row
 // (the sheet leaves out the empty cells at a row's end); a row reaching past it is kept as it
 // stands and counted. errorId IDS_SHEET_NO_HEADING: the sheet holds no cell.
-CsvImport SheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sheetName,
+CsvImport sheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sheetName,
                           std::string_view currentSeparator);
 
 // The status bar's text after an import (of a CSV file or a sheet): the number of records and the
 // separator and e-mail field chosen, why that e-mail field, and that the file was read as
 // Windows-1252 when it was.
-std::string CsvImportStatus(const CsvImport& csv);
+std::string csvImportStatus(const CsvImport& csv);
 
 // The message after an import: the number of records and one line for each kind of row counted.
 // Empty when there was nothing out of the ordinary (no short, long, joined, empty or unclosed
 // rows, no named or renamed headings).
-std::string CsvImportMessage(const CsvImportReport& report);
+std::string csvImportMessage(const CsvImportReport& report);
 
 // The CSV file of the records: the heading row from fieldItems (the field list control's items;
 // the empty names, which take no field, are left out), then every non-empty record of the list,
@@ -142,9 +142,9 @@ struct CsvExtraColumns {
     std::function<std::vector<std::string>(const CRecordItem& record)> values;
 };
 
-TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
+TextResult exportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly);
 // The same with extra columns: a record with fewer fields than the heading row gets empty ones,
 // so that the extra columns stand under their headings.
-TextResult ExportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
+TextResult exportCsvText(const RecordList& list, const std::vector<std::string>& fieldItems,
                          std::string_view separator, bool activeOnly, const CsvExtraColumns& extra);

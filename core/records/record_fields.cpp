@@ -12,7 +12,7 @@ int FindFieldIndex(const std::vector<std::string>& fieldList, std::string_view n
     return -1;
 }
 
-EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string_view separator,
+EmailFieldSplitView splitAroundEmailFieldView(std::string_view text, std::string_view separator,
                                               const std::vector<std::string>& fieldList,
                                               std::string_view emailField) {
     const EmailFieldSplitView whole{text, {}, {}};
@@ -24,12 +24,12 @@ EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string
     std::string_view rest = text;
     std::string_view piece;
     for (int i = 0; i < k; ++i) {
-        if (!CutAtSeparator(rest, separator, piece))
+        if (!cutAtSeparator(rest, separator, piece))
             return whole;
     }
     EmailFieldSplitView split;
     split.before = text.substr(0, text.size() - rest.size());
-    CutAtSeparator(rest, separator, split.email);
+    cutAtSeparator(rest, separator, split.email);
     split.after = text.substr(split.before.size() + split.email.size());
     return split;
 }
@@ -37,12 +37,12 @@ EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string
 EmailFieldSplit SplitAroundEmailField(std::string_view text, std::string_view separator,
                                       const std::vector<std::string>& fieldList,
                                       std::string_view emailField) {
-    const EmailFieldSplitView v = SplitAroundEmailFieldView(text, separator, fieldList, emailField);
+    const EmailFieldSplitView v = splitAroundEmailFieldView(text, separator, fieldList, emailField);
     return {std::string(v.before), std::string(v.email), std::string(v.after)};
 }
 
-std::string_view GetFieldOfRecordView(std::string_view text, int k, std::string_view separator,
-                                      int fieldCount) {
+std::string_view fieldOfRecordView(std::string_view text, int k, std::string_view separator,
+                                   int fieldCount) {
     if (k < 0 || k >= fieldCount)
         return {};
     // An empty separator cuts nothing: every field but the last is empty.
@@ -50,20 +50,20 @@ std::string_view GetFieldOfRecordView(std::string_view text, int k, std::string_
         return k == fieldCount - 1 ? text : std::string_view{};
     std::string_view piece;
     for (int i = 0; i < k; ++i) {
-        if (!CutAtSeparator(text, separator, piece))
+        if (!cutAtSeparator(text, separator, piece))
             return {};
     }
     if (k == fieldCount - 1)
         return text;
-    return CutAtSeparator(text, separator, piece) ? piece : std::string_view{};
+    return cutAtSeparator(text, separator, piece) ? piece : std::string_view{};
 }
 
 std::string GetFieldOfRecord(std::string_view text, int k, std::string_view separator,
                              int fieldCount) {
-    return std::string(GetFieldOfRecordView(text, k, separator, fieldCount));
+    return std::string(fieldOfRecordView(text, k, separator, fieldCount));
 }
 
-FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
+FieldListRefresh refreshFieldList(const std::vector<std::string>& fieldItems,
                                   std::string_view emailField) {
     FieldListRefresh result;
     for (const std::string& name : fieldItems) {
@@ -73,11 +73,11 @@ FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
         if (name == emailField)
             result.emailEntry = static_cast<int>(result.fieldList.size());
     }
-    result.emailField = result.emailEntry > 0 ? std::string(emailField) : NoEmailFieldName();
+    result.emailField = result.emailEntry > 0 ? std::string(emailField) : noEmailFieldName();
     return result;
 }
 
-std::string_view FirstCharacter(std::string_view text) {
+std::string_view firstCharacter(std::string_view text) {
     if (text.empty())
         return {};
     const auto lead = static_cast<unsigned char>(text[0]);
@@ -97,11 +97,11 @@ std::string_view FirstCharacter(std::string_view text) {
     return text.substr(0, length);
 }
 
-const std::string& NoEmailFieldName() {
+const std::string& noEmailFieldName() {
     return LoadString(IDS_NONE);
 }
 
-std::string SendAddressKey(std::string_view address) {
+std::string sendAddressKey(std::string_view address) {
     std::string key;
     key.reserve(address.size());
     for (char c : address)
@@ -110,23 +110,23 @@ std::string SendAddressKey(std::string_view address) {
     const size_t at = key.rfind('@');
     if (at != std::string::npos)
         for (size_t i = at + 1; i < key.size(); ++i)
-            key[i] = AsciiLower(key[i]);
+            key[i] = asciiLower(key[i]);
     return key;
 }
 
-bool IsSendAddressKey(std::string_view address) {
+bool isSendAddressKey(std::string_view address) {
     if (address.find_first_of(" \t") != std::string_view::npos)
         return false;
     const size_t at = address.rfind('@');
     if (at == std::string_view::npos)
         return true;
     for (size_t i = at + 1; i < address.size(); ++i)
-        if (AsciiLower(address[i]) != address[i])
+        if (asciiLower(address[i]) != address[i])
             return false;
     return true;
 }
 
-RecordFieldPosition FieldPositionInRecord(std::string_view text, std::string_view separator,
+RecordFieldPosition fieldPositionInRecord(std::string_view text, std::string_view separator,
                                           std::size_t offset) {
     offset = std::min(offset, text.size());
     RecordFieldPosition position;

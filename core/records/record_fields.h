@@ -33,7 +33,7 @@ struct EmailFieldSplitView {
     std::string_view email;
     std::string_view after;
 };
-EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string_view separator,
+EmailFieldSplitView splitAroundEmailFieldView(std::string_view text, std::string_view separator,
                                               const std::vector<std::string>& fieldList,
                                               std::string_view emailField);
 
@@ -45,8 +45,8 @@ EmailFieldSplitView SplitAroundEmailFieldView(std::string_view text, std::string
 std::string GetFieldOfRecord(std::string_view text, int k, std::string_view separator,
                              int fieldCount);
 // The same as a view into text.
-std::string_view GetFieldOfRecordView(std::string_view text, int k, std::string_view separator,
-                                      int fieldCount);
+std::string_view fieldOfRecordView(std::string_view text, int k, std::string_view separator,
+                                   int fieldCount);
 
 // What rebuilding the field list gives (the database view's RefreshFields): the non-empty names of
 // the field list control's items in order, and the e-mail field after the rebuild, which is
@@ -58,7 +58,7 @@ struct FieldListRefresh {
     std::string emailField;
     int emailEntry = 0;
 };
-FieldListRefresh RefreshFieldList(const std::vector<std::string>& fieldItems,
+FieldListRefresh refreshFieldList(const std::vector<std::string>& fieldItems,
                                   std::string_view emailField);
 
 // Where byte offset of a record's text lies: in field `field` (0-based; the separators before it,
@@ -70,21 +70,21 @@ struct RecordFieldPosition {
     std::size_t character = 0;
     bool operator==(const RecordFieldPosition&) const = default;
 };
-RecordFieldPosition FieldPositionInRecord(std::string_view text, std::string_view separator,
+RecordFieldPosition fieldPositionInRecord(std::string_view text, std::string_view separator,
                                           std::size_t offset);
 
 // The first character of text as its bytes: a whole UTF-8 sequence when text begins with one,
 // else its first byte; empty for an empty text. Texts are in the system code page, UTF-8 here,
 // so a "character" of a separator is one of these, never a lone lead byte.
-std::string_view FirstCharacter(std::string_view text);
+std::string_view firstCharacter(std::string_view text);
 
 // The e-mail field choice's text for "no e-mail field": "(none)".
-const std::string& NoEmailFieldName();
+const std::string& noEmailFieldName();
 
 // An address as Send delivers to it, for telling duplicates apart: the blanks and tabs removed
 // (Send drops them), the part after the last '@' (the domain, which mail treats without case) in
 // lower case. The part before it keeps its case, as a mail server may. Empty for an address that
 // holds nothing else.
-std::string SendAddressKey(std::string_view address);
-// True when address is its own SendAddressKey (no blank or tab, no capital after the last '@').
-bool IsSendAddressKey(std::string_view address);
+std::string sendAddressKey(std::string_view address);
+// True when address is its own sendAddressKey (no blank or tab, no capital after the last '@').
+bool isSendAddressKey(std::string_view address);

@@ -3,30 +3,30 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 
-Result<ImportFileKind> InspectImportFile(std::string_view bytes, std::string_view fileName) {
+Result<ImportFileKind> inspectImportFile(std::string_view bytes, std::string_view fileName) {
     ImportFileKind kind;
-    kind.format = SpreadsheetFormatOf(bytes, fileName);
+    kind.format = spreadsheetFormatOf(bytes, fileName);
     if (kind.format == SpreadsheetFormat::NotSpreadsheet)
         return kind;
-    Result<std::vector<std::string>> names = ReadSheetNames(bytes, kind.format);
+    Result<std::vector<std::string>> names = readSheetNames(bytes, kind.format);
     if (!names)
         return Result<ImportFileKind>::failure(names.error());
     kind.sheets = std::move(*names);
     return kind;
 }
 
-Result<CsvImport> ReadImportFile(std::string_view bytes, const ImportFileKind& kind, size_t sheet,
+Result<CsvImport> readImportFile(std::string_view bytes, const ImportFileKind& kind, size_t sheet,
                                  std::string_view currentSeparator) {
     CsvImport csv;
     if (kind.format == SpreadsheetFormat::NotSpreadsheet) {
-        csv = ParseCsvText(bytes, currentSeparator);
+        csv = parseCsvText(bytes, currentSeparator);
     } else {
         if (sheet >= kind.sheets.size())
             return Result<CsvImport>::failure(LoadString(IDS_SHEET_NONE));
-        Result<std::vector<SheetRow>> rows = ReadSheetRows(bytes, kind.format, sheet);
+        Result<std::vector<SheetRow>> rows = readSheetRows(bytes, kind.format, sheet);
         if (!rows)
             return Result<CsvImport>::failure(rows.error());
-        csv = SheetRowsImport(*rows, kind.sheets[sheet], currentSeparator);
+        csv = sheetRowsImport(*rows, kind.sheets[sheet], currentSeparator);
         if (csv.errorId == IDS_SHEET_NO_HEADING)
             return Result<CsvImport>::failure(
                 FormatString(LoadString(IDS_SHEET_NO_HEADING).c_str(), kind.sheets[sheet].c_str()));
@@ -36,7 +36,7 @@ Result<CsvImport> ReadImportFile(std::string_view bytes, const ImportFileKind& k
     return csv;
 }
 
-Result<size_t> FindSheet(const ImportFileKind& kind, std::string_view nameOrNumber) {
+Result<size_t> findSheet(const ImportFileKind& kind, std::string_view nameOrNumber) {
     for (size_t i = 0; i < kind.sheets.size(); ++i) {
         if (kind.sheets[i] == nameOrNumber)
             return i;

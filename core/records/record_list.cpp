@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-CRecordItem* RecordList::GetRecordPtr(int index) {
+CRecordItem* RecordList::recordPtr(int index) {
     if (index < 0 || index >= GetCount())
         return nullptr;
     return m_records[static_cast<size_t>(index)].get();
@@ -29,20 +29,20 @@ void RecordList::InsertRecord(std::unique_ptr<CRecordItem> record, int index) {
     if (index < 0 || index > GetCount())
         index = GetCount();
     if (m_observer)
-        m_observer->BeginInsertRecords(index, index);
+        m_observer->beginInsertRecords(index, index);
     m_records.insert(m_records.begin() + index, std::move(record));
     // A record put in front of the cursor's record pushes it one on.
     if (m_sendCursor >= 0 && index <= m_sendCursor)
         ++m_sendCursor;
     if (m_observer)
-        m_observer->EndInsertRecords();
+        m_observer->endInsertRecords();
 }
 
 void RecordList::DeleteRecord(int index) {
     if (index < 0 || index >= GetCount())
         return;
     if (m_observer)
-        m_observer->BeginRemoveRecords(index, index);
+        m_observer->beginRemoveRecords(index, index);
     const CRecordItem* doomed = m_records[static_cast<size_t>(index)].get();
     forgetTickets([doomed](const CRecordItem* r) { return r == doomed; });
     m_records.erase(m_records.begin() + index);
@@ -56,30 +56,30 @@ void RecordList::DeleteRecord(int index) {
         }
     }
     if (m_observer)
-        m_observer->EndRemoveRecords();
+        m_observer->endRemoveRecords();
 }
 
 void RecordList::DeleteAllRecords() {
     if (m_observer)
-        m_observer->BeginResetRecords();
+        m_observer->beginResetRecords();
     forgetTickets(nullptr);
     m_records.clear();
-    ResetCursorState();
+    resetCursorState();
     if (m_observer)
-        m_observer->EndResetRecords();
+        m_observer->endResetRecords();
 }
 
-void RecordList::ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records) {
+void RecordList::replaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records) {
     if (m_observer)
-        m_observer->BeginResetRecords();
+        m_observer->beginResetRecords();
     std::erase_if(records, [](const auto& r) { return r == nullptr; });
     forgetTickets(nullptr);
     m_records = std::move(records);
     if (m_records.empty())
         m_records.push_back(std::make_unique<CRecordItem>());
-    ResetCursorState();
+    resetCursorState();
     if (m_observer)
-        m_observer->EndResetRecords();
+        m_observer->endResetRecords();
 }
 
 int RecordList::DeleteSelectedRecords(std::vector<int> selected, int caret) {
@@ -97,8 +97,8 @@ int RecordList::DeleteSelectedRecords(std::vector<int> selected, int caret) {
         newCaret -= static_cast<int>(std::count(remove.begin(), remove.begin() + before, 1));
     }
     size_t i = 0;
-    RemoveRecordsIf([&](const CRecordItem&) { return remove[i++] != 0; });
-    AddPlaceholderIfEmpty();
+    removeRecordsIf([&](const CRecordItem&) { return remove[i++] != 0; });
+    addPlaceholderIfEmpty();
     if (newCaret < 0)
         newCaret = 0;
     if (newCaret > GetCount() - 1)
@@ -106,7 +106,7 @@ int RecordList::DeleteSelectedRecords(std::vector<int> selected, int caret) {
     return newCaret;
 }
 
-int RecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& remove) {
+int RecordList::removeRecordsIf(const std::function<bool(const CRecordItem&)>& remove) {
     const int count = GetCount();
     // Decide first, so that the predicate sees every record exactly once and in order.
     std::vector<char> gone(static_cast<size_t>(count), 0);
@@ -121,7 +121,7 @@ int RecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& r
         return 0;
 
     if (m_observer)
-        m_observer->BeginResetRecords();
+        m_observer->beginResetRecords();
     if (m_sendCursor >= 0) {
         const int cursor = std::min(m_sendCursor, count - 1);
         int before = 0;
@@ -148,11 +148,11 @@ int RecordList::RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& r
     }
     m_records.resize(out);
     if (m_observer)
-        m_observer->EndResetRecords();
+        m_observer->endResetRecords();
     return removed;
 }
 
-void RecordList::ReorderRecords(const std::vector<int>& order) {
+void RecordList::reorderRecords(const std::vector<int>& order) {
     const size_t count = m_records.size();
     if (order.size() != count)
         return;
@@ -163,7 +163,7 @@ void RecordList::ReorderRecords(const std::vector<int>& order) {
         seen[static_cast<size_t>(from)] = 1;
     }
     if (m_observer)
-        m_observer->BeginResetRecords();
+        m_observer->beginResetRecords();
     std::vector<std::unique_ptr<CRecordItem>> reordered(count);
     int newCursor = m_sendCursor;
     for (size_t to = 0; to < count; ++to) {
@@ -175,15 +175,15 @@ void RecordList::ReorderRecords(const std::vector<int>& order) {
     m_records = std::move(reordered);
     if (m_cursorRecordGone) {
         // The gap the cursor stood in has no place in the new order: start the walk over.
-        ResetCursorState();
+        resetCursorState();
     } else {
         m_sendCursor = newCursor;
     }
     if (m_observer)
-        m_observer->EndResetRecords();
+        m_observer->endResetRecords();
 }
 
-bool RecordList::AddPlaceholderIfEmpty() {
+bool RecordList::addPlaceholderIfEmpty() {
     if (!m_records.empty())
         return false;
     AddRecord(std::make_unique<CRecordItem>());
@@ -215,7 +215,7 @@ CRecordItem* RecordList::NextRecord() {
 }
 
 void RecordList::ResetCursor() {
-    ResetCursorState();
+    resetCursorState();
 }
 
 CRecordItem* RecordList::recordAtCursor() {
@@ -238,7 +238,7 @@ void RecordList::setActiveAtCursor(bool active) {
     }
 }
 
-void RecordList::SetLoadBuffer(std::vector<CRecordItem> records) {
+void RecordList::setLoadBuffer(std::vector<CRecordItem> records) {
     m_pLoadBuffer = std::make_unique<std::vector<CRecordItem>>(std::move(records));
 }
 
@@ -247,18 +247,18 @@ void RecordList::TransferLoadedRecords() {
         const int first = GetCount();
         const int last = first + static_cast<int>(m_pLoadBuffer->size()) - 1;
         if (m_observer)
-            m_observer->BeginInsertRecords(first, last);
+            m_observer->beginInsertRecords(first, last);
         m_records.reserve(m_records.size() + m_pLoadBuffer->size());
         for (CRecordItem& record : *m_pLoadBuffer)
             m_records.push_back(std::make_unique<CRecordItem>(std::move(record)));
         if (m_observer)
-            m_observer->EndInsertRecords();
+            m_observer->endInsertRecords();
     }
     m_pLoadBuffer.reset();
-    AddPlaceholderIfEmpty();
+    addPlaceholderIfEmpty();
 }
 
-std::vector<CRecordItem> RecordList::CopyRecords() const {
+std::vector<CRecordItem> RecordList::copyRecords() const {
     std::vector<CRecordItem> copy;
     copy.reserve(m_records.size());
     for (const auto& record : m_records)
@@ -266,9 +266,9 @@ std::vector<CRecordItem> RecordList::CopyRecords() const {
     return copy;
 }
 
-std::vector<CRecordItem> RecordList::TakeRecords() {
+std::vector<CRecordItem> RecordList::takeRecords() {
     if (m_observer)
-        m_observer->BeginResetRecords();
+        m_observer->beginResetRecords();
     forgetTickets(nullptr);
     std::vector<CRecordItem> taken;
     taken.reserve(m_records.size());
@@ -278,18 +278,18 @@ std::vector<CRecordItem> RecordList::TakeRecords() {
     }
     m_records.clear();
     m_records.shrink_to_fit();
-    ResetCursorState();
+    resetCursorState();
     if (m_observer)
-        m_observer->EndResetRecords();
+        m_observer->endResetRecords();
     return taken;
 }
 
-void RecordList::ResetCursorState() {
+void RecordList::resetCursorState() {
     m_sendCursor = -1;
     m_cursorRecordGone = false;
 }
 
-LPARAM RecordList::TicketFor(const CRecordItem* record) {
+LPARAM RecordList::ticketFor(const CRecordItem* record) {
     const int index = IndexOf(record);
     if (index < 0)
         return 0;
@@ -303,7 +303,7 @@ LPARAM RecordList::TicketFor(const CRecordItem* record) {
     return ticket;
 }
 
-CRecordItem* RecordList::RecordForTicket(LPARAM ticket) {
+CRecordItem* RecordList::recordForTicket(LPARAM ticket) {
     const auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
                                  [ticket](const auto& t) { return t.first == ticket; });
     if (ticket == 0 || it == m_tickets.end())

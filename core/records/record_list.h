@@ -4,10 +4,10 @@
 // shows this model and forwards its edits to it, and the commands reach the records through it.
 //
 // Placeholder rule: outside an operation that empties and refills the list, the list holds at
-// least one record. DeleteSelectedRecords, ReplaceAllRecords and TransferLoadedRecords add the
+// least one record. DeleteSelectedRecords, replaceAllRecords and TransferLoadedRecords add the
 // placeholder (an empty, active, unmarked record) when they leave the list empty; the building
-// blocks DeleteRecord, DeleteAllRecords and RemoveRecordsIf do not, and their callers (the
-// operations of record_operations.h, the import) refill the list or call AddPlaceholderIfEmpty.
+// blocks DeleteRecord, DeleteAllRecords and removeRecordsIf do not, and their callers (the
+// operations of record_operations.h, the import) refill the list or call addPlaceholderIfEmpty.
 // A new list is empty until TransferLoadedRecords runs (the destinations view's initial update).
 //
 // The send cursor (m_sendCursor) is the index of the record last handed out by NextRecord, -1 when
@@ -15,7 +15,7 @@
 // record state set after the user edited the list reaches the record that was handed out; when
 // that record itself is deleted the walk goes on with the record that followed it and
 // setMarkedAtCursor and setActiveAtCursor do nothing until the next NextRecord. When every record
-// goes at once (DeleteAllRecords, ReplaceAllRecords: import, clear) the cursor goes idle, so a
+// goes at once (DeleteAllRecords, replaceAllRecords: import, clear) the cursor goes idle, so a
 // running walk goes on from the first record of the new list.
 //
 // Everything here runs on the thread that owns the list (the user-interface thread); the send
@@ -36,12 +36,12 @@
 class RecordListObserver {
 public:
     virtual ~RecordListObserver() = default;
-    virtual void BeginInsertRecords(int /*first*/, int /*last*/) {}
-    virtual void EndInsertRecords() {}
-    virtual void BeginRemoveRecords(int /*first*/, int /*last*/) {}
-    virtual void EndRemoveRecords() {}
-    virtual void BeginResetRecords() {}
-    virtual void EndResetRecords() {}
+    virtual void beginInsertRecords(int /*first*/, int /*last*/) {}
+    virtual void endInsertRecords() {}
+    virtual void beginRemoveRecords(int /*first*/, int /*last*/) {}
+    virtual void endRemoveRecords() {}
+    virtual void beginResetRecords() {}
+    virtual void endResetRecords() {}
     virtual void RecordsChanged(int /*first*/, int /*last*/) {}
     virtual void DocumentModified() {}
 };
@@ -61,7 +61,7 @@ public:
     CRecordItem& GetRecord(int index) { return *m_records[static_cast<size_t>(index)]; }
     const CRecordItem& GetRecord(int index) const { return *m_records[static_cast<size_t>(index)]; }
     // Null outside the list. The pointer stays valid while its record is in the list.
-    CRecordItem* GetRecordPtr(int index);
+    CRecordItem* recordPtr(int index);
     // Position of a record of this list, -1 when it is not (or no longer) in it. Linear.
     int IndexOf(const CRecordItem* record) const;
 
@@ -75,7 +75,7 @@ public:
     void DeleteAllRecords();
     // Replaces every record at once (import); adds the placeholder when records is empty and resets
     // the send cursor. Null entries are dropped.
-    void ReplaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records);
+    void replaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records);
     // Deletes the records at the selected indexes (any order; duplicates and indexes outside the
     // list are ignored), adds the placeholder if the list became empty, and returns the new caret:
     // the record the caret was on, or the one that followed it when that one was deleted, or the
@@ -83,13 +83,13 @@ public:
     int DeleteSelectedRecords(std::vector<int> selected, int caret);
     // Deletes every record for which remove(record) is true, in one pass; returns how many went.
     // Does not add the placeholder.
-    int RemoveRecordsIf(const std::function<bool(const CRecordItem&)>& remove);
+    int removeRecordsIf(const std::function<bool(const CRecordItem&)>& remove);
     // Puts the records into a new order: position i receives the record that was at order[i].
     // order must be a permutation of 0..count-1; anything else is ignored. The send cursor moves
     // with its record.
-    void ReorderRecords(const std::vector<int>& order);
+    void reorderRecords(const std::vector<int>& order);
     // Adds the placeholder when the list is empty; true when it did.
-    bool AddPlaceholderIfEmpty();
+    bool addPlaceholderIfEmpty();
 
     // Announces that records first..last changed (text or flags), e.g. after GetRecord edits.
     void RecordsChanged(int first, int last);
@@ -110,31 +110,31 @@ public:
     // The cursor's index, -1 when idle.
     int GetSendCursor() const { return m_sendCursor; }
 
-    // Load buffer: records read from a file before the list is shown. SetLoadBuffer replaces any
+    // Load buffer: records read from a file before the list is shown. setLoadBuffer replaces any
     // earlier buffer; TransferLoadedRecords appends the buffered records in order behind the
     // records already in the list, drops the buffer and adds the placeholder if the list is empty.
-    void SetLoadBuffer(std::vector<CRecordItem> records);
-    bool HasLoadBuffer() const { return m_pLoadBuffer != nullptr; }
+    void setLoadBuffer(std::vector<CRecordItem> records);
+    bool hasLoadBuffer() const { return m_pLoadBuffer != nullptr; }
     void TransferLoadedRecords();
 
     // A copy of every record in list order (storing the mailing).
-    std::vector<CRecordItem> CopyRecords() const;
+    std::vector<CRecordItem> copyRecords() const;
     // Every record in list order, moved out of a list that is done with: the list is left empty
     // (no placeholder) with its cursor reset. Each record is freed as it is taken, so the records
     // are never held twice (a console run of a large mailing that stores them back).
-    std::vector<CRecordItem> TakeRecords();
+    std::vector<CRecordItem> takeRecords();
 
     // A record named in a posted message (WM_PREVIEW_RECORD) travels as a ticket, which fits in
-    // an LPARAM. RecordForTicket looks the record up again when the message is handled and gives
+    // an LPARAM. recordForTicket looks the record up again when the message is handled and gives
     // null when it has been deleted since (or the ticket is not this list's, or was used), so a
     // record deleted between the posting and the handling is never touched. A ticket is good for
     // one lookup; the list keeps only its last kMaxTickets unused tickets. Tickets are never 0.
-    LPARAM TicketFor(const CRecordItem* record);
-    CRecordItem* RecordForTicket(LPARAM ticket);
+    LPARAM ticketFor(const CRecordItem* record);
+    CRecordItem* recordForTicket(LPARAM ticket);
     static constexpr std::size_t kMaxTickets = 16;
 
 private:
-    void ResetCursorState();
+    void resetCursorState();
     // The record at the cursor while a walk is on it; null otherwise.
     CRecordItem* recordAtCursor();
     // Records about to be deleted lose their tickets; null: every record.

@@ -10,13 +10,13 @@
 
 namespace {
 
-void AnnounceAllChanged(RecordList& list) {
+void announceAllChanged(RecordList& list) {
     list.RecordsChanged(0, list.GetCount() - 1);
     list.MarkModified();
 }
 
 // The key as a zero-terminated byte string sees it.
-std::string_view UpToFirstZero(std::string_view key) {
+std::string_view upToFirstZero(std::string_view key) {
     const size_t zero = key.find('\0');
     return zero == std::string_view::npos ? key : key.substr(0, zero);
 }
@@ -69,7 +69,7 @@ bool IsSelected(const CRecordItem& record, RecordSelection selection) {
 
 // Applies change to every selected record; the marks stay.
 template <typename Change>
-int ChangeSelected(RecordList& list, RecordSelection selection, Change change) {
+int changeSelected(RecordList& list, RecordSelection selection, Change change) {
     int count = 0;
     for (int i = 0; i < list.GetCount(); ++i) {
         CRecordItem& record = list.GetRecord(i);
@@ -79,19 +79,19 @@ int ChangeSelected(RecordList& list, RecordSelection selection, Change change) {
         ++count;
     }
     if (count > 0 || selection == RecordSelection::All)
-        AnnounceAllChanged(list);
+        announceAllChanged(list);
     return count;
 }
 
 } // namespace
 
 int SetActive(RecordList& list, int flag, RecordSelection selection) {
-    return ChangeSelected(list, selection,
+    return changeSelected(list, selection,
                           [flag](CRecordItem& record) { record.m_active = flag != 0 ? 1 : 0; });
 }
 
 int Invert(RecordList& list, RecordSelection selection) {
-    return ChangeSelected(list, selection, [](CRecordItem& record) {
+    return changeSelected(list, selection, [](CRecordItem& record) {
         record.m_active = record.m_active != 0 ? 0 : 1;
     });
 }
@@ -106,7 +106,7 @@ void InvertAll(RecordList& list) {
 
 void ClearRecords(RecordList& list) {
     list.DeleteAllRecords();
-    list.AddPlaceholderIfEmpty();
+    list.addPlaceholderIfEmpty();
     list.MarkModified();
 }
 
@@ -120,36 +120,36 @@ void DeactivateDuplicates(RecordList& list, std::string_view separator,
         CRecordItem& record = list.GetRecord(i);
         const std::string_view address =
             useEmailField
-                ? SplitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
+                ? splitAroundEmailFieldView(record.m_text, separator, fieldList, emailField).email
                 : std::string_view(record.m_text);
         // Most addresses are their own key: only those with blanks or a capital in the domain
         // need a copy.
         std::string_view key = address;
-        if (!IsSendAddressKey(address)) {
-            keys[static_cast<size_t>(i)] = SendAddressKey(address);
+        if (!isSendAddressKey(address)) {
+            keys[static_cast<size_t>(i)] = sendAddressKey(address);
             key = keys[static_cast<size_t>(i)];
         }
         if (key.empty() || !seen.insert(key))
             record.m_active = 0;
     }
-    AnnounceAllChanged(list);
+    announceAllChanged(list);
 }
 
-int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_view sortField) {
+int sortFieldPosition(const std::vector<std::string>& fieldItems, std::string_view sortField) {
     const int k = FindFieldIndex(fieldItems, sortField);
     return k < 0 ? static_cast<int>(fieldItems.size()) : k;
 }
 
 namespace {
 
-// The stable order that sorts count records by their key (see SortRecords): order[i] is the index
+// The stable order that sorts count records by their key (see sortRecords): order[i] is the index
 // of the record that goes i-th. textAt gives the text of record i.
 template <typename TextAt>
 std::vector<int> SortOrder(int count, TextAt textAt, const std::vector<std::string>& fieldItems,
                            std::string_view sortField, std::string_view separator,
                            bool descending) {
     const int fieldCount = static_cast<int>(fieldItems.size());
-    const int k = SortFieldPosition(fieldItems, sortField);
+    const int k = sortFieldPosition(fieldItems, sortField);
 
     // Each key is held beside its first sixteen bytes, packed big-endian into two integers: most
     // comparisons end on them without reaching the record's own text, which keeps the sort of a
@@ -164,7 +164,7 @@ std::vector<int> SortOrder(int count, TextAt textAt, const std::vector<std::stri
     std::vector<SortKey> keys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string_view key =
-            UpToFirstZero(GetFieldOfRecordView(textAt(i), k, separator, fieldCount));
+            upToFirstZero(fieldOfRecordView(textAt(i), k, separator, fieldCount));
         SortKey& entry = keys[static_cast<size_t>(i)];
         for (size_t half = 0; half < 2; ++half) {
             std::uint64_t packed = 0;
@@ -195,25 +195,25 @@ std::vector<int> SortOrder(int count, TextAt textAt, const std::vector<std::stri
 }
 
 // The list's records once the list has taken them: none becomes the placeholder.
-void AddPlaceholderIfEmpty(std::vector<CRecordItem>& records) {
+void addPlaceholderIfEmpty(std::vector<CRecordItem>& records) {
     if (records.empty())
         records.emplace_back();
 }
 
 } // namespace
 
-void SortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
+void sortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending) {
     const std::vector<int> order = SortOrder(
         list.GetCount(), [&list](int i) { return std::string_view(list.GetRecord(i).m_text); },
         fieldItems, sortField, separator, descending);
-    list.ReorderRecords(order);
-    AnnounceAllChanged(list);
+    list.reorderRecords(order);
+    announceAllChanged(list);
 }
 
-void SortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
+void sortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending) {
-    AddPlaceholderIfEmpty(records);
+    addPlaceholderIfEmpty(records);
     const std::vector<int> order = SortOrder(
         static_cast<int>(records.size()),
         [&records](int i) { return std::string_view(records[static_cast<size_t>(i)].m_text); },
@@ -239,19 +239,19 @@ void SortRecords(std::vector<CRecordItem>& records, const std::vector<std::strin
     }
 }
 
-int DiscardDeactivated(RecordList& list) {
-    const int removed = list.RemoveRecordsIf([](const CRecordItem& r) { return r.m_active == 0; });
-    list.AddPlaceholderIfEmpty();
+int discardDeactivated(RecordList& list) {
+    const int removed = list.removeRecordsIf([](const CRecordItem& r) { return r.m_active == 0; });
+    list.addPlaceholderIfEmpty();
     if (removed > 0)
         list.MarkModified();
     return removed;
 }
 
-bool IsBlankRecord(std::string_view text, std::string_view separator) {
+bool isBlankRecord(std::string_view text, std::string_view separator) {
     // A zero byte ends the text as the record's zero-terminated form sees it.
-    text = UpToFirstZero(text);
+    text = upToFirstZero(text);
     for (std::string_view rest = text, field; !rest.empty();) {
-        CutAtSeparator(rest, separator, field);
+        cutAtSeparator(rest, separator, field);
         for (char c : field)
             if (c != ' ' && c != '\t')
                 return false;
@@ -259,26 +259,26 @@ bool IsBlankRecord(std::string_view text, std::string_view separator) {
     return true;
 }
 
-int DiscardBlank(std::vector<CRecordItem>& records, std::string_view separator) {
-    AddPlaceholderIfEmpty(records);
+int discardBlank(std::vector<CRecordItem>& records, std::string_view separator) {
+    addPlaceholderIfEmpty(records);
     const auto removed = std::erase_if(
-        records, [separator](const CRecordItem& r) { return IsBlankRecord(r.m_text, separator); });
-    AddPlaceholderIfEmpty(records);
+        records, [separator](const CRecordItem& r) { return isBlankRecord(r.m_text, separator); });
+    addPlaceholderIfEmpty(records);
     return static_cast<int>(removed);
 }
 
-int DiscardDeactivated(std::vector<CRecordItem>& records) {
-    AddPlaceholderIfEmpty(records);
+int discardDeactivated(std::vector<CRecordItem>& records) {
+    addPlaceholderIfEmpty(records);
     const auto removed =
         std::erase_if(records, [](const CRecordItem& r) { return r.m_active == 0; });
-    AddPlaceholderIfEmpty(records);
+    addPlaceholderIfEmpty(records);
     return static_cast<int>(removed);
 }
 
-int DiscardBlank(RecordList& list, std::string_view separator) {
-    const int removed = list.RemoveRecordsIf(
-        [separator](const CRecordItem& r) { return IsBlankRecord(r.m_text, separator); });
-    list.AddPlaceholderIfEmpty();
+int discardBlank(RecordList& list, std::string_view separator) {
+    const int removed = list.removeRecordsIf(
+        [separator](const CRecordItem& r) { return isBlankRecord(r.m_text, separator); });
+    list.addPlaceholderIfEmpty();
     if (removed > 0)
         list.MarkModified();
     return removed;

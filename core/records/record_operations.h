@@ -31,7 +31,7 @@ void ClearRecords(RecordList& list);
 // Makes every record inactive whose address is empty or was seen in an earlier record (whatever
 // that record's state). With useEmailField (the e-mail field choice is not on "(none)") a record's
 // address is its e-mail field, cut with separator, the field list and emailField; otherwise the
-// whole text is the address. Addresses compare as Send uses them (SendAddressKey): a@x.org,
+// whole text is the address. Addresses compare as Send uses them (sendAddressKey): a@x.org,
 // " a@x.org " and a@X.ORG are one. Marks the document modified.
 void DeactivateDuplicates(RecordList& list, std::string_view separator,
                           const std::vector<std::string>& fieldList, std::string_view emailField,
@@ -39,29 +39,29 @@ void DeactivateDuplicates(RecordList& list, std::string_view separator,
 
 // The sort field's position among the field list control's items (empty names included): the
 // first item equal to sortField, or the number of items when none is.
-int SortFieldPosition(const std::vector<std::string>& fieldItems, std::string_view sortField);
+int sortFieldPosition(const std::vector<std::string>& fieldItems, std::string_view sortField);
 
 // Sorts the records by the chosen field (GetFieldOfRecord over the field list control's items),
 // comparing keys as unsigned bytes up to their first zero byte, ascending or descending. Equal keys
 // keep their order, and every record keeps its flags. Marks the document modified.
-void SortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
+void sortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending);
 // The same for records held outside a list (the console's, loaded from a file), in the order the
 // list would give them: no record becomes the placeholder, as the list makes it.
-void SortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
+void sortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending);
 
 // Deletes every inactive record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.
-int DiscardDeactivated(RecordList& list);
+int discardDeactivated(RecordList& list);
 
 // A record is blank when none of its fields (cut at separator) holds anything but blanks and tabs:
 // "", "  ", ";;" and " ; " are, " Smith;x" and ";x" are not. A zero byte ends the text.
-bool IsBlankRecord(std::string_view text, std::string_view separator);
+bool isBlankRecord(std::string_view text, std::string_view separator);
 // Deletes every blank record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.
-int DiscardBlank(RecordList& list, std::string_view separator);
-// DiscardDeactivated and DiscardBlank for records held outside a list; the same records are left
+int discardBlank(RecordList& list, std::string_view separator);
+// discardDeactivated and discardBlank for records held outside a list; the same records are left
 // as the list would leave them, the placeholder included.
-int DiscardDeactivated(std::vector<CRecordItem>& records);
-int DiscardBlank(std::vector<CRecordItem>& records, std::string_view separator);
+int discardDeactivated(std::vector<CRecordItem>& records);
+int discardBlank(std::vector<CRecordItem>& records, std::string_view separator);

@@ -18,8 +18,8 @@ constexpr std::string_view kHeadingsKey = "Headings:";
 constexpr std::string_view kSubjectKey = "Subject:";
 
 // When text begins with key (ignoring case), removes it and returns true.
-bool TakeKeyword(std::string_view& text, std::string_view key) {
-    if (text.size() < key.size() || !EqualsIgnoringCase(text.substr(0, key.size()), key))
+bool takeKeyword(std::string_view& text, std::string_view key) {
+    if (text.size() < key.size() || !equalsIgnoringCase(text.substr(0, key.size()), key))
         return false;
     text.remove_prefix(key.size());
     return true;
@@ -28,7 +28,7 @@ bool TakeKeyword(std::string_view& text, std::string_view key) {
 // The first line of text, which then continues after its line end. A line ends at CR LF, at a
 // lone LF (files written on this system) or at a lone CR (old Macintosh files); without one the
 // line is all of text.
-std::string_view TakeLine(std::string_view& text) {
+std::string_view takeLine(std::string_view& text) {
     const size_t end = text.find_first_of("\r\n");
     if (end == std::string_view::npos) {
         const std::string_view line = text;
@@ -41,42 +41,42 @@ std::string_view TakeLine(std::string_view& text) {
     return line;
 }
 
-bool IsAsciiPunctuation(unsigned char c) {
+bool isAsciiPunctuation(unsigned char c) {
     return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
            (c >= 123 && c <= 126);
 }
 
 } // namespace
 
-bool IsCarriableSeparator(std::string_view separator) {
+bool isCarriableSeparator(std::string_view separator) {
     return separator.size() == 1 &&
-           (separator[0] == '\t' || IsAsciiPunctuation(static_cast<unsigned char>(separator[0])));
+           (separator[0] == '\t' || isAsciiPunctuation(static_cast<unsigned char>(separator[0])));
 }
 
-std::string SeparatorForDisplay(std::string_view separator) {
+std::string separatorForDisplay(std::string_view separator) {
     return separator == "\t" ? std::string("TAB") : std::string(separator);
 }
 
-std::string SeparatorFromTyped(std::string_view typed) {
-    if (EqualsIgnoringCase(typed, "TAB") || typed == "\\t")
+std::string separatorFromTyped(std::string_view typed) {
+    if (equalsIgnoringCase(typed, "TAB") || typed == "\\t")
         return "\t";
     return std::string(typed);
 }
 
-bool ExportWithoutHeaderLosesRecords(const RecordList& list) {
+bool exportWithoutHeaderLosesRecords(const RecordList& list) {
     for (int i = 0; i < list.GetCount(); ++i) {
         std::string_view text = list.GetRecord(i).m_text;
         if (text.empty())
             continue;
         for (std::string_view key : {kDelimiterKey, kEmailKey, kHeadingsKey})
-            if (TakeKeyword(text, key))
+            if (takeKeyword(text, key))
                 return true;
         return false;
     }
     return false;
 }
 
-TextResult ExportRecordsText(const RecordList& list, const RecordsExportOptions& options) {
+TextResult exportRecordsText(const RecordList& list, const RecordsExportOptions& options) {
     TextResult result;
     if (options.separator.empty()) {
         result.errorId = IDS_FIELD_DELIMITER_EMPTY;
@@ -89,14 +89,14 @@ TextResult ExportRecordsText(const RecordList& list, const RecordsExportOptions&
     }
     // A letter, a blank or a second character would come back from "Delimiter:" as some other
     // separator, or as none, and the import would cut every record wrongly.
-    if (!IsCarriableSeparator(options.exportSeparator)) {
+    if (!isCarriableSeparator(options.exportSeparator)) {
         result.errorId = IDS_SEPARATOR_REFUSED;
         return result;
     }
     // One character each, which in UTF-8 may be several bytes: swapping a lone lead byte would
     // break every other character that shares it.
-    const std::string_view f = FirstCharacter(options.separator);
-    const std::string_view x = FirstCharacter(options.exportSeparator);
+    const std::string_view f = firstCharacter(options.separator);
+    const std::string_view x = firstCharacter(options.exportSeparator);
 
     std::string& text = result.text;
     size_t size = 0;
@@ -164,11 +164,11 @@ TextResult ExportRecordsText(const RecordList& list, const RecordsExportOptions&
     return result;
 }
 
-RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
+RecordsImport parseRecordsText(std::string_view text, std::string_view separator,
                                std::string_view previousEmailField) {
     RecordsImport result;
     std::string decoded;
-    const ImportTextDecoding decoding = DecodeImportText(text, decoded);
+    const ImportTextDecoding decoding = decodeImportText(text, decoded);
     if (decoding.refusalId != 0) {
         result.errorId = decoding.refusalId;
         return result;
@@ -181,13 +181,13 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
     int64_t line = 0;
     auto countLine = [&] { ++line; };
 
-    if (TakeKeyword(text, kDelimiterKey)) {
+    if (takeKeyword(text, kDelimiterKey)) {
         // A line without punctuation names no separator; the one before stays. A TAB is taken
         // when the line holds no punctuation, so that a file written with TAB reads back.
-        const std::string_view rest = TakeLine(text);
+        const std::string_view rest = takeLine(text);
         countLine();
         for (char c : rest) {
-            if (IsAsciiPunctuation(static_cast<unsigned char>(c))) {
+            if (isAsciiPunctuation(static_cast<unsigned char>(c))) {
                 result.separator = std::string(1, c);
                 result.separatorRead = true;
                 break;
@@ -198,29 +198,29 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
             result.separatorRead = true;
         }
     }
-    if (TakeKeyword(text, kEmailKey)) {
-        std::string_view line = TakeLine(text);
+    if (takeKeyword(text, kEmailKey)) {
+        std::string_view line = takeLine(text);
         countLine();
         size_t start = 0;
-        while (start < line.size() && IsWhiteSpaceByte(line[start]))
+        while (start < line.size() && isWhiteSpaceByte(line[start]))
             ++start;
         size_t end = start;
-        while (end < line.size() && !IsWhiteSpaceByte(line[end]))
+        while (end < line.size() && !isWhiteSpaceByte(line[end]))
             ++end;
         result.importEmailField = std::string(line.substr(start, end - start));
     }
     bool emailMatched = false;
-    if (TakeKeyword(text, kHeadingsKey)) {
-        std::string_view line = TakeLine(text);
+    if (takeKeyword(text, kHeadingsKey)) {
+        std::string_view line = takeLine(text);
         countLine();
         const std::string_view cut = result.separator;
         while (!line.empty()) {
             std::string_view name;
-            CutAtSeparator(line, cut, name);
+            cutAtSeparator(line, cut, name);
             result.fieldItems.emplace_back(name);
             // An empty name is never the e-mail field, so a missing "Email:" line matches nothing.
             if (!emailMatched && !result.importEmailField.empty() &&
-                EqualsIgnoringCase(name, result.importEmailField)) {
+                equalsIgnoringCase(name, result.importEmailField)) {
                 result.emailField = std::string(name);
                 emailMatched = true;
             }
@@ -231,15 +231,15 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
     if (!emailMatched) {
         const bool previousIsField = !previousEmailField.empty() &&
                                      FindFieldIndex(result.fieldItems, previousEmailField) >= 0;
-        result.emailField = previousIsField ? std::string(previousEmailField) : NoEmailFieldName();
+        result.emailField = previousIsField ? std::string(previousEmailField) : noEmailFieldName();
     }
 
     result.records.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
-        const std::string_view record = TakeLine(text);
+        const std::string_view record = takeLine(text);
         countLine();
         // A spreadsheet's empty row (";;;;") names nobody, and would cost a send its retries.
-        if (IsBlankRecord(record, result.separator)) {
+        if (isBlankRecord(record, result.separator)) {
             if (result.blankRows++ == 0)
                 result.firstBlankRow = line;
             continue;
@@ -249,7 +249,7 @@ RecordsImport ParseRecordsText(std::string_view text, std::string_view separator
     return result;
 }
 
-std::string RecordsImportStatus(const RecordsImport& import) {
+std::string recordsImportStatus(const RecordsImport& import) {
     const std::string separator =
         import.separator == "\t" ? std::string("TAB") : "\"" + import.separator + "\"";
     std::string text = FormatString(LoadString(IDS_RECORDS_STATUS).c_str(),
@@ -264,17 +264,17 @@ std::string RecordsImportStatus(const RecordsImport& import) {
     return text;
 }
 
-void ApplyRecordsImport(RecordList& list, RecordsImport& import) {
+void applyRecordsImport(RecordList& list, RecordsImport& import) {
     std::vector<std::unique_ptr<CRecordItem>> records;
     records.reserve(import.records.size());
     for (std::string& text : import.records)
         records.push_back(std::make_unique<CRecordItem>(std::move(text), 1, 0));
     import.records.clear();
-    list.ReplaceAllRecords(std::move(records));
+    list.replaceAllRecords(std::move(records));
     list.MarkModified();
 }
 
-std::string ExportMessageText(std::string_view subject, std::string_view body) {
+std::string exportMessageText(std::string_view subject, std::string_view body) {
     std::string text;
     if (!subject.empty()) {
         text.reserve(kSubjectKey.size() + subject.size() + kCrLf.size() + body.size());
@@ -286,11 +286,11 @@ std::string ExportMessageText(std::string_view subject, std::string_view body) {
     return text;
 }
 
-MessageImport ParseMessageText(std::string_view text) {
+MessageImport parseMessageText(std::string_view text) {
     MessageImport result;
-    if (TakeKeyword(text, kSubjectKey)) {
+    if (takeKeyword(text, kSubjectKey)) {
         result.hasSubject = true;
-        result.subject = std::string(TakeLine(text));
+        result.subject = std::string(takeLine(text));
         result.body = std::string(text);
     } else {
         result.body = std::string(text);

@@ -9,10 +9,10 @@
 // The reader also takes files without a header or with only some of the three lines (in that
 // order, at the start), keywords in any case, LF or CR alone as a line end, a UTF-8 byte-order
 // mark, and text that is not UTF-8 (read as Windows-1252). It leaves blank rows out (no field
-// holds anything but blanks) and refuses files that are not text (DecodeImportText).
+// holds anything but blanks) and refuses files that are not text (decodeImportText).
 //
 // Separator: one character that the "Delimiter:" line carries back, an ASCII punctuation
-// character or TAB (IsCarriableSeparator). The windows show TAB as "TAB".
+// character or TAB (isCarriableSeparator). The windows show TAB as "TAB".
 //
 // Message file: "Subject:" + subject + CR LF when the subject is not empty, then the body as
 // edited.
@@ -30,11 +30,11 @@
 
 // True for a separator the records file can carry: one ASCII punctuation character (33 to 47, 58
 // to 64, 91 to 96, 123 to 126) or TAB.
-bool IsCarriableSeparator(std::string_view separator);
+bool isCarriableSeparator(std::string_view separator);
 // The separator as a box or a message shows it: TAB as "TAB", the others as they are.
-std::string SeparatorForDisplay(std::string_view separator);
+std::string separatorForDisplay(std::string_view separator);
 // What the user typed as a separator: "TAB" (any case) or "\t" for TAB, else the text as it is.
-std::string SeparatorFromTyped(std::string_view typed);
+std::string separatorFromTyped(std::string_view typed);
 
 struct RecordsExportOptions {
     std::string separator;       // the mailing's field separator
@@ -57,12 +57,12 @@ struct TextResult {
 // so the file uses the export separator and a character of it inside the data becomes the
 // mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY, IDS_EXPORT_SEPARATOR_EMPTY, or
 // IDS_SEPARATOR_REFUSED when the export separator is not one the file can carry back.
-TextResult ExportRecordsText(const RecordList& list, const RecordsExportOptions& options);
+TextResult exportRecordsText(const RecordList& list, const RecordsExportOptions& options);
 
 // True when the records file of the list written without its header could not be read back
 // whole: its first line (the first non-empty record) begins with "Delimiter:", "Email:" or
 // "Headings:" in any case, which the import takes for header lines. Writing the header avoids it.
-bool ExportWithoutHeaderLosesRecords(const RecordList& list);
+bool exportWithoutHeaderLosesRecords(const RecordList& list);
 
 // What a records file gives.
 struct RecordsImport {
@@ -92,20 +92,20 @@ struct RecordsImport {
 
 // Reads a records file's bytes. separator is the mailing's current (non-empty) separator,
 // previousEmailField the current e-mail field name. Nothing from an earlier import is remembered.
-RecordsImport ParseRecordsText(std::string_view text, std::string_view separator,
+RecordsImport parseRecordsText(std::string_view text, std::string_view separator,
                                std::string_view previousEmailField);
 
 // The status bar's text after a records import: the number of records, the separator and the
 // e-mail field, the blank rows left out and that the file was read as Windows-1252 when it was.
-std::string RecordsImportStatus(const RecordsImport& import);
+std::string recordsImportStatus(const RecordsImport& import);
 
 // Replaces every record of the list with the imported ones (active, not marked; the placeholder
 // when there are none) and marks the document modified. The field names, the separator and the
 // e-mail field are the database view's to take from import.
-void ApplyRecordsImport(RecordList& list, RecordsImport& import);
+void applyRecordsImport(RecordList& list, RecordsImport& import);
 
 // The message file.
-std::string ExportMessageText(std::string_view subject, std::string_view body);
+std::string exportMessageText(std::string_view subject, std::string_view body);
 
 struct MessageImport {
     bool hasSubject = false; // the file began with "Subject:"; else the subject stays as it was
@@ -114,4 +114,4 @@ struct MessageImport {
 };
 // Reads a message file: after "Subject:" (any case) the subject runs to the first line end, and
 // the body is the rest; without the keyword the whole text is the body. Nothing is trimmed.
-MessageImport ParseMessageText(std::string_view text);
+MessageImport parseMessageText(std::string_view text);

@@ -15,7 +15,7 @@ constexpr char16_t kHighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, char16_t code) {
+void appendUtf8(std::string& out, char16_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -78,7 +78,7 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
+std::string windows1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     size_t i = 0;
@@ -92,9 +92,9 @@ std::string Windows1252ToUtf8(std::string_view text) {
         const auto byte = static_cast<unsigned char>(text[ascii]);
         i = ascii + 1;
         if (byte < 0xA0)
-            AppendUtf8(out, kHighControls[byte - 0x80]);
+            appendUtf8(out, kHighControls[byte - 0x80]);
         else
-            AppendUtf8(out, static_cast<char16_t>(byte));
+            appendUtf8(out, static_cast<char16_t>(byte));
     }
     return out;
 }
@@ -103,7 +103,7 @@ namespace {
 
 // UTF-16 without a byte-order mark: text in the Latin range has a zero byte in every other
 // place, which no text file in UTF-8 or Windows-1252 holds.
-bool LooksLikeUtf16(std::string_view bytes) {
+bool looksLikeUtf16(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return true;
     const size_t n = std::min<size_t>(bytes.size(), 64) & ~size_t{1};
@@ -120,7 +120,7 @@ bool LooksLikeUtf16(std::string_view bytes) {
 
 } // namespace
 
-ImportTextDecoding DecodeImportText(std::string_view& bytes, std::string& storage) {
+ImportTextDecoding decodeImportText(std::string_view& bytes, std::string& storage) {
     ImportTextDecoding result;
     // The kinds of file below are told by their first bytes, after a UTF-8 byte-order mark too:
     // a file the import takes must be one its own export (which writes no mark) gives back.
@@ -137,7 +137,7 @@ ImportTextDecoding DecodeImportText(std::string_view& bytes, std::string& storag
         result.refusalId = IDS_IMPORT_OLE_FILE;
         return result;
     }
-    if (LooksLikeUtf16(bytes)) {
+    if (looksLikeUtf16(bytes)) {
         result.refusalId = IDS_IMPORT_UTF16_FILE;
         return result;
     }
@@ -152,7 +152,7 @@ ImportTextDecoding DecodeImportText(std::string_view& bytes, std::string& storag
         result.byteOrderMarkDropped = true;
     }
     if (!IsValidUtf8(bytes)) {
-        storage = Windows1252ToUtf8(bytes);
+        storage = windows1252ToUtf8(bytes);
         bytes = storage;
         result.readAsWindows1252 = true;
     }

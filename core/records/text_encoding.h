@@ -4,7 +4,7 @@
 //
 //     std::string text(bytes);
 //     if (!IsValidUtf8(text))
-//         text = Windows1252ToUtf8(text);
+//         text = windows1252ToUtf8(text);
 #include "core/platform/win_types.h"
 
 #include <string>
@@ -16,9 +16,9 @@ bool IsValidUtf8(std::string_view text);
 
 // The text read as Windows-1252, in UTF-8. The five bytes that code page leaves undefined (0x81,
 // 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number, so no byte is lost.
-std::string Windows1252ToUtf8(std::string_view text);
+std::string windows1252ToUtf8(std::string_view text);
 
-// What an imported text file turned out to be, after DecodeImportText.
+// What an imported text file turned out to be, after decodeImportText.
 struct ImportTextDecoding {
     UINT refusalId = 0; // non-zero: not a text file to import (ZIP, OLE, UTF-16), with this message
     bool byteOrderMarkDropped = false;
@@ -30,4 +30,4 @@ struct ImportTextDecoding {
 // file as CSV; drops a UTF-8 byte-order mark; reads text that is not UTF-8 as Windows-1252. bytes
 // is left pointing at the text to read, which is decoded into storage when it had to be converted
 // (so storage must outlive the use of bytes).
-ImportTextDecoding DecodeImportText(std::string_view& bytes, std::string& storage);
+ImportTextDecoding decodeImportText(std::string_view& bytes, std::string& storage);

@@ -41,12 +41,12 @@ bool displayName(std::string_view typed, std::string& name) {
             return false;
         name += typed[i];
     }
-    return IsUtf8Text(name);
+    return isUtf8Text(name);
 }
 
 } // namespace
 
-Status CheckMailAddress(std::string_view address) {
+Status checkMailAddress(std::string_view address) {
     if (address.empty())
         return refused(IDS_MAILBOX_EMPTY);
     UINT reason = 0;
@@ -78,7 +78,7 @@ Status CheckMailAddress(std::string_view address) {
         return refused(IDS_MAILBOX_MANY_AT);
     if (address.front() == '@' || address.back() == '@')
         return refused(IDS_MAILBOX_EMPTY_PART);
-    if (!IsUtf8Text(address))
+    if (!isUtf8Text(address))
         return refused(IDS_MAILBOX_NOT_UTF8);
     // What a path of MAIL FROM or RCPT TO may hold between its brackets.
     if (address.size() > kMaxMailAddressBytes)
@@ -86,7 +86,7 @@ Status CheckMailAddress(std::string_view address) {
     return Status::success();
 }
 
-Result<std::string> WireAddress(std::string_view address, bool smtpUtf8) {
+Result<std::string> wireAddress(std::string_view address, bool smtpUtf8) {
     if (IsAscii(std::string(address)) || smtpUtf8)
         return std::string(address);
     const std::size_t at = address.rfind('@');
@@ -107,7 +107,7 @@ Result<std::string> WireAddress(std::string_view address, bool smtpUtf8) {
     return wire;
 }
 
-Result<SenderAddress> ParseSender(std::string_view text) {
+Result<SenderAddress> parseSender(std::string_view text) {
     // A line break or a NUL is named first wherever it stands, in the name or the address.
     for (const char c : text)
         if (c == '\r' || c == '\n')
@@ -119,14 +119,14 @@ Result<SenderAddress> ParseSender(std::string_view text) {
     const std::size_t open = trimmed.rfind('<');
     if (trimmed.empty() || trimmed.back() != '>' || open == std::string_view::npos) {
         // A bare address; a stray bracket in it is refused with the rest.
-        if (Status s = CheckMailAddress(text); !s)
+        if (Status s = checkMailAddress(text); !s)
             return Result<SenderAddress>::failure(s.error());
         sender.address = std::string(text);
         return sender;
     }
     // "Name <address>": the address is what the brackets at the end hold.
     const std::string_view address = trimmed.substr(open + 1, trimmed.size() - open - 2);
-    if (Status s = CheckMailAddress(address); !s)
+    if (Status s = checkMailAddress(address); !s)
         return Result<SenderAddress>::failure(s.error());
     if (!displayName(trimmedBlanks(trimmed.substr(0, open)), sender.name))
         return Result<SenderAddress>::failure(LoadString(IDS_SENDER_NAME_REFUSED));
@@ -134,12 +134,12 @@ Result<SenderAddress> ParseSender(std::string_view text) {
     return sender;
 }
 
-std::string FromHeaderValue(const SenderAddress& sender) {
+std::string fromHeaderValue(const SenderAddress& sender) {
     if (sender.name.empty())
         return sender.address;
     const std::string bracketed = " <" + sender.address + ">";
     if (!IsAscii(sender.name))
-        return EncodedWords(sender.name) + bracketed;
+        return encodedWords(sender.name) + bracketed;
     bool special = sender.name.front() == ' ' || sender.name.back() == ' ';
     for (const char c : sender.name)
         if (std::string_view("()<>[]:;@\\,.\"").find(c) != std::string_view::npos)

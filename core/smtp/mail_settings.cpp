@@ -10,7 +10,7 @@ int ReadMailSettings(MailSettings& settings) {
         return kMailSettingsCannotRead;
     std::string security;
     key->QueryString(kSecurityValueName, security, kMailSettingBufferSize);
-    settings.security = MailSecurityFromName(security).value_or(MailSecurity::None);
+    settings.security = mailSecurityFromName(security).value_or(MailSecurity::None);
     settings.userName.clear();
     key->QueryString(kUserNameValueName, settings.userName, kMailSettingBufferSize);
     settings.caFile.clear();
@@ -26,7 +26,7 @@ int ReadMailSettings(MailSettings& settings) {
     return kMailSettingsOk;
 }
 
-MailSettings CurrentMailSettings() {
+MailSettings currentMailSettings() {
     MailSettings settings;
     ReadMailSettings(settings);
     return settings;
@@ -50,21 +50,21 @@ int WriteMailSettings(const MailSettings& settings) {
     auto key = RegistryKey::Create(kMailSettingsKey);
     if (!key)
         return kMailSettingsCannotCreateKey;
-    if (!key->SetString(kSecurityValueName, MailSecurityName(settings.security)) ||
+    if (!key->SetString(kSecurityValueName, mailSecurityName(settings.security)) ||
         !key->SetString(kUserNameValueName, settings.userName) ||
         !key->SetString(kCaFileValueName, settings.caFile))
         return kMailSettingsCannotSetValue;
     return kMailSettingsOk;
 }
 
-Status SaveMailSettings(const MailSettings& settings) {
+Status saveMailSettings(const MailSettings& settings) {
     if (WriteMailSettings(settings) == kMailSettingsOk)
         return Status::success();
     return Status::failure(
-        FormatString(LoadString(IDS_MAIL_SETTINGS_NOT_SAVED).c_str(), RegistryPath().c_str()));
+        FormatString(LoadString(IDS_MAIL_SETTINGS_NOT_SAVED).c_str(), registryPath().c_str()));
 }
 
-const char* MailSecurityName(MailSecurity security) {
+const char* mailSecurityName(MailSecurity security) {
     switch (security) {
     case MailSecurity::StartTls:
         return "starttls";
@@ -76,9 +76,9 @@ const char* MailSecurityName(MailSecurity security) {
     return "none";
 }
 
-std::optional<MailSecurity> MailSecurityFromName(const std::string& name) {
+std::optional<MailSecurity> mailSecurityFromName(const std::string& name) {
     for (const MailSecurity s : {MailSecurity::None, MailSecurity::StartTls, MailSecurity::Tls})
-        if (name == MailSecurityName(s))
+        if (name == mailSecurityName(s))
             return s;
     return std::nullopt;
 }

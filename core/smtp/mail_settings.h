@@ -8,7 +8,7 @@
 //
 //     MailSettings settings;
 //     if (ReadMailSettings(settings) != kMailSettingsOk) ... missing or unreadable
-//     SmtpSettings smtp{settings, StoredSmtpPassword(settings)};
+//     SmtpSettings smtp{settings, storedSmtpPassword(settings)};
 #include "core/platform/result.h"
 #include "core/platform/secret_memory.h"
 
@@ -40,9 +40,9 @@ enum class MailSecurity {
 };
 
 // "none", "starttls", "tls": the registry value and the command line's words.
-const char* MailSecurityName(MailSecurity security);
+const char* mailSecurityName(MailSecurity security);
 // The security for one of those words; nullopt for any other text.
-std::optional<MailSecurity> MailSecurityFromName(const std::string& name);
+std::optional<MailSecurity> mailSecurityFromName(const std::string& name);
 
 struct MailSettings {
     MailSettings() = default;
@@ -68,19 +68,19 @@ struct SmtpSettings {
     SmtpSettings(SmtpSettings&&) = default;
     SmtpSettings& operator=(const SmtpSettings& other) {
         if (this != &other) {
-            WipeSecret(password);
+            wipeSecret(password);
             mail = other.mail;
             password = other.password;
         }
         return *this;
     }
     SmtpSettings& operator=(SmtpSettings&& other) {
-        WipeSecret(password);
+        wipeSecret(password);
         mail = std::move(other.mail);
         password.swap(other.password);
         return *this;
     }
-    ~SmtpSettings() { WipeSecret(password); }
+    ~SmtpSettings() { wipeSecret(password); }
 
     MailSettings mail;
     std::string password;
@@ -93,7 +93,7 @@ struct SmtpSettings {
 // the result.
 int ReadMailSettings(MailSettings& settings);
 // The settings as the store holds them now; what cannot be read is empty.
-MailSettings CurrentMailSettings();
+MailSettings currentMailSettings();
 
 // Creates or opens the key and sets "SMTP server", then "Sender". 0; 10 when the key cannot be
 // created or opened; 11 when a value cannot be set ("Sender" is not written after a failure of
@@ -103,4 +103,4 @@ int WriteMailSettings(const std::string& server, const std::string& sender);
 // "CA file". Same results; a failing value stops the writing there.
 int WriteMailSettings(const MailSettings& settings);
 // WriteMailSettings for a caller that tells the user: a failure names the store's file.
-[[nodiscard]] Status SaveMailSettings(const MailSettings& settings);
+[[nodiscard]] Status saveMailSettings(const MailSettings& settings);

@@ -15,11 +15,11 @@ constexpr char kHex[] = "0123456789ABCDEF";
 // word is 68 characters, and "Subject: " or the folding blank in front of it stays within 78.
 constexpr std::size_t kWordBytes = 42;
 
-bool IsUtf8Continuation(unsigned char c) {
+bool isUtf8Continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-void EncodeLine(const std::string& line, std::string& out) {
+void encodeLine(const std::string& line, std::string& out) {
     std::size_t width = 0;
     auto put = [&](const char* token, std::size_t length) {
         // A soft line break "=" keeps every encoded line within 76 characters.
@@ -45,7 +45,7 @@ void EncodeLine(const std::string& line, std::string& out) {
     }
 }
 
-std::string SenderDomain(const std::string& sender) {
+std::string senderDomain(const std::string& sender) {
     const auto at = sender.rfind('@');
     std::string domain;
     if (at != std::string::npos) {
@@ -67,7 +67,7 @@ std::string SenderDomain(const std::string& sender) {
 
 } // namespace
 
-std::string TransferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
+std::string transferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
     std::string out;
     out.reserve(text.size() + text.size() / 16 + 2);
     char prev = 0;
@@ -102,7 +102,7 @@ std::string TransferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
     return out;
 }
 
-const char* TransferEncodingName(TransferEncoding encoding) {
+const char* transferEncodingName(TransferEncoding encoding) {
     switch (encoding) {
     case TransferEncoding::EightBit:
         return "8bit";
@@ -121,7 +121,7 @@ bool IsAscii(const std::string& text) {
     return true;
 }
 
-bool HasLineOver(std::string_view text, std::size_t limit) {
+bool hasLineOver(std::string_view text, std::size_t limit) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find("\r\n", start);
@@ -133,28 +133,28 @@ bool HasLineOver(std::string_view text, std::size_t limit) {
     }
 }
 
-TransferEncoding ChooseTransferEncoding(const std::string& body, bool eightBitMime) {
+TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMime) {
     // A line longer than SMTP carries, or a NUL, goes only in quoted-printable: soft line breaks
     // and "=00" keep the text as it was.
     if (body.find('\0') != std::string::npos ||
-        HasLineOver(TransferLineEnds(body), kMaxTextLineBytes))
+        hasLineOver(transferLineEnds(body), kMaxTextLineBytes))
         return TransferEncoding::QuotedPrintable;
     if (IsAscii(body))
         return TransferEncoding::SevenBit;
     return eightBitMime ? TransferEncoding::EightBit : TransferEncoding::QuotedPrintable;
 }
 
-std::string EncodeBody(const std::string& body, TransferEncoding encoding) {
+std::string encodeBody(const std::string& body, TransferEncoding encoding) {
     if (encoding != TransferEncoding::QuotedPrintable)
         return body;
-    const std::string text = TransferLineEnds(body);
+    const std::string text = transferLineEnds(body);
     // Every line end is CR LF now, and no CR or LF is left inside a line.
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     std::size_t pos = 0;
     for (;;) {
         const std::size_t end = text.find("\r\n", pos);
-        EncodeLine(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos), out);
+        encodeLine(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos), out);
         if (end == std::string::npos)
             break;
         out += "\r\n";
@@ -184,23 +184,23 @@ std::string MessageId(const std::string& sender) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    return "<" + unique + "." + std::to_string(seconds) + "@" + SenderDomain(sender) + ">";
+    return "<" + unique + "." + std::to_string(seconds) + "@" + senderDomain(sender) + ">";
 }
 
-std::string MimeHeaderLines(const std::string& messageId, TransferEncoding encoding) {
+std::string mimeHeaderLines(const std::string& messageId, TransferEncoding encoding) {
     return "Message-ID: " + messageId + "\r\n" + "MIME-Version: 1.0\r\n" +
            "Content-Type: text/plain; charset=UTF-8\r\n" +
-           "Content-Transfer-Encoding: " + TransferEncodingName(encoding) + "\r\n";
+           "Content-Transfer-Encoding: " + transferEncodingName(encoding) + "\r\n";
 }
 
-std::string EncodedWords(const std::string& text) {
+std::string encodedWords(const std::string& text) {
     std::string out;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = pos + kWordBytes < text.size() ? pos + kWordBytes : text.size();
         // A word holds whole characters: a cut in the middle of one moves back to its start.
         while (end < text.size() && end > pos &&
-               IsUtf8Continuation(static_cast<unsigned char>(text[end])))
+               isUtf8Continuation(static_cast<unsigned char>(text[end])))
             --end;
         if (end == pos)
             end = pos + kWordBytes < text.size() ? pos + kWordBytes : text.size();

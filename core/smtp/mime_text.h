@@ -2,9 +2,9 @@
 // The MIME side of a message: which transfer encoding the body needs, the body in that encoding,
 // the Message-ID, and a subject that is not plain ASCII as RFC 2047 encoded words.
 //
-//   TransferEncoding e = ChooseTransferEncoding(body, serverOffers8BitMime);
-//   std::string lines = MimeHeaderLines(MessageId(sender), e);   // Message-ID ... CTE
-//   std::string wire = EncodeBody(body, e);
+//   TransferEncoding e = chooseTransferEncoding(body, serverOffers8BitMime);
+//   std::string lines = mimeHeaderLines(MessageId(sender), e);   // Message-ID ... CTE
+//   std::string wire = encodeBody(body, e);
 //
 // The body is declared text/plain in UTF-8, the program's text encoding. Plain ASCII goes as
 // 7bit, unchanged; other text as 8bit where the server takes BODY=8BITMIME, else as
@@ -19,7 +19,7 @@
 // of CRs with or without an LF after it, each become one CR LF. Before softBreaksEnd, CR CR LF (the
 // soft line break a header value may hold) is removed instead. Every body goes through this
 // once: as it stands for 7bit and 8bit, before the encoding for quoted-printable.
-std::string TransferLineEnds(std::string_view text, std::size_t softBreaksEnd = 0);
+std::string transferLineEnds(std::string_view text, std::size_t softBreaksEnd = 0);
 
 enum class TransferEncoding { SevenBit, EightBit, QuotedPrintable };
 
@@ -27,22 +27,22 @@ enum class TransferEncoding { SevenBit, EightBit, QuotedPrintable };
 inline constexpr std::size_t kMaxTextLineBytes = 998;
 
 // Whether a line of text (lines end in CR LF) is longer than limit bytes.
-bool HasLineOver(std::string_view text, std::size_t limit);
+bool hasLineOver(std::string_view text, std::size_t limit);
 
 // "7bit", "8bit", "quoted-printable".
-const char* TransferEncodingName(TransferEncoding encoding);
+const char* transferEncodingName(TransferEncoding encoding);
 
-TransferEncoding ChooseTransferEncoding(const std::string& body, bool eightBitMime);
+TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMime);
 
 // The body as it goes into the message text: unchanged for 7bit and 8bit; for quoted-printable,
-// its line ends made CR LF by TransferLineEnds, then encoded with lines of at most 76 characters.
-std::string EncodeBody(const std::string& body, TransferEncoding encoding);
+// its line ends made CR LF by transferLineEnds, then encoded with lines of at most 76 characters.
+std::string encodeBody(const std::string& body, TransferEncoding encoding);
 
 // "<32 hex digits.seconds@domain>" with the domain of the sender address, unique for each call.
 std::string MessageId(const std::string& sender);
 
 // Message-ID, MIME-Version, Content-Type and Content-Transfer-Encoding, each ending in CR LF.
-std::string MimeHeaderLines(const std::string& messageId, TransferEncoding encoding);
+std::string mimeHeaderLines(const std::string& messageId, TransferEncoding encoding);
 
 // Whether every byte is 7-bit ASCII.
 bool IsAscii(const std::string& text);
@@ -50,4 +50,4 @@ bool IsAscii(const std::string& text);
 // The value of a Subject line for a subject that is not plain ASCII: the text a reader would see
 // (line breaks folded as a header value folds them) as base64 encoded words of whole UTF-8
 // characters, folded so that no line of "Subject: " and the value passes 78 characters.
-std::string EncodedWords(const std::string& text);
+std::string encodedWords(const std::string& text);

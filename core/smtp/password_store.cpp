@@ -19,7 +19,7 @@ namespace {
 
 using Entries = std::map<std::string, std::string>;
 
-std::optional<Entries> ReadEntries(const std::string& path) {
+std::optional<Entries> readEntries(const std::string& path) {
     Entries entries;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
@@ -57,7 +57,7 @@ std::optional<Entries> ReadEntries(const std::string& path) {
     return entries;
 }
 
-bool WriteEntries(const std::string& path, const Entries& entries) {
+bool writeEntries(const std::string& path, const Entries& entries) {
     std::string text;
     for (const auto& [account, password] : entries)
         text +=
@@ -102,12 +102,12 @@ std::unique_ptr<PasswordStore>& Installed() {
 } // namespace
 
 std::string FilePasswordStore::path() {
-    return ConfigDir() + "/Passwords";
+    return configDir() + "/Passwords";
 }
 
 std::optional<std::string> FilePasswordStore::read(const std::string& account) {
-    KeepSecretsOutOfDumps();
-    const auto entries = ReadEntries(path());
+    keepSecretsOutOfDumps();
+    const auto entries = readEntries(path());
     if (!entries)
         return std::nullopt;
     const auto it = entries->find(Clean(account));
@@ -118,21 +118,21 @@ std::optional<std::string> FilePasswordStore::read(const std::string& account) {
 
 PasswordStore::Place FilePasswordStore::write(const std::string& account,
                                               const std::string& password) {
-    KeepSecretsOutOfDumps();
-    auto entries = ReadEntries(path());
+    keepSecretsOutOfDumps();
+    auto entries = readEntries(path());
     if (!entries)
         return Place::Failed;
     (*entries)[Clean(account)] = password;
-    return WriteEntries(path(), *entries) ? Place::File : Place::Failed;
+    return writeEntries(path(), *entries) ? Place::File : Place::Failed;
 }
 
 bool FilePasswordStore::remove(const std::string& account) {
-    auto entries = ReadEntries(path());
+    auto entries = readEntries(path());
     if (!entries)
         return false;
     if (entries->erase(Clean(account)) == 0)
         return true;
-    return WriteEntries(path(), *entries);
+    return writeEntries(path(), *entries);
 }
 
 PasswordStore& passwordStore() {
@@ -140,17 +140,17 @@ PasswordStore& passwordStore() {
     return *Installed();
 }
 
-void InstallPasswordStore(std::unique_ptr<PasswordStore> store) {
+void installPasswordStore(std::unique_ptr<PasswordStore> store) {
     std::lock_guard guard(g_storeLock);
     Installed() = store ? std::move(store) : std::make_unique<FilePasswordStore>();
 }
 
-std::string PasswordAccount(const std::string& userName, const std::string& server) {
+std::string passwordAccount(const std::string& userName, const std::string& server) {
     return userName + "@" + server;
 }
 
-std::string StoredSmtpPassword(const MailSettings& settings) {
+std::string storedSmtpPassword(const MailSettings& settings) {
     if (settings.userName.empty())
         return {};
-    return passwordStore().read(PasswordAccount(settings.userName, settings.server)).value_or("");
+    return passwordStore().read(passwordAccount(settings.userName, settings.server)).value_or("");
 }

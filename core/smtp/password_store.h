@@ -4,8 +4,8 @@
 // store or a mailing.
 //
 //   PasswordStore& store = passwordStore();
-//   store.write(PasswordAccount(settings), "secret");      // where it went: key store or file
-//   std::optional<std::string> pw = store.read(PasswordAccount(settings));
+//   store.write(passwordAccount(settings), "secret");      // where it went: key store or file
+//   std::optional<std::string> pw = store.read(passwordAccount(settings));
 //
 // The installed store is the file store unless a front end installs another one at start-up
 // (the window installs the desktop key store); tests keep the file store, which lives in the
@@ -31,7 +31,7 @@ public:
     virtual bool keyStoreRuns() = 0;
 };
 
-// The file fallback: ConfigDir()/Passwords, mode 0600, one "account TAB base64" line each. The
+// The file fallback: configDir()/Passwords, mode 0600, one "account TAB base64" line each. The
 // file is written anew through a private temporary file, so it is never readable by others.
 class FilePasswordStore : public PasswordStore {
 public:
@@ -45,12 +45,12 @@ public:
 
 // The installed store.
 PasswordStore& passwordStore();
-void InstallPasswordStore(std::unique_ptr<PasswordStore> store);
+void installPasswordStore(std::unique_ptr<PasswordStore> store);
 
 // The account a password belongs to: user name and server, "ann@smtp.example.test:587".
-std::string PasswordAccount(const std::string& userName, const std::string& server);
+std::string passwordAccount(const std::string& userName, const std::string& server);
 
 // The password kept for the settings' user and server, or an empty one when there is no user
 // name or none is kept. Called on the user-interface thread when a send starts (the key store may
 // want that thread); the send carries it in its SmtpSettings.
-std::string StoredSmtpPassword(const MailSettings& settings);
+std::string storedSmtpPassword(const MailSettings& settings);

@@ -25,7 +25,7 @@ constexpr const char* kRecipientDelimiters = " ,\n\t\r";
 // break standing alone stays for the transfer to remove; run into other breaks it is folded with
 // them, since it would otherwise leave an empty line in the header text, and the transfer takes the
 // first empty line for the end of the header and stops removing soft breaks after it.
-std::string HeaderValue(const std::string& value) {
+std::string headerValue(const std::string& value) {
     std::size_t end = value.size();
     while (end > 0 && (value[end - 1] == '\r' || value[end - 1] == '\n'))
         --end;
@@ -54,17 +54,17 @@ const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The lines of "name: value" as the transfer writes them: its soft line breaks removed.
-bool FitsOneLineLimit(const std::string& name, const std::string& value) {
+bool fitsOneLineLimit(const std::string& name, const std::string& value) {
     const std::string line = name + ": " + value;
-    return !HasLineOver(TransferLineEnds(line, line.size()), kMaxTextLineBytes);
+    return !hasLineOver(transferLineEnds(line, line.size()), kMaxTextLineBytes);
 }
 
 // The Subject value: a plain ASCII subject as it stands; any other, and one with a line longer
 // than SMTP carries, as encoded words of the text a reader would see, its folded line breaks
 // unfolded and soft line breaks removed first.
-std::string SubjectValue(const std::string& subject) {
-    const std::string value = HeaderValue(subject);
-    if (IsAscii(value) && FitsOneLineLimit("Subject", value))
+std::string subjectValue(const std::string& subject) {
+    const std::string value = headerValue(subject);
+    if (IsAscii(value) && fitsOneLineLimit("Subject", value))
         return value;
     std::string text;
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -76,7 +76,7 @@ std::string SubjectValue(const std::string& subject) {
             text += value[i];
         }
     }
-    return EncodedWords(text);
+    return encodedWords(text);
 }
 
 // The system's time zone is read again at most once a minute: reading it stats /etc/localtime,
@@ -97,11 +97,11 @@ void refreshLocalZone() {
 // The value of To: (or Cc:, Reply-To:): the address list as it stands, folded after a comma or
 // before a blank or a tab wherever a line would pass what SMTP carries. Every piece between those
 // is one address, which a send has checked to be short.
-std::string AddressListValue(const std::string& name, const std::string& recipients) {
-    const std::string folded = HeaderValue(recipients);
-    if (FitsOneLineLimit(name, folded))
+std::string addressListValue(const std::string& name, const std::string& recipients) {
+    const std::string folded = headerValue(recipients);
+    if (fitsOneLineLimit(name, folded))
         return folded;
-    const std::string value = TransferLineEnds(folded, std::string::npos);
+    const std::string value = transferLineEnds(folded, std::string::npos);
     std::string out;
     std::size_t lineLength = name.size() + 2; // "To: "
     std::size_t start = 0;
@@ -133,26 +133,26 @@ struct HeaderSender {
     std::string from;
     std::string address;
 };
-HeaderSender SenderOfHeader(const std::string& sender) {
-    if (const Result<SenderAddress> parsed = ParseSender(sender); parsed.ok()) {
-        std::string from = FromHeaderValue(*parsed);
-        if (!FitsOneLineLimit("From", from))
-            from = EncodedWords(parsed->name) + " <" + parsed->address + ">";
+HeaderSender senderOfHeader(const std::string& sender) {
+    if (const Result<SenderAddress> parsed = parseSender(sender); parsed.ok()) {
+        std::string from = fromHeaderValue(*parsed);
+        if (!fitsOneLineLimit("From", from))
+            from = encodedWords(parsed->name) + " <" + parsed->address + ">";
         return {std::move(from), parsed->address};
     }
-    const std::string value = HeaderValue(sender);
+    const std::string value = headerValue(sender);
     return {value, value};
 }
 
 } // namespace
 
-std::string FormatZone(int offsetMinutes) {
+std::string formatZone(int offsetMinutes) {
     const int magnitude = std::abs(offsetMinutes);
     return FormatString("%c%.2d%.2d", offsetMinutes >= 0 ? '+' : '-', magnitude / 60,
                         magnitude % 60);
 }
 
-int LocalZoneOffsetMinutes(std::time_t when) {
+int localZoneOffsetMinutes(std::time_t when) {
     refreshLocalZone();
     std::tm local{};
     if (::localtime_r(&when, &local) == nullptr)
@@ -160,7 +160,7 @@ int LocalZoneOffsetMinutes(std::time_t when) {
     return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-std::string DateHeaderLine(std::time_t when) {
+std::string dateHeaderLine(std::time_t when) {
     refreshLocalZone();
     std::tm t{};
     if (::localtime_r(&when, &t) == nullptr) {
@@ -170,20 +170,20 @@ std::string DateHeaderLine(std::time_t when) {
     return FormatString("Date: %s, %.2d %s %.2d %.2d:%.2d:%.2d ", kDayNames[t.tm_wday % 7],
                         t.tm_mday, kMonthNames[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour,
                         t.tm_min, t.tm_sec) +
-           FormatZone(static_cast<int>(t.tm_gmtoff / 60)) + "\r\n";
+           formatZone(static_cast<int>(t.tm_gmtoff / 60)) + "\r\n";
 }
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
                         const std::string& subject, TransferEncoding encoding) {
-    const HeaderSender from = SenderOfHeader(sender);
-    std::string header = DateHeaderLine(std::time(nullptr));
+    const HeaderSender from = senderOfHeader(sender);
+    std::string header = dateHeaderLine(std::time(nullptr));
     header += "From: " + from.from + "\r\n";
     header += "Sender: " + from.address + "\r\n";
     if (!subject.empty())
-        header += "Subject: " + SubjectValue(subject) + "\r\n";
-    header += "To: " + AddressListValue("To", recipients) + "\r\n";
+        header += "Subject: " + subjectValue(subject) + "\r\n";
+    header += "To: " + addressListValue("To", recipients) + "\r\n";
     header += std::string("X-Mailer: ") + kMailerText + "\r\n";
-    header += MimeHeaderLines(MessageId(from.address), encoding);
+    header += mimeHeaderLines(MessageId(from.address), encoding);
     header += "\r\n";
     return header;
 }
@@ -192,25 +192,25 @@ namespace {
 
 // The plain header with the lines the extras add: Cc and Reply-To after To, and the entity's own
 // MIME lines in place of the text/plain ones.
-ComposedMessage ComposeWithExtras(const std::string& sender, const std::string& recipients,
+ComposedMessage composeWithExtras(const std::string& sender, const std::string& recipients,
                                   const std::string& subject, const std::string& body,
                                   bool eightBitMime, const MessageExtras& extras) {
     const TransferEncoding encoding = extras.entity.empty()
-                                          ? ChooseTransferEncoding(body, eightBitMime)
+                                          ? chooseTransferEncoding(body, eightBitMime)
                                           : TransferEncoding::SevenBit;
     std::string header = BuildHeader(sender, recipients, subject, encoding);
     std::string added;
     if (!extras.cc.empty())
-        added += "Cc: " + AddressListValue("Cc", extras.cc) + "\r\n";
+        added += "Cc: " + addressListValue("Cc", extras.cc) + "\r\n";
     if (!extras.replyTo.empty())
-        added += "Reply-To: " + AddressListValue("Reply-To", extras.replyTo) + "\r\n";
+        added += "Reply-To: " + addressListValue("Reply-To", extras.replyTo) + "\r\n";
     if (const std::size_t mailer = header.find("\r\nX-Mailer: "); mailer != std::string::npos)
         header.insert(mailer + 2, added);
     if (extras.entity.empty()) {
         const std::size_t headerEnd = header.find("\r\n\r\n");
-        std::string text = TransferLineEnds(header, headerEnd == std::string::npos ? 0 : headerEnd);
-        text += encoding == TransferEncoding::QuotedPrintable ? EncodeBody(body, encoding)
-                                                              : TransferLineEnds(body);
+        std::string text = transferLineEnds(header, headerEnd == std::string::npos ? 0 : headerEnd);
+        text += encoding == TransferEncoding::QuotedPrintable ? encodeBody(body, encoding)
+                                                              : transferLineEnds(body);
         return {std::move(text), encoding};
     }
     // The entity brings its own Content-Type and Content-Transfer-Encoding lines and the empty
@@ -218,37 +218,37 @@ ComposedMessage ComposeWithExtras(const std::string& sender, const std::string& 
     const std::size_t contentType = header.find("\r\nContent-Type: ");
     if (contentType != std::string::npos)
         header.erase(contentType + 2);
-    std::string text = TransferLineEnds(header, header.size());
+    std::string text = transferLineEnds(header, header.size());
     text += extras.entity;
     return {std::move(text), encoding};
 }
 
 } // namespace
 
-ComposedMessage ComposeMessage(const std::string& sender, const std::string& recipients,
+ComposedMessage composeMessage(const std::string& sender, const std::string& recipients,
                                const std::string& subject, const std::string& body,
                                bool eightBitMime, const MessageExtras& extras) {
     if (!extras.entity.empty() || !extras.cc.empty() || !extras.replyTo.empty())
-        return ComposeWithExtras(sender, recipients, subject, body, eightBitMime, extras);
-    const TransferEncoding encoding = ChooseTransferEncoding(body, eightBitMime);
+        return composeWithExtras(sender, recipients, subject, body, eightBitMime, extras);
+    const TransferEncoding encoding = chooseTransferEncoding(body, eightBitMime);
     const std::string header = BuildHeader(sender, recipients, subject, encoding);
     // The header holds no empty line before its end, so header and body can take their line ends
     // apart; the body takes them once, in the encoder for quoted-printable.
     const std::size_t headerEnd = header.find("\r\n\r\n");
-    std::string text = TransferLineEnds(header, headerEnd == std::string::npos ? 0 : headerEnd);
-    text += encoding == TransferEncoding::QuotedPrintable ? EncodeBody(body, encoding)
-                                                          : TransferLineEnds(body);
+    std::string text = transferLineEnds(header, headerEnd == std::string::npos ? 0 : headerEnd);
+    text += encoding == TransferEncoding::QuotedPrintable ? encodeBody(body, encoding)
+                                                          : transferLineEnds(body);
     return {std::move(text), encoding};
 }
 
-std::string MessageTransferText(const std::string& header, const std::string& body) {
+std::string messageTransferText(const std::string& header, const std::string& body) {
     const std::string text = header + body;
     // The header ends at the first empty line; CR CR LF (a soft line break) is removed before it.
     const std::size_t headerEnd = text.find("\r\n\r\n");
-    return TransferLineEnds(text, headerEnd == std::string::npos ? 0 : headerEnd);
+    return transferLineEnds(text, headerEnd == std::string::npos ? 0 : headerEnd);
 }
 
-std::vector<std::string> SplitRecipients(const std::string& recipients) {
+std::vector<std::string> splitRecipients(const std::string& recipients) {
     std::vector<std::string> out;
     std::size_t pos = 0;
     while (pos < recipients.size()) {
@@ -264,5 +264,5 @@ std::vector<std::string> SplitRecipients(const std::string& recipients) {
 }
 
 int SendMail(const std::string& recipients, const std::string& subject, const std::string& body) {
-    return DeliverMessage({CurrentMailSettings(), {}}, recipients, subject, body) ? 1 : 0;
+    return deliverMessage({currentMailSettings(), {}}, recipients, subject, body) ? 1 : 0;
 }

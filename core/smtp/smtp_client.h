@@ -8,25 +8,25 @@
 //
 //   int SendMail(recipients, subject, body)
 //       One message with the mail settings the store holds now and no password (a login then
-//       fails): DeliverMessage with CurrentMailSettings(). 1 when the server accepted the message
+//       fails): deliverMessage with currentMailSettings(). 1 when the server accepted the message
 //       with 250 and QUIT could be sent, 0 otherwise. A send run passes its own settings to
-//       DeliverMessage instead.
+//       deliverMessage instead.
 //
 //   std::string BuildHeader(sender, recipients, subject, encoding)
 //       Date, From, Sender, Subject (left out when the subject is empty; encoded words when it is
 //       not plain ASCII), To, X-Mailer, Message-ID, MIME-Version, Content-Type,
 //       Content-Transfer-Encoding and the empty line, each line ending in CR LF.
 //
-//   std::string MessageTransferText(header, body)
+//   std::string messageTransferText(header, body)
 //       The exact text that DATA carries before dots are doubled at line starts: header and body,
-//       with the line ends of TransferLineEnds (smtp/mime_text.h): CR CR LF removed in the header,
+//       with the line ends of transferLineEnds (smtp/mime_text.h): CR CR LF removed in the header,
 //       and in the body a run of CRs, a lone CR and a bare LF each sent as one CR LF. A dry run
 //       that writes messages to files writes this text.
 //
-//   std::vector<std::string> SplitRecipients(recipients)
+//   std::vector<std::string> splitRecipients(recipients)
 //       The addresses that get one RCPT To each, in order.
 //
-// The Date line is computed by DateHeaderLine from a time and the process's time zone (TZ, or the
+// The Date line is computed by dateHeaderLine from a time and the process's time zone (TZ, or the
 // system's zone), which it reads again at most once a minute.
 #include "core/smtp/mime_text.h"
 
@@ -61,19 +61,19 @@ struct ComposedMessage {
     std::string text;
     TransferEncoding encoding;
 };
-ComposedMessage ComposeMessage(const std::string& sender, const std::string& recipients,
+ComposedMessage composeMessage(const std::string& sender, const std::string& recipients,
                                const std::string& subject, const std::string& body,
                                bool eightBitMime, const MessageExtras& extras = {});
 
-std::string MessageTransferText(const std::string& header, const std::string& body);
+std::string messageTransferText(const std::string& header, const std::string& body);
 
 // Cut at space, comma, LF, TAB and CR; a run of these counts as one cut. A text that begins with
 // one of them gives an empty address first; an empty text gives none.
-std::vector<std::string> SplitRecipients(const std::string& recipients);
+std::vector<std::string> splitRecipients(const std::string& recipients);
 
 // "Date: Sun, 05 Jan 1997 09:04:02 -0230\r\n" for the moment when, in local time.
-std::string DateHeaderLine(std::time_t when);
+std::string dateHeaderLine(std::time_t when);
 // The local time's offset from UTC in minutes at the moment when (east positive).
-int LocalZoneOffsetMinutes(std::time_t when);
+int localZoneOffsetMinutes(std::time_t when);
 // "+0100", "+0530", "-0330", "+0000" for an offset in minutes.
-std::string FormatZone(int offsetMinutes);
+std::string formatZone(int offsetMinutes);

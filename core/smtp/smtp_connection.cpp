@@ -26,7 +26,7 @@ bool SmtpConnection::send(const std::string& line) {
 int SmtpConnection::readReply(std::vector<std::string>* keptLines) {
     if (keptLines)
         keptLines->clear();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(SocketTimeoutMs());
+    const auto deadline = Clock::now() + std::chrono::milliseconds(socketTimeoutMs());
     std::size_t bytes = 0;
     m_lastReply.clear(); // a reply that does not come whole leaves none
     m_lastError = 0;
@@ -59,7 +59,7 @@ int SmtpConnection::readReply(std::vector<std::string>* keptLines) {
                     // Far past any reply code; stays there instead of overflowing.
                     if (number < 1000000)
                         number = number * 10 + (c - '0');
-                } else if (inNumber || !IsWhiteSpaceByte(c)) {
+                } else if (inNumber || !isWhiteSpaceByte(c)) {
                     numberDone = true;
                 }
             }

@@ -11,7 +11,7 @@ SmtpResult SmtpDelivery::deliver(const std::string& recipients, const std::strin
                                  const std::string& body, const MessageExtras& extras) {
     if (m_perConnection <= 1) {
         ++m_connections;
-        return DeliverMessage(m_settings, recipients, subject, body, extras);
+        return deliverMessage(m_settings, recipients, subject, body, extras);
     }
     if (m_session && m_session->isOpen() && Clock::now() - m_lastUse > kIdleLimit)
         finish();

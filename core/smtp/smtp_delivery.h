@@ -5,11 +5,11 @@
 //     SmtpDelivery delivery(settings, 100);          // SmtpSettings, smtp/mail_settings.h
 //     for (...) {
 //         SmtpResult r = delivery.deliver(to, subject, body);
-//         ...                                        // r as DeliverMessage gives it
+//         ...                                        // r as deliverMessage gives it
 //     }
 //     delivery.finish();                             // QUIT on the open connection, if any
 //
-// With messagesPerConnection 1 (or less) each deliver() is DeliverMessage (smtp/smtp_session.h):
+// With messagesPerConnection 1 (or less) each deliver() is deliverMessage (smtp/smtp_session.h):
 // its own connection, greeting, login and QUIT, and the message counts as sent only when QUIT could
 // be sent. Otherwise a message counts as sent when the server accepted it; the QUIT that ends a
 // connection after its last message decides nothing. A session that a refusal, a 421, a dropped

@@ -4,9 +4,9 @@
 // worker decide from it what a failure means for the run (try again, ask the user, stop); the
 // client only reports.
 //
-//     SmtpResult r = DeliverMessage(settings, to, subject, body);   // smtp/smtp_session.h
+//     SmtpResult r = deliverMessage(settings, to, subject, body);   // smtp/smtp_session.h
 //     if (!r) {
-//         log(SmtpPhaseName(r.phase), r.code, r.reply, r.reason);
+//         log(smtpPhaseName(r.phase), r.code, r.reply, r.reason);
 //         if (r.endsRun) ... every further attempt would fail the same way
 //         if (r.recipientDependent) ... another record may well go through
 //     }
@@ -26,17 +26,17 @@ enum class SmtpPhase {
 };
 
 // "connect", "secure", "greet", "login", "envelope", "data", "quit"; "none" for None.
-const char* SmtpPhaseName(SmtpPhase phase);
+const char* smtpPhaseName(SmtpPhase phase);
 
 // Whether a reply refuses for a provider's limit (SmtpResult::tooMany): a 4xx code whose text says
 // "too many" (connections, logins, messages, commands) or "too much" (mail), in any case.
-bool IsTooManyReply(int code, const std::string& reply);
+bool isTooManyReply(int code, const std::string& reply);
 
 struct SmtpResult;
 // Why a failed step failed, for the user and the send log: the client's reason where it has one
 // ("connection refused by mail.example.org:25", "no reply within 60 s"), else the server's
 // refusal ("550 5.1.1 <bob@x.org>: Recipient address rejected").
-std::string SmtpFailureWhy(const SmtpResult& result);
+std::string smtpFailureWhy(const SmtpResult& result);
 
 struct [[nodiscard]] SmtpResult {
     // None when the step went through.

@@ -53,14 +53,14 @@ void sendSecret(SmtpConnection& connection, std::string prefix, std::string secr
     line += encoded;
     line += "\r\n";
     connection.send(line);
-    WipeSecret(line);
-    WipeSecret(encoded);
-    WipeSecret(secret);
+    wipeSecret(line);
+    wipeSecret(encoded);
+    wipeSecret(secret);
 }
 
 // The text a library call filled into a buffer of 1024 bytes, up to its NUL.
 // A display name in quotes, as a sender setting writes it.
-std::string QuotedName(const std::string& name) {
+std::string quotedName(const std::string& name) {
     std::string out = "\"";
     for (const char c : name) {
         if (c == '"' || c == '\\')
@@ -77,7 +77,7 @@ std::string bufferText(std::string buffer) {
 }
 
 int timeoutSeconds() {
-    return SocketTimeoutMs() / 1000;
+    return socketTimeoutMs() / 1000;
 }
 
 // Why the connection to server could not be made, from the library's code.
@@ -115,20 +115,20 @@ std::string missingReply(int error) {
 
 } // namespace
 
-std::string SmtpFailureWhy(const SmtpResult& result) {
+std::string smtpFailureWhy(const SmtpResult& result) {
     if (!result.reason.empty())
         return result.reason;
     return result.reply;
 }
 
-bool IsTooManyReply(int code, const std::string& reply) {
+bool isTooManyReply(int code, const std::string& reply) {
     if (code < 400 || code > 499)
         return false;
     const std::string text = upper(reply);
     return text.find("TOO MANY") != std::string::npos || text.find("TOO MUCH") != std::string::npos;
 }
 
-const char* SmtpPhaseName(SmtpPhase phase) {
+const char* smtpPhaseName(SmtpPhase phase) {
     switch (phase) {
     case SmtpPhase::Connect:
         return "connect";
@@ -181,13 +181,13 @@ SmtpResult SmtpSession::connect() {
         return SmtpResult::failure(SmtpPhase::Connect, 0, {}, LoadString(IDS_SMTP_NO_LIBRARY));
     // A sender that is no address would put its line breaks and brackets into MAIL FROM and the
     // header: no connection is made with it, for anyone.
-    if (Result<SenderAddress> sender = ParseSender(mail.sender); sender.ok()) {
+    if (Result<SenderAddress> sender = parseSender(mail.sender); sender.ok()) {
         m_sender = std::move(*sender);
     } else {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Envelope, 0, {},
             FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
-                         VisibleText(mail.sender).c_str(), sender.error().c_str()));
+                         visibleText(mail.sender).c_str(), sender.error().c_str()));
         r.endsRun = true;
         return r;
     }
@@ -286,7 +286,7 @@ SmtpResult SmtpSession::logIn() {
     int code = 0;
     SmtpResult authenticated = authenticate(code);
     // The session needs the password no more, whatever the server answered.
-    WipeSecret(m_settings.password);
+    wipeSecret(m_settings.password);
     if (!authenticated)
         return authenticated;
     // Every record would try the same login again, and repeated bad logins lock accounts.
@@ -349,7 +349,7 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         m_resetFirst = false;
     }
     // The client's own checks send nothing: the connection stays for the next message.
-    if (SmtpResult r = CheckRecipients(recipients, extras.moreRecipients); !r) {
+    if (SmtpResult r = checkRecipients(recipients, extras.moreRecipients); !r) {
         SmtpResult notSent = SmtpResult::failure(SmtpPhase::Envelope, 0, {}, r.reason);
         notSent.recipientDependent = true;
         return notSent;
@@ -357,7 +357,7 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     // The addresses as this server takes them: as they stand where it offers SMTPUTF8 or they are
     // ASCII, else with their domains in ASCII; an address that cannot go fails here.
     const bool smtpUtf8 = offers("SMTPUTF8");
-    const Result<std::string> sender = WireAddress(m_sender.address, smtpUtf8);
+    const Result<std::string> sender = wireAddress(m_sender.address, smtpUtf8);
     if (!sender.ok())
         return refused(SmtpPhase::Envelope, 0,
                        FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
@@ -367,11 +367,11 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     std::vector<std::string> addresses;
     bool converted = false;
     bool unicode = !IsAscii(m_sender.address) || !IsAscii(m_sender.name);
-    std::vector<std::string> named = SplitRecipients(recipients);
+    std::vector<std::string> named = splitRecipients(recipients);
     const std::size_t toCount = named.size();
     named.insert(named.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
     for (const std::string& address : named) {
-        const Result<std::string> wire = WireAddress(address, smtpUtf8);
+        const Result<std::string> wire = wireAddress(address, smtpUtf8);
         if (!wire.ok()) {
             SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
                                                FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
@@ -389,7 +389,7 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     std::string headerSender = m_settings.mail.sender;
     if (*sender != m_sender.address)
         headerSender =
-            m_sender.name.empty() ? *sender : QuotedName(m_sender.name) + " <" + *sender + ">";
+            m_sender.name.empty() ? *sender : quotedName(m_sender.name) + " <" + *sender + ">";
     std::string headerRecipients = recipients;
     if (converted) {
         headerRecipients.clear();
@@ -397,7 +397,7 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
             headerRecipients += (headerRecipients.empty() ? "" : ", ") + addresses[i];
     }
     const ComposedMessage message =
-        ComposeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
+        composeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
     // Nothing was sent for a message the server would not take: the connection goes on.
     if (SmtpResult r = checkSize(message.text.size()); !r)
         return r;
@@ -574,7 +574,7 @@ SmtpResult SmtpSession::declined(SmtpPhase phase, int code) {
     if (code < 400 || code > 599 || code == 421)
         return refused(phase, code);
     SmtpResult r = SmtpResult::failure(phase, code, lastReply());
-    r.tooMany = IsTooManyReply(code, r.reply);
+    r.tooMany = isTooManyReply(code, r.reply);
     return r;
 }
 
@@ -584,7 +584,7 @@ SmtpResult SmtpSession::refused(SmtpPhase phase, int code, std::string reason, b
         reason = missingReply(m_connection->lastError());
     SmtpResult r = SmtpResult::failure(phase, code, lastReply(), std::move(reason));
     r.endsRun = endsRun;
-    r.tooMany = IsTooManyReply(code, r.reply);
+    r.tooMany = isTooManyReply(code, r.reply);
     if (m_connection)
         m_connection->send("QUIT\r\n");
     close();
@@ -614,7 +614,7 @@ SmtpResult SmtpSession::tlsFailed(int code, const std::string& error) {
 void SmtpSession::close() {
     m_connection.reset();
     if (m_socket != nullptr && m_lib && m_lib->close(m_socket) != 0)
-        m_lib->KeepLoaded();
+        m_lib->keepLoaded();
     m_socket = nullptr;
 }
 
@@ -622,27 +622,27 @@ std::string SmtpSession::lastReply() const {
     return m_connection ? m_connection->lastReply() : std::string();
 }
 
-SmtpResult CheckRecipients(const std::string& recipients,
+SmtpResult checkRecipients(const std::string& recipients,
                            const std::vector<std::string>& moreRecipients) {
-    std::vector<std::string> addresses = SplitRecipients(recipients);
+    std::vector<std::string> addresses = splitRecipients(recipients);
     addresses.insert(addresses.end(), moreRecipients.begin(), moreRecipients.end());
     for (const std::string& address : addresses)
-        if (const Status checked = CheckMailAddress(address); !checked) {
+        if (const Status checked = checkMailAddress(address); !checked) {
             SmtpResult r = SmtpResult::failure(
                 SmtpPhase::Envelope, 0, {},
                 FormatString(LoadString(IDS_RECIPIENT_REFUSED).c_str(),
-                             VisibleText(address).c_str(), checked.error().c_str()));
+                             visibleText(address).c_str(), checked.error().c_str()));
             r.recipientDependent = true;
             return r;
         }
     return SmtpResult::success();
 }
 
-SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
+SmtpResult deliverMessage(const SmtpSettings& settings, const std::string& recipients,
                           const std::string& subject, const std::string& body,
                           const MessageExtras& extras) {
     // A record whose recipients are no addresses gets no connection at all.
-    if (SmtpResult r = CheckRecipients(recipients, extras.moreRecipients); !r)
+    if (SmtpResult r = checkRecipients(recipients, extras.moreRecipients); !r)
         return r;
     SmtpSession session(settings);
     if (SmtpResult r = session.open(); !r)

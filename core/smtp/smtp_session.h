@@ -31,7 +31,7 @@
 // A session carries as many transactions as its caller likes, each without a new greeting or
 // login. A transaction refused with a 4xx or 5xx reply (other than 421), or failed by a check of
 // the client's own before anything of it was sent, leaves the connection open, and after a refusal
-// the next transaction begins with RSET; DeliverMessage, the one-message dialogue, ends it with
+// the next transaction begins with RSET; deliverMessage, the one-message dialogue, ends it with
 // QUIT instead, and its message counts as sent only when QUIT could be sent. A 421, a missing
 // reply (a dropped connection, a time-out) or a refusal in a phase before the transactions ends
 // the session as the dialogue requires before the call returns: QUIT and close after a refused or
@@ -122,13 +122,13 @@ private:
 };
 
 // Fails, recipient-dependent and with the reason "not an e-mail address: ...", when one of the
-// addresses the recipient text is cut into (SplitRecipients), or one of moreRecipients (the Cc
-// and Bcc addresses), is none (CheckMailAddress).
-SmtpResult CheckRecipients(const std::string& recipients,
+// addresses the recipient text is cut into (splitRecipients), or one of moreRecipients (the Cc
+// and Bcc addresses), is none (checkMailAddress).
+SmtpResult checkRecipients(const std::string& recipients,
                            const std::vector<std::string>& moreRecipients = {});
 
 // One message over a connection of its own: open, transaction, quit. Always closes the
 // connection before it returns. Recipients that are no addresses get no connection.
-SmtpResult DeliverMessage(const SmtpSettings& settings, const std::string& recipients,
+SmtpResult deliverMessage(const SmtpSettings& settings, const std::string& recipients,
                           const std::string& subject, const std::string& body,
                           const MessageExtras& extras = {});

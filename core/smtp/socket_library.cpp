@@ -27,8 +27,8 @@ FoundLibrary g_found;
 
 std::vector<std::string> Candidates() {
     std::vector<std::string> files;
-    const std::string only = SocketLibraryDir();
-    const std::string beside = ProgramDir();
+    const std::string only = socketLibraryDir();
+    const std::string beside = programDir();
     for (const char* name : kSocketLibraryNames) {
         if (!only.empty()) {
             files.push_back(only + "/" + name);
@@ -49,12 +49,12 @@ SocketLibrary::~SocketLibrary() {
         ::dlclose(m_handle);
 }
 
-void SetSocketLibraryDir(const std::string& dir) {
+void setSocketLibraryDir(const std::string& dir) {
     std::lock_guard guard(g_dirLock);
     g_dir = dir;
 }
 
-std::string SocketLibraryDir() {
+std::string socketLibraryDir() {
     {
         std::lock_guard guard(g_dirLock);
         if (!g_dir.empty())
@@ -64,7 +64,7 @@ std::string SocketLibraryDir() {
     return env ? std::string(env) : std::string();
 }
 
-std::string ProgramDir() {
+std::string programDir() {
     // The running program's file does not move while it runs: read once.
     static const std::string dir = [] {
         std::string path(256, '\0');

@@ -11,7 +11,7 @@
 // the loader searches the run path of the object that calls dlopen, which is the program itself,
 // since this code is linked into it.
 //
-// A search folder set with SetSocketLibraryDir, or else named by the environment variable
+// A search folder set with setSocketLibraryDir, or else named by the environment variable
 // BREVOLIN_GENSOCK_DIR, replaces both places: only that folder is searched, for both names in
 // order. Tests use it to put a stand-in library in the program's place.
 #include "core/gensock/gensock.h"
@@ -23,7 +23,7 @@ inline constexpr const char* kSocketLibraryNames[2] = {"libgwinsock.so", "libgen
 
 // The loaded library, its seven entry points and, when it offers them, its TLS and greeting-name
 // entry points (null when it does not: then it offers no TLS). Destroying it unloads the library
-// unless KeepLoaded was called.
+// unless keepLoaded was called.
 class SocketLibrary {
 public:
     ~SocketLibrary();
@@ -32,7 +32,7 @@ public:
 
     // Leaves the library loaded for the rest of the process, for when a connection could not be
     // closed and the library may still be busy with it.
-    void KeepLoaded() { m_handle = nullptr; }
+    void keepLoaded() { m_handle = nullptr; }
     // The file that was loaded.
     const std::string& path() const { return m_path; }
 
@@ -66,8 +66,8 @@ private:
 std::unique_ptr<SocketLibrary> LoadSocketLibrary();
 
 // Sets the one folder to search (empty: back to the usual places, or BREVOLIN_GENSOCK_DIR).
-void SetSocketLibraryDir(const std::string& dir);
-// The folder set with SetSocketLibraryDir or BREVOLIN_GENSOCK_DIR; empty when none is.
-std::string SocketLibraryDir();
+void setSocketLibraryDir(const std::string& dir);
+// The folder set with setSocketLibraryDir or BREVOLIN_GENSOCK_DIR; empty when none is.
+std::string socketLibraryDir();
 // The folder that holds the running program.
-std::string ProgramDir();
+std::string programDir();

@@ -31,7 +31,7 @@ bool Is(const QXmlStreamReader& xml, QLatin1StringView ns, QStringView name) {
 
 // The text of a cell: its paragraphs joined with LF, the spaces, tabs and line breaks written as
 // elements, the text of spans and links; comments (office:annotation) left out.
-QString ReadCellText(QXmlStreamReader& xml) {
+QString readCellText(QXmlStreamReader& xml) {
     QString text;
     bool firstParagraph = true;
     int paragraphDepth = 0;
@@ -63,7 +63,7 @@ QString ReadCellText(QXmlStreamReader& xml) {
             paragraphDepth = depth;
         } else if (paragraphDepth > 0 && Is(xml, kText, u"s")) {
             const int64_t count =
-                std::min(PositiveNumber(xml.attributes().value(kText, QLatin1StringView("c")), 1),
+                std::min(positiveNumber(xml.attributes().value(kText, QLatin1StringView("c")), 1),
                          kMaxSpaces);
             text += QString(static_cast<qsizetype>(count), u' ');
         } else if (paragraphDepth > 0 && Is(xml, kText, u"tab")) {
@@ -77,7 +77,7 @@ QString ReadCellText(QXmlStreamReader& xml) {
 
 // What the cell stores: a number its value, a date its ISO date, a truth value TRUE or FALSE,
 // anything else its text.
-QString ReadCellValue(QXmlStreamReader& xml) {
+QString readCellValue(QXmlStreamReader& xml) {
     const QXmlStreamAttributes a = xml.attributes();
     const QStringView type = a.value(kOffice, QLatin1StringView("value-type"));
     QString value;
@@ -91,13 +91,13 @@ QString ReadCellValue(QXmlStreamReader& xml) {
                     : QStringLiteral("FALSE");
     else if (type == u"string" && !a.value(kOffice, QLatin1StringView("string-value")).isNull())
         value = a.value(kOffice, QLatin1StringView("string-value")).toString();
-    const QString text = ReadCellText(xml);
+    const QString text = readCellText(xml);
     return value.isEmpty() ? text : value;
 }
 
 // Moves the reader to the start of the sheet-th table of the spreadsheet body, collecting the
 // names of the tables it passes; sheet past the last one walks to the end.
-void SeekTable(QXmlStreamReader& xml, size_t sheet, QStringList* names) {
+void seekTable(QXmlStreamReader& xml, size_t sheet, QStringList* names) {
     size_t seen = 0;
     while (More(xml)) {
         xml.readNext();
@@ -111,7 +111,7 @@ void SeekTable(QXmlStreamReader& xml, size_t sheet, QStringList* names) {
     }
 }
 
-Status ReadTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
+Status readTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
     int depth = 1;
     int64_t rowRepeat = 1;
     bool inRow = false;
@@ -132,7 +132,7 @@ Status ReadTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
             ++depth;
             inRow = true;
             rowRepeat = std::min(
-                PositiveNumber(
+                positiveNumber(
                     xml.attributes().value(kTable, QLatin1StringView("number-rows-repeated")), 1),
                 SheetRowsBuilder::kMaxRows);
             if (!rows.startRow(rows.nextRow()))
@@ -140,11 +140,11 @@ Status ReadTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
         } else if (inRow &&
                    (Is(xml, kTable, u"table-cell") || Is(xml, kTable, u"covered-table-cell"))) {
             const int64_t repeat =
-                std::min(PositiveNumber(xml.attributes().value(
+                std::min(positiveNumber(xml.attributes().value(
                                             kTable, QLatin1StringView("number-columns-repeated")),
                                         1),
                          SheetRowsBuilder::kMaxColumns);
-            std::string text = Utf8(ReadCellValue(xml));
+            std::string text = Utf8(readCellValue(xml));
             const int64_t column = rows.nextColumn();
             if (text.empty()) {
                 if (!rows.addCell(column + repeat - 1, std::string()))
@@ -167,21 +167,21 @@ Status ReadTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
 
 } // namespace
 
-bool IsOdsPackage(ZipPackage& package) {
+bool isOdsPackage(ZipPackage& package) {
     Result<QByteArray> type = package.readPart(kMimeType, 200);
     return type && QString::fromLatin1(type->trimmed()) == kSpreadsheetType;
 }
 
-Result<std::vector<std::string>> ReadOdsSheetNames(ZipPackage& package) {
+Result<std::vector<std::string>> readOdsSheetNames(ZipPackage& package) {
     using Out = Result<std::vector<std::string>>;
     Result<QIODevice*> device = package.openPart(kContent);
     if (!device)
         return Out::failure(device.error());
     QXmlStreamReader xml(*device);
     QStringList names;
-    SeekTable(xml, static_cast<size_t>(-1), &names);
+    seekTable(xml, static_cast<size_t>(-1), &names);
     if (xml.hasError())
-        return Out::failure(PartFailure(package, kContent, xml).error());
+        return Out::failure(partFailure(package, kContent, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     if (names.isEmpty())
@@ -192,22 +192,22 @@ Result<std::vector<std::string>> ReadOdsSheetNames(ZipPackage& package) {
     return out;
 }
 
-Result<std::vector<SheetRow>> ReadOdsSheet(ZipPackage& package, size_t sheet,
+Result<std::vector<SheetRow>> readOdsSheet(ZipPackage& package, size_t sheet,
                                            const SheetLimits& limits) {
     using Out = Result<std::vector<SheetRow>>;
     Result<QIODevice*> device = package.openPart(kContent);
     if (!device)
         return Out::failure(device.error());
     QXmlStreamReader xml(*device);
-    SeekTable(xml, sheet, nullptr);
+    seekTable(xml, sheet, nullptr);
     if (xml.hasError())
-        return Out::failure(PartFailure(package, kContent, xml).error());
+        return Out::failure(partFailure(package, kContent, xml).error());
     if (xml.atEnd())
         return Out::failure(LoadString(IDS_SHEET_NONE));
     SheetRowsBuilder rows(limits);
-    if (Status read = ReadTable(xml, rows); !read)
-        return Out::failure(XmlFailure(kContent, xml, read.error()).error());
+    if (Status read = readTable(xml, rows); !read)
+        return Out::failure(xmlFailure(kContent, xml, read.error()).error());
     if (xml.hasError())
-        return Out::failure(PartFailure(package, kContent, xml).error());
+        return Out::failure(partFailure(package, kContent, xml).error());
     return rows.take();
 }

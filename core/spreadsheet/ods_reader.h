@@ -6,7 +6,7 @@
 
 class ZipPackage;
 
-bool IsOdsPackage(ZipPackage& package);
-Result<std::vector<std::string>> ReadOdsSheetNames(ZipPackage& package);
-Result<std::vector<SheetRow>> ReadOdsSheet(ZipPackage& package, size_t sheet,
+bool isOdsPackage(ZipPackage& package);
+Result<std::vector<std::string>> readOdsSheetNames(ZipPackage& package);
+Result<std::vector<SheetRow>> readOdsSheet(ZipPackage& package, size_t sheet,
                                            const SheetLimits& limits);

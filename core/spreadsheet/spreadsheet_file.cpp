@@ -8,7 +8,7 @@
 
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size())
         return false;
     for (size_t i = 0; i < suffix.size(); ++i) {
@@ -21,15 +21,15 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     return true;
 }
 
-SpreadsheetFormat FormatByName(std::string_view fileName) {
-    if (EndsWithIgnoringCase(fileName, ".xlsx") || EndsWithIgnoringCase(fileName, ".xlsm"))
+SpreadsheetFormat formatByName(std::string_view fileName) {
+    if (endsWithIgnoringCase(fileName, ".xlsx") || endsWithIgnoringCase(fileName, ".xlsm"))
         return SpreadsheetFormat::Xlsx;
-    if (EndsWithIgnoringCase(fileName, ".ods"))
+    if (endsWithIgnoringCase(fileName, ".ods"))
         return SpreadsheetFormat::Ods;
     return SpreadsheetFormat::NotSpreadsheet;
 }
 
-Status OpenPackage(ZipPackage& package, SpreadsheetFormat format) {
+Status openPackage(ZipPackage& package, SpreadsheetFormat format) {
     if (format == SpreadsheetFormat::NotSpreadsheet)
         return Status::failure(LoadString(IDS_SHEET_NOT_ZIP));
     return package.open();
@@ -37,34 +37,34 @@ Status OpenPackage(ZipPackage& package, SpreadsheetFormat format) {
 
 } // namespace
 
-SpreadsheetFormat SpreadsheetFormatOf(std::string_view bytes, std::string_view fileName) {
+SpreadsheetFormat spreadsheetFormatOf(std::string_view bytes, std::string_view fileName) {
     if (bytes.starts_with("PK\x03\x04")) {
         ZipPackage package(bytes);
         if (package.open()) {
-            if (IsOdsPackage(package))
+            if (isOdsPackage(package))
                 return SpreadsheetFormat::Ods;
-            if (IsXlsxPackage(package))
+            if (isXlsxPackage(package))
                 return SpreadsheetFormat::Xlsx;
         }
     }
-    return FormatByName(fileName);
+    return formatByName(fileName);
 }
 
-Result<std::vector<std::string>> ReadSheetNames(std::string_view bytes, SpreadsheetFormat format) {
+Result<std::vector<std::string>> readSheetNames(std::string_view bytes, SpreadsheetFormat format) {
     using Out = Result<std::vector<std::string>>;
     ZipPackage package(bytes);
-    if (Status opened = OpenPackage(package, format); !opened)
+    if (Status opened = openPackage(package, format); !opened)
         return Out::failure(opened.error());
-    return format == SpreadsheetFormat::Ods ? ReadOdsSheetNames(package)
-                                            : ReadXlsxSheetNames(package);
+    return format == SpreadsheetFormat::Ods ? readOdsSheetNames(package)
+                                            : readXlsxSheetNames(package);
 }
 
-Result<std::vector<SheetRow>> ReadSheetRows(std::string_view bytes, SpreadsheetFormat format,
+Result<std::vector<SheetRow>> readSheetRows(std::string_view bytes, SpreadsheetFormat format,
                                             size_t sheet, const SheetLimits& limits) {
     using Out = Result<std::vector<SheetRow>>;
     ZipPackage package(bytes);
-    if (Status opened = OpenPackage(package, format); !opened)
+    if (Status opened = openPackage(package, format); !opened)
         return Out::failure(opened.error());
-    return format == SpreadsheetFormat::Ods ? ReadOdsSheet(package, sheet, limits)
-                                            : ReadXlsxSheet(package, sheet, limits);
+    return format == SpreadsheetFormat::Ods ? readOdsSheet(package, sheet, limits)
+                                            : readXlsxSheet(package, sheet, limits);
 }

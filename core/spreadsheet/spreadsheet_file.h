@@ -10,10 +10,10 @@
 // all are not delivered (their numbers are missing), so a sheet of a million formatted but empty
 // rows costs nothing.
 //
-//     const SpreadsheetFormat format = SpreadsheetFormatOf(bytes, fileName);
-//     Result<std::vector<std::string>> names = ReadSheetNames(bytes, format);
+//     const SpreadsheetFormat format = spreadsheetFormatOf(bytes, fileName);
+//     Result<std::vector<std::string>> names = readSheetNames(bytes, format);
 //     if (!names) { box(names.error()); return; }           // "The spreadsheet is damaged: ..."
-//     Result<std::vector<SheetRow>> rows = ReadSheetRows(bytes, format, chosen);
+//     Result<std::vector<SheetRow>> rows = readSheetRows(bytes, format, chosen);
 //
 // A file that is not what it claims (no ZIP, a missing part, XML that breaks off, a shared string
 // that is not there) is refused with a message that names the part and the reason; nothing is
@@ -32,7 +32,7 @@ enum class SpreadsheetFormat { NotSpreadsheet, Xlsx, Ods };
 // By content first: a ZIP file whose parts make a workbook is that kind whatever its name. A file
 // named .xlsx or .ods whose content is not a workbook is still taken for that kind, so that the
 // reader says what is wrong with it instead of reading it as text.
-SpreadsheetFormat SpreadsheetFormatOf(std::string_view bytes, std::string_view fileName);
+SpreadsheetFormat spreadsheetFormatOf(std::string_view bytes, std::string_view fileName);
 
 struct SheetRow {
     int64_t number = 0;             // as the spreadsheet shows it, from 1
@@ -46,8 +46,8 @@ struct SheetLimits {
 };
 
 // The names of the sheets, in the order the workbook lists them; never empty when ok.
-Result<std::vector<std::string>> ReadSheetNames(std::string_view bytes, SpreadsheetFormat format);
+Result<std::vector<std::string>> readSheetNames(std::string_view bytes, SpreadsheetFormat format);
 
 // The rows of sheet number `sheet` (from 0) that hold at least one cell, in order.
-Result<std::vector<SheetRow>> ReadSheetRows(std::string_view bytes, SpreadsheetFormat format,
+Result<std::vector<SheetRow>> readSheetRows(std::string_view bytes, SpreadsheetFormat format,
                                             size_t sheet, const SheetLimits& limits = {});

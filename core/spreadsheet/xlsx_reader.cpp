@@ -26,7 +26,7 @@ QString FolderOf(const QString& part) {
 
 // A relationship's target as a part name: absolute ones from the package's root, others from the
 // folder of the part that holds the relationship, with "." and ".." taken out.
-QString ResolveTarget(const QString& source, const QString& target) {
+QString resolveTarget(const QString& source, const QString& target) {
     const QString path = target.startsWith(u'/') ? target.mid(1) : FolderOf(source) + target;
     QStringList parts;
     for (const QString& piece : path.split(u'/')) {
@@ -42,14 +42,14 @@ QString ResolveTarget(const QString& source, const QString& target) {
     return parts.join(u'/');
 }
 
-QString RelationshipsOf(const QString& part) {
+QString relationshipsOf(const QString& part) {
     return FolderOf(part) + QStringLiteral("_rels/") + part.mid(FolderOf(part).size()) +
            QStringLiteral(".rels");
 }
 
-Result<QHash<QString, Relationship>> ReadRelationships(ZipPackage& package, const QString& part) {
+Result<QHash<QString, Relationship>> readRelationships(ZipPackage& package, const QString& part) {
     using Out = Result<QHash<QString, Relationship>>;
-    const QString relsPart = RelationshipsOf(part);
+    const QString relsPart = relationshipsOf(part);
     Result<QIODevice*> device = package.openPart(relsPart);
     if (!device)
         return Out::failure(device.error());
@@ -64,10 +64,10 @@ Result<QHash<QString, Relationship>> ReadRelationships(ZipPackage& package, cons
                      {a.value(QLatin1StringView("Type")).toString(),
                       a.value(QLatin1StringView("TargetMode")) == u"External"
                           ? QString()
-                          : ResolveTarget(part, a.value(QLatin1StringView("Target")).toString())});
+                          : resolveTarget(part, a.value(QLatin1StringView("Target")).toString())});
     }
     if (xml.hasError())
-        return Out::failure(PartFailure(package, relsPart, xml).error());
+        return Out::failure(partFailure(package, relsPart, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     return found;
@@ -75,7 +75,7 @@ Result<QHash<QString, Relationship>> ReadRelationships(ZipPackage& package, cons
 
 // The package's own relationships name the workbook; a package without them is taken to have it
 // where every writer puts it.
-QString WorkbookPart(ZipPackage& package) {
+QString workbookPart(ZipPackage& package) {
     if (!package.has(kPackageRelationships))
         return kDefaultWorkbook;
     Result<QIODevice*> device = package.openPart(kPackageRelationships);
@@ -86,7 +86,7 @@ QString WorkbookPart(ZipPackage& package) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"Relationship" &&
             xml.attributes().value(QLatin1StringView("Type")).endsWith(u"/officeDocument"))
-            return ResolveTarget(QString(),
+            return resolveTarget(QString(),
                                  xml.attributes().value(QLatin1StringView("Target")).toString());
     }
     return kDefaultWorkbook;
@@ -99,11 +99,11 @@ struct Workbook {
     QString sharedStrings; // empty when the workbook has none
 };
 
-Result<Workbook> ReadWorkbook(ZipPackage& package) {
+Result<Workbook> readWorkbook(ZipPackage& package) {
     Workbook book;
-    book.part = WorkbookPart(package);
-    Result<QHash<QString, Relationship>> relationships = package.has(RelationshipsOf(book.part))
-                                                             ? ReadRelationships(package, book.part)
+    book.part = workbookPart(package);
+    Result<QHash<QString, Relationship>> relationships = package.has(relationshipsOf(book.part))
+                                                             ? readRelationships(package, book.part)
                                                              : QHash<QString, Relationship>();
     if (!relationships)
         return Result<Workbook>::failure(relationships.error());
@@ -133,7 +133,7 @@ Result<Workbook> ReadWorkbook(ZipPackage& package) {
         book.sheetParts.append(r->target);
     }
     if (xml.hasError())
-        return Result<Workbook>::failure(PartFailure(package, book.part, xml).error());
+        return Result<Workbook>::failure(partFailure(package, book.part, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Result<Workbook>::failure(closed.error());
     if (book.names.isEmpty())
@@ -142,7 +142,7 @@ Result<Workbook> ReadWorkbook(ZipPackage& package) {
 }
 
 // Office Open XML writes characters that XML cannot hold, such as CR, as "_x000D_".
-QString DecodeEscapes(const QString& text) {
+QString decodeEscapes(const QString& text) {
     if (!text.contains(u"_x"))
         return text;
     QString out;
@@ -164,20 +164,20 @@ QString DecodeEscapes(const QString& text) {
 
 // The text of a string item (<si> of the shared strings, <is> of an inline string): its <t>
 // runs, without the phonetic guides (<rPh>) some files carry along.
-QString ReadStringItem(QXmlStreamReader& xml) {
+QString readStringItem(QXmlStreamReader& xml) {
     QString text;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"t")
             text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
         else if (xml.name() == u"r")
-            text += ReadStringItem(xml);
+            text += readStringItem(xml);
         else
             xml.skipCurrentElement();
     }
-    return DecodeEscapes(text);
+    return decodeEscapes(text);
 }
 
-Result<std::vector<std::string>> ReadSharedStrings(ZipPackage& package, const QString& part) {
+Result<std::vector<std::string>> readSharedStrings(ZipPackage& package, const QString& part) {
     using Out = Result<std::vector<std::string>>;
     std::vector<std::string> strings;
     if (part.isEmpty())
@@ -189,17 +189,17 @@ Result<std::vector<std::string>> ReadSharedStrings(ZipPackage& package, const QS
     while (More(xml)) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si")
-            strings.push_back(Utf8(ReadStringItem(xml)));
+            strings.push_back(Utf8(readStringItem(xml)));
     }
     if (xml.hasError())
-        return Out::failure(PartFailure(package, part, xml).error());
+        return Out::failure(partFailure(package, part, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     return strings;
 }
 
 // "B12" as column 1 (from 0) and row 12; false when the reference is not one.
-bool ParseCellReference(QStringView ref, int64_t& column, int64_t& row) {
+bool parseCellReference(QStringView ref, int64_t& column, int64_t& row) {
     qsizetype i = 0;
     column = 0;
     while (i < ref.size() && i < 4 && ref[i].isLetter() && ref[i].unicode() < 128) {
@@ -209,7 +209,7 @@ bool ParseCellReference(QStringView ref, int64_t& column, int64_t& row) {
     if (i == 0)
         return false;
     --column;
-    row = PositiveNumber(ref.mid(i), 0);
+    row = positiveNumber(ref.mid(i), 0);
     return row > 0;
 }
 
@@ -219,14 +219,14 @@ struct Cell {
     QString inlineText;
 };
 
-Cell ReadCell(QXmlStreamReader& xml) {
+Cell readCell(QXmlStreamReader& xml) {
     Cell cell;
     cell.type = xml.attributes().value(QLatin1StringView("t")).toString();
     while (xml.readNextStartElement()) {
         if (xml.name() == u"v")
             cell.value = xml.readElementText(QXmlStreamReader::SkipChildElements);
         else if (xml.name() == u"is")
-            cell.inlineText = ReadStringItem(xml);
+            cell.inlineText = readStringItem(xml);
         else
             xml.skipCurrentElement();
     }
@@ -235,13 +235,13 @@ Cell ReadCell(QXmlStreamReader& xml) {
 
 } // namespace
 
-bool IsXlsxPackage(ZipPackage& package) {
-    return package.has(WorkbookPart(package));
+bool isXlsxPackage(ZipPackage& package) {
+    return package.has(workbookPart(package));
 }
 
-Result<std::vector<std::string>> ReadXlsxSheetNames(ZipPackage& package) {
+Result<std::vector<std::string>> readXlsxSheetNames(ZipPackage& package) {
     using Out = Result<std::vector<std::string>>;
-    Result<Workbook> book = ReadWorkbook(package);
+    Result<Workbook> book = readWorkbook(package);
     if (!book)
         return Out::failure(book.error());
     std::vector<std::string> names;
@@ -250,15 +250,15 @@ Result<std::vector<std::string>> ReadXlsxSheetNames(ZipPackage& package) {
     return names;
 }
 
-Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
+Result<std::vector<SheetRow>> readXlsxSheet(ZipPackage& package, size_t sheet,
                                             const SheetLimits& limits) {
     using Out = Result<std::vector<SheetRow>>;
-    Result<Workbook> book = ReadWorkbook(package);
+    Result<Workbook> book = readWorkbook(package);
     if (!book)
         return Out::failure(book.error());
     if (sheet >= static_cast<size_t>(book->sheetParts.size()))
         return Out::failure(LoadString(IDS_SHEET_NONE));
-    Result<std::vector<std::string>> strings = ReadSharedStrings(package, book->sharedStrings);
+    Result<std::vector<std::string>> strings = readSharedStrings(package, book->sharedStrings);
     if (!strings)
         return Out::failure(strings.error());
 
@@ -282,7 +282,7 @@ Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
         if (xml.name() == u"row") {
             inRow = true;
             const int64_t number =
-                PositiveNumber(xml.attributes().value(QLatin1StringView("r")), rows.nextRow());
+                positiveNumber(xml.attributes().value(QLatin1StringView("r")), rows.nextRow());
             if (!rows.startRow(number))
                 xml.raiseError(QString::fromStdString(rows.problem()));
             continue;
@@ -292,12 +292,12 @@ Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
         int64_t column = rows.nextColumn();
         int64_t row = 0;
         const QStringView ref = xml.attributes().value(QLatin1StringView("r"));
-        if (!ref.isEmpty() && !ParseCellReference(ref, column, row)) {
+        if (!ref.isEmpty() && !parseCellReference(ref, column, row)) {
             xml.raiseError(QString::fromStdString(FormatString(
                 LoadString(IDS_SHEET_BAD_REFERENCE).c_str(), Utf8(ref.toString()).c_str())));
             break;
         }
-        const Cell cell = ReadCell(xml);
+        const Cell cell = readCell(xml);
         std::string text;
         if (cell.value.trimmed().isEmpty() && cell.type != u"inlineStr") {
             // A cell with a style and no value.
@@ -315,13 +315,13 @@ Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
         } else if (cell.type == u"b") {
             text = cell.value.trimmed() == u"1" ? "TRUE" : "FALSE";
         } else {
-            text = Utf8(DecodeEscapes(cell.value));
+            text = Utf8(decodeEscapes(cell.value));
         }
         if (!rows.addCell(column, std::move(text)))
             xml.raiseError(QString::fromStdString(rows.problem()));
     }
     if (xml.hasError())
-        return Out::failure(PartFailure(package, part, xml).error());
+        return Out::failure(partFailure(package, part, xml).error());
     if (Status closed = package.closePart(); !closed)
         return Out::failure(closed.error());
     return rows.take();

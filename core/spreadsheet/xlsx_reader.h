@@ -6,7 +6,7 @@
 
 class ZipPackage;
 
-bool IsXlsxPackage(ZipPackage& package);
-Result<std::vector<std::string>> ReadXlsxSheetNames(ZipPackage& package);
-Result<std::vector<SheetRow>> ReadXlsxSheet(ZipPackage& package, size_t sheet,
+bool isXlsxPackage(ZipPackage& package);
+Result<std::vector<std::string>> readXlsxSheetNames(ZipPackage& package);
+Result<std::vector<SheetRow>> readXlsxSheet(ZipPackage& package, size_t sheet,
                                             const SheetLimits& limits);

@@ -4,17 +4,17 @@
 #include "core/platform/string_table.h"
 #include "core/spreadsheet/zip_package.h"
 
-Status XmlFailure(const QString& part, const QXmlStreamReader& xml) {
-    return XmlFailure(part, xml, Utf8(xml.errorString()));
+Status xmlFailure(const QString& part, const QXmlStreamReader& xml) {
+    return xmlFailure(part, xml, Utf8(xml.errorString()));
 }
 
-Status XmlFailure(const QString& part, const QXmlStreamReader& xml, const std::string& reason) {
+Status xmlFailure(const QString& part, const QXmlStreamReader& xml, const std::string& reason) {
     return Status::failure(FormatString(LoadString(IDS_SHEET_XML_ERROR).c_str(),
                                         part.toUtf8().constData(),
                                         static_cast<long long>(xml.lineNumber()), reason.c_str()));
 }
 
-int64_t PositiveNumber(QStringView text, int64_t fallback) {
+int64_t positiveNumber(QStringView text, int64_t fallback) {
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     return ok && value > 0 ? value : fallback;
@@ -25,8 +25,8 @@ std::string Utf8(const QString& text) {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-Status PartFailure(ZipPackage& package, const QString& part, const QXmlStreamReader& xml) {
+Status partFailure(ZipPackage& package, const QString& part, const QXmlStreamReader& xml) {
     if (Status unpacked = package.readStatus(); !unpacked)
         return unpacked;
-    return XmlFailure(part, xml);
+    return xmlFailure(part, xml);
 }

@@ -12,11 +12,11 @@ namespace {
 // A sheet of a million rows of ten cells is a few hundred megabytes of XML.
 constexpr quint64 kMaxPartBytes = quint64(1) << 30;
 
-QString PartName(const QString& part) {
+QString partName(const QString& part) {
     return part.startsWith(u'/') ? part.mid(1) : part;
 }
 
-std::string ZipError(UINT id, const QString& part, int code) {
+std::string zipError(UINT id, const QString& part, int code) {
     return FormatString(LoadString(id).c_str(), part.toUtf8().constData(), code);
 }
 
@@ -41,14 +41,14 @@ Status ZipPackage::open() {
 }
 
 bool ZipPackage::has(const QString& part) {
-    return m_zip && m_zip->setCurrentFile(PartName(part), QuaZip::csSensitive);
+    return m_zip && m_zip->setCurrentFile(partName(part), QuaZip::csSensitive);
 }
 
 Result<QIODevice*> ZipPackage::openPart(const QString& part) {
     m_file.reset();
-    m_partName = PartName(part);
+    m_partName = partName(part);
     if (!m_zip || !m_zip->setCurrentFile(m_partName, QuaZip::csSensitive))
-        return Result<QIODevice*>::failure(PartMissingMessage(m_partName));
+        return Result<QIODevice*>::failure(partMissingMessage(m_partName));
     // The unpacker stops at the size the package declares for the part, so refusing a large
     // declared size bounds what a small file can unpack to.
     QuaZipFileInfo64 info;
@@ -59,7 +59,7 @@ Result<QIODevice*> ZipPackage::openPart(const QString& part) {
     m_file = std::make_unique<QuaZipFile>(m_zip.get());
     if (!m_file->open(QIODevice::ReadOnly))
         return Result<QIODevice*>::failure(
-            ZipError(IDS_SHEET_ZIP_ERROR, m_partName, m_file->getZipError()));
+            zipError(IDS_SHEET_ZIP_ERROR, m_partName, m_file->getZipError()));
     return static_cast<QIODevice*>(m_file.get());
 }
 
@@ -74,7 +74,7 @@ Result<QByteArray> ZipPackage::readPart(const QString& part, qint64 maxBytes) {
 
 Status ZipPackage::readStatus() const {
     if (m_file && m_file->getZipError() != UNZ_OK)
-        return Status::failure(ZipError(IDS_SHEET_ZIP_ERROR, m_partName, m_file->getZipError()));
+        return Status::failure(zipError(IDS_SHEET_ZIP_ERROR, m_partName, m_file->getZipError()));
     return Status::success();
 }
 
@@ -85,10 +85,10 @@ Status ZipPackage::closePart() {
     const int error = m_file->getZipError();
     m_file.reset();
     if (error != UNZ_OK)
-        return Status::failure(ZipError(IDS_SHEET_ZIP_ERROR, m_partName, error));
+        return Status::failure(zipError(IDS_SHEET_ZIP_ERROR, m_partName, error));
     return Status::success();
 }
 
-std::string PartMissingMessage(const QString& part) {
+std::string partMissingMessage(const QString& part) {
     return FormatString(LoadString(IDS_SHEET_PART_MISSING).c_str(), part.toUtf8().constData());
 }

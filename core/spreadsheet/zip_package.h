@@ -44,4 +44,4 @@ private:
 };
 
 // The message for a part the package lacks.
-std::string PartMissingMessage(const QString& part);
+std::string partMissingMessage(const QString& part);

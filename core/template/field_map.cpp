@@ -22,9 +22,9 @@ void SplitRecord(FieldMap& fieldMap, const FieldList& fieldList, std::string_vie
     std::string_view rest = recordLine;
     for (std::size_t i = 0; i < fieldList.size() && !rest.empty(); ++i) {
         // An empty separator would "occur" at every position and hand out nothing but empty
-        // values, losing the line; it cuts nothing instead (CutAtSeparator's rule).
+        // values, losing the line; it cuts nothing instead (cutAtSeparator's rule).
         std::string_view piece;
-        CutAtSeparator(rest, separator, piece);
+        cutAtSeparator(rest, separator, piece);
         pieces.push_back(piece);
     }
     for (std::size_t i = pieces.size(); i-- > 0;)

@@ -38,7 +38,7 @@ bool isPunct(char c) {
 
 std::size_t skipSpace(const std::string& text, std::size_t i) {
     // White space between the parts of a conditional insert.
-    while (i < text.size() && IsWhiteSpaceByte(text[i]))
+    while (i < text.size() && isWhiteSpaceByte(text[i]))
         ++i;
     return i;
 }
@@ -113,10 +113,10 @@ void CMessageTemplate::ReportError(std::size_t position, UINT messageId,
     if (m_errorSink)
         m_errorSink(error);
     else
-        ShowTemplateErrorBox(error);
+        showTemplateErrorBox(error);
 }
 
-void CMessageTemplate::SetErrorSink(TemplateErrorSink sink) {
+void CMessageTemplate::setErrorSink(TemplateErrorSink sink) {
     m_errorSink = std::move(sink);
 }
 
@@ -129,7 +129,7 @@ bool CMessageTemplate::openInsertFile(InsertFile& file, std::string_view path,
     return false;
 }
 
-void ShowTemplateErrorBox(const TemplateError& error) {
+void showTemplateErrorBox(const TemplateError& error) {
     ShowBox(error.text, MB_OK);
 }
 

@@ -81,7 +81,7 @@ using TemplateErrorSink = std::function<void(const TemplateError& error)>;
 
 // The sink every template starts with: the text in a box with an OK button (ShowBox, which then
 // re-applies the tool-tip setting).
-void ShowTemplateErrorBox(const TemplateError& error);
+void showTemplateErrorBox(const TemplateError& error);
 
 class CMessageTemplate {
 public:
@@ -98,7 +98,7 @@ public:
     bool IsField(std::string_view name) const;
 
     // Where errors go from now on; an empty sink restores the box.
-    void SetErrorSink(TemplateErrorSink sink);
+    void setErrorSink(TemplateErrorSink sink);
 
     // The folder relative paths of file inserts are taken from; empty: the current folder.
     void setFileFolder(std::string folder) { m_fileFolder = std::move(folder); }

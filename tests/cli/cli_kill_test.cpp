@@ -71,10 +71,10 @@ std::vector<std::pair<std::size_t, std::string>> arrivals(const std::string& dum
 
 // Waits until the sink has written everything it received.
 std::string settledDump(const std::string& path) {
-    std::string last = ReadFileBytes(path);
+    std::string last = readFileBytes(path);
     for (int i = 0; i < 50; ++i) {
         QTest::qWait(100);
-        std::string now = ReadFileBytes(path);
+        std::string now = readFileBytes(path);
         if (now == last)
             return now;
         last = std::move(now);
@@ -85,14 +85,14 @@ std::string settledDump(const std::string& path) {
 // The recipients of the journal left beside the mailing and of the records the file has marked.
 std::set<std::string> recordedAsDelivered(const std::string& mailingPath) {
     std::set<std::string> out;
-    const std::string journal = ReadFileBytes(SendJournalPath(mailingPath));
+    const std::string journal = readFileBytes(sendJournalPath(mailingPath));
     for (std::size_t at = journal.find(';'); at != std::string::npos;
          at = journal.find(';', at + 1)) {
         const std::size_t lf = journal.find('\n', at);
         if (lf != std::string::npos)
             out.insert(journal.substr(at + 1, lf - at - 1));
     }
-    for (const CRecordItem& r : LoadBvlFile(mailingPath).mailing.records)
+    for (const CRecordItem& r : loadBvlFile(mailingPath).mailing.records)
         if (r.m_marked)
             out.insert(r.m_text.substr(r.m_text.find(';') + 1));
     return out;
@@ -105,7 +105,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
         GTEST_SKIP() << "smtp-sink is not installed";
     QTemporaryDir dir;
     const std::string mailingPath = dir.filePath("big.bvl").toStdString();
-    BvlMailing m = NewBvlMailing(";");
+    BvlMailing m = newBvlMailing(";");
     m.subject = "Hello <%FIELD_Name%>";
     m.body = "Dear <%FIELD_Name%>,\r\nsee you.\r\n";
     m.emailField = "mail";
@@ -113,7 +113,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     m.records.clear();
     for (int i = 0; i < kRecords; ++i)
         m.records.push_back({"R" + std::to_string(i) + ";" + recipient(i), 1, 0});
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
 
     const std::string dump = dir.filePath("dump").toStdString();
     const int port = freePort();
@@ -147,7 +147,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
                            "--log",    QString::fromStdString(log)};
     // Each line of the log as written: whole, with its time, event and fields.
     const auto expectWholeLines = [&](int run) {
-        const std::string text = ReadFileBytes(log);
+        const std::string text = readFileBytes(log);
         if (text.empty())
             return; // killed before the run began
         EXPECT_EQ(text.back(), '\n') << "run " << run << " left a cut line";
@@ -170,7 +170,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     // the round starts again, a few times at most.
     int selfEnded = 0;
     for (int k = 0; k < kKills;) {
-        const std::size_t before = arrivals(ReadFileBytes(dump)).size();
+        const std::size_t before = arrivals(readFileBytes(dump)).size();
         const std::size_t target = before + static_cast<std::size_t>(moreMessages(random));
         const QString stderrPath = dir.filePath(QString("run%1-%2.txt").arg(k).arg(selfEnded));
         QProcess cli;
@@ -180,7 +180,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
         const bool reached = QTest::qWaitFor(
             [&] {
                 return cli.state() == QProcess::NotRunning ||
-                       arrivals(ReadFileBytes(dump)).size() >= target;
+                       arrivals(readFileBytes(dump)).size() >= target;
             },
             120000);
         const bool running = reached && cli.state() != QProcess::NotRunning &&
@@ -189,7 +189,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
             ASSERT_TRUE(cli.state() == QProcess::NotRunning)
                 << "run " << k << " took no message in two minutes";
             ASSERT_LT(++selfEnded, 5) << "runs kept ending before their kill: "
-                                      << ReadFileBytes(stderrPath.toStdString()).substr(0, 2000);
+                                      << readFileBytes(stderrPath.toStdString()).substr(0, 2000);
             expectWholeLines(k);
             continue;
         }
@@ -205,10 +205,10 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     last.setStandardErrorFile(dir.filePath("last.txt"));
     last.start(program, args);
     ASSERT_TRUE(last.waitForFinished(150000));
-    EXPECT_EQ(last.exitCode(), 0) << ReadFileBytes(dir.filePath("last.txt").toStdString());
-    ASSERT_FALSE(ReadFileBytes(log).empty());
+    EXPECT_EQ(last.exitCode(), 0) << readFileBytes(dir.filePath("last.txt").toStdString());
+    ASSERT_FALSE(readFileBytes(log).empty());
     expectWholeLines(kKills);
-    EXPECT_NE(ReadFileBytes(log).rfind("\tend\tsent="), std::string::npos);
+    EXPECT_NE(readFileBytes(log).rfind("\tend\tsent="), std::string::npos);
     const std::string all = settledDump(dump);
     sink.kill();
     sink.waitForFinished(5000);
@@ -241,9 +241,9 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
             }
     }
 
-    const BvlMailing after = LoadBvlFile(mailingPath).mailing;
+    const BvlMailing after = loadBvlFile(mailingPath).mailing;
     ASSERT_EQ(after.records.size(), static_cast<std::size_t>(kRecords));
     for (const CRecordItem& r : after.records)
         EXPECT_TRUE(r.m_marked && !r.m_active) << r.m_text;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(mailingPath))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sendJournalPath(mailingPath))));
 }

@@ -58,13 +58,13 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mailingPath = dir.filePath("list.bvl").toStdString();
-        BvlMailing m = NewBvlMailing(";");
+        BvlMailing m = newBvlMailing(";");
         m.subject = "Hello <%FIELD_Name%>";
         m.body = "Dear <%FIELD_Name%>,\r\n.hidden dot\r\n";
         m.emailField = "mail";
         m.fields = {"Name", "mail"};
         m.records = {{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 0, 0}, {"Cy;cy@x.test", 1, 0}};
-        ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+        ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     }
 
     void start(QProcess& p, const QStringList& args) {
@@ -113,7 +113,7 @@ protected:
     }
 
     BvlMailing load() {
-        BvlReadResult r = LoadBvlFile(mailingPath);
+        BvlReadResult r = loadBvlFile(mailingPath);
         EXPECT_TRUE(r.ok) << r.error;
         return r.mailing;
     }
@@ -136,7 +136,7 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
         << first.err;
     EXPECT_NE(first.err.find("Message Sent!\n"), std::string::npos);
     // The send log named in the settings, beside them; off a terminal no progress line.
-    EXPECT_NE(ReadFileBytes(config.path() + "/Brevolin.log").find("\tstart\tmailing="),
+    EXPECT_NE(readFileBytes(config.path() + "/Brevolin.log").find("\tstart\tmailing="),
               std::string::npos);
     EXPECT_EQ(first.err.find("\033[K"), std::string::npos);
 
@@ -162,12 +162,12 @@ TEST_F(CliTest, SendDeliversWritesMarksBackAndASecondRunSendsNothingMore) {
 }
 
 TEST_F(CliTest, DryRunWritesTheTransferTextAndChangesNothing) {
-    const std::string before = ReadFileBytes(mailingPath);
+    const std::string before = readFileBytes(mailingPath);
     const QString out = dir.filePath("out");
     CliRun run = cli(
         {"send", QString::fromStdString(mailingPath), "--dry-run", out, "--sender", "me@x.test"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_EQ(readFileBytes(mailingPath), before);
     // It says what it did, and nothing of sending.
     EXPECT_NE(run.err.find("2 messages written to " + out.toStdString() + "\n"), std::string::npos)
         << run.err;
@@ -183,8 +183,8 @@ TEST_F(CliTest, DryRunWritesTheTransferTextAndChangesNothing) {
     EXPECT_NE(noSender.err.find("no sender address to send with"), std::string::npos)
         << noSender.err;
 
-    const std::string first = ReadFileBytes((out + "/00001.eml").toStdString());
-    const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
+    const std::string first = readFileBytes((out + "/00001.eml").toStdString());
+    const std::string second = readFileBytes((out + "/00002.eml").toStdString());
     EXPECT_FALSE(QFile::exists(out + "/00003.eml"));
     EXPECT_EQ(first.rfind("X-Envelope-To: ann@x.test\r\nDate: ", 0), 0u) << first;
     EXPECT_NE(first.find("\r\nFrom: me@x.test\r\n"), std::string::npos);
@@ -359,7 +359,7 @@ TEST_F(CliTest, EachServerBehaviourGivesItsAttemptsRecordStatesReasonAndExitStat
         ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
         EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
         EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
-        const std::string logged = ReadFileBytes(log);
+        const std::string logged = readFileBytes(log);
         const auto attempts = [&](const std::string& to) {
             int n = 0;
             for (std::size_t at = logged.find("\tattempt\tto=" + to + "\t");
@@ -454,21 +454,21 @@ TEST_F(CliTest, TheJournalOfAKilledSendIsAppliedFirstSoNoDeliveredRecordIsSentAg
         {"send", QString::fromStdString(mailingPath), "--dry-run", out, "--sender", "me@x.test"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(
-        ReadFileBytes((out + "/00001.eml").toStdString()).rfind("X-Envelope-To: cy@x.test", 0), 0u);
+        readFileBytes((out + "/00001.eml").toStdString()).rfind("X-Envelope-To: cy@x.test", 0), 0u);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
 }
 
 TEST_F(CliTest, AMailingThatAnotherCopyIsSendingIsRefused) {
     MailingLock lock;
     ASSERT_EQ(MailingLock::Acquire(mailingPath, lock), MailingLock::Result::Acquired);
-    const std::string before = ReadFileBytes(mailingPath);
+    const std::string before = readFileBytes(mailingPath);
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     CliRun run = cli(sendArgs(server.address()));
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.err.find("is being sent by another copy"), std::string::npos) << run.err;
     EXPECT_TRUE(server.Messages().empty());
-    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_EQ(readFileBytes(mailingPath), before);
 }
 
 TEST_F(CliTest, MarksThatCouldNotBeSavedAreRefusedBeforeTheFirstMessage) {
@@ -558,21 +558,21 @@ TEST_F(CliTest, DryRunRefusesAFolderThatHoldsFiles) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("is not empty"), std::string::npos) << run.err;
     EXPECT_FALSE(QFile::exists(out + "/00001.eml"));
-    EXPECT_EQ(ReadFileBytes((out + "/00003.eml").toStdString()), "from an earlier run");
+    EXPECT_EQ(readFileBytes((out + "/00003.eml").toStdString()), "from an earlier run");
 }
 
 TEST_F(CliTest, DryRunMboxWritesEveryMessageInOneFileAndQuotesFromLines) {
     BvlMailing m = load();
     m.body = "Dear <%FIELD_Name%>,\r\nFrom here\r\n>From there\r\nFrom\r\n.dot\r\n";
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
-    const std::string before = ReadFileBytes(mailingPath);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
+    const std::string before = readFileBytes(mailingPath);
     const QString mbox = dir.filePath("out.mbox");
     CliRun run = cli({"send", QString::fromStdString(mailingPath), "--dry-run-mbox", mbox,
                       "--sender", "me@x.test"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_EQ(readFileBytes(mailingPath), before);
 
-    const std::string text = ReadFileBytes(mbox.toStdString());
+    const std::string text = readFileBytes(mbox.toStdString());
     EXPECT_EQ(text.rfind("From me@x.test ", 0), 0u) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos);
     const std::size_t second = text.find("\n\nFrom me@x.test ");
@@ -591,7 +591,7 @@ TEST_F(CliTest, DryRunMboxWritesEveryMessageInOneFileAndQuotesFromLines) {
                         "--sender", "me@x.test"});
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_NE(again.err.find("is not empty"), std::string::npos) << again.err;
-    EXPECT_EQ(ReadFileBytes(mbox.toStdString()), text);
+    EXPECT_EQ(readFileBytes(mbox.toStdString()), text);
     CliRun both = cli({"send", QString::fromStdString(mailingPath), "--dry-run-mbox", mbox,
                        "--dry-run", dir.filePath("o")});
     EXPECT_EQ(both.exitCode, 2);
@@ -601,7 +601,7 @@ TEST_F(CliTest, PreviewOfAnEmptyRecordShowsTheTemplatesEvenWhenTheyWouldNotValid
     BvlMailing m = load();
     m.body = "Dear <%FIELD_Nobody%>";
     m.records.push_back({"", 1, 0});
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     CliRun empty = cli({"preview", QString::fromStdString(mailingPath), "--record", "3"});
     EXPECT_EQ(empty.exitCode, 0) << empty.err;
     EXPECT_NE(empty.out.find("\nDear <%FIELD_Nobody%>\n"), std::string::npos) << empty.out;
@@ -611,7 +611,7 @@ TEST_F(CliTest, PreviewOfAnEmptyRecordShowsTheTemplatesEvenWhenTheyWouldNotValid
 
 TEST_F(CliTest, UnreadableOrDamagedFilesAndBadArgumentsGiveAClearMessage) {
     const std::string damaged = dir.filePath("damaged.bvl").toStdString();
-    WriteFileBytes(damaged, ReadFileBytes(mailingPath).substr(0, 20));
+    WriteFileBytes(damaged, readFileBytes(mailingPath).substr(0, 20));
     const std::string text = dir.filePath("notes.bvl").toStdString();
     WriteFileBytes(text, "just some notes, not a mailing\n");
     for (const std::string& path : {damaged, text, dir.filePath("missing.bvl").toStdString()}) {
@@ -771,7 +771,7 @@ TEST_F(CliTest, RecordCommandsSayWhatHappened) {
 // A preview writes nothing: the journal of an interrupted send applies to what it shows only.
 TEST_F(CliTest, PreviewWithAJournalSaysItAppliesToThisPreviewOnly) {
     WriteFileBytes(mailingPath + ".journal", "Brevolin send journal 1\n0 Ann;ann@x.test\n");
-    const std::string before = ReadFileBytes(mailingPath);
+    const std::string before = readFileBytes(mailingPath);
     const CliRun run = cli({"preview", QString::fromStdString(mailingPath)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("this preview leaves them out, and only this preview"),
@@ -779,7 +779,7 @@ TEST_F(CliTest, PreviewWithAJournalSaysItAppliesToThisPreviewOnly) {
         << run.err;
     EXPECT_EQ(run.err.find("now"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("Ann"), std::string::npos) << run.out;
-    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_EQ(readFileBytes(mailingPath), before);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
 }
 
@@ -891,7 +891,7 @@ TEST_F(CliTest, RecordStateCommandsDoWhatTheRecordsMenuDoesToAllOrToTheMarkedOrU
     const QString mailing = QString::fromStdString(mailingPath);
     BvlMailing m = load();
     m.records = {{"a", 0, 1}, {"b", 1, 0}, {"c", 0, 0}, {"d", 1, 1}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     const auto states = [this] {
         std::string s;
         for (const CRecordItem& r : load().records)
@@ -933,7 +933,7 @@ TEST_F(CliTest, CheckListsWhatASendWouldMeetAndASendRefusesUnlessToldToSkipTheIn
                  {"Bob;b ob@x.test", 1, 0},
                  {"Cy;", 1, 0},
                  {"Dee;dee@x.test", 1, 0}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     const std::string before = read(mailing);
 
     // The file insert's relative name is read beside the mailing, not in the current folder.
@@ -995,13 +995,13 @@ TEST_F(CliTest, NewNeverReplacesAFileAndExportWithoutHeaderRefusesRecordsThatRea
     const QString fresh = dir.filePath("new.bvl");
     ASSERT_EQ(cli({"new", fresh}).exitCode, 0);
     EXPECT_NE(cli({"new", fresh}).exitCode, 0);
-    const BvlReadResult made = LoadBvlFile(fresh.toStdString());
+    const BvlReadResult made = loadBvlFile(fresh.toStdString());
     ASSERT_TRUE(made.ok);
     EXPECT_EQ(made.mailing.records.size(), 1u);
 
     BvlMailing m = load();
     m.records = {{"", 1, 0}, {"email:first;a@x", 1, 0}, {"b;b@x", 1, 0}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     const QString mailing = QString::fromStdString(mailingPath);
     const QString out = dir.filePath("out.txt");
     const CliRun refused = cli({"export-records", mailing, out});
@@ -1035,7 +1035,7 @@ TEST_F(CliTest, CsvImportAndExportEditTheMailing) {
     EXPECT_EQ(m.records[1], (CRecordItem{"Ann\tann@x.test", 1, 0}));
 
     m.records[1].m_active = 0;
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     ASSERT_EQ(cli({"export-csv", mailing, exported, "--active"}).exitCode, 0);
     EXPECT_EQ(read(exported), "Name,E-Mail,Note\r\nM\xC3\xBCller; Jo,jo@x.test,a b\r\n");
     ASSERT_EQ(cli({"export-csv", mailing, exported}).exitCode, 0);
@@ -1100,7 +1100,7 @@ TEST_F(CliTest, CsvImportTakesASpreadsheetsSheet) {
 TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    const std::string before = ReadFileBytes(mailingPath);
+    const std::string before = readFileBytes(mailingPath);
     const QString log = dir.filePath("send.log");
     CliRun run =
         cli(sendArgs(server.address(), {"--test", "check@x.test", "--record", "2", "--log", log}));
@@ -1111,7 +1111,7 @@ TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
     EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"check@x.test"});
     EXPECT_EQ(messages[0].parsed["subject"], "[Test] Hello Cy");
     EXPECT_NE(messages[0].data.find("Dear Cy,"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_EQ(readFileBytes(mailingPath), before);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".journal")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(mailingPath + ".status")));
     const std::string logText = read(log);
@@ -1127,7 +1127,7 @@ TEST_F(CliTest, ATestMessageReachesTheServerAndChangesNothing) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].recipients, std::vector<std::string>{"me@x.test"});
     EXPECT_EQ(messages[1].parsed["subject"], "[Test] Hello Ann");
-    EXPECT_EQ(ReadFileBytes(mailingPath), before);
+    EXPECT_EQ(readFileBytes(mailingPath), before);
 
     // A refused address is a failure, with the server's reply.
     SmtpCaptureServer refusing(QStringList{"--refuse", "no@x.test"});
@@ -1166,7 +1166,7 @@ TEST_F(CliTest, ExportWithStatusGivesEachRecordsResultOfTheLastRun) {
     ASSERT_TRUE(accepting.started());
     BvlMailing m = load();
     m.records[2].m_active = 1;
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     ASSERT_EQ(cli(sendArgs(accepting.address(), {"--retries", "1"})).exitCode, 0);
     ASSERT_EQ(cli({"export-csv", mailing, exported, "--status"}).exitCode, 0);
     const std::string after = read(exported);
@@ -1186,7 +1186,7 @@ TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnl
                                         "continue", "--log", QString::fromStdString(log)}));
     EXPECT_EQ(run.exitCode, 1) << run.err;
     std::vector<std::string> events;
-    const std::string text = ReadFileBytes(log);
+    const std::string text = readFileBytes(log);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     for (std::size_t at = 0; at < text.size();) {
@@ -1207,7 +1207,7 @@ TEST_F(CliTest, TheSendLogTakesTheRunWithTheRefusalAndALogThatCannotBeWrittenOnl
 
     BvlMailing again = load();
     again.records = {{"Dee;dee@x.test", 1, 0}, {"Eve;eve@x.test", 1, 0}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, again).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, again).ok);
     const QString nowhere = dir.filePath("no/such/folder/send.log");
     CliRun warned = cli(sendArgs(server.address(), {"--log", nowhere, "--pause", "0"}));
     EXPECT_EQ(warned.exitCode, 0) << warned.err;
@@ -1225,7 +1225,7 @@ TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
     ASSERT_TRUE(server.started());
     BvlMailing m = load();
     m.records = {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     int master = -1;
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -1360,15 +1360,15 @@ TEST_F(CliTest, APlantedConfigurationFolderIsNotTrustedForASend) {
     EXPECT_NE(open.err.find("Mend it with: chmod go-w " + config.path()), std::string::npos);
     ASSERT_EQ(::chmod(config.path().c_str(), 0700), 0);
 
-    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(registryPath().c_str(), 0666), 0);
     const CliRun file = cli({"send", mailing});
     EXPECT_EQ(file.exitCode, 4);
-    EXPECT_NE(file.err.find("The settings file " + RegistryPath() + " can be changed"),
+    EXPECT_NE(file.err.find("The settings file " + registryPath() + " can be changed"),
               std::string::npos)
         << file.err;
     EXPECT_TRUE(server.Messages().empty());
 
-    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(registryPath().c_str(), 0600), 0);
     EXPECT_EQ(cli({"send", mailing}).exitCode, 0);
     EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
 }
@@ -1381,7 +1381,7 @@ TEST_F(CliTest, ControlCharactersFromRecordsReachNoTerminalRaw) {
     m.records = {{"Ann\x1b[31m\x07;ann@x.test", 1, 0},
                  {"Bob;bob@x.test\r\nBcc:victim@evil.test", 1, 0},
                  {"Cy;cy\x1b[2J@x.test", 1, 0}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     const QString mailing = QString::fromStdString(mailingPath);
 
     const CliRun preview = cli({"preview", mailing});
@@ -1404,7 +1404,7 @@ TEST_F(CliTest, ControlCharactersFromRecordsReachNoTerminalRaw) {
               std::string::npos)
         << dry.err;
     EXPECT_EQ(dry.err.find('\x1b'), std::string::npos) << dry.err;
-    const std::string second = ReadFileBytes((out + "/00002.eml").toStdString());
+    const std::string second = readFileBytes((out + "/00002.eml").toStdString());
     EXPECT_EQ(second.rfind("X-Envelope-To: bob@x.test, Bcc:victim@evil.test\r\nDate: ", 0), 0u)
         << second;
     const std::string header = second.substr(0, second.find("\r\n\r\n"));
@@ -1436,7 +1436,7 @@ TEST_F(CliTest, MessageOptionsSetFromTheCommandLineShapeWhatIsSent) {
     m.fields = {"Name", "mail", "cc", "bcc", "file"};
     m.body = "**Dear** <%FIELD_Name%>,\r\nsee the list.\r\n";
     m.records = {{"Ann;ann@x.test;boss@x.test;log@x.test;own.txt", 1, 0}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     write(dir.filePath("list.pdf"), "%PDF list");
     write(dir.filePath("own.txt"), "Ann's own");
     const QString mailing = QString::fromStdString(mailingPath);
@@ -1472,7 +1472,7 @@ TEST_F(CliTest, MessageOptionsSetFromTheCommandLineShapeWhatIsSent) {
     m = load();
     m.records = {{"Bob;bob@x.test;;;gone.txt", 1, 0}};
     m.options.formatted = false;
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     // The check before the send names it, and the send refuses unless told to go on.
     const CliRun check = cli({"check", mailing});
     EXPECT_EQ(check.exitCode, 5);
@@ -1492,11 +1492,11 @@ TEST_F(CliTest, MessageOptionsSetFromTheCommandLineShapeWhatIsSent) {
     // Cleared again, the mailing's file is a plain one once more.
     m = load();
     m.records = {{"Ann;ann@x.test;;;", 1, 0}};
-    ASSERT_TRUE(SaveBvlFile(mailingPath, m).ok);
+    ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
     ASSERT_EQ(cli({"set", mailing, "--formatted", "off", "--no-attachments", "--attachment-field",
                    "", "--cc-field", "", "--bcc-field", "", "--reply-to", ""})
                   .exitCode,
               0);
     EXPECT_FALSE(load().options.used());
-    EXPECT_EQ(ReadFileBytes(mailingPath), WriteBvl(load()).bytes);
+    EXPECT_EQ(readFileBytes(mailingPath), writeBvl(load()).bytes);
 }

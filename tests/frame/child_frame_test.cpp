@@ -26,7 +26,7 @@ namespace {
 
 class ChildFrameTest : public MailingWindowTest {
 protected:
-    bool enabled(UINT id) { return mainFrame()->QueryCommand(id).enabled; }
+    bool enabled(UINT id) { return mainFrame()->queryCommand(id).enabled; }
 };
 
 TEST_F(ChildFrameTest, NewMailingOpensMaximisedWithTheFourPanesInPlace) {
@@ -78,7 +78,7 @@ TEST(SplitterWnd, IdealSizesHoldWhenTheWindowGrowsAfterItWasShownSmall) {
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 2; ++column) {
             panes[row][column] = new QWidget;
-            splitter.SetPane(row, column, panes[row][column]);
+            splitter.setPane(row, column, panes[row][column]);
         }
     splitter.SetRowInfo(0, 140, 10);
     splitter.SetColumnInfo(0, 495, 10);
@@ -174,7 +174,7 @@ TEST_F(ChildFrameTest, EditCommandsFollowTheFocusedEdit) {
     EXPECT_FALSE(enabled(ID_EDIT_COPY));
     EXPECT_FALSE(enabled(ID_EDIT_PASTE));
     EXPECT_FALSE(enabled(ID_EDIT_SELECT_ALL));
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_UNDO));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EDIT_UNDO));
 
     // An empty body: Paste (text on the clipboard), no Select All until something is typed.
     FocusOn(body);
@@ -185,19 +185,19 @@ TEST_F(ChildFrameTest, EditCommandsFollowTheFocusedEdit) {
     QTest::keyClicks(body, QStringLiteral("Hello"));
     EXPECT_TRUE(enabled(ID_EDIT_SELECT_ALL));
     EXPECT_FALSE(enabled(ID_EDIT_CUT));
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_SELECT_ALL));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EDIT_SELECT_ALL));
     EXPECT_EQ(body->textCursor().selectedText(), "Hello");
     EXPECT_TRUE(enabled(ID_EDIT_CUT));
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_COPY));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EDIT_COPY));
     EXPECT_EQ(QApplication::clipboard()->text(), "Hello");
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_CUT));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EDIT_CUT));
     EXPECT_TRUE(body->toPlainText().isEmpty());
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_UNDO));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EDIT_UNDO));
     EXPECT_EQ(body->toPlainText(), "Hello");
 
     // The commands act on the focused edit only.
     FocusOn(subject);
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_PASTE));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EDIT_PASTE));
     EXPECT_EQ(subject->text(), "Hello");
     EXPECT_EQ(body->toPlainText(), "Hello");
 
@@ -217,7 +217,7 @@ TEST_F(ChildFrameTest, EditCommandsFollowTheFocusedEdit) {
     inPlace->setSelection(0, 3);
     EXPECT_TRUE(enabled(ID_EDIT_COPY));
     EXPECT_TRUE(enabled(ID_EDIT_SELECT_ALL));
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EDIT_COPY));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EDIT_COPY));
     EXPECT_EQ(QApplication::clipboard()->text(), "Ann");
     records.EndEdit();
 }

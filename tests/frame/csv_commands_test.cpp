@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(Start());
         frame = activeFrame();
         ASSERT_NE(frame, nullptr);
-        previousChooser = SetTextFileChooser([this](QWidget*, bool save, FileKind kind) {
+        previousChooser = setTextFileChooser([this](QWidget*, bool save, FileKind kind) {
             ++dialogs;
             lastDialogWasSave = save;
             EXPECT_EQ(kind, FileKind::Csv);
@@ -42,7 +42,7 @@ protected:
         });
     }
     void TearDown() override {
-        SetTextFileChooser(std::move(previousChooser));
+        setTextFileChooser(std::move(previousChooser));
         MailingWindowTest::TearDown();
     }
 
@@ -58,7 +58,7 @@ protected:
     }
     RecordList& records() { return frame->destinationsView()->recordList().model(); }
     CDatabaseView* database() { return frame->databaseView(); }
-    std::vector<std::string> fieldItems() { return database()->fieldList().CopyFields(); }
+    std::vector<std::string> fieldItems() { return database()->fieldList().copyFields(); }
     QString statusText() { return mainFrame()->GetStatusBar()->GetPaneText(0); }
 
     // Answers the Export CSV dialog: only the active records or all, then OK.
@@ -66,8 +66,8 @@ protected:
         OnNextModal([activeOnly](QWidget* w) {
             auto* dlg = qobject_cast<ExportCsvDlg*>(w);
             ASSERT_NE(dlg, nullptr);
-            DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_ACTIVE)->setChecked(activeOnly);
-            DlgControl<QPushButton>(dlg, IDOK)->click();
+            dlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_ACTIVE)->setChecked(activeOnly);
+            dlgControl<QPushButton>(dlg, IDOK)->click();
         });
     }
 
@@ -81,7 +81,7 @@ protected:
 TEST_F(CsvCommandsTest, ImportReplacesRecordsAndFieldsAndShowsTheChoicesAndTheCounts) {
     chosen = path("list.csv");
     write(chosen, "Name,Mail,Note\r\n\"M\xFCller, Jo\",jo@x.test,\"a\r\nb\"\r\nAnn,ann@x.test\r\n");
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     EXPECT_FALSE(lastDialogWasSave);
 
     EXPECT_EQ(Texts(records()),
@@ -120,14 +120,14 @@ TEST_F(CsvCommandsTest, ASpreadsheetWithTwoSheetsAsksWhichAndItsHeadingsBecomeFi
         auto* dlg = qobject_cast<ChooseSheetDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), "Choose Sheet");
-        auto* list = DlgControl<QListWidget>(dlg, IDC_CHOOSE_SHEET_LIST);
+        auto* list = dlgControl<QListWidget>(dlg, IDC_CHOOSE_SHEET_LIST);
         for (int i = 0; i < list->count(); ++i)
             offered << list->item(i)->text();
         EXPECT_EQ(list->currentRow(), 0);
         list->setCurrentRow(1);
-        DlgControl<QPushButton>(dlg, IDOK)->click();
+        dlgControl<QPushButton>(dlg, IDOK)->click();
     });
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     EXPECT_EQ(offered, (QStringList{"Notes", "Kunden"}));
     EXPECT_EQ(fieldItems(), (std::vector<std::string>{"First_Name", "Rate_", "E-Mail", "PLZ"}));
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"J\xC3\xBCrgen;7.5;j@x.test;01067",
@@ -148,13 +148,13 @@ TEST_F(CsvCommandsTest, ASpreadsheetWithTwoSheetsAsksWhichAndItsHeadingsBecomeFi
     OnNextModal([&](QWidget* w) {
         auto* dlg = qobject_cast<QDialog*>(w);
         ASSERT_NE(dlg, nullptr);
-        auto* box = DlgControl<QComboBox>(dlg, 1073);
+        auto* box = dlgControl<QComboBox>(dlg, 1073);
         for (int i = 0; i < box->count(); ++i)
             names << box->itemText(i);
         box->setCurrentIndex(box->findText("First_Name"));
-        DlgControl<QPushButton>(dlg, IDOK)->click();
+        dlgControl<QPushButton>(dlg, IDOK)->click();
     });
-    DlgControl<QPushButton>(frame->editToolsView(), 1019)->click();
+    dlgControl<QPushButton>(frame->editToolsView(), 1019)->click();
     EXPECT_EQ(names, (QStringList{"E-Mail", "First_Name", "PLZ", "Rate_"}));
     frame->messageView()->UpdateData(true);
     EXPECT_EQ(frame->messageView()->body(), "<%FIELD_First_Name%>");
@@ -166,9 +166,9 @@ TEST_F(CsvCommandsTest, CancellingTheSheetChoiceChangesNothing) {
     OnNextModal([](QWidget* w) {
         auto* dlg = qobject_cast<ChooseSheetDlg*>(w);
         ASSERT_NE(dlg, nullptr);
-        DlgControl<QPushButton>(dlg, IDCANCEL)->click();
+        dlgControl<QPushButton>(dlg, IDCANCEL)->click();
     });
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     EXPECT_TRUE(boxes.texts().empty());
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
     EXPECT_FALSE(activeDoc()->IsModified());
@@ -177,7 +177,7 @@ TEST_F(CsvCommandsTest, CancellingTheSheetChoiceChangesNothing) {
 TEST_F(CsvCommandsTest, ADamagedSpreadsheetIsRefusedAndChangesNothing) {
     chosen = path("broken.xlsx");
     write(chosen, XlsxOf({{"S", {{"a"}}}}).substr(0, 200));
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0],
               "The file is named as a spreadsheet but is not one: it is no ZIP package.");
@@ -188,7 +188,7 @@ TEST_F(CsvCommandsTest, ADamagedSpreadsheetIsRefusedAndChangesNothing) {
 TEST_F(CsvCommandsTest, ASeparatorTakenByTheDataIsReplacedByAFreeOne) {
     chosen = path("list.csv");
     write(chosen, "Name;E-Mail\n\"A;nn\";ann@x.test\n");
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     EXPECT_EQ(database()->separator(), "\t");
     EXPECT_EQ(database()->emailField(), "E-Mail");
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"A;nn\tann@x.test"}));
@@ -196,12 +196,12 @@ TEST_F(CsvCommandsTest, ASeparatorTakenByTheDataIsReplacedByAFreeOne) {
 }
 
 TEST_F(CsvCommandsTest, AFileThatCannotBeReadOrIsCancelledChangesNothing) {
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV)); // cancelled: no file chosen
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV)); // cancelled: no file chosen
     chosen = path("none.csv");
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     chosen = path("empty.csv");
     write(chosen, "\xEF\xBB\xBF");
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
                                  "Cannot read the file 'none.csv': No such file or directory.",
                                  "The CSV file holds no heading row."}));
@@ -214,7 +214,7 @@ TEST_F(CsvCommandsTest, AFileThatCannotBeReadOrIsCancelledChangesNothing) {
 TEST_F(CsvCommandsTest, AnOldSpreadsheetFileIsRefusedWithWhatToDo) {
     chosen = path("list.xls");
     write(chosen, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find("OLE compound file"), std::string::npos);
     EXPECT_NE(boxes.texts()[0].find("save it as CSV"), std::string::npos);
@@ -225,10 +225,10 @@ TEST_F(CsvCommandsTest, AnOldSpreadsheetFileIsRefusedWithWhatToDo) {
 TEST_F(CsvCommandsTest, DiscardCommandsSayHowManyRecordsWent) {
     records().DeleteAllRecords();
     Fill(records(), {{"", 1, 0}, {" ; ", 1, 0}, {";ann@x.org", 1, 0}, {"Bob;b@x.org", 0, 1}});
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_DISCARD_BLANK));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_DISCARD_BLANK));
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{";ann@x.org", "Bob;b@x.org"}));
     EXPECT_EQ(statusText(), "Blank records discarded: 2.");
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_DISCARD_DEACTIVATED));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_DISCARD_DEACTIVATED));
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{";ann@x.org"}));
     EXPECT_EQ(statusText(), "Deactivated records discarded: 1.");
 }
@@ -236,21 +236,21 @@ TEST_F(CsvCommandsTest, DiscardCommandsSayHowManyRecordsWent) {
 TEST_F(CsvCommandsTest, ExportWritesAllOrTheActiveRecordsAndReadsBackTheSame) {
     chosen = path("list.csv");
     write(chosen, "Name,Mail\r\n\"Smith, Ann\",ann@x.test\r\nBob,bob@x.test\r\n");
-    ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    ASSERT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     records().GetRecord(1).m_active = 0;
 
     chosen = path("out.csv");
     answerExportDialog(true);
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EXPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EXPORT_CSV));
     EXPECT_TRUE(lastDialogWasSave);
     EXPECT_EQ(read(chosen), "Name,Mail\r\n\"Smith, Ann\",ann@x.test\r\n");
 
     answerExportDialog(false);
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EXPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EXPORT_CSV));
     const std::string all = read(chosen);
     EXPECT_EQ(all, "Name,Mail\r\n\"Smith, Ann\",ann@x.test\r\nBob,bob@x.test\r\n");
 
-    ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_IMPORT_CSV));
+    ASSERT_TRUE(mainFrame()->executeCommand(ID_IMPORT_CSV));
     EXPECT_EQ(Texts(records()),
               (std::vector<std::string>{"Smith, Ann;ann@x.test", "Bob;bob@x.test"}));
     EXPECT_EQ(fieldItems(), (std::vector<std::string>{"Name", "Mail"}));
@@ -259,9 +259,9 @@ TEST_F(CsvCommandsTest, ExportWritesAllOrTheActiveRecordsAndReadsBackTheSame) {
     const int before = dialogs;
     OnNextModal([](QWidget* w) {
         ASSERT_NE(w, nullptr);
-        DlgControl<QPushButton>(w, IDCANCEL)->click();
+        dlgControl<QPushButton>(w, IDCANCEL)->click();
     });
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_EXPORT_CSV));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_EXPORT_CSV));
     EXPECT_EQ(dialogs, before);
     EXPECT_TRUE(boxes.texts().empty());
 }

@@ -35,7 +35,7 @@ protected:
         mailing.records = {{"Ann;ann@example.org;Paris", 1, 0}, {"Bob;bob@example.org;Lyon", 0, 1}};
         mailing.fields = {"Name", "mail", "City"};
         const QString file = path(name);
-        EXPECT_TRUE(SaveBvlFile(file.toStdString(), mailing).ok);
+        EXPECT_TRUE(saveBvlFile(file.toStdString(), mailing).ok);
         return file;
     }
 };
@@ -44,7 +44,7 @@ TEST_F(DocumentTest, NewMailingSavedAtOnceHoldsTheEmptyMailing) {
     ASSERT_TRUE(Start());
     const QString file = path("new.bvl");
     ASSERT_TRUE(activeDoc()->DoSave(file));
-    EXPECT_EQ(ReadFileBytes(file.toStdString()), WriteBvl(NewBvlMailing(";")).bytes);
+    EXPECT_EQ(readFileBytes(file.toStdString()), writeBvl(newBvlMailing(";")).bytes);
     EXPECT_EQ(activeDoc()->title(), "new.bvl");
     EXPECT_EQ(activeFrame()->windowTitle(), "new.bvl");
     EXPECT_EQ(GetProfileString("Recent File List", "File1", ""), file.toStdString());
@@ -70,8 +70,8 @@ TEST_F(DocumentTest, SavedClosedAndOpenedAgainGivesTheSameViewsAndBytes) {
     const QString saved = path("saved.bvl");
     ASSERT_TRUE(doc->DoSave(saved));
     EXPECT_FALSE(doc->IsModified());
-    const std::string bytes = ReadFileBytes(saved.toStdString());
-    BvlReadResult read = ReadBvl(bytes);
+    const std::string bytes = readFileBytes(saved.toStdString());
+    BvlReadResult read = readBvl(bytes);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.mailing.body, "Dear <%FIELD_Name%>,\r\nsee you in Zürich.\r\nBye");
     ASSERT_EQ(read.mailing.records.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F(DocumentTest, SavedClosedAndOpenedAgainGivesTheSameViewsAndBytes) {
     EXPECT_EQ(read.mailing.records[1].m_marked, 1);
 
     // Closed (nothing to ask: it is saved) and opened again.
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_FILE_CLOSE));
     QApplication::processEvents();
     EXPECT_TRUE(docs->documents().empty());
     EXPECT_TRUE(boxes.texts().empty());
@@ -93,7 +93,7 @@ TEST_F(DocumentTest, SavedClosedAndOpenedAgainGivesTheSameViewsAndBytes) {
     // Saving the unchanged mailing writes the very same bytes.
     const QString again = path("again.bvl");
     ASSERT_TRUE(activeDoc()->DoSave(again));
-    EXPECT_EQ(ReadFileBytes(again.toStdString()), bytes);
+    EXPECT_EQ(readFileBytes(again.toStdString()), bytes);
 
     // Opening a file that is open already only brings its window forward.
     ASSERT_TRUE(app->OpenDocumentFile(again));
@@ -101,20 +101,20 @@ TEST_F(DocumentTest, SavedClosedAndOpenedAgainGivesTheSameViewsAndBytes) {
 }
 
 TEST_F(DocumentTest, BytesThatTheEditorsCannotHoldSurviveAnUnchangedSave) {
-    BvlMailing mailing = NewBvlMailing(";");
+    BvlMailing mailing = newBvlMailing(";");
     mailing.subject = "Caf\xe9";          // not UTF-8
     mailing.body = "one\ntwo\rthree\r\n"; // lone LF and CR
     const QString file = path("odd.bvl");
-    ASSERT_TRUE(SaveBvlFile(file.toStdString(), mailing).ok);
+    ASSERT_TRUE(saveBvlFile(file.toStdString(), mailing).ok);
     ASSERT_TRUE(Start({file}));
     const QString copy = path("copy.bvl");
     ASSERT_TRUE(activeDoc()->DoSave(copy));
-    EXPECT_EQ(ReadFileBytes(copy.toStdString()), ReadFileBytes(file.toStdString()));
+    EXPECT_EQ(readFileBytes(copy.toStdString()), readFileBytes(file.toStdString()));
 }
 
 TEST_F(DocumentTest, DamagedFileIsRefusedWithAMessageAndNothingOpens) {
     ASSERT_TRUE(Start());
-    const std::string whole = ReadFileBytes(writeSample("whole.bvl").toStdString());
+    const std::string whole = readFileBytes(writeSample("whole.bvl").toStdString());
     const QString damaged = path("damaged.bvl");
     ASSERT_TRUE(WriteFileBytes(damaged.toStdString(), whole.substr(0, whole.size() - 3)));
     const std::size_t before = docs->documents().size();
@@ -140,7 +140,7 @@ TEST_F(DocumentTest, ClosingAModifiedMailingAsksFirst) {
 
     // Cancel keeps the window.
     boxes.setAnswer(IDCANCEL);
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_FILE_CLOSE));
     QApplication::processEvents();
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "Save changes to Message1?");
@@ -148,7 +148,7 @@ TEST_F(DocumentTest, ClosingAModifiedMailingAsksFirst) {
 
     // No drops the changes and closes it.
     boxes.setAnswer(IDNO);
-    EXPECT_TRUE(mainFrame()->ExecuteCommand(ID_FILE_CLOSE));
+    EXPECT_TRUE(mainFrame()->executeCommand(ID_FILE_CLOSE));
     QApplication::processEvents();
     EXPECT_TRUE(docs->documents().empty());
     EXPECT_EQ(mainFrame()->MDIGetActive(), nullptr);
@@ -168,28 +168,28 @@ TEST_F(DocumentTest, OpeningAppliesTheJournalOfASendCutShort) {
         std::string error;
         auto journal = SendJournal::Create(file.toStdString(), error);
         ASSERT_TRUE(journal) << error;
-        ASSERT_TRUE(journal->RecordDelivered(0, "Ann;ann@example.org;Paris"));
+        ASSERT_TRUE(journal->recordDelivered(0, "Ann;ann@example.org;Paris"));
         // No Finish: the program died here.
     }
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(SendJournalPath(file.toStdString()))));
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(sendJournalPath(file.toStdString()))));
     ASSERT_TRUE(Start({file}));
     RecordList& records = activeDoc()->destinationsView()->recordList().model();
     EXPECT_EQ(records.GetRecord(0).m_marked, 1);
     EXPECT_EQ(records.GetRecord(0).m_active, 0);
     EXPECT_EQ(boxes.texts().size(), 1u);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(file.toStdString()))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sendJournalPath(file.toStdString()))));
     EXPECT_FALSE(activeDoc()->IsModified());
 }
 
 TEST_F(DocumentTest, MailingThatAnotherCopySendsIsNotSavedOver) {
     const QString file = writeSample("busy.bvl");
-    const std::string before = ReadFileBytes(file.toStdString());
+    const std::string before = readFileBytes(file.toStdString());
     ASSERT_TRUE(Start({file}));
     MailingLock other;
     ASSERT_EQ(MailingLock::Acquire(file.toStdString(), other), MailingLock::Result::Acquired);
     QTest::keyClicks(activeFrame()->messageView()->subjectEdit(), QStringLiteral("!"));
     EXPECT_FALSE(activeDoc()->OnFileSave());
-    EXPECT_EQ(ReadFileBytes(file.toStdString()), before);
+    EXPECT_EQ(readFileBytes(file.toStdString()), before);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_TRUE(activeDoc()->IsModified());
     other.Release();

@@ -60,7 +60,7 @@ TEST_F(FieldPreviewTest, ShowsOneRowPerActiveRecordWithText) {
     ASSERT_EQ(dlg->list()->GetCount(), 1);
     EXPECT_EQ(dlg->list()->items()[0].address, "b");
     EXPECT_EQ(dlg->list()->items()[0].value, "a");
-    EXPECT_EQ(DlgControl<QLabel>(dlg.get(), IDC_PREVIEW_LABEL)->text(),
+    EXPECT_EQ(dlgControl<QLabel>(dlg.get(), IDC_PREVIEW_LABEL)->text(),
               "Preview for the field 'name'");
     EXPECT_EQ(dlg->windowTitle(), "Field Preview");
     EXPECT_EQ(dlg->header()->captions(), (QStringList{"Destination", "Field"}));
@@ -161,8 +161,8 @@ TEST_F(FieldPreviewTest, TheCursorTurnsIntoTheColumnResizeCursorOverTheGrabZone)
 }
 
 TEST(SplitColumnsCursor, IsA32PixelMonochromeCursorWithTwoBarsAndAnArrow) {
-    const QImage shape = SplitColumnsCursorShape();
-    const QImage mask = SplitColumnsCursorMask();
+    const QImage shape = splitColumnsCursorShape();
+    const QImage mask = splitColumnsCursorMask();
     ASSERT_EQ(shape.size(), QSize(32, 32));
     EXPECT_EQ(shape.format(), QImage::Format_Mono);
     auto black = [&](int x, int y) { return shape.pixelIndex(x, y) == 1; };
@@ -209,7 +209,7 @@ TEST_F(FieldPreviewTest, ResizingKeepsTheMarginsAndCentresTheButton) {
     dlg->resize(600, 500);
     QApplication::processEvents();
     ASSERT_EQ(dlg->size(), QSize(600, 500));
-    auto* ok = DlgControl<QPushButton>(dlg.get(), IDOK);
+    auto* ok = dlgControl<QPushButton>(dlg.get(), IDOK);
     CPreviewListBox* list = dlg->list();
     EXPECT_EQ(list->x(), margin);
     EXPECT_EQ(list->width(), 600 - 2 * margin);

@@ -102,7 +102,7 @@ TEST_F(FindReplaceTest, CaseFoldingCoversLettersBeyondAscii) {
     FindResult r = next("köln", {});
     ASSERT_TRUE(r.match);
     EXPECT_EQ(*r.match, M(FindPart::Subject, 0, 12, 5)); // ü, ß and Ö take two bytes each
-    EXPECT_EQ(MatchedText(texts(), *r.match), "KÖLN");
+    EXPECT_EQ(matchedText(texts(), *r.match), "KÖLN");
     EXPECT_FALSE(next("köln", {}, true).match);
     EXPECT_TRUE(next("GRÜ", {}).match);
     // A byte that is no character only matches itself.
@@ -123,13 +123,13 @@ TEST_F(FindReplaceTest, CaseFoldingCoversLettersBeyondAscii) {
 TEST_F(FindReplaceTest, ReplaceReplacesTheCurrentMatchThenFindsTheNext) {
     const FindOptions options{"ann", false, FindScope::Records};
     // Without a current match Replace only finds.
-    ReplaceResult r = ReplaceAndFindNext(texts(), options, "Eve", std::nullopt, {});
+    ReplaceResult r = replaceAndFindNext(texts(), options, "Eve", std::nullopt, {});
     EXPECT_FALSE(r.replaced);
     ASSERT_TRUE(r.next.match);
     EXPECT_EQ(*r.next.match, M(FindPart::Records, 0, 0, 3));
     EXPECT_EQ(observer.modified, 0);
 
-    r = ReplaceAndFindNext(texts(), options, "Eve", r.next.match, r.next.match->end());
+    r = replaceAndFindNext(texts(), options, "Eve", r.next.match, r.next.match->end());
     EXPECT_TRUE(r.replaced);
     EXPECT_EQ(r.changedPart, FindPart::Records);
     EXPECT_EQ(list.GetRecord(0).m_text, "Eve;ann@x");
@@ -142,7 +142,7 @@ TEST_F(FindReplaceTest, ReplaceReplacesTheCurrentMatchThenFindsTheNext) {
     // A match the user has edited away since is not replaced.
     const FindMatch stale = M(FindPart::Records, 0, 4, 3);
     list.GetRecord(0).m_text = "Eve;xxx@x";
-    r = ReplaceAndFindNext(texts(), options, "Eve", stale, stale.at);
+    r = replaceAndFindNext(texts(), options, "Eve", stale, stale.at);
     EXPECT_FALSE(r.replaced);
     EXPECT_EQ(list.GetRecord(0).m_text, "Eve;xxx@x");
     ASSERT_TRUE(r.next.match);
@@ -151,14 +151,14 @@ TEST_F(FindReplaceTest, ReplaceReplacesTheCurrentMatchThenFindsTheNext) {
 
 TEST_F(FindReplaceTest, ReplaceInSubjectAndBodyKeepsTheRestOfTheText) {
     const FindOptions options{"ann", false, FindScope::All};
-    ReplaceResult r = ReplaceAndFindNext(texts(), options, "Joanna", M(FindPart::Subject, 0, 6, 3),
+    ReplaceResult r = replaceAndFindNext(texts(), options, "Joanna", M(FindPart::Subject, 0, 6, 3),
                                          {FindPart::Subject, 0, 9});
     EXPECT_TRUE(r.replaced);
     EXPECT_EQ(subject, "Hello Joanna");
     // The replacement holds the search text but is not searched again.
     ASSERT_TRUE(r.next.match);
     EXPECT_EQ(*r.next.match, M(FindPart::Message, 0, 5, 3));
-    r = ReplaceAndFindNext(texts(), options, "X", r.next.match, r.next.match->end());
+    r = replaceAndFindNext(texts(), options, "X", r.next.match, r.next.match->end());
     EXPECT_EQ(body, "Dear X,\r\nbye");
     EXPECT_EQ(r.changedPart, FindPart::Message);
 }

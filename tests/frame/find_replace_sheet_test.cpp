@@ -48,7 +48,7 @@ protected:
         page()->setScopeText(scope);
         page()->setMatchCase(matchCase);
     }
-    void click(int id) { QTest::mouseClick(DlgControl<QPushButton>(page(), id), Qt::LeftButton); }
+    void click(int id) { QTest::mouseClick(dlgControl<QPushButton>(page(), id), Qt::LeftButton); }
     FindMatch shown() { return host->shown.value_or(FindMatch{}); }
 
     ScopedConfigDir config;
@@ -62,18 +62,18 @@ TEST_F(FindReplaceSheetTest, PagesFollowTheirTemplatesAndTheCommandsOrder) {
     EXPECT_EQ(sheet->tabs()->tabText(0), "Find");
     EXPECT_EQ(sheet->tabs()->tabText(1), "Replace");
     const DialogUnits du(page()->font());
-    EXPECT_EQ(DlgControl<QLineEdit>(page(), IDC_FIND_WHAT)->geometry(), du.rect(51, 19, 98, 12));
-    EXPECT_EQ(DlgControl<QPushButton>(page(), IDOK)->text(), "Find Next");
-    EXPECT_TRUE(DlgControl<QPushButton>(page(), IDOK)->isDefault());
-    EXPECT_EQ(DlgControl<QPushButton>(page(), IDCANCEL)->text(), "Close");
-    EXPECT_EQ(DlgControl<QCheckBox>(page(), IDC_MATCH_CASE)->text(), "Match Case");
-    auto* scope = DlgControl<QComboBox>(page(), IDC_FIND_SCOPE);
+    EXPECT_EQ(dlgControl<QLineEdit>(page(), IDC_FIND_WHAT)->geometry(), du.rect(51, 19, 98, 12));
+    EXPECT_EQ(dlgControl<QPushButton>(page(), IDOK)->text(), "Find Next");
+    EXPECT_TRUE(dlgControl<QPushButton>(page(), IDOK)->isDefault());
+    EXPECT_EQ(dlgControl<QPushButton>(page(), IDCANCEL)->text(), "Close");
+    EXPECT_EQ(dlgControl<QCheckBox>(page(), IDC_MATCH_CASE)->text(), "Match Case");
+    auto* scope = dlgControl<QComboBox>(page(), IDC_FIND_SCOPE);
     QStringList entries;
     for (int i = 0; i < scope->count(); ++i)
         entries << scope->itemText(i);
     EXPECT_EQ(entries, (QStringList{"All", "Data Fields", "Message", "Records", "Subject"}));
     EXPECT_EQ(scope->currentText(), "All");
-    EXPECT_EQ(DlgControl<QPushButton>(page(), IDC_REPLACE), nullptr);
+    EXPECT_EQ(dlgControl<QPushButton>(page(), IDC_REPLACE), nullptr);
 
     page()->setFindWhat("kept");
     sheet->setReplaceFirst(true);
@@ -81,8 +81,8 @@ TEST_F(FindReplaceSheetTest, PagesFollowTheirTemplatesAndTheCommandsOrder) {
     EXPECT_EQ(sheet->tabs()->tabText(0), "Replace");
     EXPECT_TRUE(page()->isReplacePage());
     EXPECT_EQ(page()->findWhat(), "kept");
-    EXPECT_EQ(DlgControl<QPushButton>(page(), IDC_REPLACE_ALL)->text(), "Replace All");
-    EXPECT_EQ(DlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->geometry(), du.rect(59, 29, 98, 12));
+    EXPECT_EQ(dlgControl<QPushButton>(page(), IDC_REPLACE_ALL)->text(), "Replace All");
+    EXPECT_EQ(dlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->geometry(), du.rect(59, 29, 98, 12));
 }
 
 TEST_F(FindReplaceSheetTest, FindNextSelectsEachMatchAndWrapsAround) {
@@ -138,7 +138,7 @@ TEST_F(FindReplaceSheetTest, NothingFoundSaysSo) {
 TEST_F(FindReplaceSheetTest, ReplaceReplacesTheShownMatchAndFindsTheNext) {
     sheet->setReplaceFirst(true);
     type("ann", "Records");
-    DlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->setText("Eve");
+    dlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->setText("Eve");
     // The first Replace only finds.
     click(IDC_REPLACE);
     EXPECT_EQ(shown(), (FindMatch{{FindPart::Records, 0, 0}, 3}));
@@ -159,7 +159,7 @@ TEST_F(FindReplaceSheetTest, ReplaceReplacesTheShownMatchAndFindsTheNext) {
 TEST_F(FindReplaceSheetTest, ReplaceAllReportsTheCount) {
     sheet->setReplaceFirst(true);
     type("ANN", "All", false);
-    DlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->setText("Zoe");
+    dlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->setText("Zoe");
     click(IDC_REPLACE_ALL);
     EXPECT_EQ(host->subject, "Hello Zoe");
     EXPECT_EQ(host->body, "Dear Zoe");
@@ -175,7 +175,7 @@ TEST_F(FindReplaceSheetTest, ReplaceAllReportsTheCount) {
     EXPECT_EQ(host->applied.size(), 1u);
 
     type("name", "Data Fields");
-    DlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->setText("first");
+    dlgControl<QLineEdit>(page(), IDC_REPLACE_WITH)->setText("first");
     click(IDC_REPLACE_ALL);
     EXPECT_EQ(host->fields, (std::vector<std::string>{"first", "mail"}));
     EXPECT_EQ(host->status.back(), "Replaced 1 occurrence.");
@@ -187,7 +187,7 @@ TEST_F(FindReplaceSheetTest, TheSheetIsAFixedSizeDialogWithTheProgramsIcon) {
     sheet->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
     EXPECT_FALSE(sheet->windowIcon().isNull());
-    EXPECT_EQ(sheet->windowFlags(), DialogWindowFlags());
+    EXPECT_EQ(sheet->windowFlags(), dialogWindowFlags());
     EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
     EXPECT_GE(sheet->width(), page()->width());
 }

@@ -17,7 +17,7 @@ bool MailingWindowTest::Start(QStringList args) {
     app = std::make_unique<CBrevolinApp>(std::move(args));
     auto manager = std::make_unique<CDocManager>();
     docs = manager.get();
-    app->SetDocManager(std::move(manager));
+    app->setDocManager(std::move(manager));
     if (!app->InitInstance())
         return false;
     QApplication::setActiveWindow(mainFrame());

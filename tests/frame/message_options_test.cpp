@@ -26,12 +26,12 @@ protected:
         mailing.fields = {"Name", "mail", "cc"};
         mailing.options = options;
         const QString file = path("options.bvl");
-        EXPECT_TRUE(SaveBvlFile(file.toStdString(), mailing).ok);
+        EXPECT_TRUE(saveBvlFile(file.toStdString(), mailing).ok);
         return file;
     }
 
     template <class W> static W* control(QWidget* dialog, int id) {
-        return DlgControl<W>(dialog, id);
+        return dlgControl<W>(dialog, id);
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(MessageOptionsTest, TheDialogShowsTheMailingsOptionsAndOkStoresWhatWasCho
         control<QCheckBox>(dialog, IDC_MO_FORMATTED)->setChecked(true);
         QTest::mouseClick(control<QPushButton>(dialog, IDOK), Qt::LeftButton);
     });
-    ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_MESSAGE_OPTIONS));
+    ASSERT_TRUE(mainFrame()->executeCommand(ID_MESSAGE_OPTIONS));
     ASSERT_TRUE(shown);
     EXPECT_TRUE(doc->IsModified());
     MessageOptions expected;
@@ -76,7 +76,7 @@ TEST_F(MessageOptionsTest, TheDialogShowsTheMailingsOptionsAndOkStoresWhatWasCho
     EXPECT_EQ(doc->messageOptions(), expected);
 
     ASSERT_TRUE(doc->DoSave(file));
-    const BvlReadResult saved = LoadBvlFile(file.toStdString());
+    const BvlReadResult saved = loadBvlFile(file.toStdString());
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.mailing.options, expected);
 }
@@ -92,7 +92,7 @@ TEST_F(MessageOptionsTest, AReplyToThatIsNoAddressIsRefusedAndTheDialogStays) {
         stayed = dialog->isVisible();
         QTest::mouseClick(control<QPushButton>(dialog, IDCANCEL), Qt::LeftButton);
     });
-    ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_MESSAGE_OPTIONS));
+    ASSERT_TRUE(mainFrame()->executeCommand(ID_MESSAGE_OPTIONS));
     EXPECT_TRUE(stayed);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find("not one e-mail address"), std::string::npos);

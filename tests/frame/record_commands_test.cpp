@@ -50,14 +50,14 @@ protected:
         doc.SetFrame(frame);
         ASSERT_TRUE(frame->OnCreateClient());
         frame->InitialUpdateFrame();
-        previousChooser = SetTextFileChooser([this](QWidget*, bool save, FileKind kind) {
+        previousChooser = setTextFileChooser([this](QWidget*, bool save, FileKind kind) {
             EXPECT_EQ(kind, FileKind::Text);
             lastDialogWasSave = save;
             return chosen;
         });
     }
     void TearDown() override {
-        SetTextFileChooser(std::move(previousChooser));
+        setTextFileChooser(std::move(previousChooser));
         doc.SetFrame(nullptr);
         delete frame;
     }
@@ -101,22 +101,22 @@ protected:
     std::string Path(const char* name) { return File(name).toStdString(); }
 
     // Export Records with the dialog filled in as given.
-    void ExportRecords(const QString& separator, bool header, const char* name) {
+    void exportRecords(const QString& separator, bool header, const char* name) {
         chosen = File(name);
         bool seen = false;
         OnNextDialog([&](QDialog* dlg) {
             seen = qobject_cast<CExportRecordsDlg*>(dlg) != nullptr;
             if (!dlg)
                 return;
-            DlgControl<QLineEdit>(dlg, IDC_EXPORT_SEPARATOR)->setText(separator);
+            dlgControl<QLineEdit>(dlg, IDC_EXPORT_SEPARATOR)->setText(separator);
             if (header)
-                QTest::mouseClick(DlgControl<QCheckBox>(dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
-            QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
+                QTest::mouseClick(dlgControl<QCheckBox>(dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
+            QTest::mouseClick(dlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
         });
         OnExportRecords(*frame);
         EXPECT_TRUE(seen);
     }
-    void ImportRecords(const char* name) {
+    void importRecords(const char* name) {
         chosen = File(name);
         OnImportRecords(*frame);
     }
@@ -126,10 +126,10 @@ protected:
             seen = qobject_cast<CSortRecordsDlg*>(dlg) != nullptr;
             if (!dlg)
                 return;
-            auto* box = DlgControl<QComboBox>(dlg, IDC_SORT_FIELD);
+            auto* box = dlgControl<QComboBox>(dlg, IDC_SORT_FIELD);
             box->setCurrentIndex(box->findText(field));
-            DlgControl<QCheckBox>(dlg, IDC_SORT_DESCENDING)->setChecked(descending);
-            QTest::mouseClick(DlgControl<QPushButton>(dlg, ok ? IDOK : IDCANCEL), Qt::LeftButton);
+            dlgControl<QCheckBox>(dlg, IDC_SORT_DESCENDING)->setChecked(descending);
+            QTest::mouseClick(dlgControl<QPushButton>(dlg, ok ? IDOK : IDCANCEL), Qt::LeftButton);
         });
         OnSortRecords(*frame);
         EXPECT_TRUE(seen);
@@ -148,18 +148,18 @@ protected:
 TEST_F(RecordCommandsTest, ExportWithHeaderSwapsTheSeparatorsAndImportReadsItBack) {
     Mailing({{"Smith;smith.mailbox", 0, 1}, {"", 1, 0}, {"Jones, Jr;jones.mailbox", 1, 0}},
             {"name", "", "mail"}, ";", "mail");
-    ExportRecords(",", true, "out.txt");
+    exportRecords(",", true, "out.txt");
     EXPECT_TRUE(lastDialogWasSave);
-    EXPECT_EQ(ReadFileBytes(Path("out.txt")), "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n"
+    EXPECT_EQ(readFileBytes(Path("out.txt")), "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n"
                                               "Smith,smith.mailbox\r\nJones; Jr,jones.mailbox");
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(boxes.texts().empty());
 
     Mailing({{"x", 1, 0}}, {"other"}, ";", "(none)");
-    ImportRecords("out.txt");
+    importRecords("out.txt");
     EXPECT_FALSE(lastDialogWasSave);
     EXPECT_EQ(database()->separator(), ",");
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"name", "mail"}));
     EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "mail"}));
     EXPECT_EQ(database()->emailField(), "mail");
     EXPECT_EQ(Texts(records()),
@@ -180,7 +180,7 @@ TEST_F(RecordCommandsTest, TheMagnifierOfAFieldOpensItsPreview) {
     OnNextDialog([&](QDialog* dlg) {
         if (auto* preview = qobject_cast<CFieldPreviewDlg*>(dlg)) {
             rows = preview->list()->items();
-            label = DlgControl<QLabel>(preview, IDC_PREVIEW_LABEL)->text();
+            label = dlgControl<QLabel>(preview, IDC_PREVIEW_LABEL)->text();
         }
         if (dlg)
             dlg->accept();
@@ -206,15 +206,15 @@ TEST_F(RecordCommandsTest, ExportNamesTheEmailFieldTheDialogChose) {
         chosen = File("email.txt");
         OnNextDialog([&](QDialog* dlg) {
             ASSERT_NE(dlg, nullptr);
-            auto* box = DlgControl<QComboBox>(dlg, IDC_EXPORT_EMAIL_FIELD);
+            auto* box = dlgControl<QComboBox>(dlg, IDC_EXPORT_EMAIL_FIELD);
             EXPECT_EQ(box->currentText(), "mail");
             if (c.choice)
                 box->setCurrentIndex(box->findText(c.choice));
-            QTest::mouseClick(DlgControl<QCheckBox>(dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
-            QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
+            QTest::mouseClick(dlgControl<QCheckBox>(dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
+            QTest::mouseClick(dlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
         });
         OnExportRecords(*frame);
-        EXPECT_NE(ReadFileBytes(Path("email.txt")).find(c.emailLine), std::string::npos)
+        EXPECT_NE(readFileBytes(Path("email.txt")).find(c.emailLine), std::string::npos)
             << c.emailLine;
     }
     EXPECT_EQ(database()->emailField(), "mail"); // the mailing's own stays
@@ -222,10 +222,10 @@ TEST_F(RecordCommandsTest, ExportNamesTheEmailFieldTheDialogChose) {
 
 TEST_F(RecordCommandsTest, ExportWithoutHeaderWritesTheRecordsOnly) {
     Mailing({{"", 1, 0}, {"a;b", 1, 0}, {"c;d", 0, 0}}, {"name", "mail"}, ";", "(none)");
-    ExportRecords(";", false, "plain.txt");
-    EXPECT_EQ(ReadFileBytes(Path("plain.txt")), "a;b\r\nc;d");
-    ExportRecords(";", true, "none.txt");
-    EXPECT_EQ(ReadFileBytes(Path("none.txt")),
+    exportRecords(";", false, "plain.txt");
+    EXPECT_EQ(readFileBytes(Path("plain.txt")), "a;b\r\nc;d");
+    exportRecords(";", true, "none.txt");
+    EXPECT_EQ(readFileBytes(Path("none.txt")),
               "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;\r\na;b\r\nc;d");
 }
 
@@ -245,25 +245,25 @@ TEST_F(RecordCommandsTest, ExportWithoutHeaderOffersItWhenTheFirstRecordReadsLik
     for (const Case& c : cases) {
         boxes.clear();
         boxes.setAnswer(c.answer);
-        ExportRecords(";", false, c.name);
+        exportRecords(";", false, c.name);
         ASSERT_EQ(boxes.boxes().size(), 1u) << c.name;
         EXPECT_NE(boxes.boxes()[0].text.find("Export with the header?"), std::string::npos);
         EXPECT_EQ(boxes.boxes()[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
         if (c.file.empty())
             EXPECT_FALSE(QFile::exists(File(c.name))) << c.name;
         else
-            EXPECT_EQ(ReadFileBytes(Path(c.name)), c.file) << c.name;
+            EXPECT_EQ(readFileBytes(Path(c.name)), c.file) << c.name;
     }
     // With the header asked for, or records that cannot be mistaken, nothing is asked.
     boxes.clear();
     boxes.setAnswer(IDOK);
-    ExportRecords(";", true, "header.txt");
+    exportRecords(";", true, "header.txt");
     EXPECT_TRUE(boxes.texts().empty());
 }
 
 TEST_F(RecordCommandsTest, EmptySeparatorsAreRefusedAndNothingIsWritten) {
     Mailing({{"a;b", 1, 0}}, {"name"}, ";", "(none)");
-    ExportRecords("", false, "empty.txt");
+    exportRecords("", false, "empty.txt");
     EXPECT_EQ(boxes.texts(),
               (std::vector<std::string>{"The Field Separator of the export must not be empty."}));
     EXPECT_FALSE(QFile::exists(File("empty.txt")));
@@ -272,17 +272,17 @@ TEST_F(RecordCommandsTest, EmptySeparatorsAreRefusedAndNothingIsWritten) {
 TEST_F(RecordCommandsTest, ImportOfAFileWithoutHeaderKeepsTheSeparator) {
     Mailing({{"old", 1, 1}}, {"name", "mail"}, ";", "mail");
     ASSERT_TRUE(WriteFileBytes(Path("in.txt"), "a;b\r\n\r\nc;d\r\n"));
-    ImportRecords("in.txt");
+    importRecords("in.txt");
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b", "c;d"})); // the empty row left out
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{""}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{""}));
     EXPECT_EQ(database()->separator(), ";");
     EXPECT_EQ(database()->emailField(), "(none)");
 
     ASSERT_TRUE(WriteFileBytes(Path("head.txt"), "DELIMITER: |\r\nEmail:EMAIL\r\nHeadings:Email"));
-    ImportRecords("head.txt");
+    importRecords("head.txt");
     EXPECT_EQ(database()->separator(), "|");
     EXPECT_EQ(database()->emailField(), "Email");
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"Email"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"Email"}));
     EXPECT_TRUE(IsOnlyPlaceholder(records()));
 }
 
@@ -299,7 +299,7 @@ TEST_F(RecordCommandsTest, AFileThatCannotBeReadChangesNothing) {
                   "Cannot read the file 'missing.txt': No such file or directory."}));
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"a;b"}));
     EXPECT_EQ(records().GetRecord(0).m_marked, 1);
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"name", "mail"}));
     EXPECT_EQ(database()->separator(), ";");
     EXPECT_EQ(subject(), "Hi");
     EXPECT_EQ(body(), "Body");
@@ -322,10 +322,10 @@ TEST_F(RecordCommandsTest, MessageFilesWithAndWithoutSubject) {
     Message("Hello", "Dear all,\r\nbye");
     chosen = File("msg.txt");
     OnExportMessage(*frame);
-    EXPECT_EQ(ReadFileBytes(Path("msg.txt")), "Subject:Hello\r\nDear all,\r\nbye");
+    EXPECT_EQ(readFileBytes(Path("msg.txt")), "Subject:Hello\r\nDear all,\r\nbye");
     Message("", "Body only");
     OnExportMessage(*frame);
-    EXPECT_EQ(ReadFileBytes(Path("msg.txt")), "Body only");
+    EXPECT_EQ(readFileBytes(Path("msg.txt")), "Body only");
 
     struct Case {
         const char* file;
@@ -425,7 +425,7 @@ TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
     EXPECT_EQ(page->findWhat(), "Ann");
     page->setScopeText("All");
     page->setMatchCase(false);
-    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");
+    dlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");
     doc.SetModifiedFlag(false);
     sheet->OnReplaceAll();
     EXPECT_EQ(subject(), "Hello Eve");
@@ -433,13 +433,13 @@ TEST_F(RecordCommandsTest, FindAndReplaceAcrossTheMailing) {
     EXPECT_EQ(Texts(records()), (std::vector<std::string>{"Eve;Eve@x", "Bob;bob@x"}));
     EXPECT_EQ(records().GetRecord(0).m_active, 0);
     EXPECT_EQ(records().GetRecord(0).m_marked, 1);
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "Eveex"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"name", "Eveex"}));
     EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "Eveex"}));
     EXPECT_TRUE(doc.IsModified());
 
     // Replace in the body: the first press selects, the second replaces.
     page->setFindWhat("bye");
-    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("ciao");
+    dlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("ciao");
     sheet->OnReplace();
     EXPECT_EQ(frame->messageView()->bodyEdit()->textCursor().selectedText(), "bye");
     sheet->OnReplace();
@@ -455,9 +455,9 @@ TEST_F(RecordCommandsTest, RenamingTheEmailFieldKeepsItTheEmailField) {
     FindReplacePage* page = sheet->currentPage();
     page->setFindWhat("mail");
     page->setScopeText("Data Fields");
-    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("address");
+    dlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("address");
     sheet->OnReplaceAll();
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "address"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"name", "address"}));
     EXPECT_EQ(database()->emailField(), "address");
     EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "address"}));
 }
@@ -516,7 +516,7 @@ TEST_F(RecordCommandsTest, UndoTakesAReplaceBack) {
     FindReplacePage* page = sheet->currentPage();
     page->setFindWhat("Ann");
     page->setScopeText("Message");
-    DlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");
+    dlgControl<QLineEdit>(page, IDC_REPLACE_WITH)->setText("Eve");
     sheet->OnReplaceAll();
     EXPECT_EQ(body(), "!Dear Eve,\r\nsee you, Eve");
 

@@ -24,24 +24,24 @@ QStringList Entries(const QComboBox* box) {
 }
 
 TEST(ExportRecordsDlg, StartsWithTheMailingsEmailFieldASemicolonAndNoHeader) {
-    FillFieldNameTable({"name", "", "city", "Mail"});
+    fillFieldNameTable({"name", "", "city", "Mail"});
     CExportRecordsDlg dlg(nullptr, "Mail");
     const DialogUnits du(dlg.font());
     EXPECT_EQ(dlg.windowTitle(), "Export Records");
     EXPECT_EQ(dlg.size(), du.size(158, 130));
-    auto* box = DlgControl<QComboBox>(&dlg, IDC_EXPORT_EMAIL_FIELD);
+    auto* box = dlgControl<QComboBox>(&dlg, IDC_EXPORT_EMAIL_FIELD);
     // The box sorts its entries, offers none, and starts on the mailing's e-mail field.
     EXPECT_EQ(Entries(box), (QStringList{"(none)", "city", "Mail", "name"}));
     EXPECT_EQ(box->currentText(), "Mail");
     EXPECT_FALSE(box->isEditable());
-    EXPECT_EQ(DlgControl<QLineEdit>(&dlg, IDC_EXPORT_SEPARATOR)->text(), ";");
-    EXPECT_FALSE(DlgControl<QCheckBox>(&dlg, IDC_EXPORT_HEADER)->isChecked());
-    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDOK)->geometry(), du.rect(23, 99, 50, 14));
-    EXPECT_TRUE(DlgControl<QPushButton>(&dlg, IDOK)->isDefault());
+    EXPECT_EQ(dlgControl<QLineEdit>(&dlg, IDC_EXPORT_SEPARATOR)->text(), ";");
+    EXPECT_FALSE(dlgControl<QCheckBox>(&dlg, IDC_EXPORT_HEADER)->isChecked());
+    EXPECT_EQ(dlgControl<QPushButton>(&dlg, IDOK)->geometry(), du.rect(23, 99, 50, 14));
+    EXPECT_TRUE(dlgControl<QPushButton>(&dlg, IDOK)->isDefault());
 
-    QTest::mouseClick(DlgControl<QCheckBox>(&dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
+    QTest::mouseClick(dlgControl<QCheckBox>(&dlg, IDC_EXPORT_HEADER), Qt::LeftButton);
     EXPECT_EQ(dlg.m_includeHeader, 1);
-    DlgControl<QLineEdit>(&dlg, IDC_EXPORT_SEPARATOR)->setText("|");
+    dlgControl<QLineEdit>(&dlg, IDC_EXPORT_SEPARATOR)->setText("|");
     box->setCurrentText("city");
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -51,24 +51,24 @@ TEST(ExportRecordsDlg, StartsWithTheMailingsEmailFieldASemicolonAndNoHeader) {
 }
 
 TEST(SortRecordsDlg, OffersTheNamesInTableOrderWithTheFirstShown) {
-    FillFieldNameTable({"name", "", "mail"});
+    fillFieldNameTable({"name", "", "mail"});
     CSortRecordsDlg dlg;
     const DialogUnits du(dlg.font());
     EXPECT_EQ(dlg.windowTitle(), "Sort Records");
     EXPECT_EQ(dlg.size(), du.size(186, 95));
-    auto* box = DlgControl<QComboBox>(&dlg, IDC_SORT_FIELD);
+    auto* box = dlgControl<QComboBox>(&dlg, IDC_SORT_FIELD);
     EXPECT_EQ(Entries(box), (QStringList{"name", "", "mail"}));
     EXPECT_EQ(box->currentText(), "name");
     EXPECT_EQ(dlg.m_sortField, "name");
     EXPECT_EQ(dlg.m_descending, 0);
-    EXPECT_EQ(DlgControl<QCheckBox>(&dlg, IDC_SORT_DESCENDING)->text(), "Descending");
+    EXPECT_EQ(dlgControl<QCheckBox>(&dlg, IDC_SORT_DESCENDING)->text(), "Descending");
     box->setCurrentIndex(2);
-    DlgControl<QCheckBox>(&dlg, IDC_SORT_DESCENDING)->setChecked(true);
+    dlgControl<QCheckBox>(&dlg, IDC_SORT_DESCENDING)->setChecked(true);
     dlg.accept();
     EXPECT_EQ(dlg.m_sortField, "mail");
     EXPECT_EQ(dlg.m_descending, 1);
 
-    FillFieldNameTable({});
+    fillFieldNameTable({});
     CSortRecordsDlg empty;
     EXPECT_EQ(empty.m_sortField, "");
 }

@@ -54,7 +54,7 @@ std::string caseName(const PlacementCase& c) {
 class WindowPlacementTest : public MailingWindowTest,
                             public ::testing::WithParamInterface<PlacementCase> {
 protected:
-    QMdiArea* area() const { return mainFrame()->MDIClient(); }
+    QMdiArea* area() const { return mainFrame()->mdiClient(); }
 
     std::vector<CChildFrame*> frames() const {
         std::vector<CChildFrame*> all;
@@ -98,21 +98,21 @@ TEST_P(WindowPlacementTest, EveryMailingWindowKeepsAUsableNormalSize) {
     ASSERT_TRUE(activeFrame()->isMaximized());
     for (CChildFrame* f : all)
         if (!f->isMaximized()) {
-            EXPECT_GE(f->width(), UsableMinimumSize(*f).width());
-            EXPECT_GE(f->height(), UsableMinimumSize(*f).height());
+            EXPECT_GE(f->width(), usableMinimumSize(*f).width());
+            EXPECT_GE(f->height(), usableMinimumSize(*f).height());
         }
 
     const QSize visible = area()->viewport()->size();
-    const QSize minimum = UsableMinimumSize(*all.front());
+    const QSize minimum = usableMinimumSize(*all.front());
     const QSize normal =
         QSize(visible.width() * 3 / 4, visible.height() * 3 / 4).expandedTo(minimum);
     CChildFrame* minimised = nullptr;
     switch (c.action) {
     case Action::Cascade:
-        ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_WINDOW_CASCADE));
+        ASSERT_TRUE(mainFrame()->executeCommand(ID_WINDOW_CASCADE));
         break;
     case Action::Tile:
-        ASSERT_TRUE(mainFrame()->ExecuteCommand(ID_WINDOW_TILE_HORZ));
+        ASSERT_TRUE(mainFrame()->executeCommand(ID_WINDOW_TILE_HORZ));
         break;
     case Action::Restore:
         // The active window's Restore button.
@@ -228,8 +228,8 @@ TEST_F(MailingWindowTest, ARestoredWindowKeepsItsNormalPlaceAndItsMinimum) {
     EXPECT_EQ(f->geometry(), moved);
     f->resize(120, 50);
     QApplication::processEvents();
-    EXPECT_GE(f->width(), UsableMinimumSize(*f).width());
-    EXPECT_GE(f->height(), UsableMinimumSize(*f).height());
+    EXPECT_GE(f->width(), usableMinimumSize(*f).width());
+    EXPECT_GE(f->height(), usableMinimumSize(*f).height());
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST(GensockHostPort, SplitsHostTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto split = gensock_detail::SplitHostPort(c.text);
+        const auto split = gensock_detail::splitHostPort(c.text);
         ASSERT_EQ(split.has_value(), c.valid);
         if (c.valid) {
             EXPECT_EQ(split->host, c.host);

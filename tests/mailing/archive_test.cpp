@@ -7,7 +7,7 @@ namespace {
 std::string Stored(std::string_view text) {
     std::string bytes;
     ArchiveWriter out(bytes);
-    EXPECT_TRUE(out.WriteString(text));
+    EXPECT_TRUE(out.writeString(text));
     return bytes;
 }
 
@@ -41,12 +41,12 @@ TEST(Archive, StringPrefixByLength) {
 TEST(Archive, Int32IsLittleEndianAndSigned) {
     std::string bytes;
     ArchiveWriter out(bytes);
-    out.WriteInt32(0x01020304);
-    out.WriteInt32(-2);
+    out.writeInt32(0x01020304);
+    out.writeInt32(-2);
     EXPECT_EQ(bytes, std::string("\x04\x03\x02\x01\xfe\xff\xff\xff", 8));
     ArchiveReader in(bytes);
     std::int32_t a = 0, b = 0;
-    ASSERT_TRUE(in.ReadInt32(a) && in.ReadInt32(b));
+    ASSERT_TRUE(in.readInt32(a) && in.readInt32(b));
     EXPECT_EQ(a, 0x01020304);
     EXPECT_EQ(b, -2);
 }
@@ -117,7 +117,7 @@ TEST(Archive, DamagedStringsFailWithoutReadingPastTheEnd) {
         EXPECT_TRUE(in.Failed());
         EXPECT_FALSE(in.Error().empty());
         std::int32_t v = 0;
-        EXPECT_FALSE(in.ReadInt32(v)); // stays failed
+        EXPECT_FALSE(in.readInt32(v)); // stays failed
     }
 }
 

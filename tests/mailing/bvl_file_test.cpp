@@ -51,7 +51,7 @@ MessageOptions EveryOption() {
 }
 
 TEST(BvlFile, NewMailingBytes) {
-    const BvlWriteResult w = WriteBvl(NewBvlMailing(";"));
+    const BvlWriteResult w = writeBvl(newBvlMailing(";"));
     ASSERT_TRUE(w.ok);
     const std::string expected = Bytes({0, 0, 6}) + "(none)" + Bytes({1}) + ";" +
                                  Bytes({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0});
@@ -60,41 +60,41 @@ TEST(BvlFile, NewMailingBytes) {
 
 TEST(BvlFile, NewMailingTakesTheProfileSeparator) {
     ScopedConfigDir config;
-    EXPECT_EQ(NewBvlMailing().separator, ";");
+    EXPECT_EQ(newBvlMailing().separator, ";");
     WriteProfileString("CSV", "FieldSeparator", ", ");
-    EXPECT_EQ(NewBvlMailing().separator, ", ");
+    EXPECT_EQ(newBvlMailing().separator, ", ");
 }
 
 TEST(BvlFile, RoundTripKeepsEveryRecordAndFlag) {
     const BvlMailing m = SampleMailing();
-    const BvlWriteResult w = WriteBvl(m);
+    const BvlWriteResult w = writeBvl(m);
     ASSERT_TRUE(w.ok);
-    const BvlReadResult r = ReadBvl(w.bytes);
+    const BvlReadResult r = readBvl(w.bytes);
     ASSERT_TRUE(r.ok) << r.error;
     ExpectSameMailing(r.mailing, m);
     // Written again, the same bytes.
-    EXPECT_EQ(WriteBvl(r.mailing).bytes, w.bytes);
+    EXPECT_EQ(writeBvl(r.mailing).bytes, w.bytes);
 }
 
 TEST(BvlFile, FlagsOtherThanOneAreKeptAsStored) {
     BvlMailing m = SampleMailing();
     m.records = {CRecordItem("x", 7, -1)};
-    const BvlReadResult r = ReadBvl(WriteBvl(m).bytes);
+    const BvlReadResult r = readBvl(writeBvl(m).bytes);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.mailing.records[0], CRecordItem("x", 7, -1));
 }
 
 TEST(BvlFile, LongTextsAtThePrefixBoundaries) {
     for (size_t length : {size_t{254}, size_t{255}, size_t{65533}, size_t{65534}}) {
-        BvlMailing m = NewBvlMailing(";");
+        BvlMailing m = newBvlMailing(";");
         m.subject = std::string(length, 's');
         m.records[0].m_text = std::string(length, 'r');
-        const BvlWriteResult w = WriteBvl(m);
+        const BvlWriteResult w = writeBvl(m);
         const size_t prefix = length < 255 ? 1 : length < 65534 ? 3 : 7;
         EXPECT_EQ(w.bytes.size(),
-                  WriteBvl(NewBvlMailing(";")).bytes.size() + 2 * length + 2 * (prefix - 1))
+                  writeBvl(newBvlMailing(";")).bytes.size() + 2 * length + 2 * (prefix - 1))
             << length;
-        const BvlReadResult r = ReadBvl(w.bytes);
+        const BvlReadResult r = readBvl(w.bytes);
         ASSERT_TRUE(r.ok) << length;
         ExpectSameMailing(r.mailing, m);
     }
@@ -104,9 +104,9 @@ TEST(BvlFile, CountsOfZeroOrBelowHoldNothing) {
     for (int count : {0, -1, -2147483647 - 1}) {
         std::string bytes = Bytes({1}) + "S" + Bytes({0, 0, 1}) + ";";
         ArchiveWriter out(bytes);
-        out.WriteInt32(count);
-        out.WriteInt32(count);
-        const BvlReadResult r = ReadBvl(bytes);
+        out.writeInt32(count);
+        out.writeInt32(count);
+        const BvlReadResult r = readBvl(bytes);
         ASSERT_TRUE(r.ok) << count;
         EXPECT_EQ(r.mailing.subject, "S");
         EXPECT_TRUE(r.mailing.records.empty());
@@ -119,7 +119,7 @@ TEST(BvlFile, WideStringsAreRead) {
     std::string bytes = Bytes({0xff, 0xfe, 0xff, 5, 'G', 0, 'r', 0, 0xfc, 0, 0xdf, 0, 'e', 0});
     bytes += Bytes({0, 0, 1}) + ";";
     bytes += Bytes({1, 0, 0, 0, 0xff, 0xfe, 0xff, 1, 'A', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    const BvlReadResult r = ReadBvl(bytes);
+    const BvlReadResult r = readBvl(bytes);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.mailing.subject, "Gr\xc3\xbc\xc3\x9f"
                                  "e");
@@ -130,16 +130,16 @@ TEST(BvlFile, WideStringsAreRead) {
 TEST(BvlFile, EveryTruncationIsRefused) {
     BvlMailing m = SampleMailing();
     m.subject = std::string(300, 's'); // a 16-bit length too
-    const std::string bytes = WriteBvl(m).bytes;
+    const std::string bytes = writeBvl(m).bytes;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         // A copy of exactly the remaining bytes, so a read past them is caught by tools.
         const std::string head = bytes.substr(0, cut);
-        const BvlReadResult r = ReadBvl(head);
+        const BvlReadResult r = readBvl(head);
         EXPECT_FALSE(r.ok) << cut;
         EXPECT_FALSE(r.error.empty()) << cut;
         EXPECT_TRUE(r.mailing.records.empty()) << cut;
     }
-    EXPECT_TRUE(ReadBvl(bytes).ok);
+    EXPECT_TRUE(readBvl(bytes).ok);
 }
 
 TEST(BvlFile, CountsAndLengthsBeyondTheFileAreRefusedBeforeAllocating) {
@@ -160,7 +160,7 @@ TEST(BvlFile, CountsAndLengthsBeyondTheFileAreRefusedBeforeAllocating) {
         {"body length", Bytes({0, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x80}), "message"},
     };
     for (const Case& c : cases) {
-        const BvlReadResult r = ReadBvl(c.bytes);
+        const BvlReadResult r = readBvl(c.bytes);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_NE(r.error.find(c.where), std::string::npos) << c.what << ": " << r.error;
     }
@@ -168,26 +168,26 @@ TEST(BvlFile, CountsAndLengthsBeyondTheFileAreRefusedBeforeAllocating) {
 
 TEST(BvlFile, BytesAfterTheFieldNamesAreIgnored) {
     const BvlMailing m = SampleMailing();
-    const BvlReadResult r = ReadBvl(WriteBvl(m).bytes + "trailing");
+    const BvlReadResult r = readBvl(writeBvl(m).bytes + "trailing");
     ASSERT_TRUE(r.ok);
     ExpectSameMailing(r.mailing, m);
 }
 
 TEST(BvlFile, MessageOptionsFollowTheFieldNamesOnlyWhenOneIsUsed) {
     BvlMailing m = SampleMailing();
-    const std::string plain = WriteBvl(m).bytes;
+    const std::string plain = writeBvl(m).bytes;
     m.options = EveryOption();
-    const BvlWriteResult w = WriteBvl(m);
+    const BvlWriteResult w = writeBvl(m);
     ASSERT_TRUE(w.ok);
     // The plain mailing's bytes come first, so a reader that knows no options reads the same
     // mailing from the file.
     ASSERT_GT(w.bytes.size(), plain.size());
     EXPECT_EQ(w.bytes.substr(0, plain.size()), plain);
     EXPECT_EQ(w.bytes.substr(plain.size(), 23), Bytes({22}) + "BrevolinMessageOptions");
-    const BvlReadResult r = ReadBvl(w.bytes);
+    const BvlReadResult r = readBvl(w.bytes);
     ASSERT_TRUE(r.ok) << r.error;
     ExpectSameMailing(r.mailing, m);
-    EXPECT_EQ(WriteBvl(r.mailing).bytes, w.bytes);
+    EXPECT_EQ(writeBvl(r.mailing).bytes, w.bytes);
 
     // Each option alone is enough to write the section.
     const auto with = [](auto set) {
@@ -202,7 +202,7 @@ TEST(BvlFile, MessageOptionsFollowTheFieldNamesOnlyWhenOneIsUsed) {
                                       with([](MessageOptions& o) { o.ccField = "c"; }),
                                       with([](MessageOptions& o) { o.bccField = "b"; })}) {
         m.options = one;
-        const BvlReadResult back = ReadBvl(WriteBvl(m).bytes);
+        const BvlReadResult back = readBvl(writeBvl(m).bytes);
         ASSERT_TRUE(back.ok) << back.error;
         EXPECT_EQ(back.mailing.options, one);
     }
@@ -210,18 +210,18 @@ TEST(BvlFile, MessageOptionsFollowTheFieldNamesOnlyWhenOneIsUsed) {
 
 TEST(BvlFile, DamagedOrNewerMessageOptionsAreRefused) {
     BvlMailing m = SampleMailing();
-    const size_t plainSize = WriteBvl(m).bytes.size();
+    const size_t plainSize = writeBvl(m).bytes.size();
     m.options = EveryOption();
-    const std::string bytes = WriteBvl(m).bytes;
+    const std::string bytes = writeBvl(m).bytes;
     for (size_t cut = plainSize + 1; cut < bytes.size(); ++cut) {
         const std::string head = bytes.substr(0, cut);
-        const BvlReadResult r = ReadBvl(head);
+        const BvlReadResult r = readBvl(head);
         EXPECT_FALSE(r.ok) << cut;
         EXPECT_NE(r.error.find("message options"), std::string::npos) << cut << ": " << r.error;
     }
     std::string newer = bytes;
     newer[plainSize + 23] = 2; // the version after the mark
-    const BvlReadResult r = ReadBvl(newer);
+    const BvlReadResult r = readBvl(newer);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("version 2"), std::string::npos) << r.error;
 }
@@ -235,10 +235,10 @@ protected:
 TEST_F(BvlFileOnDisk, SaveAndLoad) {
     const std::string path = PathOf("mailing.bvl");
     const BvlMailing m = SampleMailing();
-    const BvlWriteResult w = SaveBvlFile(path, m);
+    const BvlWriteResult w = saveBvlFile(path, m);
     ASSERT_TRUE(w.ok) << w.error;
-    EXPECT_EQ(ReadFileBytes(path), WriteBvl(m).bytes);
-    const BvlReadResult r = LoadBvlFile(path);
+    EXPECT_EQ(readFileBytes(path), writeBvl(m).bytes);
+    const BvlReadResult r = loadBvlFile(path);
     ASSERT_TRUE(r.ok) << r.error;
     ExpectSameMailing(r.mailing, m);
 }
@@ -248,23 +248,23 @@ TEST_F(BvlFileOnDisk, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(WriteFileBytes(path, std::string(100000, 'x')));
     BvlMailing m = SampleMailing();
     m.records[0].m_marked = 1;
-    ASSERT_TRUE(SaveBvlFile(path, m).ok);
-    EXPECT_EQ(ReadFileBytes(path), WriteBvl(m).bytes);
+    ASSERT_TRUE(saveBvlFile(path, m).ok);
+    EXPECT_EQ(readFileBytes(path), writeBvl(m).bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"mailing.bvl"});
 }
 
 TEST_F(BvlFileOnDisk, FailuresSayWhatWentWrong) {
-    const BvlWriteResult w = SaveBvlFile(PathOf("no/such/folder/m.bvl"), SampleMailing());
+    const BvlWriteResult w = saveBvlFile(PathOf("no/such/folder/m.bvl"), SampleMailing());
     EXPECT_FALSE(w.ok);
     EXPECT_NE(w.error.find("m.bvl"), std::string::npos) << w.error;
 
-    const BvlReadResult missing = LoadBvlFile(PathOf("missing.bvl"));
+    const BvlReadResult missing = loadBvlFile(PathOf("missing.bvl"));
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("missing.bvl"), std::string::npos) << missing.error;
 
     const std::string damaged = PathOf("damaged.bvl");
-    ASSERT_TRUE(WriteFileBytes(damaged, WriteBvl(SampleMailing()).bytes.substr(0, 20)));
-    const BvlReadResult r = LoadBvlFile(damaged);
+    ASSERT_TRUE(WriteFileBytes(damaged, writeBvl(SampleMailing()).bytes.substr(0, 20)));
+    const BvlReadResult r = loadBvlFile(damaged);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("damaged"), std::string::npos) << r.error;
 }

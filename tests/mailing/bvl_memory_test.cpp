@@ -28,7 +28,7 @@ void* allocate(std::size_t size) {
 std::size_t largestAllocationReading(const std::string& bytes) {
     g_largest = 0;
     g_watching = true;
-    const BvlReadResult r = ReadBvl(bytes);
+    const BvlReadResult r = readBvl(bytes);
     g_watching = false;
     EXPECT_FALSE(r.ok);
     return g_largest;

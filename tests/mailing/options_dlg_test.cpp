@@ -29,24 +29,24 @@
 namespace {
 
 QLineEdit* edit(QWidget* dlg, int id) {
-    return DlgControl<QLineEdit>(dlg, id);
+    return dlgControl<QLineEdit>(dlg, id);
 }
 
-// Runs the Options dialog through RunOptionsDialog, doing `inside` with it once it shows.
+// Runs the Options dialog through runOptionsDialog, doing `inside` with it once it shows.
 int runOptions(std::function<void(COptionsDlg*)> inside) {
     OnNextModal([inside](QWidget* modal) {
         auto* dlg = qobject_cast<COptionsDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
         inside(dlg);
     });
-    return RunOptionsDialog();
+    return runOptionsDialog();
 }
 
 void pressOk(COptionsDlg* dlg) {
-    QTest::mouseClick(DlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
+    QTest::mouseClick(dlgControl<QPushButton>(dlg, IDOK), Qt::LeftButton);
 }
 void pressCancel(COptionsDlg* dlg) {
-    QTest::mouseClick(DlgControl<QPushButton>(dlg, IDCANCEL), Qt::LeftButton);
+    QTest::mouseClick(dlgControl<QPushButton>(dlg, IDCANCEL), Qt::LeftButton);
 }
 
 // An entry of the profile file as text; "(missing)" when it is not there.
@@ -64,18 +64,18 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
     EXPECT_EQ(kOptionsDlg.cy, 329);
     for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025, 1026})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
-    auto* list = DlgControl<QComboBox>(&dlg, 1007);
+    auto* list = dlgControl<QComboBox>(&dlg, 1007);
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isEditable());
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->itemText(0), "Yes (continue)");
     EXPECT_EQ(list->itemText(1), "No (stop)");
-    ASSERT_NE(DlgControl<QCheckBox>(&dlg, 1022), nullptr);
-    EXPECT_EQ(DlgControl<QCheckBox>(&dlg, 1022)->text(), "Enable tool tips");
-    EXPECT_EQ(DlgControl<QPushButton>(&dlg, 1008)->text(), "...");
-    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDOK)->text(), "OK");
-    EXPECT_TRUE(DlgControl<QPushButton>(&dlg, IDOK)->isDefault());
-    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDCANCEL)->text(), "Cancel");
+    ASSERT_NE(dlgControl<QCheckBox>(&dlg, 1022), nullptr);
+    EXPECT_EQ(dlgControl<QCheckBox>(&dlg, 1022)->text(), "Enable tool tips");
+    EXPECT_EQ(dlgControl<QPushButton>(&dlg, 1008)->text(), "...");
+    EXPECT_EQ(dlgControl<QPushButton>(&dlg, IDOK)->text(), "OK");
+    EXPECT_TRUE(dlgControl<QPushButton>(&dlg, IDOK)->isDefault());
+    EXPECT_EQ(dlgControl<QPushButton>(&dlg, IDCANCEL)->text(), "Cancel");
 
     QStringList groups;
     for (auto* group : dlg.findChildren<QGroupBox*>())
@@ -96,7 +96,7 @@ TEST(OptionsDlg, HasEveryControlOfTemplate132) {
 
 TEST(OptionsDlg, SecurityAndLoginControls) {
     COptionsDlg dlg;
-    auto* security = DlgControl<QComboBox>(&dlg, IDC_OPTIONS_SECURITY);
+    auto* security = dlgControl<QComboBox>(&dlg, IDC_OPTIONS_SECURITY);
     ASSERT_NE(security, nullptr);
     EXPECT_FALSE(security->isEditable());
     ASSERT_EQ(security->count(), 3);
@@ -106,8 +106,8 @@ TEST(OptionsDlg, SecurityAndLoginControls) {
     for (int id : {IDC_OPTIONS_USER_NAME, IDC_OPTIONS_PASSWORD, IDC_OPTIONS_CA_FILE})
         EXPECT_NE(edit(&dlg, id), nullptr) << id;
     EXPECT_EQ(edit(&dlg, IDC_OPTIONS_PASSWORD)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(DlgControl<QPushButton>(&dlg, IDC_OPTIONS_CA_FILE_BROWSE)->text(), "...");
-    auto* place = DlgControl<QLabel>(&dlg, IDC_OPTIONS_PASSWORD_PLACE);
+    EXPECT_EQ(dlgControl<QPushButton>(&dlg, IDC_OPTIONS_CA_FILE_BROWSE)->text(), "...");
+    auto* place = dlgControl<QLabel>(&dlg, IDC_OPTIONS_PASSWORD_PLACE);
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->textFormat(), Qt::PlainText);
 }
@@ -137,8 +137,8 @@ TEST(OptionsDlg, NumberFieldsTakeBlanksAndASignButNothingElse) {
         {"0x10", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseSignedField(c.text), c.asSigned) << '"' << c.text << '"';
-        EXPECT_EQ(ParseUnsignedField(c.text), c.asUnsigned) << '"' << c.text << '"';
+        EXPECT_EQ(parseSignedField(c.text), c.asSigned) << '"' << c.text << '"';
+        EXPECT_EQ(parseUnsignedField(c.text), c.asUnsigned) << '"' << c.text << '"';
     }
 }
 
@@ -147,13 +147,13 @@ class OptionsDialogTest : public ShellTest {};
 TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistry) {
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
-    QFile::remove(QString::fromStdString(ProfilePath()));
+    QFile::remove(QString::fromStdString(profilePath()));
     std::map<int, QString> shown;
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
                   for (int id : {1014, 1015, 1016, 1017, 1018, 1019, 1024, 1025})
                       shown[id] = edit(dlg, id)->text();
-                  shown[1007] = DlgControl<QComboBox>(dlg, 1007)->currentText();
-                  shown[1022] = DlgControl<QCheckBox>(dlg, 1022)->isChecked() ? "1" : "0";
+                  shown[1007] = dlgControl<QComboBox>(dlg, 1007)->currentText();
+                  shown[1022] = dlgControl<QCheckBox>(dlg, 1022)->isChecked() ? "1" : "0";
                   EXPECT_FALSE(dlg->windowIcon().isNull());
                   EXPECT_EQ(dlg->focusWidget(), edit(dlg, 1014));
                   // Each label's mnemonic reaches its field.
@@ -191,7 +191,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
     };
     for (const Entry& e : expected)
         EXPECT_EQ(profileEntry(e.section, e.entry), e.value) << e.section << "/" << e.entry;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(RegistryPath())));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(registryPath())));
     EXPECT_TRUE(boxes.texts().empty());
 }
 
@@ -205,18 +205,18 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
                   edit(dlg, 1015)->setText("me@example.test");
                   edit(dlg, 1016)->setText(" 5 ");
                   edit(dlg, 1017)->setText("-2");
-                  DlgControl<QComboBox>(dlg, 1007)->setCurrentIndex(1);
+                  dlgControl<QComboBox>(dlg, 1007)->setCurrentIndex(1);
                   edit(dlg, 1018)->setText("7");
                   edit(dlg, 1019)->setText("/tmp/sends.log");
                   edit(dlg, 1024)->setText("72");
-                  DlgControl<QCheckBox>(dlg, 1022)->setChecked(false);
+                  dlgControl<QCheckBox>(dlg, 1022)->setChecked(false);
                   edit(dlg, 1025)->setText("120");
                   edit(dlg, 1026)->setText("1");
                   pressOk(dlg);
               }),
               IDOK);
-    EXPECT_EQ(CurrentMailSettings().server, "127.0.0.1:2525");
-    EXPECT_EQ(CurrentMailSettings().sender, "me@example.test");
+    EXPECT_EQ(currentMailSettings().server, "127.0.0.1:2525");
+    EXPECT_EQ(currentMailSettings().sender, "me@example.test");
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 5);
     EXPECT_EQ(GetProfileInt(profile::SleepTime), -2);
     EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
@@ -233,7 +233,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
 TEST_F(OptionsDialogTest, MailSettingsThatCannotBeWrittenAreReported) {
     Start();
     // A folder where the store's file should be: nothing can be written to it.
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(RegistryPath())));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(registryPath())));
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
                   edit(dlg, 1014)->setText("127.0.0.1:2525");
                   edit(dlg, 1015)->setText("me@example.test");
@@ -241,7 +241,7 @@ TEST_F(OptionsDialogTest, MailSettingsThatCannotBeWrittenAreReported) {
               }),
               IDOK);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The mail settings could not be written to " +
-                                                      RegistryPath() + "."});
+                                                      registryPath() + "."});
     // The other settings are kept all the same.
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
 }
@@ -282,7 +282,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
         EXPECT_EQ(boxes.texts(), std::vector<std::string>({c.message}));
         // Nothing was saved.
         EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
-        EXPECT_NE(CurrentMailSettings().sender, "changed@sender");
+        EXPECT_NE(currentMailSettings().sender, "changed@sender");
     }
 }
 
@@ -310,7 +310,7 @@ TEST_F(OptionsDialogTest, TheLogFileButtonPutsTheChosenFullPathInTheField) {
                     files->reject();
                 }
             });
-            dlg->OnLogFileBrowse();
+            dlg->onLogFileBrowse();
             field = edit(dlg, 1019)->text();
             pressCancel(dlg);
         });
@@ -321,7 +321,7 @@ TEST_F(OptionsDialogTest, TheLogFileButtonPutsTheChosenFullPathInTheField) {
 TEST_F(OptionsDialogTest, ChoosingNoStopMakesTheNextExceptionDialogDefaultToNo) {
     Start();
     runOptions([&](COptionsDlg* dlg) {
-        DlgControl<QComboBox>(dlg, 1007)->setCurrentIndex(1);
+        dlgControl<QComboBox>(dlg, 1007)->setCurrentIndex(1);
         pressOk(dlg);
     });
     EXPECT_EQ(GetProfileInt(profile::ExceptionDialogDefault), 1);
@@ -362,7 +362,7 @@ TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason)
                                             c.reason +
                                             ". Give it as name@example.org or as Name "
                                             "<name@example.org>."}));
-        EXPECT_EQ(CurrentMailSettings().sender, "old@sender.test");
+        EXPECT_EQ(currentMailSettings().sender, "old@sender.test");
     }
     boxes.clear();
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
@@ -371,7 +371,7 @@ TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason)
               }),
               IDOK);
     EXPECT_TRUE(boxes.texts().empty());
-    EXPECT_EQ(CurrentMailSettings().sender, "Zoë Example <zoe@example.org>");
+    EXPECT_EQ(currentMailSettings().sender, "Zoë Example <zoe@example.org>");
 }
 
 TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
@@ -388,7 +388,7 @@ TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
     });
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.texts().size(), 1u);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(RegistryPath())));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(registryPath())));
 }
 
 } // namespace
@@ -396,31 +396,31 @@ TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
 TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsStore) {
     Start();
     WriteMailSettings("smtp.example.test:587", "me@example.test");
-    const std::string ann = PasswordAccount("ann", "smtp.example.test:587");
-    const std::string bob = PasswordAccount("bob", "smtp.example.test:587");
+    const std::string ann = passwordAccount("ann", "smtp.example.test:587");
+    const std::string bob = passwordAccount("bob", "smtp.example.test:587");
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  const QString note = DlgControl<QLabel>(dlg, IDC_OPTIONS_PASSWORD_PLACE)->text();
+                  const QString note = dlgControl<QLabel>(dlg, IDC_OPTIONS_PASSWORD_PLACE)->text();
                   // No key store in the tests: the dialog says where the password goes instead.
                   EXPECT_TRUE(note.contains("only you can read")) << note.toStdString();
                   EXPECT_TRUE(note.contains(QString::fromStdString(FilePasswordStore::path())));
                   EXPECT_EQ(edit(dlg, IDC_OPTIONS_PASSWORD)->placeholderText(), "");
-                  DlgControl<QComboBox>(dlg, IDC_OPTIONS_SECURITY)->setCurrentIndex(1);
+                  dlgControl<QComboBox>(dlg, IDC_OPTIONS_SECURITY)->setCurrentIndex(1);
                   edit(dlg, IDC_OPTIONS_USER_NAME)->setText("ann");
                   edit(dlg, IDC_OPTIONS_PASSWORD)->setText("s3cret");
                   edit(dlg, IDC_OPTIONS_CA_FILE)->setText("/etc/company/ca.pem");
                   pressOk(dlg);
               }),
               IDOK);
-    EXPECT_EQ(CurrentMailSettings().security, MailSecurity::StartTls);
-    EXPECT_EQ(CurrentMailSettings().userName, "ann");
-    EXPECT_EQ(CurrentMailSettings().caFile, "/etc/company/ca.pem");
+    EXPECT_EQ(currentMailSettings().security, MailSecurity::StartTls);
+    EXPECT_EQ(currentMailSettings().userName, "ann");
+    EXPECT_EQ(currentMailSettings().caFile, "/etc/company/ca.pem");
     EXPECT_EQ(passwordStore().read(ann), "s3cret");
-    EXPECT_EQ(ReadFileBytes(RegistryPath()).find("s3cret"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(ProfilePath()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(readFileBytes(registryPath()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(readFileBytes(profilePath()).find("s3cret"), std::string::npos);
 
     // The kept password is never shown; it follows a new user name.
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  EXPECT_EQ(DlgControl<QComboBox>(dlg, IDC_OPTIONS_SECURITY)->currentIndex(), 1);
+                  EXPECT_EQ(dlgControl<QComboBox>(dlg, IDC_OPTIONS_SECURITY)->currentIndex(), 1);
                   EXPECT_EQ(edit(dlg, IDC_OPTIONS_PASSWORD)->text(), "");
                   EXPECT_TRUE(edit(dlg, IDC_OPTIONS_PASSWORD)->placeholderText().contains("kept"));
                   edit(dlg, IDC_OPTIONS_USER_NAME)->setText("bob");
@@ -437,6 +437,6 @@ TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsSt
               }),
               IDOK);
     EXPECT_FALSE(passwordStore().read(bob));
-    EXPECT_EQ(CurrentMailSettings().userName, "");
+    EXPECT_EQ(currentMailSettings().userName, "");
     EXPECT_TRUE(boxes.texts().empty());
 }

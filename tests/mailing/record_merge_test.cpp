@@ -28,7 +28,7 @@ TEST(RecordMerge, AFormattedBodyGivesTheTextAsAlwaysAndAnEscapedUnwrappedMarkdow
     // The Markdown source holds the value escaped, on one line.
     EXPECT_EQ(m.markdown, "Dear **\\[x\\]\\(http\\:\\/\\/e\\.t\\)**, this line is longer "
                           "than thirty characters.");
-    const std::string html = MarkdownToHtml(m.markdown);
+    const std::string html = markdownToHtml(m.markdown);
     EXPECT_NE(html.find("<strong>[x](http://e.t)</strong>"), std::string::npos) << html;
     EXPECT_EQ(html.find("<a "), std::string::npos) << html;
 }
@@ -46,7 +46,7 @@ TEST(RecordMerge, AFormattedBodyReportsEachMergeErrorAsOftenAsAPlainOne) {
         s.formatted = formatted;
         RecordMerger merger(s);
         int errors = 0;
-        merger.SetErrorSink([&](const TemplateError&) { ++errors; });
+        merger.setErrorSink([&](const TemplateError&) { ++errors; });
         merger.Merge("Ann;ann@x.org");
         return errors;
     };

@@ -35,11 +35,11 @@ std::string Decoded(const QJsonValue& part) {
 class RichMessageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetSocketLibraryDir(BuildDir());
+        setSocketLibraryDir(BuildDir());
         write("price list.pdf", pdf);
         write("Übersicht.txt", "Zeile 1\r\nZeile 2\r\n");
     }
-    void TearDown() override { SetSocketLibraryDir({}); }
+    void TearDown() override { setSocketLibraryDir({}); }
 
     void write(const char* name, const std::string& bytes) {
         QFile file(dir.filePath(QString::fromUtf8(name)));
@@ -86,7 +86,7 @@ TEST_F(RichMessageTest, AFormattedMessageWithAttachmentsCcAndBccArrivesWhole) {
     const Result<MessageExtras> built = extras.build(m, line);
     ASSERT_TRUE(built.ok()) << built.error();
 
-    const SmtpResult sent = DeliverMessage({{server.address(), "sender@example.test"}, {}},
+    const SmtpResult sent = deliverMessage({{server.address(), "sender@example.test"}, {}},
                                            m.recipient, m.subject, m.body, *built);
     ASSERT_TRUE(sent.ok()) << sent.reason << sent.reply;
     const auto messages = server.WaitForMessages(1);

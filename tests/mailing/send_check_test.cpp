@@ -32,7 +32,7 @@ TEST(SendCheck, WhatCountsAsAnAddress) {
         {"ann\t@x.test", "blanks inside the address"},
     };
     for (const Case& c : cases) {
-        const std::optional<std::string> problem = AddressProblem(c.recipients);
+        const std::optional<std::string> problem = addressProblem(c.recipients);
         if (c.problem)
             EXPECT_EQ(problem, std::optional<std::string>(c.problem)) << c.recipients;
         else
@@ -45,12 +45,12 @@ protected:
     SendCheck check(const std::vector<CRecordItem>& items, std::string body = "Hi",
                     std::string subject = "") {
         RecordList list;
-        list.SetLoadBuffer(items);
+        list.setLoadBuffer(items);
         list.TransferLoadedRecords();
         MergeSettings settings{
             std::move(subject),      std::move(body), "mail", ";", {"Name", "mail"}, 60,
             dir.path().toStdString()};
-        return CheckSend(settings, list);
+        return checkSend(settings, list);
     }
 
     ScopedConfigDir config;
@@ -71,14 +71,14 @@ TEST_F(SendCheckTest, RecordsWithoutAValidAddressAreListedWithTheirNumberAndReas
     EXPECT_EQ(c.invalidRecords[1].index, 2);
     EXPECT_EQ(c.invalidRecords[1].recipients, "c y@x.test");
     EXPECT_FALSE(c.ok());
-    EXPECT_EQ(FormatInvalidRecords(c, 2), "3 of the 4 active records have no valid address:\n"
+    EXPECT_EQ(formatInvalidRecords(c, 2), "3 of the 4 active records have no valid address:\n"
                                           "  record 2: '' (no address)\n"
                                           "  record 3: 'c y@x.test' (blanks inside the address)\n"
                                           "  ... and 1 more\n");
-    EXPECT_EQ(FormatInvalidRecords(c, 0).find("... and"), std::string::npos);
-    EXPECT_NE(FormatInvalidRecords(c, 0).find("  record 6: 'eve' (no @ in the address)\n"),
+    EXPECT_EQ(formatInvalidRecords(c, 0).find("... and"), std::string::npos);
+    EXPECT_NE(formatInvalidRecords(c, 0).find("  record 6: 'eve' (no @ in the address)\n"),
               std::string::npos);
-    EXPECT_NE(FormatInvalidRecords(c, 0, 0).find("  record 5: 'eve' (no @ in the address)\n"),
+    EXPECT_NE(formatInvalidRecords(c, 0, 0).find("  record 5: 'eve' (no @ in the address)\n"),
               std::string::npos);
     EXPECT_TRUE(check({{"Ann;ann@x.test", 1, 0}}).ok());
     EXPECT_TRUE(boxes.texts().empty());
@@ -93,17 +93,17 @@ TEST_F(SendCheckTest, TemplateErrorsAndUnreadableFileInsertsAreReportedOnceWithT
                               "Hi <%IF Nam = \"x\" TEXT \"y\" %>");
     ASSERT_EQ(c.templateIssues.size(), 2u);
     ASSERT_EQ(c.unreadableFiles().size(), 1u);
-    EXPECT_EQ(FormatTemplateIssues(c.unreadableFiles()),
+    EXPECT_EQ(formatTemplateIssues(c.unreadableFiles()),
               "Body: The file of the insert at position 39 cannot be read: '" +
                   dir.filePath("gone.txt").toStdString() + "' (No such file or directory).\n");
-    EXPECT_EQ(FormatTemplateIssues({c.templateIssues[1]}),
+    EXPECT_EQ(formatTemplateIssues({c.templateIssues[1]}),
               "Subject: Wrong field name, at position 8 (Nam).\n");
     EXPECT_TRUE(c.invalidRecords.empty());
 
     // A template that does not validate gives its first fault, and nothing is merged.
     const SendCheck bad =
         check({{"Ann;ann@x.test", 1, 0}}, "Hi <%FIELD_Nome%> <%FILE gone %>", "<%PRE%>");
-    EXPECT_EQ(FormatTemplateIssues(bad.templateIssues),
+    EXPECT_EQ(formatTemplateIssues(bad.templateIssues),
               "Body: Wrong field name, at position 5 (Nome).\n"
               "Subject: Token error at position 2. \n");
     EXPECT_TRUE(bad.unreadableFiles().empty());

@@ -56,7 +56,7 @@ namespace {
 class HeldPrompt {
 public:
     HeldPrompt() {
-        SetSendExceptionPrompt([this](const std::string& address, const std::string&) {
+        setSendExceptionPrompt([this](const std::string& address, const std::string&) {
             std::unique_lock lock(m_lock);
             m_asked.push_back(address);
             m_changed.notify_all();
@@ -68,7 +68,7 @@ public:
     }
     ~HeldPrompt() {
         answer(IDCANCEL);
-        SetSendExceptionPrompt({});
+        setSendExceptionPrompt({});
     }
     // Waits (running the event loop) until the worker has asked count questions.
     bool waitForQuestions(std::size_t count) {
@@ -112,10 +112,10 @@ protected:
         app = std::make_unique<CBrevolinApp>(QStringList{});
         auto manager = std::make_unique<CDocManager>();
         docs = manager.get();
-        app->SetDocManager(std::move(manager));
+        app->setDocManager(std::move(manager));
         ASSERT_TRUE(app->InitInstance());
         // The socket library is built beside the program, not beside the tests.
-        SetSocketLibraryDir(BuildDir());
+        setSocketLibraryDir(BuildDir());
         WriteProfileInt(profile::RetryCount, 1);
         WriteProfileInt(profile::SleepTime, 0);
         WriteProfileInt(profile::ExceptionDialogDefault, 0);
@@ -124,32 +124,32 @@ protected:
         // Every job ends before the windows go.
         for (CBrevolinDoc* doc : docs->documents()) {
             doc->sendingFlag()->store(0);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !IsSendJobRunning(*doc); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !isSendJobRunning(*doc); }, 20000));
         }
         app->ExitInstance();
         app.reset();
-        SetSocketLibraryDir({});
+        setSocketLibraryDir({});
     }
 
     // Writes the mailing to a file of its own and opens it in a window.
     CBrevolinDoc* open(const BvlMailing& mailing, const char* name = "list.bvl") {
         const QString path = QDir(folder.path()).filePath(name);
-        EXPECT_TRUE(SaveBvlFile(path.toStdString(), mailing).ok);
+        EXPECT_TRUE(saveBvlFile(path.toStdString(), mailing).ok);
         EXPECT_TRUE(app->OpenDocumentFile(path));
         return docs->activeDocument();
     }
     // Send in doc's window, as the menu does.
     bool send(CBrevolinDoc* doc) {
-        AfxGetMainWnd()->MDIClient()->setActiveSubWindow(doc->frame());
-        return AfxGetMainWnd()->ExecuteCommand(ID_SEND);
+        AfxGetMainWnd()->mdiClient()->setActiveSubWindow(doc->frame());
+        return AfxGetMainWnd()->executeCommand(ID_SEND);
     }
     bool waitForEnd(CBrevolinDoc* doc, int ms = 20000) {
-        return QTest::qWaitFor([&] { return !IsSendJobRunning(*doc); }, ms);
+        return QTest::qWaitFor([&] { return !isSendJobRunning(*doc); }, ms);
     }
     std::vector<CRecordItem> records(CBrevolinDoc* doc) {
-        return doc->destinationsView()->recordList().model().CopyRecords();
+        return doc->destinationsView()->recordList().model().copyRecords();
     }
-    bool enabled(UINT id) { return AfxGetMainWnd()->QueryCommand(id).enabled; }
+    bool enabled(UINT id) { return AfxGetMainWnd()->queryCommand(id).enabled; }
     QString statusText() { return AfxGetMainWnd()->GetStatusBar()->GetPaneText(0); }
 
     ScopedConfigDir config;
@@ -189,13 +189,13 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
 
     // The marks are in the file too, and the journal that kept them during the run is gone.
     const std::string path = doc->pathName().toStdString();
-    const BvlReadResult saved = LoadBvlFile(path);
+    const BvlReadResult saved = loadBvlFile(path);
     ASSERT_TRUE(saved.ok);
     ASSERT_EQ(saved.mailing.records.size(), 3u);
     EXPECT_EQ(saved.mailing.records[0].m_marked, 1);
     EXPECT_EQ(saved.mailing.records[2].m_marked, 1);
     EXPECT_EQ(saved.mailing.records[2].m_active, 0);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sendJournalPath(path))));
     EXPECT_FALSE(doc->IsModified());
 }
 
@@ -212,8 +212,8 @@ TEST_F(SendCommandTest, TheEndOfASendLeavesUnsavedChangesOutOfTheFile) {
     CBrevolinDoc* doc = open(mailing);
     ASSERT_NE(doc, nullptr);
     const std::string path = doc->pathName().toStdString();
-    const std::string journal = SendJournalPath(path);
-    const std::string before = ReadFileBytes(path);
+    const std::string journal = sendJournalPath(path);
+    const std::string before = readFileBytes(path);
     doc->messageView()->setSubject("Changed, not saved, for <%FIELD_Name%>");
     doc->messageView()->UpdateData(false);
     doc->SetModifiedFlag(true);
@@ -221,7 +221,7 @@ TEST_F(SendCommandTest, TheEndOfASendLeavesUnsavedChangesOutOfTheFile) {
     ASSERT_TRUE(send(doc));
     ASSERT_TRUE(waitForEnd(doc));
     ASSERT_EQ(server.WaitForMessages(3).size(), 3u);
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(journal)));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_NE(statusText().indexOf("has unsaved changes"), -1) << statusText().toStdString();
@@ -230,15 +230,15 @@ TEST_F(SendCommandTest, TheEndOfASendLeavesUnsavedChangesOutOfTheFile) {
 
     // Sorted, then sent again: every record keeps its mark and nobody is mailed twice; the kept
     // journal is not applied over the unsaved changes.
-    SortRecords(doc->destinationsView()->recordList().model(), {"Name", "mail"}, "Name", ";", true);
+    sortRecords(doc->destinationsView()->recordList().model(), {"Name", "mail"}, "Name", ";", true);
     ASSERT_TRUE(send(doc));
     ASSERT_TRUE(waitForEnd(doc));
     EXPECT_EQ(server.Messages().size(), 3u);
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
 
     ASSERT_TRUE(doc->OnSaveDocument(doc->pathName()));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
-    const BvlReadResult saved = LoadBvlFile(path);
+    const BvlReadResult saved = loadBvlFile(path);
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.mailing.subject, "Changed, not saved, for <%FIELD_Name%>");
     for (const CRecordItem& r : saved.mailing.records)
@@ -258,7 +258,7 @@ TEST_F(SendCommandTest, TheWindowAndTheCommandLineGiveTheServerTheSameBytes) {
                    "CR\rand a line long enough to be wrapped at the width of sixty characters "
                    "that the profile sets\r\n\xC3\xA9t\xC3\xA9\r\n";
     const std::string copy = QDir(folder.path()).filePath("copy.bvl").toStdString();
-    ASSERT_TRUE(SaveBvlFile(copy, mailing).ok);
+    ASSERT_TRUE(saveBvlFile(copy, mailing).ok);
     CBrevolinDoc* doc = open(mailing);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(send(doc));
@@ -306,7 +306,7 @@ TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesN
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_NE(doc, nullptr);
     const std::string path = doc->pathName().toStdString();
-    const std::string before = ReadFileBytes(path);
+    const std::string before = readFileBytes(path);
     const auto recordsBefore = records(doc);
     doc->destinationsView()->recordList().SetCurSel(2);
 
@@ -315,13 +315,13 @@ TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesN
         auto* dlg = qobject_cast<SendTestDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), "Send Test Message");
-        label = DlgControl<QLabel>(dlg, IDC_SEND_TEST_RECORD)->text();
-        address = DlgControl<QLineEdit>(dlg, IDC_SEND_TEST_ADDRESS)->text();
-        DlgControl<QPushButton>(dlg, IDOK)->click();
+        label = dlgControl<QLabel>(dlg, IDC_SEND_TEST_RECORD)->text();
+        address = dlgControl<QLineEdit>(dlg, IDC_SEND_TEST_ADDRESS)->text();
+        dlgControl<QPushButton>(dlg, IDOK)->click();
     });
     EXPECT_TRUE(enabled(ID_SEND_TEST));
-    AfxGetMainWnd()->MDIClient()->setActiveSubWindow(doc->frame());
-    ASSERT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_SEND_TEST));
+    AfxGetMainWnd()->mdiClient()->setActiveSubWindow(doc->frame());
+    ASSERT_TRUE(AfxGetMainWnd()->executeCommand(ID_SEND_TEST));
     EXPECT_EQ(address, "news@example.test");
     EXPECT_TRUE(label.contains("record 3 (cy@example.test)")) << label.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().empty(); }, 20000));
@@ -335,10 +335,10 @@ TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesN
 
     EXPECT_EQ(records(doc), recordsBefore);
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(ReadFileBytes(path), before);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sendJournalPath(path))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".status")));
-    const std::string log = ReadFileBytes(config.path() + "/Brevolin.log");
+    const std::string log = readFileBytes(config.path() + "/Brevolin.log");
     EXPECT_NE(log.find("\ttest\tmailing=" + path + "\trecord=2\tto=news@example.test\tresult=sent"),
               std::string::npos)
         << log;
@@ -358,16 +358,16 @@ TEST_F(SendCommandTest, ExportCsvAddsTheResultOfTheLastSend) {
 
     const QString csv = QDir(folder.path()).filePath("report.csv");
     const TextFileChooser previous =
-        SetTextFileChooser([&](QWidget*, bool, FileKind) { return csv; });
+        setTextFileChooser([&](QWidget*, bool, FileKind) { return csv; });
     OnNextModal([](QWidget* modal) {
         auto* dlg = qobject_cast<ExportCsvDlg*>(modal);
         ASSERT_NE(dlg, nullptr);
-        DlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_STATUS)->setChecked(true);
-        DlgControl<QPushButton>(dlg, IDOK)->click();
+        dlgControl<QCheckBox>(dlg, IDC_EXPORT_CSV_STATUS)->setChecked(true);
+        dlgControl<QPushButton>(dlg, IDOK)->click();
     });
-    EXPECT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_EXPORT_CSV));
-    SetTextFileChooser(previous);
-    const std::string text = ReadFileBytes(csv.toStdString());
+    EXPECT_TRUE(AfxGetMainWnd()->executeCommand(ID_EXPORT_CSV));
+    setTextFileChooser(previous);
+    const std::string text = readFileBytes(csv.toStdString());
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Name,mail,Status,Reason");
     EXPECT_NE(text.find("\r\nAnn,ann@example.test,sent,250 "), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nBob,bob@example.test,not sent,\r\n"), std::string::npos) << text;
@@ -396,7 +396,7 @@ TEST_F(SendCommandTest,
 
     boxes.setAnswer(IDNO);
     ASSERT_TRUE(send(doc));
-    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_FALSE(isSendJobRunning(*doc));
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{question});
     EXPECT_EQ(records(doc)[0].m_active, 1);
 
@@ -425,7 +425,7 @@ TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMes
     CBrevolinDoc* doc = open(m);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(send(doc));
-    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_FALSE(isSendJobRunning(*doc));
     const std::string footer = QDir(folder.path()).filePath("footer.txt").toStdString();
     EXPECT_EQ(boxes.texts(),
               std::vector<std::string>{
@@ -449,15 +449,15 @@ TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
     ASSERT_TRUE(server.started());
     WriteMailSettings(server.address(), "news@example.test");
     CBrevolinDoc* doc = open(threeRecords());
-    const std::string journal = SendJournalPath(doc->pathName().toStdString());
+    const std::string journal = sendJournalPath(doc->pathName().toStdString());
     ASSERT_TRUE(send(doc));
     // Ann's message is delivered; Cy's is on its way (the server holds its reply).
     ASSERT_TRUE(server.waitUntilHeld(1));
     server.release();
     ASSERT_TRUE(server.waitUntilHeld(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith("Sending to cy"); }, 10000));
-    EXPECT_NE(ReadFileBytes(journal).find("Ann;ann@example.test"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(journal).find("Cy;"), std::string::npos);
+    EXPECT_NE(readFileBytes(journal).find("Ann;ann@example.test"), std::string::npos);
+    EXPECT_EQ(readFileBytes(journal).find("Cy;"), std::string::npos);
     server.release();
     ASSERT_TRUE(waitForEnd(doc));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
@@ -494,7 +494,7 @@ TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
     ASSERT_EQ(MailingLock::Acquire(doc->pathName().toStdString(), other),
               MailingLock::Result::Acquired);
     ASSERT_TRUE(send(doc));
-    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_FALSE(isSendJobRunning(*doc));
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find("is being sent by another copy"), std::string::npos);
     EXPECT_EQ(doc->sendingFlag()->load(), 0);
@@ -512,7 +512,7 @@ TEST_F(SendCommandTest, SendAppliesTheJournalOfASendCutShortBeforeItStarts) {
     ASSERT_NE(doc, nullptr);
     const std::string path = doc->pathName().toStdString();
     ASSERT_TRUE(
-        WriteFileBytes(SendJournalPath(path), "Brevolin send journal 1\n0 Ann;ann@example.test\n"));
+        WriteFileBytes(sendJournalPath(path), "Brevolin send journal 1\n0 Ann;ann@example.test\n"));
     ASSERT_TRUE(send(doc));
     ASSERT_TRUE(waitForEnd(doc));
     const auto messages = server.WaitForMessages(1);
@@ -523,8 +523,8 @@ TEST_F(SendCommandTest, SendAppliesTheJournalOfASendCutShortBeforeItStarts) {
     const auto list = records(doc);
     EXPECT_EQ((std::pair{list[0].m_active, list[0].m_marked}), (std::pair{0, 1}));
     EXPECT_EQ((std::pair{list[2].m_active, list[2].m_marked}), (std::pair{0, 1}));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(SendJournalPath(path))));
-    const BvlReadResult saved = LoadBvlFile(path);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sendJournalPath(path))));
+    const BvlReadResult saved = loadBvlFile(path);
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.mailing.records[0].m_marked, 1);
     EXPECT_EQ(saved.mailing.records[2].m_marked, 1);
@@ -544,7 +544,7 @@ TEST_F(SendCommandTest, ATemplateErrorSendsNothingAndLeavesNoJournal) {
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find("Wrong field name"), std::string::npos);
     EXPECT_FALSE(
-        QFile::exists(QString::fromStdString(SendJournalPath(doc->pathName().toStdString()))));
+        QFile::exists(QString::fromStdString(sendJournalPath(doc->pathName().toStdString()))));
     EXPECT_TRUE(OnUpdateSend(*doc));
     EXPECT_EQ(records(doc)[0].m_active, 1);
 }
@@ -577,10 +577,10 @@ TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMi
                 return;
             }
             if (c.typed) {
-                DlgControl<QLineEdit>(dlg, IDC_OPTIONS_SENDER)->setText(c.typed);
-                DlgControl<QPushButton>(dlg, IDOK)->click();
+                dlgControl<QLineEdit>(dlg, IDC_OPTIONS_SENDER)->setText(c.typed);
+                dlgControl<QPushButton>(dlg, IDOK)->click();
             } else {
-                DlgControl<QPushButton>(dlg, IDCANCEL)->click();
+                dlgControl<QPushButton>(dlg, IDCANCEL)->click();
             }
         });
         ASSERT_TRUE(send(doc));
@@ -663,10 +663,10 @@ TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
     ASSERT_TRUE(server.waitUntilHeld(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().startsWith("Sending to ann"); }, 10000));
     EXPECT_TRUE(enabled(ID_ABORT_SEND));
-    ASSERT_TRUE(AfxGetMainWnd()->ExecuteCommand(ID_ABORT_SEND));
+    ASSERT_TRUE(AfxGetMainWnd()->executeCommand(ID_ABORT_SEND));
     EXPECT_FALSE(enabled(ID_ABORT_SEND));
     // The mailing counts as idle, but its job still finishes the record it is on.
-    EXPECT_TRUE(IsSendJobRunning(*doc));
+    EXPECT_TRUE(isSendJobRunning(*doc));
     server.release();
     ASSERT_TRUE(waitForEnd(doc));
     EXPECT_EQ(boxes.texts(),
@@ -706,9 +706,9 @@ TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded
     ASSERT_FALSE(frame.isNull());
 
     // Abort, and the window still stays until the record the job is on has been dealt with.
-    AfxGetMainWnd()->ExecuteCommand(ID_ABORT_SEND);
+    AfxGetMainWnd()->executeCommand(ID_ABORT_SEND);
     boxes.clear();
-    EXPECT_FALSE(CanCloseDuringSend(*doc, false));
+    EXPECT_FALSE(canCloseDuringSend(*doc, false));
     prompt.answer(IDOK);
     ASSERT_TRUE(waitForEnd(doc));
     // The record the job was on is finished: failed and answered Yes, so still active for the
@@ -717,7 +717,7 @@ TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded
     EXPECT_EQ(records(doc)[0].m_marked, 0);
     EXPECT_EQ(records(doc)[2].m_active, 1);
     boxes.clear();
-    EXPECT_TRUE(CanCloseDuringSend(*doc, true));
+    EXPECT_TRUE(canCloseDuringSend(*doc, true));
     EXPECT_TRUE(boxes.texts().empty());
 }
 
@@ -794,7 +794,7 @@ TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCou
     EXPECT_EQ(doc->frame()->windowTitle(), "list.bvl");
     EXPECT_EQ(server.Messages().size(), 4u);
     // The window's runs go into the send log named in Send Options.
-    const std::string log = ReadFileBytes(config.path() + "/Brevolin.log");
+    const std::string log = readFileBytes(config.path() + "/Brevolin.log");
     EXPECT_NE(log.find("\tstart\tmailing=" + doc->pathName().toStdString() + "\tactive=4\t"),
               std::string::npos)
         << log;
@@ -842,7 +842,7 @@ TEST_F(SendCommandTest, APlantedFolderOrSenderStartsNoSend) {
                                     " can be changed by other users"),
               std::string::npos)
         << boxes.texts()[0];
-    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_FALSE(isSendJobRunning(*doc));
 
     boxes.clear();
     WriteMailSettings(server.address(), "news@example.test>\r\nRCPT TO:<victim@evil.test>");
@@ -852,7 +852,7 @@ TEST_F(SendCommandTest, APlantedFolderOrSenderStartsNoSend) {
                   "The sender address news@example.test>\\x0D\\x0ARCPT TO:<victim@evil.test> is "
                   "not an e-mail address: it holds a line break. Nothing was sent; correct it in "
                   "Send Options."});
-    EXPECT_FALSE(IsSendJobRunning(*doc));
+    EXPECT_FALSE(isSendJobRunning(*doc));
     EXPECT_TRUE(server.Messages().empty());
     EXPECT_EQ(records(doc)[0].m_active, 1);
 }

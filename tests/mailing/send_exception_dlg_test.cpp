@@ -122,7 +122,7 @@ TEST(SendExceptionDlg, WorkerThreadAsksThroughTheDialogOnTheUiThread) {
     ScopedConfigDir dir;
     WriteProfileInt(profile::ExceptionDialogDefault, 0);
     WriteProfileInt(profile::ExceptionDialogTimeout, 30);
-    InstallSendExceptionDialog();
+    installSendExceptionDialog();
     // Answer No in whatever dialog appears.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [] {
@@ -134,13 +134,13 @@ TEST(SendExceptionDlg, WorkerThreadAsksThroughTheDialogOnTheUiThread) {
     std::atomic<int> answer{0};
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        answer = AskSendException("x@y");
+        answer = askSendException("x@y");
         done = true;
     });
     while (!done)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     worker.join();
-    SetSendExceptionPrompt({});
+    setSendExceptionPrompt({});
     EXPECT_EQ(answer, IDCANCEL);
 }
 

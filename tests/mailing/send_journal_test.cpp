@@ -20,15 +20,15 @@ class SendJournalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = dir.filePath("list.bvl").toStdString();
-        mailing = NewBvlMailing(";");
+        mailing = newBvlMailing(";");
         mailing.fields = {"Name", "mail"};
         mailing.emailField = "mail";
         mailing.records = {
             {"Ann;a@x", 1, 0}, {"Bob;b@x", 1, 0}, {"Ann;a@x", 1, 0}, {"Cy;c@x", 0, 0}};
-        ASSERT_TRUE(SaveBvlFile(path, mailing).ok);
+        ASSERT_TRUE(saveBvlFile(path, mailing).ok);
     }
 
-    std::string journalBytes() const { return ReadFileBytes(SendJournalPath(path)); }
+    std::string journalBytes() const { return readFileBytes(sendJournalPath(path)); }
 
     QTemporaryDir dir;
     std::string path;
@@ -42,8 +42,8 @@ TEST_F(SendJournalTest, OneFlushedLinePerDeliveredRecordWithItsTextEscaped) {
     auto journal = SendJournal::Create(path, error);
     ASSERT_TRUE(journal) << error;
     EXPECT_EQ(journal->path(), path + ".journal");
-    EXPECT_TRUE(journal->RecordDelivered(2, "Ann;a@x"));
-    EXPECT_TRUE(journal->RecordDelivered(7, "100%\r\nsure\x01"));
+    EXPECT_TRUE(journal->recordDelivered(2, "Ann;a@x"));
+    EXPECT_TRUE(journal->recordDelivered(7, "100%\r\nsure\x01"));
     EXPECT_EQ(journalBytes(), "Brevolin send journal 1\n2 Ann;a@x\n7 100%25%0D%0Asure%01\n");
     EXPECT_EQ(journal->recordCount(), 2u);
     journal->Finish();
@@ -56,7 +56,7 @@ TEST_F(SendJournalTest, CreateRefusesWhatCouldNotBeSavedAtTheEnd) {
     ASSERT_TRUE(first);
     EXPECT_FALSE(SendJournal::Create(path, error));
     EXPECT_NE(error.find("earlier send"), std::string::npos) << error;
-    first->FinishIfEmpty();
+    first->finishIfEmpty();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".journal")));
 
     const std::string missingFolder = dir.filePath("gone/list.bvl").toStdString();
@@ -70,7 +70,7 @@ TEST_F(SendJournalTest, ApplyMarksByIndexThenByTextAndIgnoresACutOffLine) {
                                       "0 Bob;b@x\n"  // moved: found by its text
                                       "9 Gone;g@x\n" // no longer in the mailing
                                       "3 Cy;c@x");   // cut off by the crash
-    const JournalRecovery r = ApplySendJournal(path, mailing);
+    const JournalRecovery r = applySendJournal(path, mailing);
     EXPECT_TRUE(r.found);
     EXPECT_EQ(r.applied, 2u);
     EXPECT_EQ(r.unmatched, 1u);
@@ -87,18 +87,18 @@ TEST_F(SendJournalTest, RecoverSavesTheMarksRemovesTheJournalAndKeepsTheLock) {
     WriteFileBytes(path + ".journal", "Brevolin send journal 1\n1 Bob;b@x\n");
     MailingLock lock;
     ASSERT_EQ(MailingLock::Acquire(path, lock), MailingLock::Result::Acquired);
-    const JournalRecovery r = RecoverInterruptedSend(path, mailing, lock);
+    const JournalRecovery r = recoverInterruptedSend(path, mailing, lock);
     EXPECT_TRUE(r.saved);
     EXPECT_NE(r.message.find("removed"), std::string::npos) << r.message;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".journal")));
-    EXPECT_EQ(LoadBvlFile(path).mailing.records[1], (CRecordItem{"Bob;b@x", 0, 1}));
+    EXPECT_EQ(loadBvlFile(path).mailing.records[1], (CRecordItem{"Bob;b@x", 0, 1}));
     // The lock is on the saved file, not on the one it replaced.
-    EXPECT_TRUE(lock.IsHeld());
-    EXPECT_TRUE(IsMailingLockedElsewhere(path));
+    EXPECT_TRUE(lock.isHeld());
+    EXPECT_TRUE(isMailingLockedElsewhere(path));
 
     // No journal: nothing to say, nothing changed.
-    BvlMailing again = LoadBvlFile(path).mailing;
-    const JournalRecovery none = RecoverInterruptedSend(path, again, lock);
+    BvlMailing again = loadBvlFile(path).mailing;
+    const JournalRecovery none = recoverInterruptedSend(path, again, lock);
     EXPECT_FALSE(none.found);
     EXPECT_TRUE(none.message.empty());
 }
@@ -106,7 +106,7 @@ TEST_F(SendJournalTest, RecoverSavesTheMarksRemovesTheJournalAndKeepsTheLock) {
 TEST_F(SendJournalTest, AFileThatIsNoJournalIsLeftAlone) {
     WriteFileBytes(path + ".journal", "something else\n1 Bob;b@x\n");
     MailingLock lock;
-    const JournalRecovery r = RecoverInterruptedSend(path, mailing, lock);
+    const JournalRecovery r = recoverInterruptedSend(path, mailing, lock);
     EXPECT_FALSE(r.found);
     EXPECT_NE(r.message.find("left alone"), std::string::npos);
     EXPECT_EQ(mailing.records[1], (CRecordItem{"Bob;b@x", 1, 0}));
@@ -143,7 +143,7 @@ TEST_F(SendJournalTest, TheRecordListJournalsOnlyWhatTheWorkerMarksDelivered) {
     auto journal = SendJournal::Create(path, error);
     ASSERT_TRUE(journal);
     RecordList list;
-    list.SetLoadBuffer(mailing.records);
+    list.setLoadBuffer(mailing.records);
     list.TransferLoadedRecords();
     ListHost inner(list);
     auto sending = std::make_shared<std::atomic<int>>(1);
@@ -169,9 +169,9 @@ TEST_F(SendJournalTest, TheLockExcludesOtherHoldersAndIsFreedOnRelease) {
     std::thread([&] {
         EXPECT_EQ(MailingLock::Acquire(path, second), MailingLock::Result::Busy);
     }).join();
-    EXPECT_TRUE(IsMailingLockedElsewhere(path));
+    EXPECT_TRUE(isMailingLockedElsewhere(path));
     first.Release();
-    EXPECT_FALSE(IsMailingLockedElsewhere(path));
+    EXPECT_FALSE(isMailingLockedElsewhere(path));
     EXPECT_EQ(MailingLock::Acquire(dir.filePath("none.bvl").toStdString(), second),
               MailingLock::Result::Failed);
 }
@@ -180,7 +180,7 @@ TEST_F(SendJournalTest, TheLockExcludesOtherHoldersAndIsFreedOnRelease) {
 // messages from being sent: it is applied only when it is the user's own and nobody else may
 // change it, and otherwise left where it is with a message that says why.
 TEST_F(SendJournalTest, APlantedJournalIsNotAppliedAndIsLeftAlone) {
-    const std::string journal = SendJournalPath(path);
+    const std::string journal = sendJournalPath(path);
     const std::string text = "Brevolin send journal 1\n0 Ann;a@x\n1 Bob;b@x\n";
     struct Case {
         const char* what;
@@ -217,7 +217,7 @@ TEST_F(SendJournalTest, APlantedJournalIsNotAppliedAndIsLeftAlone) {
         }
         BvlMailing m = mailing;
         MailingLock lock;
-        const JournalRecovery r = RecoverInterruptedSend(path, m, lock);
+        const JournalRecovery r = recoverInterruptedSend(path, m, lock);
         EXPECT_FALSE(r.found) << c.what;
         EXPECT_EQ(r.applied, 0u) << c.what;
         EXPECT_NE(r.message.find("The file " + journal +
@@ -227,7 +227,7 @@ TEST_F(SendJournalTest, APlantedJournalIsNotAppliedAndIsLeftAlone) {
                   std::string::npos)
             << c.what << ": " << r.message;
         EXPECT_EQ(m.records, mailing.records) << c.what;
-        EXPECT_EQ(LoadBvlFile(path).mailing.records, mailing.records) << c.what;
+        EXPECT_EQ(loadBvlFile(path).mailing.records, mailing.records) << c.what;
         EXPECT_TRUE(QFile::exists(QString::fromStdString(journal))) << c.what;
         // And no send starts over it.
         std::string error;
@@ -239,7 +239,7 @@ TEST_F(SendJournalTest, APlantedJournalIsNotAppliedAndIsLeftAlone) {
     ASSERT_TRUE(WriteFileBytes(journal, text));
     ASSERT_EQ(::chmod(journal.c_str(), 0600), 0);
     MailingLock lock;
-    const JournalRecovery r = RecoverInterruptedSend(path, mailing, lock);
+    const JournalRecovery r = recoverInterruptedSend(path, mailing, lock);
     EXPECT_TRUE(r.found);
     EXPECT_EQ(r.applied, 2u);
 }

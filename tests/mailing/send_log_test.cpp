@@ -28,21 +28,21 @@ std::string Event(const std::string& line) {
 
 TEST(SendLog, OneLinePerEventAppendedToTheFile) {
     ScopedConfigDir config;
-    const std::string path = SendLogPath("Brevolin.log");
+    const std::string path = sendLogPath("Brevolin.log");
     EXPECT_EQ(path, config.path() + "/Brevolin.log");
-    EXPECT_EQ(SendLogPath("/var/log/mail.log"), "/var/log/mail.log");
+    EXPECT_EQ(sendLogPath("/var/log/mail.log"), "/var/log/mail.log");
     ASSERT_TRUE(WriteFileBytes(path, "an earlier line\n"));
     {
         SendLog log(path);
-        log.RunStarted("/home/ann/list.bvl", 2, "relay.test:25");
+        log.runStarted("/home/ann/list.bvl", 2, "relay.test:25");
         log.Attempt("ann@x.test", 1, 3, true, "250 Ok: queued");
         // A reply from the peer cannot split the line or add a field.
         log.Attempt("bob@x.test", 1, 3, false, "550 5.1.1 <bob@x.test>: rejected\r\n\tsent=99");
         log.Attempt("cy@x.test", 1, 3, false, "", "No TLS connection\ncould be set up");
-        log.RunEnded(1, 1, "finished");
-        EXPECT_EQ(log.TakeWarning(), "");
+        log.runEnded(1, 1, "finished");
+        EXPECT_EQ(log.takeWarning(), "");
     }
-    const std::vector<std::string> lines = Lines(ReadFileBytes(path));
+    const std::vector<std::string> lines = Lines(readFileBytes(path));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "an earlier line");
     EXPECT_EQ(Event(lines[1]), "start\tmailing=/home/ann/list.bvl\tactive=2\tserver=relay.test:25");
@@ -60,28 +60,28 @@ TEST(SendLog, OneLinePerEventAppendedToTheFile) {
 TEST(SendLog, AFileThatCannotBeWrittenWarnsOnceAndLogsNothing) {
     ScopedConfigDir config;
     SendLog log(config.path() + "/no/such/folder/Brevolin.log");
-    log.RunStarted("list.bvl", 1, "relay.test");
-    const std::string warning = log.TakeWarning();
+    log.runStarted("list.bvl", 1, "relay.test");
+    const std::string warning = log.takeWarning();
     EXPECT_NE(warning.find("cannot be written"), std::string::npos);
     EXPECT_NE(warning.find("no/such/folder/Brevolin.log"), std::string::npos);
     log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
-    EXPECT_EQ(log.TakeWarning(), "");
+    EXPECT_EQ(log.takeWarning(), "");
 
     SendLog none("");
-    none.RunStarted("list.bvl", 1, "relay.test");
-    EXPECT_EQ(none.TakeWarning(), "");
+    none.runStarted("list.bvl", 1, "relay.test");
+    EXPECT_EQ(none.takeWarning(), "");
 }
 
 TEST(SendLog, ControlCharactersFromDataAreShownAndEachAttemptStaysOneLine) {
     ScopedConfigDir config;
-    const std::string path = SendLogPath("Brevolin.log");
+    const std::string path = sendLogPath("Brevolin.log");
     {
         SendLog log(path);
         log.Attempt("ann@x.test\x1b[2J\x1b]0;owned\x07", 1, 1, false,
                     "550 \x1b[31mno\r\n2026-12-22 23:59:01 +0000\tend\tsent=9");
         log.MergeErrorsAgain("cy@x.test", 49, "Wrong field name, at position 7 (Town).");
     }
-    const std::vector<std::string> lines = Lines(ReadFileBytes(path));
+    const std::vector<std::string> lines = Lines(readFileBytes(path));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Event(lines[0]), "attempt\tto=ann@x.test\\x1B[2J\\x1B]0;owned\\x07\ttry=1/1"
                                "\tresult=failed\treply=550 \\x1B[31mno  2026-12-22 23:59:01 "
@@ -94,7 +94,7 @@ TEST(SendLog, ControlCharactersFromDataAreShownAndEachAttemptStaysOneLine) {
 // belongs to another user. The run is told why.
 TEST(SendLog, ALinkOrAnotherUsersFileIsRefusedNotFollowed) {
     ScopedConfigDir config;
-    const std::string path = SendLogPath("Brevolin.log");
+    const std::string path = sendLogPath("Brevolin.log");
     const std::string target = config.path() + "/elsewhere";
     ASSERT_TRUE(WriteFileBytes(target, "precious\n"));
     const std::string dangling = config.path() + "/created-by-the-log";
@@ -102,14 +102,14 @@ TEST(SendLog, ALinkOrAnotherUsersFileIsRefusedNotFollowed) {
         ::unlink(path.c_str());
         ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0);
         SendLog log(path);
-        log.RunStarted("list.bvl", 1, "relay.test");
+        log.runStarted("list.bvl", 1, "relay.test");
         log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
         EXPECT_TRUE(log.failed());
-        EXPECT_EQ(log.TakeWarning(), "The send log " + path +
+        EXPECT_EQ(log.takeWarning(), "The send log " + path +
                                          " cannot be written (it is a symbolic link); the send "
                                          "goes on without it.");
     }
-    EXPECT_EQ(ReadFileBytes(target), "precious\n");
+    EXPECT_EQ(readFileBytes(target), "precious\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dangling)));
 
     if (::geteuid() != 0)
@@ -118,9 +118,9 @@ TEST(SendLog, ALinkOrAnotherUsersFileIsRefusedNotFollowed) {
     ASSERT_TRUE(WriteFileBytes(path, "theirs\n"));
     ASSERT_EQ(::chown(path.c_str(), 65534, static_cast<gid_t>(-1)), 0);
     SendLog log(path);
-    log.RunStarted("list.bvl", 1, "relay.test");
-    EXPECT_NE(log.TakeWarning().find("(it belongs to another user)"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(path), "theirs\n");
+    log.runStarted("list.bvl", 1, "relay.test");
+    EXPECT_NE(log.takeWarning().find("(it belongs to another user)"), std::string::npos);
+    EXPECT_EQ(readFileBytes(path), "theirs\n");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(SendProgress, TimeLeftFollowsThePaceSoFar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto left = EstimateTimeLeft(c.done, c.total, c.walked, c.since, c.spacing);
+        const auto left = estimateTimeLeft(c.done, c.total, c.walked, c.since, c.spacing);
         ASSERT_EQ(left.has_value(), c.left.has_value());
         if (left) {
             EXPECT_EQ(left->count(), *c.left);
@@ -45,27 +45,27 @@ TEST(SendProgress, TimeLeftFollowsThePaceSoFar) {
 }
 
 TEST(SendProgress, TextsForTheBarAndTheConsole) {
-    EXPECT_EQ(FormatTimeLeft(0s), "0:00");
-    EXPECT_EQ(FormatTimeLeft(7s), "0:07");
-    EXPECT_EQ(FormatTimeLeft(725s), "12:05");
-    EXPECT_EQ(FormatTimeLeft(3725s), "1:02:05");
-    EXPECT_EQ(FormatTimeLeft(-3s), "0:00");
+    EXPECT_EQ(formatTimeLeft(0s), "0:00");
+    EXPECT_EQ(formatTimeLeft(7s), "0:07");
+    EXPECT_EQ(formatTimeLeft(725s), "12:05");
+    EXPECT_EQ(formatTimeLeft(3725s), "1:02:05");
+    EXPECT_EQ(formatTimeLeft(-3s), "0:00");
     SendProgress p;
     p.done = 3;
     p.total = 10;
-    EXPECT_EQ(FormatSendProgress(p), "3 of 10");
+    EXPECT_EQ(formatSendProgress(p), "3 of 10");
     p.timeLeft = 42s;
-    EXPECT_EQ(FormatSendProgress(p), "3 of 10, 0:42 left");
+    EXPECT_EQ(formatSendProgress(p), "3 of 10, 0:42 left");
 }
 
 TEST(SendProgress, ASnapshotOfTheReport) {
     SendReport report;
     report.total = 4;
     const Clock::time_point start = Clock::now();
-    EXPECT_FALSE(ProgressOf(report, start).walking); // still waiting for the mail mutex
+    EXPECT_FALSE(progressOf(report, start).walking); // still waiting for the mail mutex
 
-    report.walkStarted = ReportTime(start);
-    SendProgress p = ProgressOf(report, start + 1s);
+    report.walkStarted = reportTime(start);
+    SendProgress p = progressOf(report, start + 1s);
     EXPECT_TRUE(p.walking);
     EXPECT_EQ(p.done, 0);
     EXPECT_EQ(p.total, 4);
@@ -73,51 +73,51 @@ TEST(SendProgress, ASnapshotOfTheReport) {
 
     report.sent = 1;
     report.failed = 1;
-    report.lastCounted = ReportTime(start + 4s);
-    p = ProgressOf(report, start + 5s);
+    report.lastCounted = reportTime(start + 4s);
+    p = progressOf(report, start + 5s);
     EXPECT_EQ(p.done, 2);
     ASSERT_TRUE(p.timeLeft);
     EXPECT_EQ(p.timeLeft->count(), 3); // 2 s a record, 2 left, 1 s of it spent
 
     report.end = SendReport::End::Finished;
-    EXPECT_FALSE(ProgressOf(report, start + 6s).walking);
+    EXPECT_FALSE(progressOf(report, start + 6s).walking);
 }
 
 TEST(SendProgress, WhileTheRunWaitsForAnAnswerNoTimeRunsDownAndTheWaitCountsForNothing) {
     SendReport report;
     report.total = 4;
     const Clock::time_point start = Clock::now();
-    report.walkStarted = ReportTime(start);
+    report.walkStarted = reportTime(start);
     report.failed = 1;
-    CountedAt(report, start + 2s); // 2 s a record, 3 left: 6 s
+    countedAt(report, start + 2s); // 2 s a record, 3 left: 6 s
     {
         SendWaitScope waiting(&report); // the send exception question, say
-        const SendProgress p = ProgressOf(report, start + 50s);
+        const SendProgress p = progressOf(report, start + 50s);
         EXPECT_TRUE(p.walking);
         EXPECT_TRUE(p.waiting);
         EXPECT_FALSE(p.timeLeft);
-        EXPECT_EQ(FormatSendProgress(p), "1 of 4, waiting for an answer");
+        EXPECT_EQ(formatSendProgress(p), "1 of 4, waiting for an answer");
     }
-    EXPECT_FALSE(ProgressOf(report, start + 100s).waiting);
+    EXPECT_FALSE(progressOf(report, start + 100s).waiting);
     // Say the answer took 98 s: right after it the estimate stands where it stood before.
     report.waitedNs = std::chrono::nanoseconds(98s).count();
-    SendProgress p = ProgressOf(report, start + 100s);
+    SendProgress p = progressOf(report, start + 100s);
     ASSERT_TRUE(p.timeLeft);
     EXPECT_EQ(p.timeLeft->count(), 6);
     // The next record took 2 s beside the wait: still 2 s a record, 2 left.
     report.sent = 1;
-    CountedAt(report, start + 102s);
-    p = ProgressOf(report, start + 102s);
+    countedAt(report, start + 102s);
+    p = progressOf(report, start + 102s);
     ASSERT_TRUE(p.timeLeft);
     EXPECT_EQ(p.timeLeft->count(), 4);
 }
 
 TEST(SendProgress, CountsTheRecordsASendWalks) {
     RecordList list;
-    list.SetLoadBuffer(
+    list.setLoadBuffer(
         {{"Ann;a@x.test", 1, 0}, {"Bob;b@x.test", 0, 0}, {"", 1, 0}, {"Cy;c@x.test", 1, 1}});
     list.TransferLoadedRecords();
-    EXPECT_EQ(CountSendableRecords(list), 2);
+    EXPECT_EQ(countSendableRecords(list), 2);
 }
 
 TEST(SendPace, SpacesDeliveryStartsEvenly) {
@@ -129,15 +129,15 @@ TEST(SendPace, SpacesDeliveryStartsEvenly) {
 
     const Clock::time_point t0 = Clock::now();
     SendPace pace(120);
-    EXPECT_EQ(pace.DelayAt(t0), Clock::duration::zero()); // the first never waits
+    EXPECT_EQ(pace.delayAt(t0), Clock::duration::zero()); // the first never waits
     pace.Started(t0);
-    EXPECT_EQ(pace.DelayAt(t0 + 100ms), 400ms);
-    EXPECT_EQ(pace.DelayAt(t0 + 500ms), Clock::duration::zero());
-    EXPECT_EQ(pace.DelayAt(t0 + 2s), Clock::duration::zero()); // a slow delivery gains nothing
+    EXPECT_EQ(pace.delayAt(t0 + 100ms), 400ms);
+    EXPECT_EQ(pace.delayAt(t0 + 500ms), Clock::duration::zero());
+    EXPECT_EQ(pace.delayAt(t0 + 2s), Clock::duration::zero()); // a slow delivery gains nothing
 
     SendPace unlimited(0);
     unlimited.Started(t0);
-    EXPECT_EQ(unlimited.DelayAt(t0), Clock::duration::zero());
+    EXPECT_EQ(unlimited.delayAt(t0), Clock::duration::zero());
 }
 
 TEST(SendPace, NoSixtySecondWindowHoldsMoreStartsThanTheRate) {
@@ -148,7 +148,7 @@ TEST(SendPace, NoSixtySecondWindowHoldsMoreStartsThanTheRate) {
         std::vector<Clock::time_point> starts;
         Clock::time_point now = Clock::now();
         for (int i = 0; i < 3 * rate + 3; ++i) {
-            now += pace.DelayAt(now);
+            now += pace.delayAt(now);
             pace.Started(now);
             starts.push_back(now);
             now += std::chrono::milliseconds((i * 37) % 300); // the delivery itself
@@ -168,15 +168,15 @@ TEST(SendPace, NoSixtySecondWindowHoldsMoreStartsThanTheRate) {
 TEST(SendPace, AnAbortEndsTheWaitAtOnce) {
     SendPace pace(1); // a minute between deliveries
     std::atomic<int> sending{1};
-    EXPECT_TRUE(pace.WaitForTurn(&sending)); // the first delivery
+    EXPECT_TRUE(pace.waitForTurn(&sending)); // the first delivery
     std::thread abort([&] {
         std::this_thread::sleep_for(50ms);
         sending = 0;
     });
-    EXPECT_FALSE(pace.WaitForTurn(&sending)); // returns long before the minute is up
+    EXPECT_FALSE(pace.waitForTurn(&sending)); // returns long before the minute is up
     abort.join();
     // The wait that was given up counted nothing: the next one still waits for the same slot.
-    EXPECT_GT(pace.DelayAt(Clock::now()), 50s);
+    EXPECT_GT(pace.delayAt(Clock::now()), 50s);
 }
 
 } // namespace

@@ -24,9 +24,9 @@ void Write(const std::string& path, const std::string& text) {
 
 TEST(SendStatus, TheMostRecentAttemptToEachAddressWins) {
     QTemporaryDir dir;
-    const std::string path = SendStatusPath(dir.filePath("list.bvl").toStdString());
+    const std::string path = sendStatusPath(dir.filePath("list.bvl").toStdString());
     EXPECT_EQ(path, dir.filePath("list.bvl.status").toStdString());
-    EXPECT_TRUE(ReadSendStatus(path)->empty()); // nothing sent yet
+    EXPECT_TRUE(readSendStatus(path)->empty()); // nothing sent yet
     {
         SendStatusFile status(path);
         status.Record("ann@x.test", SmtpResult::failure(SmtpPhase::Connect, 0, {}, {}));
@@ -47,7 +47,7 @@ TEST(SendStatus, TheMostRecentAttemptToEachAddressWins) {
     Write(path, Read(path) + "sent\tdot@x.test\t250 Ok");
     EXPECT_EQ(Read(path).substr(0, 23), "Brevolin send status 1\n");
 
-    Result<SendStatusTable> table = ReadSendStatus(path);
+    Result<SendStatusTable> table = readSendStatus(path);
     ASSERT_TRUE(table.ok()) << table.error();
     ASSERT_EQ(table->size(), 4u);
     EXPECT_TRUE(table->at("ann@x.test").sent);
@@ -59,20 +59,20 @@ TEST(SendStatus, TheMostRecentAttemptToEachAddressWins) {
     EXPECT_EQ(table->at("dot@x.test").reason, "no reply from the server (connect failed)");
 
     Write(path, "name,mail\n");
-    EXPECT_FALSE(ReadSendStatus(path).ok());
+    EXPECT_FALSE(readSendStatus(path).ok());
 }
 
 TEST(SendStatus, ALinkAtItsNameIsNeitherWrittenThroughNorRead) {
     QTemporaryDir dir;
     const std::string target = dir.filePath("other.txt").toStdString();
     Write(target, "Brevolin send status 1\nsent\tx@x.test\t250\n");
-    const std::string path = SendStatusPath(dir.filePath("list.bvl").toStdString());
+    const std::string path = sendStatusPath(dir.filePath("list.bvl").toStdString());
     ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(path)));
     SendStatusFile status(path);
     status.Record("ann@x.test", SmtpResult::success(250, "250 Ok"));
     EXPECT_TRUE(status.failed());
     EXPECT_EQ(Read(target), "Brevolin send status 1\nsent\tx@x.test\t250\n");
-    Result<SendStatusTable> table = ReadSendStatus(path);
+    Result<SendStatusTable> table = readSendStatus(path);
     ASSERT_FALSE(table.ok());
     EXPECT_NE(table.error().find("symbolic link"), std::string::npos) << table.error();
 }
@@ -86,8 +86,8 @@ TEST(SendStatus, ExportPutsStatusAndReasonUnderTheirHeadings) {
                 {"Cy;c y@x.test", 1, 0},
                 {"Dee", 1, 0}});
     const MergeSettings merge{{}, {}, "mail", ";", {"Name", "mail", "City"}, 60, {}};
-    const TextResult text = ExportCsvText(list, {"Name", "mail", "", "City"}, ";", false,
-                                          SendStatusColumns(table, merge));
+    const TextResult text = exportCsvText(list, {"Name", "mail", "", "City"}, ";", false,
+                                          sendStatusColumns(table, merge));
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(text.text, "Name,mail,City,Status,Reason\r\n"
                          "Ann,ann@x.test,Graz,sent,250 Ok\r\n"

@@ -26,20 +26,20 @@ namespace {
 class SendWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetSocketLibraryDir(BuildDir());
-        SetSendExceptionPrompt([this](const std::string& address, const std::string& why) {
+        setSocketLibraryDir(BuildDir());
+        setSendExceptionPrompt([this](const std::string& address, const std::string& why) {
             asked.push_back(address);
             whys.push_back(why);
             return answer;
         });
     }
     void TearDown() override {
-        SetSendExceptionPrompt({});
-        SetSocketLibraryDir({});
+        setSendExceptionPrompt({});
+        setSocketLibraryDir({});
     }
 
     void setRecords(const std::vector<CRecordItem>& items) {
-        records.SetLoadBuffer(items);
+        records.setLoadBuffer(items);
         records.TransferLoadedRecords();
     }
 
@@ -160,7 +160,7 @@ TEST(EndOfRunText, EachWayARunEndsIsSaidAsItIs) {
         {{.sent = 4, .dryRunTarget = "/tmp/out"}, "4 messages written to /tmp/out"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EndOfRunText(c.run), c.text);
+        EXPECT_EQ(endOfRunText(c.run), c.text);
 }
 
 TEST(GetCharsPerLine, ReadsAndWritesBack) {
@@ -396,7 +396,7 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40, "/m"};
     auto flag = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SendJob> job =
-        BuildSendJob(link.ref(), merge, {{"relay.test:25", "me@relay.test"}, "pw"}, flag);
+        buildSendJob(link.ref(), merge, {{"relay.test:25", "me@relay.test"}, "pw"}, flag);
     EXPECT_EQ(job->host.host, &windowHost);
     EXPECT_EQ(job->host.hwnd, link.ref().hwnd);
     EXPECT_EQ(job->smtp.mail.server, "relay.test:25");
@@ -435,7 +435,7 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     int sent = -1;
     int failed = -1;
     SendReport::End end = SendReport::End::Running;
-    std::thread worker = StartSendWorker(std::move(job), [&](const SendReport& r) {
+    std::thread worker = startSendWorker(std::move(job), [&](const SendReport& r) {
         sent = r.sent;
         failed = r.failed;
         end = r.end;
@@ -455,13 +455,13 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
     WriteProfileInt(profile::RetryCount, 5);
     WriteProfileInt(profile::MessagesPerMinute, 60);
     WriteProfileString(profile::LogFileName, "/var/log/brevolin.log");
-    EXPECT_EQ(BuildSendJob({}, merge, {})->messagesPerConnection, 100);
+    EXPECT_EQ(buildSendJob({}, merge, {})->messagesPerConnection, 100);
     WriteProfileInt(profile::MessagesPerConnection, 1);
-    std::unique_ptr<SendJob> fromProfile = BuildSendJob({}, merge, {});
+    std::unique_ptr<SendJob> fromProfile = buildSendJob({}, merge, {});
     EXPECT_EQ(fromProfile->messagesPerMinute, 60);
     EXPECT_EQ(fromProfile->messagesPerConnection, 1);
     EXPECT_EQ(fromProfile->logPath, "/var/log/brevolin.log");
-    std::unique_ptr<SendJob> given = BuildSendJob({}, merge, {}, nullptr, {7, 1, 30, "", 20});
+    std::unique_ptr<SendJob> given = buildSendJob({}, merge, {}, nullptr, {7, 1, 30, "", 20});
     EXPECT_EQ(given->retryCount, 7);
     EXPECT_EQ(given->sleepTime, 1);
     EXPECT_EQ(given->messagesPerMinute, 30);
@@ -476,7 +476,7 @@ namespace {
 
 std::vector<std::string> logEvents(const std::string& path) {
     std::vector<std::string> out;
-    const std::string text = ReadFileBytes(path);
+    const std::string text = readFileBytes(path);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t lf = text.find('\n', at);
         const std::string line = text.substr(at, lf - at);
@@ -520,7 +520,7 @@ TEST_F(SendWorkerTest, TheLogHoldsTheRunEveryAttemptWithTheServersReplyAndTheEnd
     EXPECT_FALSE(report->logFailed);
     EXPECT_EQ(report->total, 3);
     // Nothing of the message goes into the log.
-    EXPECT_EQ(ReadFileBytes(config.path() + "/send.log").find("Dear"), std::string::npos);
+    EXPECT_EQ(readFileBytes(config.path() + "/send.log").find("Dear"), std::string::npos);
 }
 
 TEST_F(SendWorkerTest, EachWayARunEndsIsLogged) {
@@ -662,7 +662,7 @@ TEST_F(SendWorkerTest, EachMergeErrorIsShownOncePerRunAndItsRepeatsAreCounted) {
                          "Merge errors met again for bob@x.test: 51 (the first: Wrong field name, "
                          "at position 5 (Town).)"),
               1);
-    EXPECT_EQ(SendWarningText(*report),
+    EXPECT_EQ(sendWarningText(*report),
               "Merge errors met again in this send: 151, each shown once (the first: Wrong field "
               "name, at position 32 (Town).); the send log lists them.");
     const std::vector<std::string> events = logEvents(config.path() + "/send.log");

@@ -22,11 +22,11 @@ class EditToolsTest : public MailingWindowTest {
 protected:
     void SetUp() override {
         MailingWindowTest::SetUp();
-        BvlMailing mailing = NewBvlMailing(";");
+        BvlMailing mailing = newBvlMailing(";");
         mailing.body = "Hello XX!";
         mailing.fields = {"Name", "City", "mail"};
         const QString file = path("tools.bvl");
-        ASSERT_TRUE(SaveBvlFile(file.toStdString(), mailing).ok);
+        ASSERT_TRUE(saveBvlFile(file.toStdString(), mailing).ok);
         ASSERT_TRUE(Start({file}));
         tools = activeFrame()->editToolsView();
         view = activeFrame()->messageView();
@@ -37,7 +37,7 @@ protected:
         view->bodyEdit()->setTextCursor(cursor);
     }
 
-    QPushButton* button(int id) { return DlgControl<QPushButton>(tools, id); }
+    QPushButton* button(int id) { return dlgControl<QPushButton>(tools, id); }
 
     // Clicks a tool button, lets fill() work on its dialog, then presses OK (1) or Cancel (2).
     void runDialog(int buttonId, std::function<void(QDialog*)> fill, int press) {
@@ -47,7 +47,7 @@ protected:
             ASSERT_NE(dialog, nullptr);
             seen = true;
             fill(dialog);
-            DlgControl<QPushButton>(dialog, press)->click();
+            dlgControl<QPushButton>(dialog, press)->click();
         });
         button(buttonId)->click();
         EXPECT_TRUE(seen);
@@ -79,7 +79,7 @@ TEST_F(EditToolsTest, InsertFieldWritesTheFieldToken) {
         1019,
         [](QDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Insert Field");
-            auto* box = DlgControl<QComboBox>(dialog, 1073);
+            auto* box = dlgControl<QComboBox>(dialog, 1073);
             // Sorted, the field list's first name chosen.
             EXPECT_EQ(box->itemText(0), "City");
             EXPECT_EQ(box->currentText(), "Name");
@@ -100,18 +100,18 @@ TEST_F(EditToolsTest, ConditionalInsertWritesEachKind) {
     const Case cases[] = {
         {1064,
          [](QDialog* d) {
-             DlgControl<QLineEdit>(d, 1055)->setText("Paris");
-             DlgControl<QLineEdit>(d, 1063)->setText("Hello");
+             dlgControl<QLineEdit>(d, 1055)->setText("Paris");
+             dlgControl<QLineEdit>(d, 1063)->setText("Hello");
          },
          "<%IF Name = \"Paris\" TEXT \"Hello\" %>"},
         {1060,
          [](QDialog* d) {
-             DlgControl<QComboBox>(d, 1054)->setCurrentIndex(1);
-             DlgControl<QComboBox>(d, 1049)->setCurrentText("City");
-             DlgControl<QComboBox>(d, 1062)->setCurrentText("mail");
+             dlgControl<QComboBox>(d, 1054)->setCurrentIndex(1);
+             dlgControl<QComboBox>(d, 1049)->setCurrentText("City");
+             dlgControl<QComboBox>(d, 1062)->setCurrentText("mail");
          },
          "<%IF City != \"\" FIELD \"mail\" %>"},
-        {1061, [](QDialog* d) { DlgControl<QLineEdit>(d, 1056)->setText("/tmp/a b.txt"); },
+        {1061, [](QDialog* d) { dlgControl<QLineEdit>(d, 1056)->setText("/tmp/a b.txt"); },
          "<%IF Name = \"\" FILE \"/tmp/a b.txt\" %>"},
     };
     for (const Case& c : cases) {
@@ -126,18 +126,18 @@ TEST_F(EditToolsTest, ConditionalInsertWritesEachKind) {
             [&](QDialog* d) {
                 EXPECT_EQ(d->windowTitle(), "Conditional Insert ");
                 // Text at first: only its edit is open.
-                EXPECT_TRUE(DlgControl<QRadioButton>(d, 1064)->isChecked());
-                EXPECT_TRUE(DlgControl<QLineEdit>(d, 1063)->isEnabled());
-                EXPECT_FALSE(DlgControl<QComboBox>(d, 1062)->isEnabled());
-                EXPECT_FALSE(DlgControl<QLineEdit>(d, 1056)->isEnabled());
-                EXPECT_FALSE(DlgControl<QPushButton>(d, 1057)->isEnabled());
-                DlgControl<QRadioButton>(d, c.radio)->click();
-                EXPECT_EQ(DlgControl<QLineEdit>(d, 1063)->isEnabled(), c.radio == 1064);
-                EXPECT_EQ(DlgControl<QComboBox>(d, 1062)->isEnabled(), c.radio == 1060);
-                EXPECT_EQ(DlgControl<QLineEdit>(d, 1056)->isEnabled(), c.radio == 1061);
-                EXPECT_EQ(DlgControl<QPushButton>(d, 1057)->isEnabled(), c.radio == 1061);
+                EXPECT_TRUE(dlgControl<QRadioButton>(d, 1064)->isChecked());
+                EXPECT_TRUE(dlgControl<QLineEdit>(d, 1063)->isEnabled());
+                EXPECT_FALSE(dlgControl<QComboBox>(d, 1062)->isEnabled());
+                EXPECT_FALSE(dlgControl<QLineEdit>(d, 1056)->isEnabled());
+                EXPECT_FALSE(dlgControl<QPushButton>(d, 1057)->isEnabled());
+                dlgControl<QRadioButton>(d, c.radio)->click();
+                EXPECT_EQ(dlgControl<QLineEdit>(d, 1063)->isEnabled(), c.radio == 1064);
+                EXPECT_EQ(dlgControl<QComboBox>(d, 1062)->isEnabled(), c.radio == 1060);
+                EXPECT_EQ(dlgControl<QLineEdit>(d, 1056)->isEnabled(), c.radio == 1061);
+                EXPECT_EQ(dlgControl<QPushButton>(d, 1057)->isEnabled(), c.radio == 1061);
                 for (int radio : {1064, 1060, 1061})
-                    EXPECT_EQ(DlgControl<QRadioButton>(d, radio)->isChecked(), radio == c.radio);
+                    EXPECT_EQ(dlgControl<QRadioButton>(d, radio)->isChecked(), radio == c.radio);
                 c.fill(d);
             },
             1);
@@ -148,7 +148,7 @@ TEST_F(EditToolsTest, ConditionalInsertWritesEachKind) {
 }
 
 TEST_F(EditToolsTest, EmptyConditionalInsertIsStillWhole) {
-    FillFieldNameTable({""});
+    fillFieldNameTable({""});
     CConditionalInsertDlg dlg;
     dlg.accept();
     EXPECT_EQ(dlg.Token(), "<%IF  = \"\" TEXT \"\" %>");
@@ -159,7 +159,7 @@ TEST_F(EditToolsTest, InsertFileWritesTheFileToken) {
         1074,
         [](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), "Insert File");
-            DlgControl<QLineEdit>(d, 1074)->setText("/home/ann/Grüße.txt");
+            dlgControl<QLineEdit>(d, 1074)->setText("/home/ann/Grüße.txt");
         },
         1);
     EXPECT_EQ(body(), "Hello <%FILE /home/ann/Grüße.txt %>!");
@@ -170,7 +170,7 @@ TEST_F(EditToolsTest, CancelChangesNothing) {
     activeDoc()->SetModifiedFlag(false);
     for (int id : {1019, 1027, 1074})
         runDialog(
-            id, [](QDialog* d) { DlgItemWidget(d, 2)->setFocus(); }, 2);
+            id, [](QDialog* d) { dlgItemWidget(d, 2)->setFocus(); }, 2);
     EXPECT_EQ(body(), "Hello XX!");
     EXPECT_FALSE(activeDoc()->IsModified());
     EXPECT_EQ(view->bodyEdit()->textCursor().selectedText(), "XX");
@@ -193,9 +193,9 @@ TEST_F(EditToolsTest, BrowseFillsThePath) {
             browsed = true;
             QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
         });
-        DlgControl<QPushButton>(dialog, 1008)->click();
-        EXPECT_EQ(DlgControl<QLineEdit>(dialog, 1074)->text(), file);
-        DlgControl<QPushButton>(dialog, 1)->click();
+        dlgControl<QPushButton>(dialog, 1008)->click();
+        EXPECT_EQ(dlgControl<QLineEdit>(dialog, 1074)->text(), file);
+        dlgControl<QPushButton>(dialog, 1)->click();
     });
     button(1074)->click();
     EXPECT_TRUE(browsed);

@@ -137,7 +137,7 @@ TEST_F(MessageViewTest, FontComesFromTheProfileWithCourierTenByDefault) {
     WriteProfileInt("MessageFont", "lfHeight", 14);
     WriteProfileInt("MessageFont", "lfWeight", 700);
     WriteProfileInt("MessageFont", "lfItalic", 0x101); // a byte: 1
-    const QFont read = ReadMessageFont();
+    const QFont read = readMessageFont();
     EXPECT_EQ(read.family().size(), 31);
     EXPECT_EQ(read.pointSize(), 14);
     EXPECT_EQ(read.weight(), QFont::Bold);
@@ -145,12 +145,12 @@ TEST_F(MessageViewTest, FontComesFromTheProfileWithCourierTenByDefault) {
 
     // What is written reads back the same, the face cut to 31 bytes.
     QFont chosen(QStringLiteral("DejaVu Sans Mono"), 12);
-    WriteMessageFont(chosen);
+    writeMessageFont(chosen);
     EXPECT_EQ(GetProfileString("MessageFont", "lfFaceName", ""), "DejaVu Sans Mono");
     EXPECT_EQ(GetProfileInt("MessageFont", "lfHeight", 0), 12);
     EXPECT_EQ(GetProfileInt("MessageFont", "lfItalic", 9), 0);
-    EXPECT_EQ(ReadMessageFont().family(), "DejaVu Sans Mono");
-    EXPECT_EQ(ReadMessageFont().pointSize(), 12);
+    EXPECT_EQ(readMessageFont().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(readMessageFont().pointSize(), 12);
 }
 
 TEST_F(MessageViewTest, BodyKeepsEqualMarginsWhenTheViewResizes) {
@@ -170,7 +170,7 @@ TEST_F(MessageViewTest, TheSubjectGrowsToALargeFont) {
     const QRect bodyBefore = view->bodyEdit()->geometry();
     EXPECT_GE(subjectBefore.height(), view->subjectEdit()->sizeHint().height());
 
-    WriteMessageFont(QFont(QStringLiteral("DejaVu Sans Mono"), 24));
+    writeMessageFont(QFont(QStringLiteral("DejaVu Sans Mono"), 24));
     ASSERT_TRUE(app->OnFileNew());
     CMessageView* big = activeFrame()->messageView();
     QApplication::processEvents();

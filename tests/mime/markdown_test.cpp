@@ -5,7 +5,7 @@
 namespace {
 
 TEST(Markdown, TheTemplatesMarkdownBecomesMarkup) {
-    const std::string html = MarkdownToHtml("# Hello\r\n\r\nA **bold** [link](https://x.org).");
+    const std::string html = markdownToHtml("# Hello\r\n\r\nA **bold** [link](https://x.org).");
     EXPECT_NE(html.find("<h1>Hello</h1>"), std::string::npos) << html;
     EXPECT_NE(html.find("<strong>bold</strong>"), std::string::npos) << html;
     EXPECT_NE(html.find("<a href=\"https://x.org\">link</a>"), std::string::npos) << html;
@@ -29,26 +29,26 @@ TEST(Markdown, AMergedValueAddsNeitherMarkupNorLinks) {
         "> quote",
     };
     for (const char* value : values) {
-        const std::string html = MarkdownToHtml("Dear " + EscapeMarkdown(value) + ", hello.");
+        const std::string html = markdownToHtml("Dear " + escapeMarkdown(value) + ", hello.");
         for (const char* tag : {"<a", "<script", "<strong", "<em", "<code", "<img", "<h1", "<ol",
                                 "<ul", "<blockquote"})
             EXPECT_EQ(html.find(tag), std::string::npos) << value << " -> " << html;
         EXPECT_NE(html.find("<p>Dear "), std::string::npos) << value << " -> " << html;
     }
     // The text reads as typed: escaped for HTML, not lost.
-    EXPECT_NE(MarkdownToHtml(EscapeMarkdown("a < b & c")).find("a &lt; b &amp; c"),
+    EXPECT_NE(markdownToHtml(escapeMarkdown("a < b & c")).find("a &lt; b &amp; c"),
               std::string::npos);
 }
 
 TEST(Markdown, RawHtmlInTheTemplateShowsAsText) {
-    const std::string html = MarkdownToHtml("<b>x</b>");
+    const std::string html = markdownToHtml("<b>x</b>");
     EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
     EXPECT_NE(html.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos) << html;
 }
 
 TEST(Markdown, EscapingLeavesLettersAndUtf8Alone) {
-    EXPECT_EQ(EscapeMarkdown("Jürgen Müller 42"), "Jürgen Müller 42");
-    EXPECT_EQ(EscapeMarkdown("a*b_c"), "a\\*b\\_c");
+    EXPECT_EQ(escapeMarkdown("Jürgen Müller 42"), "Jürgen Müller 42");
+    EXPECT_EQ(escapeMarkdown("a*b_c"), "a\\*b\\_c");
 }
 
 } // namespace

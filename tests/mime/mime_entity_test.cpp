@@ -34,7 +34,7 @@ std::string Binary() {
 }
 
 TEST(MimeEntity, TextAloneIsOneTextPart) {
-    const std::string entity = BuildMimeEntity({"Hello\r\nWorld\r\n", "", {}});
+    const std::string entity = buildMimeEntity({"Hello\r\nWorld\r\n", "", {}});
     EXPECT_NE(entity.find("Content-Type: text/plain; charset=UTF-8\r\n"), std::string::npos)
         << entity;
     EXPECT_NE(entity.find("Content-Transfer-Encoding: 7bit\r\n"), std::string::npos) << entity;
@@ -49,7 +49,7 @@ TEST(MimeEntity, EveryPartReadsBackAsItWasGiven) {
     content.html = "<!DOCTYPE html>\n<html><body><p>Grüße</p></body></html>\n";
     content.attachments = {{"Übersicht 2026.pdf", "application/pdf", Binary()},
                            {"notes.txt", "text/plain", "plain\r\nnotes\r\n"}};
-    const std::string entity = BuildMimeEntity(content);
+    const std::string entity = buildMimeEntity(content);
     const QJsonObject s = Summary(entity);
     EXPECT_TRUE(s["defects"].toArray().isEmpty()) << entity.substr(0, 2000);
     EXPECT_LE(s["longest_line"].toInt(), 998);
@@ -86,25 +86,25 @@ TEST(MimeEntity, AttachmentsAreReadFromTheMailingsFolder) {
     file.close();
     const std::string folder = dir.path().toStdString();
 
-    const Result<Attachment> relative = LoadAttachment("sub/list.csv", folder);
+    const Result<Attachment> relative = loadAttachment("sub/list.csv", folder);
     ASSERT_TRUE(relative.ok()) << relative.error();
     EXPECT_EQ(relative->fileName, "list.csv");
     EXPECT_EQ(relative->bytes, "a;b\n");
-    EXPECT_TRUE(LoadAttachment(dir.filePath("sub/list.csv").toStdString(), "/nowhere").ok());
+    EXPECT_TRUE(loadAttachment(dir.filePath("sub/list.csv").toStdString(), "/nowhere").ok());
 
-    const Result<Attachment> missing = LoadAttachment("gone.pdf", folder);
+    const Result<Attachment> missing = loadAttachment("gone.pdf", folder);
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("gone.pdf"), std::string::npos) << missing.error();
     EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
 }
 
 TEST(MimeEntity, FileListsAndAddressLists) {
-    EXPECT_EQ(SplitFileList(" a.pdf; b c.txt ,,\tc.doc "),
+    EXPECT_EQ(splitFileList(" a.pdf; b c.txt ,,\tc.doc "),
               (std::vector<std::string>{"a.pdf", "b c.txt", "c.doc"}));
-    EXPECT_TRUE(SplitFileList(" ; ").empty());
-    EXPECT_EQ(ParseAddressList("Ann Example <ann@x.org>, bob@y.org; \"Cy, C\" <cy@z.org>"),
+    EXPECT_TRUE(splitFileList(" ; ").empty());
+    EXPECT_EQ(parseAddressList("Ann Example <ann@x.org>, bob@y.org; \"Cy, C\" <cy@z.org>"),
               (std::vector<std::string>{"ann@x.org", "bob@y.org", "cy@z.org"}));
-    EXPECT_TRUE(ParseAddressList("").empty());
+    EXPECT_TRUE(parseAddressList("").empty());
 }
 
 } // namespace

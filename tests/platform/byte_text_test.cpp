@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> cutAll(std::string_view line, std::string_view separator) {
     std::vector<std::string> pieces;
     for (std::string_view piece; !line.empty();) {
-        CutAtSeparator(line, separator, piece);
+        cutAtSeparator(line, separator, piece);
         pieces.emplace_back(piece);
     }
     return pieces;
@@ -41,27 +41,27 @@ TEST(ByteText, CutAtSeparatorTakesPiecesFromTheLeft) {
 
     std::string_view rest = "x;y";
     std::string_view piece;
-    EXPECT_TRUE(CutAtSeparator(rest, ";", piece));
+    EXPECT_TRUE(cutAtSeparator(rest, ";", piece));
     EXPECT_EQ(piece, "x");
     EXPECT_EQ(rest, "y");
-    EXPECT_FALSE(CutAtSeparator(rest, ";", piece));
+    EXPECT_FALSE(cutAtSeparator(rest, ";", piece));
     EXPECT_EQ(piece, "y");
     EXPECT_TRUE(rest.empty());
 }
 
 TEST(ByteText, WhiteSpaceIsTheCLocalesSix) {
     for (char c : std::string(" \t\n\v\f\r"))
-        EXPECT_TRUE(IsWhiteSpaceByte(c)) << int(c);
+        EXPECT_TRUE(isWhiteSpaceByte(c)) << int(c);
     for (char c : std::string("a0_\x01\x7f\xA0\xC2"))
-        EXPECT_FALSE(IsWhiteSpaceByte(c)) << int(c);
+        EXPECT_FALSE(isWhiteSpaceByte(c)) << int(c);
 }
 
 TEST(ByteText, KeywordsCompareWithoutCaseForAsciiLettersOnly) {
-    EXPECT_TRUE(EqualsIgnoringCase("Headings:", "HEADINGS:"));
-    EXPECT_TRUE(EqualsIgnoringCase("", ""));
-    EXPECT_FALSE(EqualsIgnoringCase("Email", "Email:"));
-    EXPECT_FALSE(EqualsIgnoringCase("\xC3\xA4", "\xC3\x84")); // "ä" and "Ä" are other bytes
-    EXPECT_FALSE(EqualsIgnoringCase("[", "{"));               // not letters
+    EXPECT_TRUE(equalsIgnoringCase("Headings:", "HEADINGS:"));
+    EXPECT_TRUE(equalsIgnoringCase("", ""));
+    EXPECT_FALSE(equalsIgnoringCase("Email", "Email:"));
+    EXPECT_FALSE(equalsIgnoringCase("\xC3\xA4", "\xC3\x84")); // "ä" and "Ä" are other bytes
+    EXPECT_FALSE(equalsIgnoringCase("[", "{"));               // not letters
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST(CrossThread, ABlockingCallRunsOnTheReceiversThreadAndReturnsItsResult) {
     std::optional<int> answer;
     QThread* ranOn = nullptr;
     std::thread worker([&] {
-        answer = BlockingCallFor(&receiver, [&] {
+        answer = blockingCallFor(&receiver, [&] {
             ranOn = QThread::currentThread();
             return 42;
         });
@@ -122,7 +122,7 @@ TEST(CrossThread, ABlockingCallRunsOnTheReceiversThreadAndReturnsItsResult) {
     worker.join();
     EXPECT_EQ(answer, 42);
     EXPECT_EQ(ranOn, QThread::currentThread());
-    EXPECT_EQ(BlockingCallFor(&receiver, [] { return 7; }), 7); // same thread: a direct call
+    EXPECT_EQ(blockingCallFor(&receiver, [] { return 7; }), 7); // same thread: a direct call
 }
 
 TEST(CrossThread, ACallWhoseReceiverGoesFirstIsDroppedAndItsWaiterReleased) {
@@ -130,7 +130,7 @@ TEST(CrossThread, ACallWhoseReceiverGoesFirstIsDroppedAndItsWaiterReleased) {
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
     bool ran = false;
-    PendingCall pending = QueueCall(receiver.get(), [&ran, captured] { ran = true; });
+    PendingCall pending = queueCall(receiver.get(), [&ran, captured] { ran = true; });
     captured.reset();
     EXPECT_FALSE(watch.expired()); // the queued call holds what it captured
     receiver.reset();
@@ -138,7 +138,7 @@ TEST(CrossThread, ACallWhoseReceiverGoesFirstIsDroppedAndItsWaiterReleased) {
     EXPECT_FALSE(pending.wait());
     PumpMessages(1);
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(QueueCall(nullptr, [&] { ran = true; }).wait());
+    EXPECT_FALSE(queueCall(nullptr, [&] { ran = true; }).wait());
     EXPECT_FALSE(ran);
 }
 
@@ -148,19 +148,19 @@ TEST(CrossThread, TypedCallsToATargetRunOnItsThreadOrNotAtAll) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
         const std::string text = "typed";
-        EXPECT_TRUE(CallOnTarget(target.hwnd(), [&] { seen.push_back(text); }));
+        EXPECT_TRUE(callOnTarget(target.hwnd(), [&] { seen.push_back(text); }));
         done = true;
     });
     pumpUntil(done);
     worker.join();
-    EXPECT_EQ(PostToTarget(target.hwnd(), [&] { seen.push_back("posted"); }), TRUE);
+    EXPECT_EQ(postToTarget(target.hwnd(), [&] { seen.push_back("posted"); }), TRUE);
     PumpMessages(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"typed", "posted"}));
-    EXPECT_FALSE(CallOnTarget(0, [&] { seen.push_back("none"); }));
-    EXPECT_EQ(PostToTarget(0, [&] { seen.push_back("none"); }), FALSE);
+    EXPECT_FALSE(callOnTarget(0, [&] { seen.push_back("none"); }));
+    EXPECT_EQ(postToTarget(0, [&] { seen.push_back("none"); }), FALSE);
 
     auto gone = std::make_unique<MessageTarget>([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
-    EXPECT_EQ(PostToTarget(gone->hwnd(), [&] { seen.push_back("late"); }), TRUE);
+    EXPECT_EQ(postToTarget(gone->hwnd(), [&] { seen.push_back("late"); }), TRUE);
     gone.reset();
     PumpMessages(1);
     EXPECT_EQ(seen.size(), 2u);

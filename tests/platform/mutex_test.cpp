@@ -46,7 +46,7 @@ TEST(NamedMutex, TimedWaitGivesUpAfterItsTimeout) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(mutex->Wait(120, other), WaitResult::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
-    EXPECT_FALSE(other.IsHeld());
+    EXPECT_FALSE(other.isHeld());
 }
 
 TEST(NamedMutex, RejectsNamesThatAreNotPlainWords) {
@@ -90,14 +90,14 @@ TEST(NamedMutex, OnePlacePerUserThatNoSettingMoves) {
     // Without the tests' variable: the home folder of the user database, not $HOME.
     const std::string testDir = std::getenv(kTestLockDirVariable);
     ::unsetenv(kTestLockDirVariable);
-    const std::string standard = NamedMutexFolder();
+    const std::string standard = namedMutexFolder();
     const char* home = std::getenv("HOME");
     const std::string savedHome = home ? home : "";
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string savedRuntime = runtime ? runtime : "";
     ::setenv("HOME", dir.path().c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-    EXPECT_EQ(NamedMutexFolder(), standard);
+    EXPECT_EQ(namedMutexFolder(), standard);
     ::setenv("HOME", savedHome.c_str(), 1);
     if (savedRuntime.empty())
         ::unsetenv("XDG_RUNTIME_DIR");

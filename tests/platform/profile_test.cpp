@@ -23,9 +23,9 @@ TEST(Profile, EverySettingWrittenWithItsDefaultGivesTheGoldenProfile) {
         EXPECT_EQ(GetProfileString(s), s.defaultValue);
         ASSERT_TRUE(WriteProfileString(s, s.defaultValue));
     }
-    const std::string golden = ReadFileBytes(BREVOLIN_PLATFORM_TEST_DIR "/Brevolin.ini");
+    const std::string golden = readFileBytes(BREVOLIN_PLATFORM_TEST_DIR "/Brevolin.ini");
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(ReadFileBytes(ProfilePath()), golden);
+    EXPECT_EQ(readFileBytes(profilePath()), golden);
 
     // The dialog's reader of the time-out has a default of its own for the same entry.
     ScopedConfigDir fresh;
@@ -57,7 +57,7 @@ TEST(Profile, EverySettingRoundTripsUnderItsOwnEntry) {
 // Every setting the table declares is in its list, so that the golden profile and the checks
 // above cover a setting as soon as it is added.
 TEST(Profile, EveryDeclaredSettingIsListed) {
-    const std::string header = ReadFileBytes(BREVOLIN_PROFILE_TABLE_HEADER);
+    const std::string header = readFileBytes(BREVOLIN_PROFILE_TABLE_HEADER);
     const std::regex declared(
         R"re(inline constexpr (Int|String)Setting (\w+)\{\s*"([^"]*)",\s*"([^"]*)")re");
     int settings = 0;
@@ -87,10 +87,10 @@ TEST(Profile, WritesLandInBrevolinIniUnderTheirSectionAndEntry) {
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 7);
     EXPECT_EQ(GetProfileString(profile::LogFileName), "x y.log");
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), "::");
-    EXPECT_EQ(ProfilePath(), dir.path() + "/Brevolin.ini");
+    EXPECT_EQ(profilePath(), dir.path() + "/Brevolin.ini");
 
     // The names as they are, blanks included.
-    const std::string ini = ReadFileBytes(ProfilePath());
+    const std::string ini = readFileBytes(profilePath());
     EXPECT_NE(ini.find("[Send Options]\nRetry Count=7\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[Log File]\nFile Name=x y.log\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[CSV]\nFieldSeparator=::\n"), std::string::npos) << ini;
@@ -101,7 +101,7 @@ TEST(Profile, WritesLandInBrevolinIniUnderTheirSectionAndEntry) {
 // next write gives the plain form.
 TEST(Profile, ReadsEscapedAndHandEditedNamesAndRewritesThemPlain) {
     ScopedConfigDir dir;
-    ASSERT_TRUE(WriteFileBytes(ProfilePath(), "[Send%20Options]\nRetry%20Count=5\n"
+    ASSERT_TRUE(WriteFileBytes(profilePath(), "[Send%20Options]\nRetry%20Count=5\n"
                                               "Sleep%20Time=\"2\"\n\n"
                                               "; a comment\n"
                                               "[Log File]\r\n"
@@ -113,7 +113,7 @@ TEST(Profile, ReadsEscapedAndHandEditedNamesAndRewritesThemPlain) {
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), ", ");
 
     ASSERT_TRUE(WriteProfileInt(profile::RetryCount, 6));
-    const std::string ini = ReadFileBytes(ProfilePath());
+    const std::string ini = readFileBytes(profilePath());
     EXPECT_NE(ini.find("[Send Options]\nRetry Count=6\nSleep Time=2\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[CSV]\nFieldSeparator=\", \"\n"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("%20"), std::string::npos) << ini;
@@ -170,8 +170,8 @@ TEST(Registry, ValueThatDoesNotFitTheBufferIsNotRead) {
 
 TEST(Registry, UnwritableStoreRefusesToCreate) {
     ScopedConfigDir dir;
-    WriteFileBytes(RegistryPath(), "");
-    ::chmod(RegistryPath().c_str(), 0400);
+    WriteFileBytes(registryPath(), "");
+    ::chmod(registryPath().c_str(), 0400);
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes read-only files";
     EXPECT_FALSE(RegistryKey::Create("K").has_value());

@@ -7,10 +7,10 @@ namespace {
 
 TEST(QtText, CoreBytesAndQtStringsRoundTrip) {
     const std::string bytes = "Zo\xC3\xAB <z@ex\xC3\xA4mple.test> \xF0\x9F\x93\xA7";
-    const QString text = QtFromCore(bytes);
+    const QString text = qtFromCore(bytes);
     EXPECT_EQ(text, QString::fromUtf8("Zoë <z@exämple.test> 📧"));
-    EXPECT_EQ(CoreFromQt(text), bytes);
-    EXPECT_EQ(QtFromCore(std::string_view("a\0b", 3)).size(), 3);
+    EXPECT_EQ(coreFromQt(text), bytes);
+    EXPECT_EQ(qtFromCore(std::string_view("a\0b", 3)).size(), 3);
 }
 
 TEST(QtText, LineEndsBetweenCoreAndEditor) {
@@ -29,10 +29,10 @@ TEST(QtText, LineEndsBetweenCoreAndEditor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.core);
-        EXPECT_EQ(EditorFromCore(c.core), c.editor);
-        EXPECT_EQ(CoreFromEditor(c.editor), c.back);
+        EXPECT_EQ(editorFromCore(c.core), c.editor);
+        EXPECT_EQ(coreFromEditor(c.editor), c.back);
     }
-    EXPECT_EQ(CoreFromEditor("x\r\ny"), "x\r\ny"); // pasted CR LF is not doubled
+    EXPECT_EQ(coreFromEditor("x\r\ny"), "x\r\ny"); // pasted CR LF is not doubled
 }
 
 TEST(QtText, CoreBytePositionsMapToEditorPositions) {
@@ -53,15 +53,15 @@ TEST(QtText, CoreBytePositionsMapToEditorPositions) {
         {11, 7},                    // "d" after the two UTF-16 units
         {12, 8}, {500, 8},          // the end and past it
     };
-    const QString editor = EditorFromCore(core);
+    const QString editor = editorFromCore(core);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.byte);
-        EXPECT_EQ(EditorPositionFromCore(core, c.byte), c.editor);
+        EXPECT_EQ(editorPositionFromCore(core, c.byte), c.editor);
     }
     // Back again for positions the editor holds.
     for (const auto& [editorPos, byte] :
          {std::pair<qsizetype, std::size_t>{0, 0}, {2, 3}, {3, 4}, {4, 6}, {5, 7}, {7, 11}}) {
-        EXPECT_EQ(CorePositionFromEditor(editor, editorPos), byte) << editorPos;
+        EXPECT_EQ(corePositionFromEditor(editor, editorPos), byte) << editorPos;
     }
 }
 

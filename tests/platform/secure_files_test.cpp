@@ -47,12 +47,12 @@ std::vector<std::string> folderEntries(const std::string& dir) {
 TEST(ConfigTrust, AFolderOrSettingsFileOthersCanChangeIsRefusedWithTheChmodThatMendsIt) {
     ScopedConfigDir config;
     ASSERT_EQ(::chmod(config.path().c_str(), 0700), 0);
-    EXPECT_TRUE(CheckConfigTrust().ok()); // no settings file yet
-    ASSERT_TRUE(WriteFileBytes(RegistryPath(), "[General]\n"));
-    ASSERT_TRUE(WriteFileBytes(ProfilePath(), "[General]\n"));
-    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0600), 0);
-    ASSERT_EQ(::chmod(ProfilePath().c_str(), 0644), 0);
-    EXPECT_TRUE(CheckConfigTrust().ok());
+    EXPECT_TRUE(checkConfigTrust().ok()); // no settings file yet
+    ASSERT_TRUE(WriteFileBytes(registryPath(), "[General]\n"));
+    ASSERT_TRUE(WriteFileBytes(profilePath(), "[General]\n"));
+    ASSERT_EQ(::chmod(registryPath().c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(profilePath().c_str(), 0644), 0);
+    EXPECT_TRUE(checkConfigTrust().ok());
 
     struct Case {
         std::string path;
@@ -62,14 +62,14 @@ TEST(ConfigTrust, AFolderOrSettingsFileOthersCanChangeIsRefusedWithTheChmodThatM
     const Case cases[] = {
         {config.path(), 0777, "configuration folder"},
         {config.path(), 0702, "configuration folder"},
-        {RegistryPath(), 0666, "settings file"},
-        {RegistryPath(), 0602, "settings file"},
-        {ProfilePath(), 0646, "settings file"},
+        {registryPath(), 0666, "settings file"},
+        {registryPath(), 0602, "settings file"},
+        {profilePath(), 0646, "settings file"},
     };
     for (const Case& c : cases) {
         const mode_t before = modeOf(c.path);
         ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
-        const Status trusted = CheckConfigTrust();
+        const Status trusted = checkConfigTrust();
         ::chmod(c.path.c_str(), before);
         ASSERT_FALSE(trusted.ok()) << c.path << " " << c.mode;
         EXPECT_TRUE(contains(trusted.error(), std::string(c.names) + " " + c.path))
@@ -77,7 +77,7 @@ TEST(ConfigTrust, AFolderOrSettingsFileOthersCanChangeIsRefusedWithTheChmodThatM
         EXPECT_TRUE(contains(trusted.error(), "Nothing was sent")) << trusted.error();
         EXPECT_TRUE(contains(trusted.error(), "chmod go-w " + c.path)) << trusted.error();
     }
-    EXPECT_TRUE(CheckConfigTrust().ok());
+    EXPECT_TRUE(checkConfigTrust().ok());
 }
 
 TEST(ConfigTrust, AFolderOrFileOfAnotherUserOrOfAForeignGroupIsRefused) {
@@ -85,33 +85,33 @@ TEST(ConfigTrust, AFolderOrFileOfAnotherUserOrOfAForeignGroupIsRefused) {
         GTEST_SKIP() << "needs root to hand files to another user";
     ScopedConfigDir config;
     ASSERT_EQ(::chmod(config.path().c_str(), 0700), 0);
-    ASSERT_TRUE(WriteFileBytes(RegistryPath(), "[General]\n"));
-    ASSERT_EQ(::chmod(RegistryPath().c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileBytes(registryPath(), "[General]\n"));
+    ASSERT_EQ(::chmod(registryPath().c_str(), 0600), 0);
 
     // A planted Registry.ini of another user's, mode 600 or not.
-    ASSERT_EQ(::chown(RegistryPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
-    Status trusted = CheckConfigTrust();
+    ASSERT_EQ(::chown(registryPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+    Status trusted = checkConfigTrust();
     ASSERT_FALSE(trusted.ok());
     EXPECT_TRUE(
-        contains(trusted.error(), "settings file " + RegistryPath() + " belongs to another user"))
+        contains(trusted.error(), "settings file " + registryPath() + " belongs to another user"))
         << trusted.error();
     EXPECT_TRUE(contains(trusted.error(), "chown ")) << trusted.error();
-    ASSERT_EQ(::chown(RegistryPath().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
-    EXPECT_TRUE(CheckConfigTrust().ok());
+    ASSERT_EQ(::chown(registryPath().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    EXPECT_TRUE(checkConfigTrust().ok());
 
     // A link to a file of another user's is that file.
     const std::string planted = config.path() + "/planted.ini";
     ASSERT_TRUE(WriteFileBytes(planted, "[General]\n"));
     ASSERT_EQ(::chown(planted.c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
-    ASSERT_EQ(::unlink(ProfilePath().c_str()) == 0 || errno == ENOENT, true);
-    ASSERT_EQ(::symlink(planted.c_str(), ProfilePath().c_str()), 0);
-    EXPECT_FALSE(CheckConfigTrust().ok());
-    ::unlink(ProfilePath().c_str());
+    ASSERT_EQ(::unlink(profilePath().c_str()) == 0 || errno == ENOENT, true);
+    ASSERT_EQ(::symlink(planted.c_str(), profilePath().c_str()), 0);
+    EXPECT_FALSE(checkConfigTrust().ok());
+    ::unlink(profilePath().c_str());
 
     // Group-writable is fine for a group that holds its owner alone, not for another group.
     ASSERT_EQ(::chmod(config.path().c_str(), 0770), 0);
     ASSERT_EQ(::chown(config.path().c_str(), static_cast<uid_t>(-1), kOtherGroup), 0);
-    trusted = CheckConfigTrust();
+    trusted = checkConfigTrust();
     ASSERT_FALSE(trusted.ok());
     EXPECT_TRUE(contains(trusted.error(), "configuration folder " + config.path()))
         << trusted.error();
@@ -120,36 +120,36 @@ TEST(ConfigTrust, AFolderOrFileOfAnotherUserOrOfAForeignGroupIsRefused) {
 }
 
 TEST(ConfigTrust, ShellQuotingOfPathsInTheMendingCommand) {
-    EXPECT_EQ(ShellQuoted("/home/ann/.config/Brevolin"), "/home/ann/.config/Brevolin");
-    EXPECT_EQ(ShellQuoted("/tmp/my config"), "'/tmp/my config'");
-    EXPECT_EQ(ShellQuoted("/tmp/it's"), "'/tmp/it'\\''s'");
-    EXPECT_EQ(ShellQuoted("/tmp/$(rm -rf x)"), "'/tmp/$(rm -rf x)'");
+    EXPECT_EQ(shellQuoted("/home/ann/.config/Brevolin"), "/home/ann/.config/Brevolin");
+    EXPECT_EQ(shellQuoted("/tmp/my config"), "'/tmp/my config'");
+    EXPECT_EQ(shellQuoted("/tmp/it's"), "'/tmp/it'\\''s'");
+    EXPECT_EQ(shellQuoted("/tmp/$(rm -rf x)"), "'/tmp/$(rm -rf x)'");
 }
 
 TEST(ReplaceFileContents, ReplacesWholeKeepingTheModeAndFollowingALink) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("out.csv").toStdString();
-    ASSERT_TRUE(ReplaceFileContents(path, "first\n").ok());
-    EXPECT_EQ(ReadFileBytes(path), "first\n");
+    ASSERT_TRUE(replaceFileContents(path, "first\n").ok());
+    EXPECT_EQ(readFileBytes(path), "first\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(ReplaceFileContents(path, "second\n").ok());
-    EXPECT_EQ(ReadFileBytes(path), "second\n");
+    ASSERT_TRUE(replaceFileContents(path, "second\n").ok());
+    EXPECT_EQ(readFileBytes(path), "second\n");
     EXPECT_EQ(modeOf(path), 0640u);
 
     const std::string link = dir.filePath("link.csv").toStdString();
     ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
-    ASSERT_TRUE(ReplaceFileContents(link, "third\n").ok());
-    EXPECT_EQ(ReadFileBytes(path), "third\n");
+    ASSERT_TRUE(replaceFileContents(link, "third\n").ok());
+    EXPECT_EQ(readFileBytes(path), "third\n");
     struct stat st {};
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(folderEntries(dir.path().toStdString()),
               (std::vector<std::string>{"link.csv", "out.csv"}));
 
-    const Status folder = ReplaceFileContents(dir.path().toStdString(), "x");
+    const Status folder = replaceFileContents(dir.path().toStdString(), "x");
     EXPECT_FALSE(folder.ok());
     EXPECT_TRUE(contains(folder.error(), "Is a directory")) << folder.error();
-    const Status missing = ReplaceFileContents(dir.filePath("no/such/x.csv").toStdString(), "x");
+    const Status missing = replaceFileContents(dir.filePath("no/such/x.csv").toStdString(), "x");
     EXPECT_TRUE(contains(missing.error(), "No such file or directory")) << missing.error();
 }
 
@@ -159,7 +159,7 @@ TEST(ReplaceFileContents, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("out.csv").toStdString();
     const std::string old(10000, 'o');
-    ASSERT_TRUE(ReplaceFileContents(path, old).ok());
+    ASSERT_TRUE(replaceFileContents(path, old).ok());
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
@@ -169,7 +169,7 @@ TEST(ReplaceFileContents, AFailedWriteKeepsTheOldFileAndSaysWhy) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const Status written = ReplaceFileContents(path, std::string(100000, 'n'));
+        const Status written = replaceFileContents(path, std::string(100000, 'n'));
         const std::string message = written.ok() ? "ok" : written.error();
         [[maybe_unused]] const ssize_t n = ::write(fds[1], message.data(), message.size());
         ::_exit(0);
@@ -183,7 +183,7 @@ TEST(ReplaceFileContents, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(message, "Cannot write " + path + ": File too large.");
-    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(readFileBytes(path), old);
     EXPECT_EQ(folderEntries(dir.path().toStdString()), std::vector<std::string>{"out.csv"});
 }
 
@@ -210,19 +210,19 @@ TEST(VisibleText, ControlCharactersFromDataAreShownNotObeyed) {
         {"\xed\xa0\x80 \xf0\x9f\x98\x80", VisibleBreaks::Show, "\\xED\\xA0\\x80 \xf0\x9f\x98\x80"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VisibleText(c.in, c.breaks), c.out) << c.in;
-    EXPECT_TRUE(IsUtf8Text("Zoë \xf0\x9f\x98\x80"));
-    EXPECT_FALSE(IsUtf8Text("\xc3"));
-    EXPECT_FALSE(IsUtf8Text("\xc0\xaf")); // overlong
+        EXPECT_EQ(visibleText(c.in, c.breaks), c.out) << c.in;
+    EXPECT_TRUE(isUtf8Text("Zoë \xf0\x9f\x98\x80"));
+    EXPECT_FALSE(isUtf8Text("\xc3"));
+    EXPECT_FALSE(isUtf8Text("\xc0\xaf")); // overlong
 }
 
 TEST(SecretMemory, AProcessThatHoldsAPasswordIsNotDumpableAndCopiesAreWiped) {
-    KeepSecretsOutOfDumps();
-    EXPECT_TRUE(SecretsKeptOutOfDumps());
+    keepSecretsOutOfDumps();
+    EXPECT_TRUE(secretsKeptOutOfDumps());
     std::string secret = "correct horse battery staple, long enough for the heap";
     const char* bytes = secret.data();
     const std::size_t size = secret.size();
-    WipeSecret(secret);
+    wipeSecret(secret);
     EXPECT_TRUE(secret.empty());
     // The buffer is still the string's own (a cleared string keeps its capacity).
     EXPECT_EQ(secret.data(), bytes);

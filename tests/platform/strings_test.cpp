@@ -15,18 +15,18 @@ TEST(StringTable, FixedTextsAndPromptParts) {
     EXPECT_EQ(LoadString(IDS_SEND_ABORTED), "Send aborted at user request");
     EXPECT_EQ(LoadString(IDS_ENCLOSING_MISSING), "Enclosing '%%>' missing, at position %d. %s");
     EXPECT_TRUE(LoadString(IDS_DOCUMENT_STRING).starts_with("\nMessage\nBrevolin\n"));
-    EXPECT_EQ(PromptPart(20001, 0), "Send to the current destinations list");
-    EXPECT_EQ(PromptPart(20001, 1), "Send");
-    EXPECT_EQ(PromptPart(57636, 0), "Find the specified text");
-    EXPECT_EQ(PromptPart(57636, 1), "");
+    EXPECT_EQ(promptPart(20001, 0), "Send to the current destinations list");
+    EXPECT_EQ(promptPart(20001, 1), "Send");
+    EXPECT_EQ(promptPart(57636, 0), "Find the specified text");
+    EXPECT_EQ(promptPart(57636, 1), "");
     EXPECT_EQ(LoadString(1), "");
-    EXPECT_FALSE(HasString(1));
+    EXPECT_FALSE(hasString(1));
 }
 
 // Every text the header names, read from the header itself so that a name added without its
 // text fails here. (Two texts with one number do not build: string_table.cpp checks that.)
 TEST(StringTable, EveryNamedTextHasATextOfItsOwn) {
-    const std::string header = ReadFileBytes(BREVOLIN_STRING_IDS_HEADER);
+    const std::string header = readFileBytes(BREVOLIN_STRING_IDS_HEADER);
     ASSERT_FALSE(header.empty());
     const std::regex named(R"(inline constexpr UINT (\w+) = (\d+);)");
     std::map<unsigned long, std::string> names;
@@ -34,7 +34,7 @@ TEST(StringTable, EveryNamedTextHasATextOfItsOwn) {
          it != std::sregex_iterator(); ++it) {
         const std::string name = (*it)[1];
         const unsigned long id = std::stoul((*it)[2]);
-        EXPECT_TRUE(HasString(static_cast<UINT>(id))) << name << " = " << id;
+        EXPECT_TRUE(hasString(static_cast<UINT>(id))) << name << " = " << id;
         EXPECT_FALSE(LoadString(static_cast<UINT>(id)).empty()) << name << " = " << id;
         const auto [other, fresh] = names.emplace(id, name);
         EXPECT_TRUE(fresh) << name << " and " << other->second << " share " << id;
@@ -52,7 +52,7 @@ TEST(StringTable, FormatHandlesLongTextsAndEscapes) {
 
 TEST(MessageBox, RecorderCapturesBoxesFromAnyThread) {
     MessageBoxRecorder boxes(IDNO);
-    EXPECT_EQ(MessageBoxById(IDS_SEND_ABORTED), IDNO);
+    EXPECT_EQ(messageBoxById(IDS_SEND_ABORTED), IDNO);
     std::thread([] { MessageBox("from worker", MB_YESNO); }).join();
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, "Send aborted at user request");

@@ -6,10 +6,10 @@ TEST(FieldNameTable, RefillKeepsEveryItemInOrderWithoutALimit) {
     std::vector<std::string> items;
     for (int i = 0; i < 250; ++i)
         items.push_back(i == 7 ? std::string() : "f" + std::to_string(i));
-    FillFieldNameTable(items);
-    EXPECT_EQ(FieldNameCount(), 250);
+    fillFieldNameTable(items);
+    EXPECT_EQ(fieldNameCount(), 250);
     EXPECT_EQ(g_fieldNames[7], "");
     EXPECT_EQ(g_fieldNames[249], "f249");
-    FillFieldNameTable({"only"});
+    fillFieldNameTable({"only"});
     EXPECT_EQ(g_fieldNames, std::vector<std::string>{"only"});
 }

@@ -29,10 +29,10 @@ struct Imported {
 Imported Import(Format format, const std::string& bytes) {
     Imported out;
     if (format == Format::Records) {
-        const RecordsImport r = ParseRecordsText(bytes, ";", "(none)");
+        const RecordsImport r = parseRecordsText(bytes, ";", "(none)");
         out = {r.errorId, r.fieldItems, r.emailField, r.records, r.blankRows, r.readAsWindows1252};
     } else {
-        const CsvImport c = ParseCsvText(bytes, ";");
+        const CsvImport c = parseCsvText(bytes, ";");
         out = {c.errorId,         c.records.fieldItems,      c.records.emailField,
                c.records.records, c.report.emptyLines.count, c.report.readAsWindows1252};
     }
@@ -136,12 +136,12 @@ TEST(ImportTextTest, FilesThatAreNotTextAreRefusedByName) {
 
 TEST(ImportTextTest, TheRecordsImportSaysWhatItLeftOut) {
     const RecordsImport r =
-        ParseRecordsText("Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nAnn;a@x.org\r\n;\r\n"
+        parseRecordsText("Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\nAnn;a@x.org\r\n;\r\n"
                          "Bob;b@x.org\r\n \r\n",
                          ";", "(none)");
     EXPECT_EQ(r.blankRows, 2);
     EXPECT_EQ(r.firstBlankRow, 5);
-    EXPECT_EQ(RecordsImportStatus(r), "Records imported: 2; separator \";\", e-mail field mail. "
+    EXPECT_EQ(recordsImportStatus(r), "Records imported: 2; separator \";\", e-mail field mail. "
                                       "Blank rows left out: 2 (the first is line 5).");
 }
 

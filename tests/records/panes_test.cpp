@@ -42,8 +42,8 @@ protected:
         ASSERT_TRUE(frame->OnCreateClient());
         doc.OnNewDocument();
         database().setEmailField(std::move(emailField));
-        destinations().recordList().model().SetLoadBuffer(std::move(records));
-        database().fieldList().SetLoadBuffer(std::move(fields));
+        destinations().recordList().model().setLoadBuffer(std::move(records));
+        database().fieldList().setLoadBuffer(std::move(fields));
         frame->resize(900, 600);
         frame->show();
         frame->InitialUpdateFrame();
@@ -170,7 +170,7 @@ PanesTest::Shown PanesTest::previewRecord(int row) {
 
 TEST_F(PanesTest, NewMailingHasOneEmptyFieldNoneChosenAndTheProfilesSeparator) {
     Open();
-    EXPECT_EQ(fields().CopyFields(), std::vector<std::string>{""});
+    EXPECT_EQ(fields().copyFields(), std::vector<std::string>{""});
     EXPECT_EQ(comboEntries(), std::vector<std::string>{"(none)"});
     EXPECT_EQ(emailBox().currentIndex(), 0);
     EXPECT_EQ(database().separatorEdit()->text(), QStringLiteral(";"));
@@ -192,7 +192,7 @@ TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), "/");
     EXPECT_EQ(emailBox().currentText(), QStringLiteral("mail"));
     EXPECT_EQ(database().emailField(), "mail");
-    EXPECT_EQ(records().model().CopyRecords(),
+    EXPECT_EQ(records().model().copyRecords(),
               (std::vector<CRecordItem>{{"Ann/ann.mailbox", 1, 0}, {"Bob/bob", 0, 1}}));
     using Runs = std::vector<std::pair<std::string, bool>>;
     EXPECT_EQ(blueRuns(0), (Runs{{"Ann/", false}, {"ann.mailbox", true}}));
@@ -222,7 +222,7 @@ TEST_F(PanesTest, TypingFieldNamesBuildsTheChoiceAndTheFieldList) {
     QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Escape); // the empty name opened last goes
     QApplication::processEvents();
 
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "mail", "city"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"name", "mail", "city"}));
     EXPECT_EQ(comboEntries(), (std::vector<std::string>{"(none)", "name", "mail", "city"}));
     EXPECT_EQ(doc.fieldList(), (std::vector<std::string>{"name", "mail", "city"}));
     EXPECT_TRUE(doc.IsModified());
@@ -252,7 +252,7 @@ TEST_F(PanesTest, RenamingTheChosenEmailFieldInPlaceKeepsItTheEmailField) {
     clickField(fieldText(1));
     typeField(QStringLiteral("email"), Qt::Key_Escape);
 
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"name", "email"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"name", "email"}));
     EXPECT_EQ(emailBox().currentIndex(), 2);
     EXPECT_EQ(emailBox().currentText(), "email");
     EXPECT_EQ(database().emailField(), "email");
@@ -271,7 +271,7 @@ TEST_F(PanesTest, RenamingTheChosenEmailFieldInPlaceKeepsItTheEmailField) {
     QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Delete);
     QTest::keyClick(fields().inPlaceEdit(), Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_EQ(fields().CopyFields(), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(fields().copyFields(), (std::vector<std::string>{"first"}));
     EXPECT_EQ(emailBox().currentIndex(), 0);
     EXPECT_EQ(database().emailField(), "(none)");
 }
@@ -346,7 +346,7 @@ TEST_F(PanesTest, DeleteOnAFieldRemovesItAndRebuildsTheChoice) {
     fields().SetCurSel(0);
     fields().setFocus();
     QTest::keyClick(&fields(), Qt::Key_Delete);
-    EXPECT_EQ(fields().CopyFields(), std::vector<std::string>{"mail"});
+    EXPECT_EQ(fields().copyFields(), std::vector<std::string>{"mail"});
     EXPECT_EQ(comboEntries(), (std::vector<std::string>{"(none)", "mail"}));
     EXPECT_EQ(fields().GetCurSel(), 0);
 }
@@ -380,7 +380,7 @@ TEST_F(PanesTest, PreviewShowsTheMergedTextsAndTheRecipientWithoutBlanks) {
     EXPECT_EQ(shown.body,
               "Dear Ann,\nsee you soon at the usual place by the river, where the\nboats are.");
     // The message font (the profile has none: Courier 10, as the message view shows it).
-    EXPECT_EQ(shown.bodyFont, ReadMessageFont());
+    EXPECT_EQ(shown.bodyFont, readMessageFont());
     EXPECT_EQ(shown.recipient, "ann@example.org");
     EXPECT_EQ(shown.sender, "me@example.org");
     EXPECT_FALSE(doc.IsModified());
@@ -433,7 +433,7 @@ TEST_F(PanesTest, ActivatingAnotherPaneCommitsTheRecordBeingEdited) {
 TEST_F(PanesTest, WholeListOperationsMarkTheMailingModified) {
     Open({{"Ann;a@x", 1, 1}, {"Bob;a@x", 1, 0}, {"Cid;c@x", 0, 0}}, {"name", "mail"}, "mail");
     destinations().DeactivateDuplicates();
-    EXPECT_EQ(records().model().CopyRecords(),
+    EXPECT_EQ(records().model().copyRecords(),
               (std::vector<CRecordItem>{{"Ann;a@x", 1, 1}, {"Bob;a@x", 0, 0}, {"Cid;c@x", 0, 0}}));
     EXPECT_TRUE(doc.IsModified());
 

@@ -301,7 +301,7 @@ class CsvImportCase : public ::testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvImportCase, Gives) {
     const CsvCase& c = GetParam();
-    const CsvImport csv = ParseCsvText(c.file, c.currentSeparator);
+    const CsvImport csv = parseCsvText(c.file, c.currentSeparator);
     ASSERT_TRUE(csv.ok()) << csv.errorId;
     const RecordsImport& r = csv.records;
     EXPECT_EQ(r.fieldItems, c.fields);
@@ -327,32 +327,32 @@ INSTANTIATE_TEST_SUITE_P(Files, CsvImportCase, ::testing::ValuesIn(kCsvCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvImport, FilesThatCannotBeReadAreRefused) {
-    EXPECT_EQ(ParseCsvText("", ";").errorId, IDS_CSV_NO_HEADING);
-    EXPECT_EQ(ParseCsvText("\xEF\xBB\xBF\r\n\r\n", ";").errorId, IDS_CSV_NO_HEADING);
-    EXPECT_EQ(ParseCsvText("\xFF\xFEn\0a\0", ";").errorId, IDS_IMPORT_UTF16_FILE);
+    EXPECT_EQ(parseCsvText("", ";").errorId, IDS_CSV_NO_HEADING);
+    EXPECT_EQ(parseCsvText("\xEF\xBB\xBF\r\n\r\n", ";").errorId, IDS_CSV_NO_HEADING);
+    EXPECT_EQ(parseCsvText("\xFF\xFEn\0a\0", ";").errorId, IDS_IMPORT_UTF16_FILE);
     // Every ASCII punctuation character in the data leaves nothing to separate the fields.
     std::string all = "a,b\n\"\t";
     for (int c = 33; c < 127; ++c)
         all += c == '"' ? std::string("\"\"") : std::string(1, static_cast<char>(c));
     all += "\",x\n";
-    EXPECT_EQ(ParseCsvText(all, ";").errorId, IDS_CSV_NO_SEPARATOR);
+    EXPECT_EQ(parseCsvText(all, ";").errorId, IDS_CSV_NO_SEPARATOR);
 }
 
 TEST(CsvImport, AnUnclosedQuoteRunsToTheEndAndIsReported) {
-    const CsvImport csv = ParseCsvText("a,b\n1,2\n\"x,y\n3,4\n", ";");
+    const CsvImport csv = parseCsvText("a,b\n1,2\n\"x,y\n3,4\n", ";");
     ASSERT_TRUE(csv.ok());
     EXPECT_EQ(csv.records.records, (Strings{"1;2", "x,y 3,4 "}));
     EXPECT_EQ(csv.report.unclosedQuoteRow, 3);
-    EXPECT_NE(CsvImportMessage(csv.report).find("row 3 is never closed"), std::string::npos);
+    EXPECT_NE(csvImportMessage(csv.report).find("row 3 is never closed"), std::string::npos);
 }
 
 TEST(CsvImport, TheMessageNamesEachCountAndItsFirstRow) {
-    const CsvImport plain = ParseCsvText("a,b\n1,2\n", ";");
-    EXPECT_EQ(CsvImportMessage(plain.report), "");
+    const CsvImport plain = parseCsvText("a,b\n1,2\n", ";");
+    EXPECT_EQ(csvImportMessage(plain.report), "");
 
-    const CsvImport odd = ParseCsvText("a,,c\n1,2,3\n1,2\n\n1,\"x\ny\",3,4\n1\n", ";");
+    const CsvImport odd = parseCsvText("a,,c\n1,2,3\n1,2\n\n1,\"x\ny\",3,4\n1\n", ";");
     ASSERT_TRUE(odd.ok());
-    EXPECT_EQ(CsvImportMessage(odd.report),
+    EXPECT_EQ(csvImportMessage(odd.report),
               "Records imported from the CSV file: 4.\n"
               "Rows with fewer fields than the heading row, kept as they are: 2 (the first is "
               "row 3).\n"
@@ -364,27 +364,27 @@ TEST(CsvImport, TheMessageNamesEachCountAndItsFirstRow) {
 }
 
 TEST(CsvImport, TheStatusNamesTheChoicesAndTheCodePage) {
-    EXPECT_EQ(CsvImportStatus(ParseCsvText("Name;E-Mail\n\"A;nn\";ann@x.test\n", ";")),
+    EXPECT_EQ(csvImportStatus(parseCsvText("Name;E-Mail\n\"A;nn\";ann@x.test\n", ";")),
               "Records imported from the CSV file: 1; separator TAB, e-mail field E-Mail. The "
               "e-mail field is E-Mail: its heading names addresses and 1 of its 1 values are "
               "addresses.");
-    EXPECT_EQ(CsvImportStatus(ParseCsvText("N\xE4me,City\nA,B\n", ";")),
+    EXPECT_EQ(csvImportStatus(parseCsvText("N\xE4me,City\nA,B\n", ";")),
               "Records imported from the CSV file: 1; separator \";\", e-mail field (none). No "
               "e-mail field: no column holds mostly addresses. The file is not valid UTF-8; it "
               "was read as Windows-1252.");
 }
 
 TEST(CsvImport, AppliedLikeImportRecords) {
-    CsvImport csv = ParseCsvText("name,mail\nAnn,a@x.test\n", ";");
+    CsvImport csv = parseCsvText("name,mail\nAnn,a@x.test\n", ";");
     RecordList list;
     FillTexts(list, {"old"});
     list.GetRecord(0).m_active = 0;
-    ApplyRecordsImport(list, csv.records);
+    applyRecordsImport(list, csv.records);
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.GetRecord(0), (CRecordItem{"Ann;a@x.test", 1, 0}));
 
-    CsvImport empty = ParseCsvText("name,mail\n", ";");
-    ApplyRecordsImport(list, empty.records);
+    CsvImport empty = parseCsvText("name,mail\n", ";");
+    applyRecordsImport(list, empty.records);
     EXPECT_TRUE(IsOnlyPlaceholder(list));
 }
 
@@ -402,24 +402,24 @@ protected:
 };
 
 TEST_F(CsvExportTest, HeadingRowThenRecordsQuotedOnlyWhereNeeded) {
-    const TextResult all = ExportCsvText(list, fieldItems, ";", false);
+    const TextResult all = exportCsvText(list, fieldItems, ";", false);
     ASSERT_TRUE(all.ok());
     EXPECT_EQ(all.text, "name,mail,note\r\n"
                         "\"Smith, Ann\",ann@x.test,\"say \"\"hi\"\"\"\r\n"
                         "Bob,bob@x.test\r\n"
                         "Cy,c,y,z\r\n"
                         ",,\r\n");
-    const TextResult active = ExportCsvText(list, fieldItems, ";", true);
+    const TextResult active = exportCsvText(list, fieldItems, ";", true);
     EXPECT_EQ(active.text, "name,mail,note\r\n"
                            "\"Smith, Ann\",ann@x.test,\"say \"\"hi\"\"\"\r\n"
                            "Cy,c,y,z\r\n"
                            ",,\r\n");
-    EXPECT_EQ(ExportCsvText(list, fieldItems, "", false).errorId, IDS_FIELD_DELIMITER_EMPTY);
+    EXPECT_EQ(exportCsvText(list, fieldItems, "", false).errorId, IDS_FIELD_DELIMITER_EMPTY);
 }
 
 TEST_F(CsvExportTest, HeadingsWithASemicolonOrTabAreQuotedSoTheDialectReadsBack) {
-    EXPECT_EQ(ExportCsvText(RecordList{}, {"a;b"}, ";", false).text, "\"a;b\"\r\n");
-    EXPECT_EQ(ExportCsvText(RecordList{}, {"a\tb", "c"}, ";", false).text, "\"a\tb\",c\r\n");
+    EXPECT_EQ(exportCsvText(RecordList{}, {"a;b"}, ";", false).text, "\"a;b\"\r\n");
+    EXPECT_EQ(exportCsvText(RecordList{}, {"a\tb", "c"}, ";", false).text, "\"a\tb\",c\r\n");
 }
 
 // What the export writes, the import reads back: the same records (the empty one aside, which
@@ -443,14 +443,14 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameRecordsAndFields) {
     for (const Case& c : cases) {
         RecordList list;
         FillTexts(list, c.records);
-        const TextResult exported = ExportCsvText(list, c.fields, c.separator, false);
+        const TextResult exported = exportCsvText(list, c.fields, c.separator, false);
         ASSERT_TRUE(exported.ok());
-        CsvImport csv = ParseCsvText(exported.text, c.separator);
+        CsvImport csv = parseCsvText(exported.text, c.separator);
         ASSERT_TRUE(csv.ok());
         EXPECT_EQ(csv.records.fieldItems, c.fields) << exported.text;
         EXPECT_EQ(csv.records.separator, c.separator) << exported.text;
         RecordList back;
-        ApplyRecordsImport(back, csv.records);
+        applyRecordsImport(back, csv.records);
         EXPECT_EQ(Texts(back), c.records) << exported.text;
     }
 }
@@ -458,27 +458,27 @@ TEST(CsvRoundTrip, ExportThenImportGivesTheSameRecordsAndFields) {
 // Found by fuzzing: a byte-order mark after an empty first line stayed in the first heading, and
 // the export, which begins with that heading, read back as a file with a mark.
 TEST(CsvImport, AByteOrderMarkAfterEmptyLinesIsNoPartOfTheHeading) {
-    const CsvImport csv = ParseCsvText("\r\xEF\xBB\xBF"
+    const CsvImport csv = parseCsvText("\r\xEF\xBB\xBF"
                                        "f[,mail\r\nx,y@z.test\r\n",
                                        ";");
     ASSERT_TRUE(csv.ok());
     EXPECT_EQ(csv.records.fieldItems, (Strings{"f[", "mail"}));
-    EXPECT_EQ(ParseCsvText("\n\xEF\xBB\xBF,mail\n", ";").records.fieldItems,
+    EXPECT_EQ(parseCsvText("\n\xEF\xBB\xBF,mail\n", ";").records.fieldItems,
               (Strings{"Field1", "mail"}));
-    EXPECT_EQ(ParseCsvText("\r\xEF\xBB\xBF\xEF\xBB\xBF", ",").records.fieldItems,
+    EXPECT_EQ(parseCsvText("\r\xEF\xBB\xBF\xEF\xBB\xBF", ",").records.fieldItems,
               (Strings{"Field1"}));
-    EXPECT_EQ(ParseCsvText("\r\xEF\xBB\xBF p,q\n", ",").records.fieldItems, (Strings{"p", "q"}));
-    EXPECT_EQ(ParseCsvText("\" \xEF\xBB\xBF"
+    EXPECT_EQ(parseCsvText("\r\xEF\xBB\xBF p,q\n", ",").records.fieldItems, (Strings{"p", "q"}));
+    EXPECT_EQ(parseCsvText("\" \xEF\xBB\xBF"
                            "3",
                            ",")
                   .records.fieldItems,
               (Strings{"3"}));
-    EXPECT_EQ(ParseCsvText("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+    EXPECT_EQ(parseCsvText("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
                            "a,mail\n",
                            ";")
                   .records.fieldItems,
               (Strings{"a", "mail"}));
-    EXPECT_EQ(ParseCsvText(" \xEF\xBB\xBF is, mail\n", ";").records.fieldItems,
+    EXPECT_EQ(parseCsvText(" \xEF\xBB\xBF is, mail\n", ";").records.fieldItems,
               (Strings{"is", "mail"}));
 }
 
@@ -504,7 +504,7 @@ TEST(TextEncoding, Utf8IsCheckedStrictly) {
 }
 
 TEST(TextEncoding, Windows1252KeepsEveryByte) {
-    EXPECT_EQ(Windows1252ToUtf8("a\xE4\x80\x81\x9F\xFF"),
+    EXPECT_EQ(windows1252ToUtf8("a\xE4\x80\x81\x9F\xFF"),
               "a\xC3\xA4\xE2\x82\xAC\xC2\x81\xC5\xB8\xC3\xBF");
 }
 
@@ -544,12 +544,12 @@ TEST(CsvEmailChoiceTest, HeadingTimesContent) {
         {"by content alone", "Who,Where\nAnn,a@x.org\n", "Where", "Where: 1 of its 1", ""},
     };
     for (const Case& c : cases) {
-        const CsvImport csv = ParseCsvText(c.file, ";");
+        const CsvImport csv = parseCsvText(c.file, ";");
         ASSERT_TRUE(csv.ok()) << c.name;
         EXPECT_EQ(csv.records.emailField, c.emailField) << c.name;
-        EXPECT_NE(CsvImportStatus(csv).find(c.reasonHas), std::string::npos)
-            << c.name << ": " << CsvImportStatus(csv);
-        const std::string message = CsvImportMessage(csv.report);
+        EXPECT_NE(csvImportStatus(csv).find(c.reasonHas), std::string::npos)
+            << c.name << ": " << csvImportStatus(csv);
+        const std::string message = csvImportMessage(csv.report);
         if (*c.passedOverHas == '\0')
             EXPECT_EQ(message.find("was not taken"), std::string::npos)
                 << c.name << ": " << message;
@@ -564,14 +564,14 @@ TEST(CsvExport, AFileThatWouldBeginWithASpreadsheetsSignatureReadsBack) {
     // file does, or its own import would refuse it.
     for (const std::string& heading :
          {std::string("PK\x03\x04name", 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1x", 9)}) {
-        CsvImport first = ParseCsvText("\r\n\r\n" + heading + ",mail\r\nAnn,a@x.org\r\n", ",");
+        CsvImport first = parseCsvText("\r\n\r\n" + heading + ",mail\r\nAnn,a@x.org\r\n", ",");
         ASSERT_TRUE(first.ok()) << first.errorId;
         RecordList list;
-        ApplyRecordsImport(list, first.records);
+        applyRecordsImport(list, first.records);
         const TextResult exported =
-            ExportCsvText(list, first.records.fieldItems, first.records.separator, false);
+            exportCsvText(list, first.records.fieldItems, first.records.separator, false);
         ASSERT_TRUE(exported.ok());
-        const CsvImport second = ParseCsvText(exported.text, first.records.separator);
+        const CsvImport second = parseCsvText(exported.text, first.records.separator);
         ASSERT_TRUE(second.ok()) << second.errorId;
         EXPECT_EQ(second.records.fieldItems, first.records.fieldItems);
     }

@@ -68,14 +68,14 @@ TEST(GetFieldOfRecord, SortFieldRule) {
 
 TEST(RefreshFieldList, KeepsNonEmptyNamesAndAnEmailFieldThatIsStillOne) {
     const std::vector<std::string> items = {"name", "", "mail", "", "mail"};
-    FieldListRefresh r = RefreshFieldList(items, "mail");
+    FieldListRefresh r = refreshFieldList(items, "mail");
     EXPECT_EQ(r.fieldList, (std::vector<std::string>{"name", "mail", "mail"}));
     EXPECT_EQ(r.emailField, "mail");
     EXPECT_EQ(r.emailEntry, 3); // the last equal entry
-    r = RefreshFieldList(items, "Mail");
+    r = refreshFieldList(items, "Mail");
     EXPECT_EQ(r.emailField, "(none)");
     EXPECT_EQ(r.emailEntry, 0);
-    r = RefreshFieldList({""}, "(none)");
+    r = refreshFieldList({""}, "(none)");
     EXPECT_TRUE(r.fieldList.empty());
     EXPECT_EQ(r.emailField, "(none)");
 }
@@ -111,6 +111,6 @@ TEST(RecordFields, FieldPositionInRecordNamesTheFieldAndTheCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.offset));
-        EXPECT_EQ(FieldPositionInRecord(c.text, c.separator, c.offset), c.expected);
+        EXPECT_EQ(fieldPositionInRecord(c.text, c.separator, c.offset), c.expected);
     }
 }

@@ -39,7 +39,7 @@ protected:
         std::vector<CRecordItem> items;
         for (const RecordSpec& r : records)
             items.emplace_back(r.text, r.active, r.marked);
-        list.model().SetLoadBuffer(std::move(items));
+        list.model().setLoadBuffer(std::move(items));
         list.TransferLoadedRecords();
         QApplication::processEvents();
     }
@@ -130,7 +130,7 @@ TEST_F(RecordListBoxTest, PreviewCellPostsOneRequestAndShowsTheMagnifierInverted
     click(previewPoint(1));
     QApplication::processEvents();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(list.model().RecordForTicket(requests[0]), list.model().GetRecordPtr(1));
+    EXPECT_EQ(list.model().recordForTicket(requests[0]), list.model().recordPtr(1));
     EXPECT_EQ(list.previewIndex(), 1);
     EXPECT_TRUE(list.selectedRows().empty());
 
@@ -355,10 +355,10 @@ TEST_F(RecordListBoxTest, TheEmailFieldIsBlueInItsThreeCases) {
     // No references yet, or no data fields: the whole record is the address.
     EXPECT_EQ(colours(), (Runs{{"ann/ann.mailbox/x", blue}}));
     const std::vector<std::string> none;
-    list.SetReferences(&separator, &email, &none);
+    list.setReferences(&separator, &email, &none);
     EXPECT_EQ(colours(), (Runs{{"ann/ann.mailbox/x", blue}}));
 
-    list.SetReferences(&separator, &email, &fields);
+    list.setReferences(&separator, &email, &fields);
     EXPECT_EQ(colours(), (Runs{{"ann/", black}, {"ann.mailbox", blue}, {"/x", black}}));
 
     email = "(none)";
@@ -398,7 +398,7 @@ TEST_F(RecordListBoxTest, AWorkerThreadWalksTheListThroughItsHandle) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
     EXPECT_EQ(sent, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(list.model().CopyRecords(),
+    EXPECT_EQ(list.model().copyRecords(),
               (std::vector<CRecordItem>{{"a", 0, 1}, {"b", 0, 1}, {"c", 0, 0}}));
     EXPECT_EQ(list.model().GetSendCursor(), -1);
 }
@@ -438,7 +438,7 @@ TEST(ListBitmaps, AreSunkenSquaresWithTheirInsides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const QImage& image = ListBitmap(c.id);
+        const QImage& image = listBitmap(c.id);
         ASSERT_EQ(image.size(), QSize(12, 12));
         EXPECT_EQ(QColor(image.pixel(5, 0)), QColor(128, 128, 128));
         EXPECT_EQ(QColor(image.pixel(0, 5)), QColor(128, 128, 128));
@@ -447,8 +447,8 @@ TEST(ListBitmaps, AreSunkenSquaresWithTheirInsides) {
         EXPECT_EQ(QColor(image.pixel(5, 10)) == QColor(192, 192, 192), c.innerEdge);
         EXPECT_EQ(QColor(image.pixel(9, 9)), c.inside);
     }
-    EXPECT_EQ(QColor(ListBitmap(IDB_MARKED).pixel(5, 5)), QColor(0, 0, 0));
-    EXPECT_TRUE(ListBitmap(999).isNull());
+    EXPECT_EQ(QColor(listBitmap(IDB_MARKED).pixel(5, 5)), QColor(0, 0, 0));
+    EXPECT_TRUE(listBitmap(999).isNull());
 }
 
 } // namespace

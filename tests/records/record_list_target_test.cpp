@@ -119,7 +119,7 @@ struct PreviewHandler {
     std::vector<CRecordItem*> seen;
     MessageTarget target{[this](UINT msg, WPARAM, LPARAM ticket) -> LRESULT {
         if (msg == WM_PREVIEW_RECORD)
-            seen.push_back(list.RecordForTicket(ticket));
+            seen.push_back(list.recordForTicket(ticket));
         return 0;
     }};
 };
@@ -135,19 +135,19 @@ TEST(RecordTickets, ARecordDeletedBetweenPostingAndHandlingIsNeverTouched) {
         {"DeleteSelectedRecords", [](RecordList& l) { l.DeleteSelectedRecords({1}, 0); }, true},
         {"RemoveRecordsIf",
          [](RecordList& l) {
-             l.RemoveRecordsIf([](const CRecordItem& r) { return r.m_text == "b"; });
+             l.removeRecordsIf([](const CRecordItem& r) { return r.m_text == "b"; });
          },
          true},
         {"DeleteAllRecords", [](RecordList& l) { l.DeleteAllRecords(); }, false},
-        {"ReplaceAllRecords", [](RecordList& l) { l.ReplaceAllRecords({}); }, false},
+        {"ReplaceAllRecords", [](RecordList& l) { l.replaceAllRecords({}); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordList list;
         Fill(list, {{"a", 1, 0}, {"b", 1, 0}, {"c", 1, 0}});
         PreviewHandler view(list);
-        const LPARAM doomed = list.TicketFor(list.GetRecordPtr(1));
-        const LPARAM kept = list.TicketFor(list.GetRecordPtr(2));
+        const LPARAM doomed = list.ticketFor(list.recordPtr(1));
+        const LPARAM kept = list.ticketFor(list.recordPtr(2));
         ASSERT_NE(doomed, 0);
         ASSERT_TRUE(PostMessage(view.target.hwnd(), WM_PREVIEW_RECORD, 0, doomed));
         c.deleteIt(list);
@@ -158,7 +158,7 @@ TEST(RecordTickets, ARecordDeletedBetweenPostingAndHandlingIsNeverTouched) {
         ASSERT_EQ(view.seen.size(), 1u);
         EXPECT_EQ(view.seen[0], nullptr);
         // A record that stayed is found again, wherever it moved.
-        CRecordItem* stayed = list.RecordForTicket(kept);
+        CRecordItem* stayed = list.recordForTicket(kept);
         if (c.othersStay) {
             ASSERT_NE(stayed, nullptr);
             EXPECT_EQ(stayed->m_text, "c");
@@ -173,18 +173,18 @@ TEST(RecordTickets, ALiveRecordIsFoundOnceAndOnlyByItsOwnList) {
     RecordList other;
     Fill(list, {{"a", 1, 0}, {"b", 1, 0}});
     Fill(other, {{"x", 1, 0}});
-    const LPARAM ticket = list.TicketFor(list.GetRecordPtr(1));
-    EXPECT_EQ(other.RecordForTicket(ticket), nullptr);
-    list.ReorderRecords({1, 0});
-    EXPECT_EQ(list.RecordForTicket(ticket), list.GetRecordPtr(0)); // "b", moved to the front
-    EXPECT_EQ(list.RecordForTicket(ticket), nullptr);              // used
-    EXPECT_EQ(list.RecordForTicket(0), nullptr);
-    EXPECT_EQ(list.TicketFor(other.GetRecordPtr(0)), 0); // not this list's record
+    const LPARAM ticket = list.ticketFor(list.recordPtr(1));
+    EXPECT_EQ(other.recordForTicket(ticket), nullptr);
+    list.reorderRecords({1, 0});
+    EXPECT_EQ(list.recordForTicket(ticket), list.recordPtr(0)); // "b", moved to the front
+    EXPECT_EQ(list.recordForTicket(ticket), nullptr);           // used
+    EXPECT_EQ(list.recordForTicket(0), nullptr);
+    EXPECT_EQ(list.ticketFor(other.recordPtr(0)), 0); // not this list's record
     // Only the newest tickets are kept.
-    const LPARAM oldest = list.TicketFor(list.GetRecordPtr(0));
+    const LPARAM oldest = list.ticketFor(list.recordPtr(0));
     for (std::size_t i = 0; i < RecordList::kMaxTickets; ++i)
-        list.TicketFor(list.GetRecordPtr(1));
-    EXPECT_EQ(list.RecordForTicket(oldest), nullptr);
+        list.ticketFor(list.recordPtr(1));
+    EXPECT_EQ(list.recordForTicket(oldest), nullptr);
 }
 
 } // namespace

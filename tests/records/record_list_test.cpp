@@ -39,29 +39,29 @@ TEST_F(RecordListTest, EveryEmptyingOperationLeavesOnePlaceholder) {
         {"discard deactivated",
          [](RecordList& l) {
              SetAllActive(l, 0);
-             DiscardDeactivated(l);
+             discardDeactivated(l);
          }},
         {"discard blank",
          [](RecordList& l) {
              for (int i = 0; i < l.GetCount(); ++i)
                  l.GetRecord(i).m_text = " ; ";
-             DiscardBlank(l, ";");
+             discardBlank(l, ";");
          }},
-        {"replace with nothing", [](RecordList& l) { l.ReplaceAllRecords({}); }},
+        {"replace with nothing", [](RecordList& l) { l.replaceAllRecords({}); }},
         {"import of an empty file",
          [](RecordList& l) {
-             RecordsImport import = ParseRecordsText("", ";", "(none)");
-             ApplyRecordsImport(l, import);
+             RecordsImport import = parseRecordsText("", ";", "(none)");
+             applyRecordsImport(l, import);
          }},
         {"import of headings only",
          [](RecordList& l) {
-             RecordsImport import = ParseRecordsText("Headings:x", ";", "(none)");
-             ApplyRecordsImport(l, import);
+             RecordsImport import = parseRecordsText("Headings:x", ";", "(none)");
+             applyRecordsImport(l, import);
          }},
         {"delete all, then transfer an empty buffer",
          [](RecordList& l) {
              l.DeleteAllRecords();
-             l.SetLoadBuffer({});
+             l.setLoadBuffer({});
              l.TransferLoadedRecords();
          }},
     };
@@ -202,7 +202,7 @@ TEST_F(RecordListTest, DiscardDuringAWalkKeepsTheWalkInPlace) {
         ASSERT_NE(list.NextRecord(), nullptr);
         list.setActiveAtCursor(false);
     }
-    DiscardDeactivated(list);
+    discardDeactivated(list);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"d", "e"}));
     EXPECT_EQ(list.NextRecord()->m_text, "d");
     list.setMarkedAtCursor(true);
@@ -212,7 +212,7 @@ TEST_F(RecordListTest, DiscardDuringAWalkKeepsTheWalkInPlace) {
 TEST_F(RecordListTest, SortDuringAWalkKeepsTheStateOnTheHandedOutRecord) {
     FillTexts(list, {"b", "a", "c"});
     ASSERT_EQ(list.NextRecord()->m_text, "b");
-    SortRecords(list, {"name"}, "name", ";", false);
+    sortRecords(list, {"name"}, "name", ";", false);
     list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 1, 1));
     EXPECT_EQ(list.GetRecord(0).m_marked, 0);
@@ -228,31 +228,31 @@ TEST_F(RecordListTest, ClearDuringAWalkEndsIt) {
 }
 
 TEST_F(RecordListTest, TransferPutsLoadedRecordsBehindExistingOnesWithTheirFlags) {
-    list.SetLoadBuffer({CRecordItem("old", 1, 0)});
-    list.SetLoadBuffer({CRecordItem("x", 0, 1), CRecordItem("", 1, 0), CRecordItem("y", 7, 0)});
-    EXPECT_TRUE(list.HasLoadBuffer());
+    list.setLoadBuffer({CRecordItem("old", 1, 0)});
+    list.setLoadBuffer({CRecordItem("x", 0, 1), CRecordItem("", 1, 0), CRecordItem("y", 7, 0)});
+    EXPECT_TRUE(list.hasLoadBuffer());
     FillTexts(list, {"first"});
     list.TransferLoadedRecords();
-    EXPECT_FALSE(list.HasLoadBuffer());
+    EXPECT_FALSE(list.hasLoadBuffer());
     ASSERT_EQ(list.GetCount(), 4);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("first", 1, 0));
     EXPECT_EQ(list.GetRecord(1), CRecordItem("x", 0, 1));
     EXPECT_EQ(list.GetRecord(2), CRecordItem("", 1, 0));
     EXPECT_EQ(list.GetRecord(3), CRecordItem("y", 7, 0));
-    EXPECT_EQ(list.CopyRecords()[1], CRecordItem("x", 0, 1));
+    EXPECT_EQ(list.copyRecords()[1], CRecordItem("x", 0, 1));
 }
 
 TEST_F(RecordListTest, TakeRecordsMovesEveryRecordOutInOrderAndEndsTheWalk) {
-    list.SetLoadBuffer({CRecordItem("x", 0, 1), CRecordItem("", 1, 0), CRecordItem("y", 1, 0)});
+    list.setLoadBuffer({CRecordItem("x", 0, 1), CRecordItem("", 1, 0), CRecordItem("y", 1, 0)});
     list.TransferLoadedRecords();
     ASSERT_NE(list.NextRecord(), nullptr);
-    const LPARAM ticket = list.TicketFor(&list.GetRecord(0));
-    EXPECT_EQ(list.TakeRecords(),
+    const LPARAM ticket = list.ticketFor(&list.GetRecord(0));
+    EXPECT_EQ(list.takeRecords(),
               (std::vector<CRecordItem>{CRecordItem("x", 0, 1), CRecordItem("", 1, 0),
                                         CRecordItem("y", 1, 0)}));
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(list.GetSendCursor(), -1);
-    EXPECT_EQ(list.RecordForTicket(ticket), nullptr);
+    EXPECT_EQ(list.recordForTicket(ticket), nullptr);
 }
 
 TEST_F(RecordListTest, TransferWithoutABufferGivesTheNewMailingsPlaceholder) {
@@ -262,13 +262,13 @@ TEST_F(RecordListTest, TransferWithoutABufferGivesTheNewMailingsPlaceholder) {
 
 TEST_F(RecordListTest, PointersStayValidAndIndexOfFindsThem) {
     FillTexts(list, {"a", "b"});
-    CRecordItem* b = list.GetRecordPtr(1);
+    CRecordItem* b = list.recordPtr(1);
     list.InsertRecord(std::make_unique<CRecordItem>("z", 1, 0), 0);
     EXPECT_EQ(list.IndexOf(b), 2);
     EXPECT_EQ(b->m_text, "b");
     const CRecordItem stranger;
     EXPECT_EQ(list.IndexOf(&stranger), -1);
-    EXPECT_EQ(list.GetRecordPtr(5), nullptr);
+    EXPECT_EQ(list.recordPtr(5), nullptr);
 }
 
 } // namespace

@@ -38,12 +38,12 @@ TEST(RecordFlagsTest, EveryWholeListOperationKeepsTheFlagsOfTheRecordsItKeeps) {
     const Case cases[] = {
         {"sort",
          [](RecordList& l) {
-             SortRecords(l, {"name", "mail"}, "name", ";", false);
+             sortRecords(l, {"name", "mail"}, "name", ";", false);
          },
          {{"a;a@x.org", 0, 1}, {"b;b@x.org", 0, 1}, {"c;c@x.org", 0, 1}, {"d;d@x.org", 1, 0}}},
         {"sort descending",
          [](RecordList& l) {
-             SortRecords(l, {"name", "mail"}, "mail", ";", true);
+             sortRecords(l, {"name", "mail"}, "mail", ";", true);
          },
          {{"d;d@x.org", 1, 0}, {"c;c@x.org", 0, 1}, {"b;b@x.org", 0, 1}, {"a;a@x.org", 0, 1}}},
         {"deduplicate",
@@ -52,9 +52,9 @@ TEST(RecordFlagsTest, EveryWholeListOperationKeepsTheFlagsOfTheRecordsItKeeps) {
          },
          sent},
         {"discard deactivated",
-         [](RecordList& l) { DiscardDeactivated(l); },
+         [](RecordList& l) { discardDeactivated(l); },
          {{"d;d@x.org", 1, 0}}},
-        {"discard blank", [](RecordList& l) { DiscardBlank(l, ";"); }, sent},
+        {"discard blank", [](RecordList& l) { discardBlank(l, ";"); }, sent},
         {"invert",
          [](RecordList& l) { InvertAll(l); },
          {{"b;b@x.org", 1, 1}, {"c;c@x.org", 1, 1}, {"a;a@x.org", 1, 1}, {"d;d@x.org", 0, 0}}},
@@ -67,7 +67,7 @@ TEST(RecordFlagsTest, EveryWholeListOperationKeepsTheFlagsOfTheRecordsItKeeps) {
         // Loaded records join the list behind those already there, with their own flags.
         {"transfer loaded records",
          [](RecordList& l) {
-             l.SetLoadBuffer({CRecordItem("e;e@x.org", 0, 1)});
+             l.setLoadBuffer({CRecordItem("e;e@x.org", 0, 1)});
              l.TransferLoadedRecords();
          },
          {{"b;b@x.org", 0, 1},
@@ -82,7 +82,7 @@ TEST(RecordFlagsTest, EveryWholeListOperationKeepsTheFlagsOfTheRecordsItKeeps) {
         c.run(list);
         RecordList expected;
         Fill(expected, c.after);
-        EXPECT_EQ(list.CopyRecords(), expected.CopyRecords()) << c.name;
+        EXPECT_EQ(list.copyRecords(), expected.copyRecords()) << c.name;
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(RecordOperationsTest, SortExamples) {
     for (const Case& c : cases) {
         RecordList l;
         FillTexts(l, c.records);
-        SortRecords(l, c.fields, c.sortField, c.separator, c.descending);
+        sortRecords(l, c.fields, c.sortField, c.separator, c.descending);
         EXPECT_EQ(Texts(l), c.sorted) << c.sortField << (c.descending ? " descending" : "");
     }
 }
@@ -210,23 +210,23 @@ TEST(RecordsOutsideAList, SortAndDiscardLeaveWhatTheListLeaves) {
     using VectorOp = std::function<int(std::vector<CRecordItem>&)>;
     const std::vector<std::string> fields = {"name", "no"};
     const std::vector<std::tuple<const char*, ListOp, VectorOp>> operations = {
-        {"sort by no", [&](RecordList& l) { return SortRecords(l, fields, "no", ";", false), 0; },
-         [&](std::vector<CRecordItem>& r) { return SortRecords(r, fields, "no", ";", false), 0; }},
+        {"sort by no", [&](RecordList& l) { return sortRecords(l, fields, "no", ";", false), 0; },
+         [&](std::vector<CRecordItem>& r) { return sortRecords(r, fields, "no", ";", false), 0; }},
         {"sort by name descending",
-         [&](RecordList& l) { return SortRecords(l, fields, "name", ";", true), 0; },
-         [&](std::vector<CRecordItem>& r) { return SortRecords(r, fields, "name", ";", true), 0; }},
-        {"discard blank", [](RecordList& l) { return DiscardBlank(l, ";"); },
-         [](std::vector<CRecordItem>& r) { return DiscardBlank(r, ";"); }},
-        {"discard deactivated", [](RecordList& l) { return DiscardDeactivated(l); },
-         [](std::vector<CRecordItem>& r) { return DiscardDeactivated(r); }},
+         [&](RecordList& l) { return sortRecords(l, fields, "name", ";", true), 0; },
+         [&](std::vector<CRecordItem>& r) { return sortRecords(r, fields, "name", ";", true), 0; }},
+        {"discard blank", [](RecordList& l) { return discardBlank(l, ";"); },
+         [](std::vector<CRecordItem>& r) { return discardBlank(r, ";"); }},
+        {"discard deactivated", [](RecordList& l) { return discardDeactivated(l); },
+         [](std::vector<CRecordItem>& r) { return discardDeactivated(r); }},
     };
     for (const auto& records : inputs) {
         for (const auto& [name, listOp, vectorOp] : operations) {
             RecordList list;
-            list.SetLoadBuffer(records);
+            list.setLoadBuffer(records);
             list.TransferLoadedRecords();
             const int listCount = listOp(list);
-            std::vector<CRecordItem> viaList = list.TakeRecords();
+            std::vector<CRecordItem> viaList = list.takeRecords();
 
             std::vector<CRecordItem> direct = records;
             EXPECT_EQ(vectorOp(direct), listCount) << name << ", " << records.size();
@@ -237,7 +237,7 @@ TEST(RecordsOutsideAList, SortAndDiscardLeaveWhatTheListLeaves) {
 
 TEST_F(RecordOperationsTest, SortKeepsTheFlags) {
     Fill(list, {{"b", 0, 1}, {"a", 1, 1}});
-    SortRecords(list, {"name"}, "name", ";", false);
+    sortRecords(list, {"name"}, "name", ";", false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 1));
     EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 0, 1));
     EXPECT_EQ(observer.modified, 1);
@@ -245,7 +245,7 @@ TEST_F(RecordOperationsTest, SortKeepsTheFlags) {
 
 TEST_F(RecordOperationsTest, SortKeyEndsAtAZeroByte) {
     FillTexts(list, {std::string("b\0z", 3), std::string("b\0a", 3), "a"});
-    SortRecords(list, {"name"}, "name", ";", false);
+    sortRecords(list, {"name"}, "name", ";", false);
     // "b\0z" and "b\0a" have the same key "b" and keep their order.
     EXPECT_EQ(Texts(list),
               (std::vector<std::string>{"a", std::string("b\0z", 3), std::string("b\0a", 3)}));
@@ -253,17 +253,17 @@ TEST_F(RecordOperationsTest, SortKeyEndsAtAZeroByte) {
 
 TEST_F(RecordOperationsTest, DiscardDeactivatedKeepsTheRestInOrder) {
     Fill(list, {{"a", 0, 1}, {"b", 1, 1}, {"c", 0, 0}, {"d", 1, 0}});
-    EXPECT_EQ(DiscardDeactivated(list), 2);
+    EXPECT_EQ(discardDeactivated(list), 2);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"b", "d"}));
     EXPECT_EQ(list.GetRecord(0), CRecordItem("b", 1, 1));
     EXPECT_EQ(observer.modified, 1);
-    EXPECT_EQ(DiscardDeactivated(list), 0);
+    EXPECT_EQ(discardDeactivated(list), 0);
     EXPECT_EQ(observer.modified, 1);
 }
 
 TEST_F(RecordOperationsTest, DiscardBlankExamples) {
     FillTexts(list, {"", "   ", ";;", " ; \t", ";Smith", " Smith;x", "Smith;", "Smith", "S m;"});
-    EXPECT_EQ(DiscardBlank(list, ";"), 4);
+    EXPECT_EQ(discardBlank(list, ";"), 4);
     EXPECT_EQ(Texts(list),
               (std::vector<std::string>{";Smith", " Smith;x", "Smith;", "Smith", "S m;"}));
 }
@@ -294,7 +294,7 @@ TEST(IsBlankRecord, NoFieldHoldsAnythingButBlanks) {
         {"\xc2\xa7x", "\xc2\xa7", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsBlankRecord(c.text, c.separator), c.blank) << c.text << " / " << c.separator;
+        EXPECT_EQ(isBlankRecord(c.text, c.separator), c.blank) << c.text << " / " << c.separator;
 }
 
 } // namespace

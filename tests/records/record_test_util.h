@@ -39,23 +39,23 @@ class CheckingObserver : public RecordListObserver {
 public:
     explicit CheckingObserver(const RecordList& list) : m_list(list) {}
 
-    void BeginInsertRecords(int first, int last) override {
+    void beginInsertRecords(int first, int last) override {
         Begin();
         m_expected = m_list.GetCount() + (last - first + 1);
         ok = ok && first >= 0 && first <= m_list.GetCount() && last >= first;
     }
-    void EndInsertRecords() override { End(); }
-    void BeginRemoveRecords(int first, int last) override {
+    void endInsertRecords() override { End(); }
+    void beginRemoveRecords(int first, int last) override {
         Begin();
         m_expected = m_list.GetCount() - (last - first + 1);
         ok = ok && first >= 0 && last < m_list.GetCount() && last >= first;
     }
-    void EndRemoveRecords() override { End(); }
-    void BeginResetRecords() override {
+    void endRemoveRecords() override { End(); }
+    void beginResetRecords() override {
         Begin();
         m_expected = -1;
     }
-    void EndResetRecords() override { End(); }
+    void endResetRecords() override { End(); }
     void RecordsChanged(int first, int last) override {
         ok = ok && !m_open && first >= 0 && first <= last && last < m_list.GetCount();
         ++changes;

@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(RecordsExportTest, HeaderAndRecordsWithTheSeparatorsSwapped) {
-    const TextResult r = ExportRecordsText(list, options);
+    const TextResult r = exportRecordsText(list, options);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.text, "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,\r\n"
                       "Smith,smith.mailbox\r\nJo;nes,jones.mailbox");
@@ -29,7 +29,7 @@ TEST_F(RecordsExportTest, HeaderAndRecordsWithTheSeparatorsSwapped) {
 TEST_F(RecordsExportTest, WithoutHeaderOnlyTheNonEmptyRecords) {
     options.includeHeader = false;
     options.exportSeparator = ";";
-    const TextResult r = ExportRecordsText(list, options);
+    const TextResult r = exportRecordsText(list, options);
     EXPECT_EQ(r.text, "Smith;smith.mailbox\r\nJo,nes;jones.mailbox");
 }
 
@@ -38,7 +38,7 @@ TEST_F(RecordsExportTest, HeaderWithoutRecordsEndsAfterTheHeadings) {
     options.exportSeparator = ";";
     RecordList empty;
     FillTexts(empty, {""});
-    EXPECT_EQ(ExportRecordsText(empty, options).text,
+    EXPECT_EQ(exportRecordsText(empty, options).text,
               "Delimiter:;\r\nEmail:(none)\r\nHeadings:name;mail;");
 }
 
@@ -60,9 +60,9 @@ TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAndOtherCharactersAlone) {
         FillTexts(l, {c.record});
         options.separator = c.separator;
         options.exportSeparator = c.exportSeparator;
-        EXPECT_EQ(ExportRecordsText(l, options).text, c.text) << c.exportSeparator;
+        EXPECT_EQ(exportRecordsText(l, options).text, c.text) << c.exportSeparator;
     }
-    const RecordsImport back = ParseRecordsText(cases[1].text, ";", "(none)");
+    const RecordsImport back = parseRecordsText(cases[1].text, ";", "(none)");
     EXPECT_EQ(back.separator, ":");
     EXPECT_EQ(back.fieldItems, (std::vector<std::string>{"name", "mail"}));
     EXPECT_EQ(back.emailField, "mail");
@@ -71,15 +71,15 @@ TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAndOtherCharactersAlone) {
 
 TEST_F(RecordsExportTest, EmptySeparatorsAreRefusedWithTheirOwnMessages) {
     options.exportSeparator = "";
-    EXPECT_EQ(ExportRecordsText(list, options).errorId, IDS_EXPORT_SEPARATOR_EMPTY);
+    EXPECT_EQ(exportRecordsText(list, options).errorId, IDS_EXPORT_SEPARATOR_EMPTY);
     options.separator = "";
-    EXPECT_EQ(ExportRecordsText(list, options).errorId, IDS_FIELD_DELIMITER_EMPTY);
-    EXPECT_TRUE(ExportRecordsText(list, options).text.empty());
+    EXPECT_EQ(exportRecordsText(list, options).errorId, IDS_FIELD_DELIMITER_EMPTY);
+    EXPECT_TRUE(exportRecordsText(list, options).text.empty());
 }
 
 TEST_F(RecordsExportTest, ExportedFileImportsBack) {
-    const TextResult r = ExportRecordsText(list, options);
-    const RecordsImport in = ParseRecordsText(r.text, ";", "(none)");
+    const TextResult r = exportRecordsText(list, options);
+    const RecordsImport in = parseRecordsText(r.text, ";", "(none)");
     EXPECT_EQ(in.separator, ",");
     EXPECT_TRUE(in.separatorRead);
     EXPECT_EQ(in.fieldItems, (std::vector<std::string>{"name", "mail"}));
@@ -91,14 +91,14 @@ TEST_F(RecordsExportTest, ExportedFileImportsBack) {
     FillTexts(back, {"old"});
     back.GetRecord(0).m_marked = 1;
     RecordsImport applied = in;
-    ApplyRecordsImport(back, applied);
+    applyRecordsImport(back, applied);
     ASSERT_EQ(back.GetCount(), 2);
     EXPECT_EQ(back.GetRecord(0), CRecordItem("Smith,smith.mailbox", 1, 0));
     EXPECT_EQ(back.GetRecord(1), CRecordItem("Jo;nes,jones.mailbox", 1, 0));
 }
 
 TEST(RecordsImport, TheDocumentedExampleFile) {
-    const RecordsImport r = ParseRecordsText("Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\n"
+    const RecordsImport r = parseRecordsText("Delimiter:;\r\nEmail:mail\r\nHeadings:name;mail;\r\n"
                                              "Smith;smith.mailbox\r\nJones;jones.mailbox",
                                              ",", "(none)");
     EXPECT_EQ(r.separator, ";");
@@ -122,7 +122,7 @@ TEST(RecordsImport, DelimiterLine) {
         {"x|y", ";", false},
     };
     for (const Case& c : cases) {
-        const RecordsImport r = ParseRecordsText(c.file, ";", "(none)");
+        const RecordsImport r = parseRecordsText(c.file, ";", "(none)");
         EXPECT_EQ(r.separator, c.separator) << c.file;
         EXPECT_EQ(r.separatorRead, c.read) << c.file;
     }
@@ -130,11 +130,11 @@ TEST(RecordsImport, DelimiterLine) {
 
 TEST(RecordsImport, EmailLineNamesTheFieldByItsFirstWord) {
     RecordsImport r =
-        ParseRecordsText("Email:  mail address\r\nHeadings:name;mail;\r\nA;a", ";", "(none)");
+        parseRecordsText("Email:  mail address\r\nHeadings:name;mail;\r\nA;a", ";", "(none)");
     EXPECT_EQ(r.importEmailField, "mail");
     EXPECT_EQ(r.emailField, "mail");
     // Ignoring case, written as the heading writes it; the first match counts.
-    r = ParseRecordsText("Email:EMAIL\r\nHeadings:Name;Email;email;", ";", "(none)");
+    r = parseRecordsText("Email:EMAIL\r\nHeadings:Name;Email;email;", ";", "(none)");
     EXPECT_EQ(r.emailField, "Email");
 }
 
@@ -153,7 +153,7 @@ TEST(RecordsImport, EmailFieldWithoutAMatchingHeading) {
         {"a;b", "mail", "(none)"}, // no headings: one empty name
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseRecordsText(c.file, ";", c.previous).emailField, c.expected) << c.file;
+        EXPECT_EQ(parseRecordsText(c.file, ";", c.previous).emailField, c.expected) << c.file;
 }
 
 TEST(RecordsImport, HeadingsLine) {
@@ -172,7 +172,7 @@ TEST(RecordsImport, HeadingsLine) {
         {"Smith;x", ";", {""}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseRecordsText(c.file, c.separator, "(none)").fieldItems, c.fields) << c.file;
+        EXPECT_EQ(parseRecordsText(c.file, c.separator, "(none)").fieldItems, c.fields) << c.file;
 }
 
 TEST(RecordsImport, RecordLines) {
@@ -192,11 +192,11 @@ TEST(RecordsImport, RecordLines) {
         {"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseRecordsText(c.file, ";", "(none)").records, c.records) << c.file;
+        EXPECT_EQ(parseRecordsText(c.file, ";", "(none)").records, c.records) << c.file;
 }
 
 TEST(RecordsImport, FileWithoutHeaderKeepsTheSeparator) {
-    const RecordsImport r = ParseRecordsText("Smith;s\r\nJones;j", "::", "mail");
+    const RecordsImport r = parseRecordsText("Smith;s\r\nJones;j", "::", "mail");
     EXPECT_EQ(r.separator, "::");
     EXPECT_EQ(r.fieldItems, (std::vector<std::string>{""}));
     EXPECT_EQ(r.emailField, "(none)");
@@ -204,8 +204,8 @@ TEST(RecordsImport, FileWithoutHeaderKeepsTheSeparator) {
 }
 
 TEST(MessageFile, ExportAndImport) {
-    EXPECT_EQ(ExportMessageText("Hello", "Dear all\r\nBye"), "Subject:Hello\r\nDear all\r\nBye");
-    EXPECT_EQ(ExportMessageText("", "Dear all"), "Dear all");
+    EXPECT_EQ(exportMessageText("Hello", "Dear all\r\nBye"), "Subject:Hello\r\nDear all\r\nBye");
+    EXPECT_EQ(exportMessageText("", "Dear all"), "Dear all");
 
     struct Case {
         std::string file;
@@ -221,12 +221,12 @@ TEST(MessageFile, ExportAndImport) {
         {"", false, "", ""},
     };
     for (const Case& c : cases) {
-        const MessageImport m = ParseMessageText(c.file);
+        const MessageImport m = parseMessageText(c.file);
         EXPECT_EQ(m.hasSubject, c.hasSubject) << c.file;
         EXPECT_EQ(m.subject, c.subject) << c.file;
         EXPECT_EQ(m.body, c.body) << c.file;
     }
-    const MessageImport back = ParseMessageText(ExportMessageText("S", "B\r\nC"));
+    const MessageImport back = parseMessageText(exportMessageText("S", "B\r\nC"));
     EXPECT_EQ(back.subject, "S");
     EXPECT_EQ(back.body, "B\r\nC");
 }
@@ -239,7 +239,7 @@ TEST(MessageFile, ExportAndImport) {
 TEST(RecordsSeparatorTest, WhatTheExportTakesTheImportReadsBack) {
     struct Case {
         std::string typed; // as typed in the dialog or after --separator
-        UINT errorId;      // 0: written, and read back as SeparatorFromTyped(typed)
+        UINT errorId;      // 0: written, and read back as separatorFromTyped(typed)
     };
     const Case cases[] = {
         {";", 0},
@@ -266,15 +266,15 @@ TEST(RecordsSeparatorTest, WhatTheExportTakesTheImportReadsBack) {
     options.emailField = "mail";
     options.fieldItems = {"name", "mail"};
     for (const Case& c : cases) {
-        options.exportSeparator = SeparatorFromTyped(c.typed);
-        EXPECT_EQ(IsCarriableSeparator(options.exportSeparator), c.errorId == 0) << c.typed;
-        const TextResult text = ExportRecordsText(list, options);
+        options.exportSeparator = separatorFromTyped(c.typed);
+        EXPECT_EQ(isCarriableSeparator(options.exportSeparator), c.errorId == 0) << c.typed;
+        const TextResult text = exportRecordsText(list, options);
         EXPECT_EQ(text.errorId, c.errorId) << c.typed;
         if (!text.ok()) {
             EXPECT_TRUE(text.text.empty()) << c.typed;
             continue;
         }
-        const RecordsImport back = ParseRecordsText(text.text, ";", "(none)");
+        const RecordsImport back = parseRecordsText(text.text, ";", "(none)");
         EXPECT_EQ(back.separator, options.exportSeparator) << c.typed;
         EXPECT_EQ(back.fieldItems, (std::vector<std::string>{"name", "mail"})) << c.typed;
         EXPECT_EQ(back.emailField, "mail") << c.typed;
@@ -296,6 +296,6 @@ TEST(RecordsSeparatorTest, WhatTheExportTakesTheImportReadsBack) {
             EXPECT_EQ(record, original) << c.typed << " record " << i;
         }
     }
-    EXPECT_EQ(SeparatorForDisplay("\t"), "TAB");
-    EXPECT_EQ(SeparatorForDisplay(";"), ";");
+    EXPECT_EQ(separatorForDisplay("\t"), "TAB");
+    EXPECT_EQ(separatorForDisplay(";"), ";");
 }

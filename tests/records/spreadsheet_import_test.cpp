@@ -174,11 +174,11 @@ class SpreadsheetImport : public testing::TestWithParam<SheetCase> {};
 TEST_P(SpreadsheetImport, GivesTheRecordsAndFields) {
     const SheetCase& c = GetParam();
     const std::string bytes = c.file();
-    Result<ImportFileKind> kind = InspectImportFile(bytes, c.fileName);
+    Result<ImportFileKind> kind = inspectImportFile(bytes, c.fileName);
     ASSERT_TRUE(kind.ok()) << kind.error();
     EXPECT_EQ(kind->format, c.format);
     EXPECT_EQ(kind->sheets, c.sheets);
-    Result<CsvImport> csv = ReadImportFile(bytes, *kind, c.sheet, ";");
+    Result<CsvImport> csv = readImportFile(bytes, *kind, c.sheet, ";");
     ASSERT_TRUE(csv.ok()) << csv.error();
     EXPECT_EQ(csv->records.fieldItems, c.fields);
     EXPECT_EQ(csv->records.separator, c.separator);
@@ -196,17 +196,17 @@ INSTANTIATE_TEST_SUITE_P(Files, SpreadsheetImport, testing::ValuesIn(kSheetCases
 
 TEST(SpreadsheetImportMessage, NamesTheSheetTheEmptyRowsAndTheRenames) {
     const std::string bytes = XlsxOf({kPeople});
-    Result<ImportFileKind> kind = InspectImportFile(bytes, "people.xlsx");
+    Result<ImportFileKind> kind = inspectImportFile(bytes, "people.xlsx");
     ASSERT_TRUE(kind.ok());
-    Result<CsvImport> csv = ReadImportFile(bytes, *kind, 0, ";");
+    Result<CsvImport> csv = readImportFile(bytes, *kind, 0, ";");
     ASSERT_TRUE(csv.ok());
-    const std::string message = CsvImportMessage(csv->report);
+    const std::string message = csvImportMessage(csv->report);
     EXPECT_NE(message.find("Records imported from the sheet Kunden: 5."), std::string::npos)
         << message;
     EXPECT_NE(message.find("Empty rows left out: 1 (the first is row 3)."), std::string::npos)
         << message;
     EXPECT_NE(message.find("\"First Name\" \xE2\x86\x92 First_Name"), std::string::npos) << message;
-    EXPECT_NE(CsvImportStatus(*csv).find("sheet Kunden: 5; separator \";\", e-mail field E-Mail"),
+    EXPECT_NE(csvImportStatus(*csv).find("sheet Kunden: 5; separator \";\", e-mail field E-Mail"),
               std::string::npos);
 }
 
@@ -309,12 +309,12 @@ class DamagedSpreadsheet : public testing::TestWithParam<DamagedCase> {};
 TEST_P(DamagedSpreadsheet, IsRefusedWithAClearMessage) {
     const DamagedCase& c = GetParam();
     const std::string bytes = c.file();
-    Result<ImportFileKind> kind = InspectImportFile(bytes, c.fileName);
+    Result<ImportFileKind> kind = inspectImportFile(bytes, c.fileName);
     std::string error;
     if (!kind) {
         error = kind.error();
     } else {
-        Result<CsvImport> csv = ReadImportFile(bytes, *kind, 0, ";");
+        Result<CsvImport> csv = readImportFile(bytes, *kind, 0, ";");
         ASSERT_FALSE(csv.ok());
         error = csv.error();
     }
@@ -339,23 +339,23 @@ TEST(SpreadsheetLimits, ARepeatedCellPastTheBudgetIsRefusedNotExpanded) {
     const std::string bytes = ZipOf(
         {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
     Result<std::vector<SheetRow>> rows =
-        ReadSheetRows(bytes, SpreadsheetFormat::Ods, 0, SheetLimits{1'000'000});
+        readSheetRows(bytes, SpreadsheetFormat::Ods, 0, SheetLimits{1'000'000});
     ASSERT_FALSE(rows.ok());
     EXPECT_NE(rows.error().find("more than 1000000 cells"), std::string::npos) << rows.error();
 }
 
 TEST(SpreadsheetFormat, ZipThatIsNoWorkbookIsLeftToTheCsvReader) {
     const std::string bytes = ZipOf({{"word/document.xml", "<document/>"}});
-    EXPECT_EQ(SpreadsheetFormatOf(bytes, "letter.csv"), SpreadsheetFormat::NotSpreadsheet);
-    EXPECT_EQ(SpreadsheetFormatOf(bytes, "letter.XLSX"), SpreadsheetFormat::Xlsx);
+    EXPECT_EQ(spreadsheetFormatOf(bytes, "letter.csv"), SpreadsheetFormat::NotSpreadsheet);
+    EXPECT_EQ(spreadsheetFormatOf(bytes, "letter.XLSX"), SpreadsheetFormat::Xlsx);
 }
 
 TEST(FindSheet, TakesANameOrANumberFromOne) {
     const ImportFileKind kind{SpreadsheetFormat::Xlsx, {"Kunden", "2", "Orders"}};
-    EXPECT_EQ(*FindSheet(kind, "Orders"), 2u);
-    EXPECT_EQ(*FindSheet(kind, "2"), 1u); // the name wins over the number
-    EXPECT_EQ(*FindSheet(kind, "1"), 0u);
-    Result<size_t> missing = FindSheet(kind, "4");
+    EXPECT_EQ(*findSheet(kind, "Orders"), 2u);
+    EXPECT_EQ(*findSheet(kind, "2"), 1u); // the name wins over the number
+    EXPECT_EQ(*findSheet(kind, "1"), 0u);
+    Result<size_t> missing = findSheet(kind, "4");
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find("Kunden, 2, Orders"), std::string::npos) << missing.error();
 }

@@ -88,14 +88,14 @@ QString textOf(QWidget* w) {
 }
 
 TEST(DialogBuilder, BuildsEveryKindOfControlAtItsPlace) {
-    RegisterDlgControlClass("SWATCH_CLASS", [](QWidget* parent, const DlgItem& item) {
+    registerDlgControlClass("SWATCH_CLASS", [](QWidget* parent, const DlgItem& item) {
         auto* s = new Swatch(parent);
         s->madeFor = item.id;
         return s;
     });
     QDialog dlg;
-    BuildDialog(&dlg, kEveryKindDlg);
-    RegisterDlgControlClass("SWATCH_CLASS", {});
+    buildDialog(&dlg, kEveryKindDlg);
+    registerDlgControlClass("SWATCH_CLASS", {});
     const DialogUnits du(dlg.font());
 
     EXPECT_EQ(dlg.font().pointSize(), 8);
@@ -130,10 +130,10 @@ TEST(DialogBuilder, BuildsEveryKindOfControlAtItsPlace) {
         SCOPED_TRACE(e.objectName);
         EXPECT_STREQ(w->metaObject()->className(), e.className);
         EXPECT_EQ(w->objectName(), e.objectName);
-        EXPECT_EQ(DlgItemId(w), e.id);
+        EXPECT_EQ(dlgItemId(w), e.id);
         EXPECT_EQ(textOf(w), e.text);
         if (e.id != IDC_STATIC) {
-            EXPECT_EQ(DlgItemWidget(&dlg, e.id), w);
+            EXPECT_EQ(dlgItemWidget(&dlg, e.id), w);
         }
         const QRect r = du.rect(item.x, item.y, item.cx, item.cy);
         EXPECT_EQ(w->pos(), r.topLeft());
@@ -145,26 +145,26 @@ TEST(DialogBuilder, BuildsEveryKindOfControlAtItsPlace) {
             EXPECT_EQ(w->size(), r.size());
     }
 
-    auto* ok = DlgControl<QPushButton>(&dlg, 1);
+    auto* ok = dlgControl<QPushButton>(&dlg, 1);
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_FALSE(DlgControl<QPushButton>(&dlg, 2)->isDefault());
-    EXPECT_EQ(DlgControl<QLineEdit>(&dlg, 1001)->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(DlgControl<QPlainTextEdit>(&dlg, 1002)->isReadOnly());
-    auto* label = DlgControl<QLabel>(&dlg, IDC_STATIC);
+    EXPECT_FALSE(dlgControl<QPushButton>(&dlg, 2)->isDefault());
+    EXPECT_EQ(dlgControl<QLineEdit>(&dlg, 1001)->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(dlgControl<QPlainTextEdit>(&dlg, 1002)->isReadOnly());
+    auto* label = dlgControl<QLabel>(&dlg, IDC_STATIC);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
-    EXPECT_FALSE(DlgControl<QCheckBox>(&dlg, 1004)->isEnabled());
-    EXPECT_TRUE(DlgControl<QComboBox>(&dlg, 1007)->isEditable());
-    EXPECT_FALSE(DlgControl<QComboBox>(&dlg, 1008)->isEditable());
-    EXPECT_EQ(DlgControl<Swatch>(&dlg, 1010)->madeFor, 1010);
-    EXPECT_TRUE(DlgControl<Swatch>(&dlg, 1010)->isHidden());
-    EXPECT_EQ(DlgControl<QPushButton>(&dlg, 1001), nullptr); // another kind of control
-    EXPECT_EQ(DlgItemWidget(&dlg, 4242), nullptr);
+    EXPECT_FALSE(dlgControl<QCheckBox>(&dlg, 1004)->isEnabled());
+    EXPECT_TRUE(dlgControl<QComboBox>(&dlg, 1007)->isEditable());
+    EXPECT_FALSE(dlgControl<QComboBox>(&dlg, 1008)->isEditable());
+    EXPECT_EQ(dlgControl<Swatch>(&dlg, 1010)->madeFor, 1010);
+    EXPECT_TRUE(dlgControl<Swatch>(&dlg, 1010)->isHidden());
+    EXPECT_EQ(dlgControl<QPushButton>(&dlg, 1001), nullptr); // another kind of control
+    EXPECT_EQ(dlgItemWidget(&dlg, 4242), nullptr);
 
     // The two radio buttons are one group: choosing one clears the other.
-    auto* one = DlgControl<QRadioButton>(&dlg, 1005);
-    auto* two = DlgControl<QRadioButton>(&dlg, 1006);
+    auto* one = dlgControl<QRadioButton>(&dlg, 1005);
+    auto* two = dlgControl<QRadioButton>(&dlg, 1006);
     one->click();
     two->click();
     EXPECT_FALSE(one->isChecked());
@@ -173,12 +173,12 @@ TEST(DialogBuilder, BuildsEveryKindOfControlAtItsPlace) {
 
 TEST(DialogBuilder, SortedBoxesInsertInPlaceIgnoringCase) {
     QDialog dlg;
-    BuildDialog(&dlg, kEveryKindDlg);
-    auto* sorted = DlgControl<QComboBox>(&dlg, 1007);
-    auto* unsorted = DlgControl<QComboBox>(&dlg, 1008);
+    buildDialog(&dlg, kEveryKindDlg);
+    auto* sorted = dlgControl<QComboBox>(&dlg, 1007);
+    auto* unsorted = dlgControl<QComboBox>(&dlg, 1008);
     for (const char* name : {"name", "Email", "city", "email"}) {
-        DlgAddString(sorted, name);
-        DlgAddString(unsorted, name);
+        dlgAddString(sorted, name);
+        dlgAddString(unsorted, name);
     }
     const auto texts = [](QComboBox* box) {
         QStringList t;
@@ -188,14 +188,14 @@ TEST(DialogBuilder, SortedBoxesInsertInPlaceIgnoringCase) {
     };
     EXPECT_EQ(texts(sorted), (QStringList{"city", "Email", "email", "name"}));
     EXPECT_EQ(texts(unsorted), (QStringList{"name", "Email", "city", "email"}));
-    EXPECT_EQ(DlgAddString(DlgControl<QListWidget>(&dlg, 1009), "x"), 0);
+    EXPECT_EQ(dlgAddString(dlgControl<QListWidget>(&dlg, 1009), "x"), 0);
 }
 
 TEST(DialogBuilder, AFormKeepsItsSizeOpenAndHasNoCaption) {
     static constexpr DlgItem items[] = {{DlgKind::Edit, 1014, nullptr, 7, 7, 20, 12}};
     static constexpr DlgTemplate form{200, nullptr, 100, 50, items, DlgFrame::Form};
     QWidget host;
-    BuildDialog(&host, form);
+    buildDialog(&host, form);
     const DialogUnits du(host.font());
     EXPECT_EQ(host.size(), du.size(100, 50));
     EXPECT_NE(host.minimumSize(), host.maximumSize());
@@ -215,14 +215,14 @@ TEST(DialogBuilder, AStaticsMnemonicGoesToTheNextControl) {
     };
     static constexpr DlgTemplate t{501, "Mnemonics", 120, 90, items};
     QDialog dlg;
-    BuildDialog(&dlg, t);
+    buildDialog(&dlg, t);
     std::vector<QWidget*> buddies;
     for (auto* label : dlg.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         buddies.push_back(label->buddy());
     ASSERT_EQ(buddies.size(), 3u);
-    EXPECT_EQ(buddies[0], DlgItemWidget(&dlg, 1001));
+    EXPECT_EQ(buddies[0], dlgItemWidget(&dlg, 1001));
     EXPECT_EQ(buddies[1], nullptr);
-    EXPECT_EQ(buddies[2], DlgItemWidget(&dlg, 1003));
+    EXPECT_EQ(buddies[2], dlgItemWidget(&dlg, 1003));
 }
 
 // Radio buttons with an edit beside each form one group up to the next row that starts a group,
@@ -239,11 +239,11 @@ TEST(DialogBuilder, RadioButtonsBetweenOtherControlsFormOneGroup) {
     };
     static constexpr DlgTemplate t{502, "Radios", 120, 70, items};
     QDialog dlg;
-    BuildDialog(&dlg, t);
-    auto* text = DlgControl<QRadioButton>(&dlg, 1001);
-    auto* field = DlgControl<QRadioButton>(&dlg, 1003);
-    auto* file = DlgControl<QRadioButton>(&dlg, 1005);
-    auto* other = DlgControl<QRadioButton>(&dlg, 1007);
+    buildDialog(&dlg, t);
+    auto* text = dlgControl<QRadioButton>(&dlg, 1001);
+    auto* field = dlgControl<QRadioButton>(&dlg, 1003);
+    auto* file = dlgControl<QRadioButton>(&dlg, 1005);
+    auto* other = dlgControl<QRadioButton>(&dlg, 1007);
     text->setChecked(true);
     other->setChecked(true);
     file->click();
@@ -262,7 +262,7 @@ TEST(DialogBuilder, ADialogHasACloseBoxButNoMinimiseOrMaximiseBox) {
         SCOPED_TRACE(t->id);
         QWidget parent;
         QDialog dlg(&parent);
-        BuildDialog(&dlg, *t);
+        buildDialog(&dlg, *t);
         const Qt::WindowFlags flags = dlg.windowFlags();
         EXPECT_EQ(dlg.parentWidget(), &parent);
         EXPECT_TRUE(dlg.isWindow());
@@ -276,7 +276,7 @@ TEST(DialogBuilder, ADialogHasACloseBoxButNoMinimiseOrMaximiseBox) {
     static constexpr DlgTemplate form{200, nullptr, 100, 50, items, DlgFrame::Form};
     QWidget parent;
     QWidget host(&parent);
-    BuildDialog(&host, form);
+    buildDialog(&host, form);
     EXPECT_FALSE(host.isWindow());
 }
 

@@ -25,32 +25,32 @@ TEST(FileDialogs, EachKindOpensInTheFolderUsedLastForIt) {
     ASSERT_TRUE(texts.isValid() && mailings.isValid());
 
     // Nothing used yet: the dialog stays in the working folder.
-    EXPECT_TRUE(LastFileFolder(FileFolder::TextFiles).isEmpty());
+    EXPECT_TRUE(lastFileFolder(FileFolder::TextFiles).isEmpty());
     {
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        PrepareFileDialog(dialog, FileFolder::TextFiles);
+        prepareFileDialog(dialog, FileFolder::TextFiles);
         EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir::current().canonicalPath());
     }
 
-    RememberFileFolderOf(texts.filePath("records.txt"), FileFolder::TextFiles);
-    RememberFileFolderOf(mailings.filePath("june.bvl"), FileFolder::Mailings);
-    EXPECT_EQ(QDir(LastFileFolder(FileFolder::TextFiles)).canonicalPath(),
+    rememberFileFolderOf(texts.filePath("records.txt"), FileFolder::TextFiles);
+    rememberFileFolderOf(mailings.filePath("june.bvl"), FileFolder::Mailings);
+    EXPECT_EQ(QDir(lastFileFolder(FileFolder::TextFiles)).canonicalPath(),
               QDir(texts.path()).canonicalPath());
-    EXPECT_EQ(QDir(LastFileFolder(FileFolder::Mailings)).canonicalPath(),
+    EXPECT_EQ(QDir(lastFileFolder(FileFolder::Mailings)).canonicalPath(),
               QDir(mailings.path()).canonicalPath());
-    EXPECT_TRUE(LastFileFolder(FileFolder::CsvFiles).isEmpty());
+    EXPECT_TRUE(lastFileFolder(FileFolder::CsvFiles).isEmpty());
 
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    PrepareFileDialog(dialog, FileFolder::TextFiles);
+    prepareFileDialog(dialog, FileFolder::TextFiles);
     EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(texts.path()).canonicalPath());
     EXPECT_EQ(dialog.viewMode(), QFileDialog::Detail);
     EXPECT_GE(dialog.width(), 700);
 
     // A folder that has gone since is forgotten: the working folder again.
     texts.remove();
-    EXPECT_TRUE(LastFileFolder(FileFolder::TextFiles).isEmpty());
+    EXPECT_TRUE(lastFileFolder(FileFolder::TextFiles).isEmpty());
 }
 
 // The size, type and date columns show their entries whole ("439 bytes", not "439…tes").
@@ -62,11 +62,11 @@ TEST(FileDialogs, TheColumnsAreWideEnoughToRead) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(439, 'x'));
     file.close();
-    RememberFileFolderOf(file.fileName(), FileFolder::TextFiles);
+    rememberFileFolderOf(file.fileName(), FileFolder::TextFiles);
 
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    PrepareFileDialog(dialog, FileFolder::TextFiles);
+    prepareFileDialog(dialog, FileFolder::TextFiles);
     auto* view = dialog.findChild<QTreeView*>();
     ASSERT_NE(view, nullptr);
     auto* model = qobject_cast<QFileSystemModel*>(view->model());

@@ -116,7 +116,7 @@ TEST_F(ShellTest, RecentFileListKeepsFourNewestFirstInTheProfile) {
 
     // A file that no longer opens leaves the list.
     docs->openResult = false;
-    EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_TRUE(frame->executeCommand(ID_FILE_MRU_FILE1 + 1));
     EXPECT_EQ(docs->opened, QStringList({"/m/e.bvl"}));
     EXPECT_EQ(entry("File2"), "/m/d.bvl");
     EXPECT_EQ(entry("File4"), "");
@@ -141,10 +141,10 @@ TEST_F(ShellTest, EmptyRecentFileListShowsOneDisabledPlaceholder) {
 TEST_F(ShellTest, ExitClosesTheMainWindowUnlessAMailingKeepsIt) {
     CMainFrame* frame = Start();
     docs->saveAllResult = false;
-    EXPECT_TRUE(frame->ExecuteCommand(ID_APP_EXIT));
+    EXPECT_TRUE(frame->executeCommand(ID_APP_EXIT));
     EXPECT_TRUE(frame->isVisible());
     docs->saveAllResult = true;
-    EXPECT_TRUE(frame->ExecuteCommand(ID_APP_EXIT));
+    EXPECT_TRUE(frame->executeCommand(ID_APP_EXIT));
     EXPECT_FALSE(frame->isVisible());
 }
 

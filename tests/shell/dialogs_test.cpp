@@ -53,7 +53,7 @@ TEST_F(ShellTest, AboutBoxOpensModallyAndToolTipsFollowTheSettingAfterIt) {
         WriteProfileInt(profile::IsToolTipsActive, 0);
         QTest::keyClick(about->okButton(), Qt::Key_Return);
     });
-    EXPECT_TRUE(frame->ExecuteCommand(ID_APP_ABOUT));
+    EXPECT_TRUE(frame->executeCommand(ID_APP_ABOUT));
     EXPECT_TRUE(seen);
     EXPECT_EQ(frame->m_bToolTipsActive, 0);
 }
@@ -69,14 +69,14 @@ TEST_F(ShellTest, PrintSetupOpensThePageSetupDialog) {
         hasIcon = !modal->windowIcon().isNull();
         modal->close();
     });
-    EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_PRINT_SETUP));
+    EXPECT_TRUE(frame->executeCommand(ID_FILE_PRINT_SETUP));
     EXPECT_TRUE(type.contains("PageSetupDialog")) << type.toStdString();
     EXPECT_TRUE(hasIcon);
 }
 
 TEST_F(ShellTest, MessageBoxesFromAWorkerShowOnScreenAndReturnTheAnswer) {
     Start();
-    InstallMessageBoxes();
+    installMessageBoxes();
     struct Case {
         UINT type;
         QMessageBox::StandardButton click;
@@ -106,12 +106,12 @@ TEST_F(ShellTest, MessageBoxesFromAWorkerShowOnScreenAndReturnTheAnswer) {
         EXPECT_TRUE(hasIcon);
     }
     // Back to the recorder of the fixture for the rest of the run.
-    SetMessageBoxHandler({});
+    setMessageBoxHandler({});
 }
 
 TEST_F(ShellTest, AMessageBoxShowsTextFromDataAsPlainText) {
     Start();
-    InstallMessageBoxes();
+    installMessageBoxes();
     Qt::TextFormat format = Qt::RichText;
     QString text;
     OnNextModal([&](QWidget* modal) {
@@ -127,7 +127,7 @@ TEST_F(ShellTest, AMessageBoxShowsTextFromDataAsPlainText) {
     worker.join();
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(text, "Wrong field name (<s>ann</s>@x<br>).");
-    SetMessageBoxHandler({});
+    setMessageBoxHandler({});
 }
 
 // A box with a short text is still wide enough for its caption and the title bar's buttons, so
@@ -135,7 +135,7 @@ TEST_F(ShellTest, AMessageBoxShowsTextFromDataAsPlainText) {
 // maximise box.
 TEST_F(ShellTest, AShortMessageBoxIsWideEnoughForItsCaption) {
     Start();
-    InstallMessageBoxes();
+    installMessageBoxes();
     int width = 0;
     int captionWidth = 0;
     Qt::WindowFlags flags;
@@ -155,7 +155,7 @@ TEST_F(ShellTest, AShortMessageBoxIsWideEnoughForItsCaption) {
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    SetMessageBoxHandler({});
+    setMessageBoxHandler({});
 }
 
 } // namespace

@@ -63,9 +63,9 @@ std::map<QString, bool> shownStates(CMainFrame* frame) {
 FakeMailingWindow* addMailingWindow(CMainFrame* frame, const QString& title = "Message1") {
     auto* child = new FakeMailingWindow;
     child->setWindowTitle(title);
-    frame->MDIClient()->addSubWindow(child);
+    frame->mdiClient()->addSubWindow(child);
     child->show();
-    frame->MDIClient()->setActiveSubWindow(child);
+    frame->mdiClient()->setActiveSubWindow(child);
     return child;
 }
 
@@ -80,16 +80,16 @@ TEST_F(ShellTest, MenusFollowWhetherAMailingWindowIsActive) {
     EXPECT_EQ(menuTitles(frame), QStringList({"&File", "&View", "&Help"}));
 
     FakeMailingWindow* child = addMailingWindow(frame);
-    EXPECT_TRUE(frame->IsMailingActive());
+    EXPECT_TRUE(frame->isMailingActive());
     EXPECT_EQ(menuTitles(frame), QStringList({"&File", "&Edit", "&Records", "&Import", "&Export",
                                               "&View", "&Window", "&Help"}));
     FakeMailingWindow* second = addMailingWindow(frame, "Message2");
     EXPECT_EQ(changes, 1);
 
     delete child;
-    EXPECT_TRUE(frame->IsMailingActive());
+    EXPECT_TRUE(frame->isMailingActive());
     delete second;
-    EXPECT_FALSE(frame->IsMailingActive());
+    EXPECT_FALSE(frame->isMailingActive());
     EXPECT_EQ(menuTitles(frame), QStringList({"&File", "&View", "&Help"}));
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(last);
@@ -194,7 +194,7 @@ TEST_F(ShellTest, CommandsWithoutAHandlerAreDisabled) {
 
 TEST_F(ShellTest, HelpTopicsAndContextHelpStayDisabledWhateverIsActive) {
     CMainFrame* frame = Start();
-    QAction* contextHelp = frame->CommandAction(ID_CONTEXT_HELP);
+    QAction* contextHelp = frame->commandAction(ID_CONTEXT_HELP);
     ASSERT_NE(contextHelp, nullptr);
     ASSERT_TRUE(frame->GetToolBar()->actions().contains(contextHelp));
     int helped = 0;
@@ -207,9 +207,9 @@ TEST_F(ShellTest, HelpTopicsAndContextHelpStayDisabledWhateverIsActive) {
         }
         frame->UpdateCommandUI();
         EXPECT_FALSE(contextHelp->isEnabled());
-        EXPECT_FALSE(frame->CommandAction(ID_HELP_FINDER)->isEnabled());
-        EXPECT_FALSE(frame->ExecuteCommand(ID_CONTEXT_HELP));
-        EXPECT_FALSE(frame->ExecuteCommand(ID_HELP_FINDER));
+        EXPECT_FALSE(frame->commandAction(ID_HELP_FINDER)->isEnabled());
+        EXPECT_FALSE(frame->executeCommand(ID_CONTEXT_HELP));
+        EXPECT_FALSE(frame->executeCommand(ID_HELP_FINDER));
     }
     EXPECT_EQ(helped, 0);
 }
@@ -225,28 +225,28 @@ TEST_F(ShellTest, ActiveMailingWindowHandlesCommandsFirst) {
     child->OnCommand(ID_FILE_NEW, [&] { ++newInChild; });
 
     frame->UpdateCommandUI();
-    QAction* send = frame->CommandAction(ID_SEND);
+    QAction* send = frame->commandAction(ID_SEND);
     EXPECT_TRUE(send->isEnabled());
     send->trigger(); // as a click on the tool bar's button or the menu item
     EXPECT_EQ(sent, 1);
 
     // An update rule that disables a command keeps it from running, keys and clicks alike.
-    EXPECT_FALSE(frame->ExecuteCommand(ID_EDIT_CUT));
+    EXPECT_FALSE(frame->executeCommand(ID_EDIT_CUT));
     EXPECT_EQ(cut, 0);
     selection = true;
-    EXPECT_TRUE(frame->ExecuteCommand(ID_EDIT_CUT));
+    EXPECT_TRUE(frame->executeCommand(ID_EDIT_CUT));
     EXPECT_EQ(cut, 1);
 
     // The window comes before the application object.
-    EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_NEW));
+    EXPECT_TRUE(frame->executeCommand(ID_FILE_NEW));
     EXPECT_EQ(newInChild, 1);
     EXPECT_EQ(docs->newCount, 1); // only the one of the start
 
     delete child;
     frame->UpdateCommandUI();
     EXPECT_FALSE(send->isEnabled());
-    EXPECT_FALSE(frame->ExecuteCommand(ID_SEND));
-    EXPECT_TRUE(frame->ExecuteCommand(ID_FILE_NEW));
+    EXPECT_FALSE(frame->executeCommand(ID_SEND));
+    EXPECT_TRUE(frame->executeCommand(ID_FILE_NEW));
     EXPECT_EQ(docs->newCount, 2);
 }
 
@@ -286,12 +286,12 @@ TEST_F(ShellTest, ToolBarHasTheSixteenDrawnButtonsInOrderWithTheirGapsThenTheAdd
         if (id == 0)
             continue;
         SCOPED_TRACE(id);
-        QAction* a = frame->CommandAction(id);
-        EXPECT_EQ(a->toolTip().toStdString(), PromptPart(id, 1));
-        EXPECT_EQ(a->statusTip().toStdString(), PromptPart(id, 0));
+        QAction* a = frame->commandAction(id);
+        EXPECT_EQ(a->toolTip().toStdString(), promptPart(id, 1));
+        EXPECT_EQ(a->statusTip().toStdString(), promptPart(id, 0));
         EXPECT_FALSE(a->toolTip().isEmpty());
         // Every button has a picture of its own.
-        const QImage image = ToolBarImage(id);
+        const QImage image = toolBarImage(id);
         EXPECT_EQ(image.size(), QSize(16, 15));
         int painted = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -299,8 +299,8 @@ TEST_F(ShellTest, ToolBarHasTheSixteenDrawnButtonsInOrderWithTheirGapsThenTheAdd
                 painted += qAlpha(image.pixel(x, y)) > 0;
         EXPECT_GT(painted, 20);
     }
-    EXPECT_EQ(frame->CommandAction(ID_SEND)->toolTip(), "Send");
-    EXPECT_EQ(frame->CommandAction(ID_SEND)->statusTip(), "Send to the current destinations list");
+    EXPECT_EQ(frame->commandAction(ID_SEND)->toolTip(), "Send");
+    EXPECT_EQ(frame->commandAction(ID_SEND)->statusTip(), "Send to the current destinations list");
 }
 
 // Under a dark palette the tool bar's glyphs draw their outlines in the palette's text colour,
@@ -308,16 +308,16 @@ TEST_F(ShellTest, ToolBarHasTheSixteenDrawnButtonsInOrderWithTheirGapsThenTheAdd
 TEST_F(ShellTest, ToolBarGlyphsFollowADarkPalette) {
     CMainFrame* frame = Start();
     const QPalette light = QApplication::palette();
-    EXPECT_FALSE(IsDarkPalette(light));
-    EXPECT_EQ(ToolBarImage(ID_FILE_NEW, light),
-              ToolBarImage(ID_FILE_NEW).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_FALSE(isDarkPalette(light));
+    EXPECT_EQ(toolBarImage(ID_FILE_NEW, light),
+              toolBarImage(ID_FILE_NEW).convertToFormat(QImage::Format_ARGB32));
 
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
     dark.setColor(QPalette::Button, QColor(50, 50, 50));
     dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-    ASSERT_TRUE(IsDarkPalette(dark));
+    ASSERT_TRUE(isDarkPalette(dark));
     auto darkPixels = [](const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -329,17 +329,17 @@ TEST_F(ShellTest, ToolBarGlyphsFollowADarkPalette) {
     };
     for (UINT id : {ID_FILE_NEW, ID_EDIT_CUT, ID_SEND}) {
         SCOPED_TRACE(id);
-        EXPECT_GT(darkPixels(ToolBarImage(id)), 0);
-        EXPECT_EQ(darkPixels(ToolBarImage(id, dark)), 0);
+        EXPECT_GT(darkPixels(toolBarImage(id)), 0);
+        EXPECT_EQ(darkPixels(toolBarImage(id, dark)), 0);
     }
 
     QApplication::setPalette(dark);
     QApplication::processEvents();
-    const QImage shown = frame->CommandAction(ID_EDIT_CUT)->icon().pixmap(QSize(16, 15)).toImage();
+    const QImage shown = frame->commandAction(ID_EDIT_CUT)->icon().pixmap(QSize(16, 15)).toImage();
     EXPECT_EQ(darkPixels(shown), 0);
     QApplication::setPalette(light);
     QApplication::processEvents();
-    EXPECT_GT(darkPixels(frame->CommandAction(ID_EDIT_CUT)->icon().pixmap(QSize(16, 15)).toImage()),
+    EXPECT_GT(darkPixels(frame->commandAction(ID_EDIT_CUT)->icon().pixmap(QSize(16, 15)).toImage()),
               0);
 }
 
@@ -348,13 +348,13 @@ TEST_F(ShellTest, TheSendWarningShowsAFileNameAsPlainText) {
     CMainFrame* frame = Start();
     CStatusBar* bar = frame->GetStatusBar();
     const QString warning = "The send log /tmp/<b>x</b> &amp; y.log cannot be written.";
-    bar->ShowSendWarning(warning);
+    bar->showSendWarning(warning);
     EXPECT_EQ(bar->sendWarningLabel()->text(), warning);
     EXPECT_EQ(bar->sendWarningLabel()->textFormat(), Qt::PlainText);
     QTextDocument shown;
     shown.setHtml(bar->sendWarningLabel()->toolTip());
     EXPECT_EQ(shown.toPlainText(), warning);
-    bar->ShowSendWarning(QString());
+    bar->showSendWarning(QString());
     EXPECT_TRUE(bar->sendWarningLabel()->toolTip().isEmpty());
 }
 
@@ -367,7 +367,7 @@ TEST_F(ShellTest, StatusBarShowsPromptsThenTheIdleText) {
     EXPECT_EQ(bar->GetItemID(3), ID_INDICATOR_SCRL);
     EXPECT_EQ(bar->GetPaneText(0), "For Help, press F1");
 
-    QStatusTipEvent prompt(frame->CommandAction(ID_FILE_OPEN)->statusTip());
+    QStatusTipEvent prompt(frame->commandAction(ID_FILE_OPEN)->statusTip());
     QApplication::sendEvent(frame->GetToolBar(), &prompt);
     EXPECT_EQ(bar->GetPaneText(0), "Open an existing document");
     QStatusTipEvent gone{QString()};
@@ -380,7 +380,7 @@ TEST_F(ShellTest, StatusBarShowsPromptsThenTheIdleText) {
 TEST_F(ShellTest, AProgressTextOverAPromptStaysWhenThePromptEnds) {
     CMainFrame* frame = Start();
     CStatusBar* bar = frame->GetStatusBar();
-    QStatusTipEvent prompt(frame->CommandAction(ID_SEND)->statusTip());
+    QStatusTipEvent prompt(frame->commandAction(ID_SEND)->statusTip());
     QApplication::sendEvent(frame->GetToolBar(), &prompt);
     const std::string progress = "Sending to ann@example.test   0 msg. sent    1 msg. failed ";
     SendMessage(frame->GetSafeHwnd(), WM_SEND_STATUS, 0,
@@ -396,15 +396,15 @@ TEST_F(ShellTest, LockIndicatorsShowTheKeysOrDimWhenUnknown) {
     LockKeyState keys;
     keys.known = true;
     keys.num = true;
-    bar->UpdateIndicators(keys);
-    EXPECT_FALSE(bar->IndicatorShown(1));
-    EXPECT_TRUE(bar->IndicatorShown(2));
-    EXPECT_FALSE(bar->IndicatorShown(3));
+    bar->updateIndicators(keys);
+    EXPECT_FALSE(bar->indicatorShown(1));
+    EXPECT_TRUE(bar->indicatorShown(2));
+    EXPECT_FALSE(bar->indicatorShown(3));
     EXPECT_EQ(bar->GetPaneText(2), "NUM");
 
-    bar->UpdateIndicators(LockKeyState{});
+    bar->updateIndicators(LockKeyState{});
     for (int i = 1; i <= 3; ++i)
-        EXPECT_TRUE(bar->IndicatorShown(i));
+        EXPECT_TRUE(bar->indicatorShown(i));
     EXPECT_EQ(bar->GetPaneText(3), "SCRL");
 }
 
@@ -435,7 +435,7 @@ TEST_F(ShellTest, SendStatusFromAWorkerSetsPaneZeroAtOnce) {
 // Asks a tool-bar button for its tool tip as hovering does; the shown tip, or "" for none.
 QString hoverTip(CMainFrame* frame, UINT id) {
     QToolTip::hideText();
-    QWidget* button = frame->GetToolBar()->widgetForAction(frame->CommandAction(id));
+    QWidget* button = frame->GetToolBar()->widgetForAction(frame->commandAction(id));
     QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -491,7 +491,7 @@ TEST_F(ShellTest, ViewMenuSwitchesTheBars) {
     };
     for (const Bar& bar : {Bar{ID_VIEW_TOOLBAR, frame->GetToolBar()},
                            Bar{ID_VIEW_STATUS_BAR, frame->GetStatusBar()}}) {
-        QAction* action = frame->CommandAction(bar.id);
+        QAction* action = frame->commandAction(bar.id);
         EXPECT_TRUE(action->isChecked());
         action->trigger();
         EXPECT_TRUE(bar.widget->isHidden());
@@ -504,19 +504,19 @@ TEST_F(ShellTest, ViewMenuSwitchesTheBars) {
 
 TEST_F(ShellTest, WindowMenuArrangesTheMailingWindows) {
     CMainFrame* frame = Start();
-    QMdiArea* area = frame->MDIClient();
+    QMdiArea* area = frame->mdiClient();
     std::vector<FakeMailingWindow*> windows;
     for (int i = 1; i <= 3; ++i) {
         windows.push_back(addMailingWindow(frame, QString("Message%1").arg(i)));
         windows.back()->resize(200, 150);
     }
 
-    EXPECT_TRUE(frame->ExecuteCommand(ID_WINDOW_TILE_HORZ));
+    EXPECT_TRUE(frame->executeCommand(ID_WINDOW_TILE_HORZ));
     for (std::size_t i = 0; i < windows.size(); ++i)
         for (std::size_t j = i + 1; j < windows.size(); ++j)
             EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry()));
 
-    EXPECT_TRUE(frame->ExecuteCommand(ID_WINDOW_CASCADE));
+    EXPECT_TRUE(frame->executeCommand(ID_WINDOW_CASCADE));
     EXPECT_LT(windows[0]->pos().x(), windows[1]->pos().x());
     EXPECT_LT(windows[0]->pos().y(), windows[1]->pos().y());
 
@@ -526,7 +526,7 @@ TEST_F(ShellTest, WindowMenuArrangesTheMailingWindows) {
         w->showMinimized();
         w->move(37, 11);
     }
-    EXPECT_TRUE(frame->ExecuteCommand(ID_WINDOW_ARRANGE));
+    EXPECT_TRUE(frame->executeCommand(ID_WINDOW_ARRANGE));
     const QRect inside = area->viewport()->rect();
     EXPECT_EQ(windows[0]->geometry().bottomLeft(), inside.bottomLeft());
     for (std::size_t i = 0; i < windows.size(); ++i) {

@@ -8,7 +8,7 @@ void ShellTest::Make(QStringList args) {
     app = std::make_unique<CBrevolinApp>(std::move(args));
     auto fake = std::make_unique<FakeDocs>();
     docs = fake.get();
-    app->SetDocManager(std::move(fake));
+    app->setDocManager(std::move(fake));
 }
 
 CMainFrame* ShellTest::Start(QStringList args) {

@@ -49,7 +49,7 @@ TEST_F(Delivery, ServerReceivesEachMessageByteForByte) {
 
         // The header arrived as built, Date line and Message-ID aside.
         const std::string header = WithoutMessageId(text.substr(0, end + 4));
-        const std::string built = WithoutMessageId(MessageTransferText(
+        const std::string built = WithoutMessageId(messageTransferText(
             BuildHeader(kTestSender, messages[i].recipients, messages[i].subject), ""));
         EXPECT_EQ(header.substr(header.find("\r\n")), built.substr(built.find("\r\n")));
         EXPECT_EQ(received[i].mailFrom, kTestSender);

@@ -71,7 +71,7 @@ TEST_F(LibraryLoading, NamesAreTriedInOrderAndFailuresShowTheirMessage) {
 TEST_F(LibraryLoading, AFileThatWentAwayIsLookedForAgain) {
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString();
-    SetSocketLibraryDir(path);
+    setSocketLibraryDir(path);
     const std::string second = path + "/" + kSecond;
     ASSERT_EQ(::symlink(REAL_GENSOCK_PATH, second.c_str()), 0);
     for (int round = 0; round < 2; ++round) {
@@ -86,39 +86,39 @@ TEST_F(LibraryLoading, AFileThatWentAwayIsLookedForAgain) {
         }
     }
     EXPECT_TRUE(m_boxes.texts().empty());
-    SetSocketLibraryDir("");
+    setSocketLibraryDir("");
 }
 
 TEST_F(LibraryLoading, ToolTipSettingIsReappliedAfterEachMessage) {
     std::vector<bool> applied;
-    SetToolTipSink([&](bool active) { applied.push_back(active); });
+    setToolTipSink([&](bool active) { applied.push_back(active); });
     ASSERT_TRUE(WriteProfileInt("Custom", "IsToolTipsActive", 0));
 
     UseLibraryFolder({});
     EXPECT_EQ(SendMail("ann@example.test", "s", "b"), 0);
     UseLibraryFolder({{kSecond, STUB_NO_FLUSH_PATH}});
     EXPECT_EQ(SendMail("ann@example.test", "s", "b"), 0);
-    SetToolTipSink({});
+    setToolTipSink({});
 
     EXPECT_EQ(m_boxes.texts().size(), 2u);
     EXPECT_EQ(applied, (std::vector<bool>{false, false}));
 }
 
 TEST_F(LibraryLoading, SearchFolderComesFromTheSetterOrTheEnvironment) {
-    SetSocketLibraryDir("");
+    setSocketLibraryDir("");
     ::setenv("BREVOLIN_GENSOCK_DIR", "/folder/from/environment", 1);
-    EXPECT_EQ(SocketLibraryDir(), "/folder/from/environment");
-    SetSocketLibraryDir("/folder/from/setter");
-    EXPECT_EQ(SocketLibraryDir(), "/folder/from/setter");
-    SetSocketLibraryDir("");
+    EXPECT_EQ(socketLibraryDir(), "/folder/from/environment");
+    setSocketLibraryDir("/folder/from/setter");
+    EXPECT_EQ(socketLibraryDir(), "/folder/from/setter");
+    setSocketLibraryDir("");
     ::unsetenv("BREVOLIN_GENSOCK_DIR");
-    EXPECT_EQ(SocketLibraryDir(), "");
+    EXPECT_EQ(socketLibraryDir(), "");
 
     // The usual first place is the folder of the running program.
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string exe = self;
-    EXPECT_EQ(ProgramDir(), exe.substr(0, exe.rfind('/')));
+    EXPECT_EQ(programDir(), exe.substr(0, exe.rfind('/')));
 }
 
 } // namespace

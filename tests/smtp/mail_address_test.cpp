@@ -29,7 +29,7 @@ TEST(MailAddress, OnlyAnAddressIsTakenAndTheReasonNamesTheFault) {
         {"ann@exampl\xe9.org", "it is neither ASCII nor UTF-8 text"},
     };
     for (const Case& c : cases) {
-        const Status checked = CheckMailAddress(c.text);
+        const Status checked = checkMailAddress(c.text);
         EXPECT_EQ(checked.ok(), std::string(c.reason).empty()) << c.text;
         EXPECT_EQ(checked.error(), c.reason) << c.text;
     }
@@ -66,7 +66,7 @@ TEST(MailAddress, TheSenderMayCarryADisplayName) {
         {"\"unclosed \" quote\" <a@example.org>", nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
-        const Result<SenderAddress> sender = ParseSender(c.text);
+        const Result<SenderAddress> sender = parseSender(c.text);
         if (c.name == nullptr) {
             EXPECT_FALSE(sender.ok()) << c.text;
             EXPECT_FALSE(sender.error().empty()) << c.text;
@@ -75,10 +75,10 @@ TEST(MailAddress, TheSenderMayCarryADisplayName) {
         ASSERT_TRUE(sender.ok()) << c.text << ": " << sender.error();
         EXPECT_EQ(sender->name, c.name) << c.text;
         EXPECT_EQ(sender->address, c.address) << c.text;
-        EXPECT_EQ(FromHeaderValue(*sender), c.from) << c.text;
+        EXPECT_EQ(fromHeaderValue(*sender), c.from) << c.text;
     }
-    EXPECT_EQ(ParseSender("Team\r\nBcc: x@y <team@example.org>").error(), "it holds a line break");
-    EXPECT_EQ(ParseSender("Te\x1bm <team@example.org>").error(),
+    EXPECT_EQ(parseSender("Team\r\nBcc: x@y <team@example.org>").error(), "it holds a line break");
+    EXPECT_EQ(parseSender("Te\x1bm <team@example.org>").error(),
               "the name before it holds a line break, a control character, '<' or '>'");
-    EXPECT_EQ(ParseSender("Team <team@example.org>\r\n").error(), "it holds a line break");
+    EXPECT_EQ(parseSender("Team <team@example.org>\r\n").error(), "it holds a line break");
 }

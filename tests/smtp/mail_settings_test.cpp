@@ -48,18 +48,18 @@ TEST_F(MailSettingsTest, AStoreChangedFromOutsideIsReadAgain) {
     EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
     ExpectBuffers("aaaa.example.test", "me@example.test");
 
-    std::string text = ReadFileBytes(RegistryPath());
+    std::string text = readFileBytes(registryPath());
     const size_t at = text.find("aaaa");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 4, "bbbb");
     // A later modification time than the write above on any file system, so that no reader of
     // the store (ours or the settings library's own cache) can take the file for unchanged.
     ::usleep(50000);
-    ASSERT_TRUE(WriteFileBytes(RegistryPath(), text));
+    ASSERT_TRUE(WriteFileBytes(registryPath(), text));
     EXPECT_EQ(ReadMailSettings(), kMailSettingsOk);
     ExpectBuffers("bbbb.example.test", "me@example.test");
 
-    ASSERT_EQ(::unlink(RegistryPath().c_str()), 0);
+    ASSERT_EQ(::unlink(registryPath().c_str()), 0);
     EXPECT_EQ(ReadMailSettings(), kMailSettingsCannotRead);
 }
 

@@ -40,26 +40,26 @@ TEST(LoginSettings, StoredBesideServerAndSenderAndReadBack) {
     ASSERT_TRUE(key->QueryString(kSecurityValueName, security, 256));
     EXPECT_EQ(security, "starttls");
     // No password anywhere in the registry store.
-    EXPECT_EQ(ReadFileBytes(RegistryPath()).find("secret"), std::string::npos);
+    EXPECT_EQ(readFileBytes(registryPath()).find("secret"), std::string::npos);
 
     for (const auto& [name, value] : {std::pair{"none", MailSecurity::None},
                                       {"starttls", MailSecurity::StartTls},
                                       {"tls", MailSecurity::Tls}}) {
-        EXPECT_EQ(MailSecurityFromName(name), value);
-        EXPECT_STREQ(MailSecurityName(value), name);
+        EXPECT_EQ(mailSecurityFromName(name), value);
+        EXPECT_STREQ(mailSecurityName(value), name);
     }
-    EXPECT_FALSE(MailSecurityFromName("ssl"));
+    EXPECT_FALSE(mailSecurityFromName("ssl"));
 }
 
 TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
     ScopedConfigDir config;
     FilePasswordStore store;
-    const std::string account = PasswordAccount("ann", "smtp.example.test:587");
+    const std::string account = passwordAccount("ann", "smtp.example.test:587");
     EXPECT_FALSE(store.read(account));
     EXPECT_EQ(store.write(account, "s3cret\twith tab\nand line"), PasswordStore::Place::File);
-    EXPECT_EQ(store.write(PasswordAccount("bob", "other"), "b"), PasswordStore::Place::File);
+    EXPECT_EQ(store.write(passwordAccount("bob", "other"), "b"), PasswordStore::Place::File);
     EXPECT_EQ(store.read(account), "s3cret\twith tab\nand line");
-    EXPECT_EQ(store.read(PasswordAccount("bob", "other")), "b");
+    EXPECT_EQ(store.read(passwordAccount("bob", "other")), "b");
 
     struct stat info {};
     ASSERT_EQ(::stat(FilePasswordStore::path().c_str(), &info), 0);
@@ -74,7 +74,7 @@ TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
 
     EXPECT_TRUE(store.remove(account));
     EXPECT_FALSE(store.read(account));
-    EXPECT_EQ(store.read(PasswordAccount("bob", "other")), "b");
+    EXPECT_EQ(store.read(passwordAccount("bob", "other")), "b");
     EXPECT_FALSE(store.keyStoreRuns());
 }
 
@@ -85,15 +85,15 @@ TEST(PasswordFile, KeepsPasswordsReadableOnlyByTheUser) {
 TEST(PasswordStore, ReadingAPasswordKeepsTheProcessOutOfCoreDumps) {
     ScopedConfigDir config;
     ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
-    EXPECT_FALSE(SecretsKeptOutOfDumps());
+    EXPECT_FALSE(secretsKeptOutOfDumps());
     MailSettings settings("relay.test", "me@x.test");
     settings.userName = "ann";
     FilePasswordStore store;
-    ASSERT_EQ(store.write(PasswordAccount("ann", "relay.test"), "s3cret"),
+    ASSERT_EQ(store.write(passwordAccount("ann", "relay.test"), "s3cret"),
               PasswordStore::Place::File);
-    EXPECT_TRUE(SecretsKeptOutOfDumps());
+    EXPECT_TRUE(secretsKeptOutOfDumps());
     ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
-    EXPECT_EQ(StoredSmtpPassword(settings), "s3cret");
+    EXPECT_EQ(storedSmtpPassword(settings), "s3cret");
     // Once a password was in memory, freed copies may linger: the process stays so.
-    EXPECT_TRUE(SecretsKeptOutOfDumps());
+    EXPECT_TRUE(secretsKeptOutOfDumps());
 }

@@ -24,10 +24,10 @@ protected:
     void SetUp() override {
         // A fault must end in a failed send within the test's bounds, never in a hang.
         ::setenv("BREVOLIN_SOCKET_TIMEOUT", "10", 1);
-        SetSocketLibraryDir(RealLibraryDir());
+        setSocketLibraryDir(RealLibraryDir());
     }
     void TearDown() override {
-        SetSocketLibraryDir("");
+        setSocketLibraryDir("");
         ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
         ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS");
         ::unsetenv("BREVOLIN_STANDIN_FLAGS");
@@ -63,7 +63,7 @@ protected:
     // One message with the settings of UseServer or UseSettings: 1 sent, 0 not, as SendMail
     // answers; the whole result is in m_result.
     int Send(const std::string& recipients, const std::string& subject, const std::string& body) {
-        m_result = DeliverMessage(m_smtp, recipients, subject, body);
+        m_result = deliverMessage(m_smtp, recipients, subject, body);
         return m_result ? 1 : 0;
     }
 
@@ -73,7 +73,7 @@ protected:
         const std::string path = dir->path().toStdString();
         for (const auto& [name, target] : links)
             ASSERT_EQ(::symlink(target.c_str(), (path + "/" + name).c_str()), 0) << name;
-        SetSocketLibraryDir(path);
+        setSocketLibraryDir(path);
         m_libraryDirs.push_back(std::move(dir));
     }
 
@@ -86,7 +86,7 @@ protected:
     }
 
     // The calls the stand-in logged, one per line.
-    std::string StandInLog() const { return ReadFileBytes(m_standInLog); }
+    std::string StandInLog() const { return readFileBytes(m_standInLog); }
 
     static std::string HostName() {
         char name[256] = {};

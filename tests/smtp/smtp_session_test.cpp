@@ -1,4 +1,4 @@
-// The SMTP conversation of SmtpSession (DeliverMessage, and SendMail over it) against a
+// The SMTP conversation of SmtpSession (deliverMessage, and SendMail over it) against a
 // scripted peer on 127.0.0.1.
 #include "tests/smtp/scripted_peer.h"
 #include "tests/smtp/smtp_fixture.h"
@@ -199,14 +199,14 @@ TEST_F(Session, EachFailureNamesItsPhaseItsReplyAndWhetherItDependsOnTheRecipien
         UseServer(peer.address());
         EXPECT_EQ(Send("ann@example.test", "s", "b\r\n"), c.phase == SmtpPhase::None ? 1 : 0);
         peer.Finish();
-        EXPECT_STREQ(SmtpPhaseName(m_result.phase), SmtpPhaseName(c.phase));
+        EXPECT_STREQ(smtpPhaseName(m_result.phase), smtpPhaseName(c.phase));
         EXPECT_EQ(m_result.code, c.code);
         EXPECT_EQ(m_result.reply, c.replyLine);
         EXPECT_EQ(m_result.recipientDependent, c.recipientDependent);
         EXPECT_FALSE(m_result.endsRun);
         // A reply that never came has the client's words instead of the server's.
         EXPECT_EQ(m_result.reason, c.code < 0 ? "the server closed the connection" : "");
-        EXPECT_EQ(SmtpFailureWhy(m_result), c.code < 0 ? m_result.reason : m_result.reply);
+        EXPECT_EQ(smtpFailureWhy(m_result), c.code < 0 ? m_result.reason : m_result.reply);
     }
 
     // No connection at all: nothing was said, and nothing depends on the recipient.
@@ -265,14 +265,14 @@ TEST_F(Session, RecipientTextIsSplitIntoRcptCommands) {
         EXPECT_EQ(Send(c.recipients, "s", "b\r\n"), 1);
         peer.Finish();
         EXPECT_EQ(peer.recipients(), c.rcpt);
-        EXPECT_EQ(SplitRecipients(c.recipients), c.rcpt);
+        EXPECT_EQ(splitRecipients(c.recipients), c.rcpt);
         // The To line carries the text as it was given.
         EXPECT_NE(peer.data().find("\r\nTo: " + c.recipients + "\r\n"), std::string::npos);
     }
-    EXPECT_TRUE(SplitRecipients("").empty());
+    EXPECT_TRUE(splitRecipients("").empty());
     // A leading delimiter gives an empty address first, which is no address: the record fails
     // before any connection.
-    EXPECT_EQ(SplitRecipients(",a@x.test"), (std::vector<std::string>{"", "a@x.test"}));
+    EXPECT_EQ(splitRecipients(",a@x.test"), (std::vector<std::string>{"", "a@x.test"}));
     CScriptedPeer peer;
     UseServer(peer.address());
     EXPECT_EQ(Send(",a@x.test", "s", "b\r\n"), 0);
@@ -567,7 +567,7 @@ Outcome OutcomeOf(const SmtpResult& r) {
 }
 
 std::string Describe(const Outcome& o) {
-    return std::string(SmtpPhaseName(o.phase)) + " " + std::to_string(o.code) +
+    return std::string(smtpPhaseName(o.phase)) + " " + std::to_string(o.code) +
            (o.recipientDependent ? " recipient" : "") + (o.tooMany ? " too-many" : "");
 }
 
@@ -797,7 +797,7 @@ TEST_F(Session, TooManyIsAProvidersLimit) {
         {250, "250 too many is fine", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsTooManyReply(c.code, c.reply), c.tooMany) << c.reply;
+        EXPECT_EQ(isTooManyReply(c.code, c.reply), c.tooMany) << c.reply;
 }
 
 // A server that falls silent after the pipelined batch costs one time-out, not one for each reply

@@ -52,7 +52,7 @@ const std::vector<std::string> kMimeLines = {"Message-ID: <id>", "MIME-Version: 
 // been checked, replaced by "<id>".
 std::vector<std::string> SentHeaderLines(const std::string& sender, const std::string& recipients,
                                          const std::string& subject) {
-    auto lines = Lines(MessageTransferText(BuildHeader(sender, recipients, subject), ""));
+    auto lines = Lines(messageTransferText(BuildHeader(sender, recipients, subject), ""));
     if (!lines.empty())
         lines.erase(lines.begin());
     const std::regex id("Message-ID: <[0-9A-F]{32}\\.\\d+@[A-Za-z0-9.-]+>");
@@ -157,7 +157,7 @@ TEST(MessageTransfer, LineEndsAreMendedBeforeTheHeaderEndAndAfter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MessageTransferText(c.header, c.body), c.text);
+        EXPECT_EQ(messageTransferText(c.header, c.body), c.text);
     }
 }
 
@@ -167,7 +167,7 @@ TEST(MailDate, ZoneText) {
         {-150, "-0230"}, {-720, "-1200"}, {840, "+1400"},  {-5, "-0005"},
     };
     for (const auto& [minutes, text] : cases)
-        EXPECT_EQ(FormatZone(minutes), text) << minutes;
+        EXPECT_EQ(formatZone(minutes), text) << minutes;
 }
 
 TEST(MailDate, LocalTimeAndZone) {
@@ -190,8 +190,8 @@ TEST(MailDate, LocalTimeAndZone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tz);
         ScopedTimeZone zone(c.tz);
-        EXPECT_EQ(LocalZoneOffsetMinutes(c.when), c.offset);
-        EXPECT_EQ(DateHeaderLine(c.when), c.line);
+        EXPECT_EQ(localZoneOffsetMinutes(c.when), c.offset);
+        EXPECT_EQ(dateHeaderLine(c.when), c.line);
     }
 }
 
@@ -199,7 +199,7 @@ TEST(MailDate, HeaderUsesTheCurrentZone) {
     ScopedTimeZone zone("NST3:30NDT,M3.2.0,M11.1.0");
     const std::string header = BuildHeader("me@x.test", "a@x.test", "s");
     const std::string first = header.substr(0, header.find("\r\n"));
-    const bool daylight = LocalZoneOffsetMinutes(std::time(nullptr)) == -150;
+    const bool daylight = localZoneOffsetMinutes(std::time(nullptr)) == -150;
     EXPECT_EQ(first.substr(first.size() - 5), daylight ? "-0230" : "-0330");
 }
 
@@ -224,7 +224,7 @@ TEST(MimeText, TransferEncodingFitsTheBody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChooseTransferEncoding(c.body, c.eightBitMime), c.encoding);
+        EXPECT_EQ(chooseTransferEncoding(c.body, c.eightBitMime), c.encoding);
     }
 }
 
@@ -249,12 +249,12 @@ TEST(MimeText, QuotedPrintableBody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string encoded = EncodeBody(c.body, TransferEncoding::QuotedPrintable);
+        const std::string encoded = encodeBody(c.body, TransferEncoding::QuotedPrintable);
         EXPECT_EQ(encoded, c.encoded);
         for (const std::string& line : Lines(encoded))
             EXPECT_LE(line.size(), 76u) << line;
     }
-    EXPECT_EQ(EncodeBody("Gr\xC3\xBC\xC3\x9F"
+    EXPECT_EQ(encodeBody("Gr\xC3\xBC\xC3\x9F"
                          "e\n",
                          TransferEncoding::EightBit),
               "Gr\xC3\xBC\xC3\x9F"
@@ -288,7 +288,7 @@ TEST(MimeText, NonAsciiSubjectGoesAsFoldedEncodedWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string header =
-            MessageTransferText(BuildHeader("me@x.test", "a@x.test", c.subject), "");
+            messageTransferText(BuildHeader("me@x.test", "a@x.test", c.subject), "");
         const auto start = header.find("\r\nSubject: ") + 2;
         const auto end = header.find("\r\nTo: ");
         const std::string lines = header.substr(start, end + 2 - start);

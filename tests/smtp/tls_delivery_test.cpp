@@ -145,7 +145,7 @@ TEST_F(TlsDelivery, SecurityLoginAndGreeting) {
     std::vector<std::thread> deliveries;
     for (std::size_t row = 0; row < kRows; ++row)
         deliveries.emplace_back([&, row] {
-            results[row] = DeliverMessage(settings[row], "anna@example.test", kSubject, kBody);
+            results[row] = deliverMessage(settings[row], "anna@example.test", kSubject, kBody);
         });
     for (std::thread& delivery : deliveries)
         delivery.join();

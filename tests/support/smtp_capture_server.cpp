@@ -88,10 +88,10 @@ std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {
     for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
         Message m;
         const QString base = dir.filePath(name.chopped(4));
-        m.data = ReadFileBytes((base + ".eml").toStdString());
+        m.data = readFileBytes((base + ".eml").toStdString());
         m.arrivedMs = QFileInfo(base + ".eml").lastModified().toMSecsSinceEpoch();
         const QList<QByteArray> envelope =
-            QByteArray::fromStdString(ReadFileBytes((base + ".env").toStdString())).split('\n');
+            QByteArray::fromStdString(readFileBytes((base + ".env").toStdString())).split('\n');
         for (int i = 0; i < envelope.size(); ++i) {
             if (envelope[i].isEmpty())
                 continue;
@@ -102,7 +102,7 @@ std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {
         }
         const QJsonObject parsed =
             QJsonDocument::fromJson(
-                QByteArray::fromStdString(ReadFileBytes((base + ".json").toStdString())))
+                QByteArray::fromStdString(readFileBytes((base + ".json").toStdString())))
                 .object();
         for (auto it = parsed.begin(); it != parsed.end(); ++it)
             m.parsed[it.key().toStdString()] = it.value().isBool()
@@ -116,7 +116,7 @@ std::vector<SmtpCaptureServer::Message> SmtpCaptureServer::Messages() const {
 std::vector<std::string> SmtpCaptureServer::AuthAttempts() const {
     std::vector<std::string> out;
     const QByteArray text = QByteArray::fromStdString(
-        ReadFileBytes(QDir(m_dir.path()).filePath(QStringLiteral("auth.log")).toStdString()));
+        readFileBytes(QDir(m_dir.path()).filePath(QStringLiteral("auth.log")).toStdString()));
     for (const QByteArray& line : text.split('\n'))
         if (!line.isEmpty())
             out.push_back(line.toStdString());

@@ -32,7 +32,7 @@ ScopedConfigDir::~ScopedConfigDir() {
 }
 
 MessageBoxRecorder::MessageBoxRecorder(int answer) : m_answer(answer) {
-    m_previous = SetMessageBoxHandler(
+    m_previous = setMessageBoxHandler(
         [this](const std::string& text, const std::string& caption, UINT type) {
             std::lock_guard guard(m_lock);
             m_boxes.push_back({text, caption, type});
@@ -42,7 +42,7 @@ MessageBoxRecorder::MessageBoxRecorder(int answer) : m_answer(answer) {
 }
 
 MessageBoxRecorder::~MessageBoxRecorder() {
-    SetMessageBoxHandler(std::move(m_previous));
+    setMessageBoxHandler(std::move(m_previous));
 }
 
 std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::boxes() const {
@@ -68,7 +68,7 @@ void MessageBoxRecorder::setAnswer(int answer) {
     m_answer = answer;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

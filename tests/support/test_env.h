@@ -52,6 +52,6 @@ private:
 std::string BuildDir();
 
 // Reads a whole file as bytes; empty when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+std::string readFileBytes(const std::string& path);
 // Writes bytes to a file, replacing it; false on failure.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

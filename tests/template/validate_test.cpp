@@ -143,19 +143,19 @@ TEST(ClassifyToken, KindsInOrder) {
 
 TEST(ReportError, ShowsFormattedBoxThenReappliesToolTips) {
     std::vector<std::string> events;
-    MessageBoxHandler previous = SetMessageBoxHandler(
+    MessageBoxHandler previous = setMessageBoxHandler(
         [&](const std::string& text, const std::string&, UINT type) {
             events.push_back("box " + std::to_string(type) + " " + text);
             return IDOK;
         },
         MessageBoxThread::CallingThread);
-    SetToolTipSink([&](bool active) { events.push_back(active ? "tips on" : "tips off"); });
+    setToolTipSink([&](bool active) { events.push_back(active ? "tips on" : "tips off"); });
 
     CMessageTemplate tpl;
     tpl.ReportError(12, IDS_WRONG_FIELD_NAME, "Town");
 
-    SetToolTipSink({});
-    SetMessageBoxHandler(std::move(previous));
+    setToolTipSink({});
+    setMessageBoxHandler(std::move(previous));
     EXPECT_EQ(events, (std::vector<std::string>{"box 0 Wrong field name, at position 12 (Town).",
                                                 "tips on"}));
 }
@@ -166,7 +166,7 @@ TEST(ReportError, AGivenSinkGetsTheErrorsAndNoBoxIsShown) {
     ResetFieldMap({"Town"}, fields);
     CMessageTemplate tpl;
     std::vector<TemplateError> errors;
-    tpl.SetErrorSink([&](const TemplateError& e) { errors.push_back(e); });
+    tpl.setErrorSink([&](const TemplateError& e) { errors.push_back(e); });
     tpl.Init("ab <%FIELD_Tonw%>", 60, &fields);
     const TemplateVerdict verdict = tpl.Validate();
     EXPECT_FALSE(verdict.valid);
@@ -180,7 +180,7 @@ TEST(ReportError, AGivenSinkGetsTheErrorsAndNoBoxIsShown) {
     tpl.Init("<%FIELD_x%>", 60, &fields);
     tpl.Validate();
     EXPECT_EQ(errors.size(), 2u);
-    tpl.SetErrorSink({});
+    tpl.setErrorSink({});
     tpl.Validate();
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(boxes.texts().size(), 1u);

@@ -39,9 +39,9 @@ CChildFrame::CChildFrame(CBrevolinDoc* doc, QWidget* parent)
     : QMdiSubWindow(parent), m_pDocument(doc) {
     setObjectName(QStringLiteral("ChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
-    RegisterCommands();
+    registerCommands();
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
-                                [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+                                [this](QWidget*, QWidget* now) { onFocusChanged(now); });
 }
 
 // The panes give up the focus while QWidget's destructor takes them down, after this frame's
@@ -55,13 +55,13 @@ bool CChildFrame::OnCreateClient() {
         return true;
     m_wndSplitter = new CSplitterWnd(this);
     auto* message = new CMessageView(m_pDocument, m_wndSplitter);
-    m_wndSplitter->SetPane(0, 0, message);
+    m_wndSplitter->setPane(0, 0, message);
     auto* destinations = new CDestinationsView(m_pDocument, m_wndSplitter);
-    m_wndSplitter->SetPane(1, 0, destinations);
+    m_wndSplitter->setPane(1, 0, destinations);
     auto* editTools = new CEditToolsView(m_pDocument, m_wndSplitter);
-    m_wndSplitter->SetPane(0, 1, editTools);
+    m_wndSplitter->setPane(0, 1, editTools);
     auto* database = new CDatabaseView(m_pDocument, m_wndSplitter);
-    m_wndSplitter->SetPane(1, 1, database);
+    m_wndSplitter->setPane(1, 1, database);
 
     m_pMessageView = static_cast<CMessageView*>(m_wndSplitter->GetPane(0, 0));
     m_pEditToolsView = static_cast<CEditToolsView*>(m_wndSplitter->GetPane(0, 1));
@@ -69,7 +69,7 @@ bool CChildFrame::OnCreateClient() {
     m_pDatabaseView = static_cast<CDatabaseView*>(m_wndSplitter->GetPane(1, 1));
     for (CFormView* view : std::initializer_list<CFormView*>{m_pMessageView, m_pDestinationsView,
                                                              m_pEditToolsView, m_pDatabaseView})
-        view->SetSiblingViews(m_pMessageView, m_pDestinationsView, m_pEditToolsView,
+        view->setSiblingViews(m_pMessageView, m_pDestinationsView, m_pEditToolsView,
                               m_pDatabaseView);
 
     // The bars start where the user left them in the last mailing window (the first time at 140 and
@@ -88,7 +88,7 @@ bool CChildFrame::OnCreateClient() {
     const int bar = SplitBar::kBarWidth;
     const int rightNeed = std::max(tools.width(), fields.width());
     const int lowerNeed = fields.height();
-    m_wndSplitter->SetSecondaryNeeds(rightNeed, lowerNeed);
+    m_wndSplitter->setSecondaryNeeds(rightNeed, lowerNeed);
     m_wndSplitter->setMinimumSize(profile::SplitterColumnWidth.defaultValue + bar + rightNeed,
                                   profile::SplitterRowHeight.defaultValue + bar + lowerNeed);
     setWidget(m_wndSplitter);
@@ -101,10 +101,10 @@ void CChildFrame::InitialUpdateFrame() {
                                                              m_pEditToolsView, m_pDatabaseView})
         if (view)
             view->OnInitialUpdate();
-    FitMessagePane();
+    fitMessagePane();
 }
 
-void CChildFrame::FitMessagePane() {
+void CChildFrame::fitMessagePane() {
     if (!m_pMessageView || !m_wndSplitter)
         return;
     const int wanted = m_pMessageView->preferredHeight();
@@ -120,7 +120,7 @@ void CChildFrame::SetActiveView(CFormView* view) {
     m_activeView = view;
 }
 
-void CChildFrame::OnFocusChanged(QWidget* now) {
+void CChildFrame::onFocusChanged(QWidget* now) {
     // The pane that holds the focus becomes the active view; focus elsewhere leaves it as it is.
     if (!now || !isAncestorOf(now))
         return;
@@ -148,7 +148,7 @@ BOOL CChildFrame::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
     return CCmdTarget::OnCmdMsg(id, pCmdUI);
 }
 
-void CChildFrame::RegisterCommands() {
+void CChildFrame::registerCommands() {
     OnCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
     OnCommand(ID_EDIT_CUT, [this] { OnEditCut(); });
     OnUpdateCommandUI(ID_EDIT_CUT, [this](CCmdUI& ui) { OnUpdateEditCutCopy(ui); });
@@ -160,7 +160,7 @@ void CChildFrame::RegisterCommands() {
     OnUpdateCommandUI(ID_EDIT_SELECT_ALL, [this](CCmdUI& ui) { OnUpdateEditSelectAll(ui); });
 
     // The font is the message view's, whichever pane has the focus.
-    OnCommand(ID_SELECT_FONT, [this] { m_pMessageView->OnSelectFont(); });
+    OnCommand(ID_SELECT_FONT, [this] { m_pMessageView->onSelectFont(); });
     OnCommand(ID_EDIT_FIND, [this] { OnFind(*this); });
     OnCommand(ID_EDIT_REPLACE, [this] { OnReplace(*this); });
     OnCommand(ID_CLEAR_RECORDS, [this] { m_pDestinationsView->ClearRecords(); });
@@ -176,8 +176,8 @@ void CChildFrame::RegisterCommands() {
     OnCommand(ID_IMPORT_RECORDS, [this] { OnImportRecords(*this); });
     OnCommand(ID_EXPORT_MESSAGE, [this] { OnExportMessage(*this); });
     OnCommand(ID_EXPORT_RECORDS, [this] { OnExportRecords(*this); });
-    OnCommand(ID_IMPORT_CSV, [this] { OnImportCsv(*this); });
-    OnCommand(ID_EXPORT_CSV, [this] { OnExportCsv(*this); });
+    OnCommand(ID_IMPORT_CSV, [this] { onImportCsv(*this); });
+    OnCommand(ID_EXPORT_CSV, [this] { onExportCsv(*this); });
 }
 
 namespace {

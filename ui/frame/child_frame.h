@@ -33,7 +33,7 @@ public:
     void InitialUpdateFrame();
     // Makes the upper row at least as high as the message pane wants to be in its font, so that a
     // large font still shows some lines of the body; a smaller font leaves the row as it is.
-    void FitMessagePane();
+    void fitMessagePane();
 
     CBrevolinDoc* document() const { return m_pDocument; }
     CMessageView* messageView() const { return m_pMessageView; }
@@ -55,7 +55,7 @@ public:
 
     // Asked when the window is about to close (the save prompt, a send still running): false
     // keeps it open. Without a handler the window closes.
-    void SetCanClose(std::function<bool()> canClose) { m_canClose = std::move(canClose); }
+    void setCanClose(std::function<bool()> canClose) { m_canClose = std::move(canClose); }
 
 signals:
     // The window has agreed to close and goes away once the event loop gets to it.
@@ -65,8 +65,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void RegisterCommands();
-    void OnFocusChanged(QWidget* now);
+    void registerCommands();
+    void onFocusChanged(QWidget* now);
     void OnEditUndo();
     void OnEditCut();
     void OnEditCopy();

@@ -23,18 +23,18 @@ const DlgTemplate kChooseSheetTemplate{IDD_CHOOSE_SHEET, "Choose Sheet", 180, 11
 
 ChooseSheetDlg::ChooseSheetDlg(QWidget* parent, const std::vector<std::string>& sheets)
     : QDialog(parent) {
-    BuildDialog(this, kChooseSheetTemplate);
-    auto* list = DlgControl<QListWidget>(this, IDC_CHOOSE_SHEET_LIST);
+    buildDialog(this, kChooseSheetTemplate);
+    auto* list = dlgControl<QListWidget>(this, IDC_CHOOSE_SHEET_LIST);
     for (const std::string& name : sheets)
-        list->addItem(QtFromCore(name));
+        list->addItem(qtFromCore(name));
     list->setCurrentRow(0);
     connect(list, &QListWidget::itemDoubleClicked, this, &ChooseSheetDlg::accept);
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ChooseSheetDlg::accept() {
-    const int row = DlgControl<QListWidget>(this, IDC_CHOOSE_SHEET_LIST)->currentRow();
+    const int row = dlgControl<QListWidget>(this, IDC_CHOOSE_SHEET_LIST)->currentRow();
     m_sheet = row < 0 ? 0 : row;
     QDialog::accept();
 }

@@ -39,35 +39,35 @@ public:
 void ShowStatus(const std::string& text) {
     if (CMainFrame* main = AfxGetMainWnd()) {
         if (CStatusBar* bar = main->GetStatusBar())
-            bar->SetPaneText(0, QtFromCore(text));
+            bar->SetPaneText(0, qtFromCore(text));
     }
 }
 
 } // namespace
 
-void OnImportCsv(CChildFrame& frame) {
+void onImportCsv(CChildFrame& frame) {
     CDatabaseView* database = frame.databaseView();
     if (!frame.destinationsView() || !database || !frame.editToolsView())
         return;
     frame.destinationsView()->UpdateData(true);
     database->UpdateData(true);
 
-    const QString path = ChooseFile(&frame, false, FileKind::Csv);
+    const QString path = chooseFile(&frame, false, FileKind::Csv);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return;
     }
     std::string bytes;
     QString readError;
-    if (!ReadWholeFile(path, bytes, &readError)) {
-        ShowReadError(path, readError);
+    if (!readWholeFile(path, bytes, &readError)) {
+        showReadError(path, readError);
         return;
     }
-    const std::string fileName = CoreFromQt(path);
+    const std::string fileName = coreFromQt(path);
     Result<ImportFileKind> kind = ImportFileKind();
     {
         WaitCursor wait;
-        kind = InspectImportFile(bytes, fileName);
+        kind = inspectImportFile(bytes, fileName);
     }
     if (!kind) {
         ShowBox(kind.error());
@@ -84,21 +84,21 @@ void OnImportCsv(CChildFrame& frame) {
     Result<CsvImport> csv = CsvImport();
     {
         WaitCursor wait;
-        csv = ReadImportFile(bytes, *kind, sheet, database->separator());
+        csv = readImportFile(bytes, *kind, sheet, database->separator());
         bytes = std::string();
         if (csv)
-            TakeRecordsImport(frame, csv->records);
+            takeRecordsImport(frame, csv->records);
     }
     if (!csv) {
         ShowBox(csv.error());
         return;
     }
-    ShowStatus(CsvImportStatus(*csv));
-    if (const std::string note = CsvImportMessage(csv->report); !note.empty())
+    ShowStatus(csvImportStatus(*csv));
+    if (const std::string note = csvImportMessage(csv->report); !note.empty())
         ShowBox(note, MB_OK | MB_ICONINFORMATION);
 }
 
-void OnExportCsv(CChildFrame& frame) {
+void onExportCsv(CChildFrame& frame) {
     CDatabaseView* database = frame.databaseView();
     CDestinationsView* destinations = frame.destinationsView();
     if (!destinations || !database)
@@ -117,12 +117,12 @@ void OnExportCsv(CChildFrame& frame) {
     if (dlg.m_withStatus != 0) {
         CBrevolinDoc* doc = frame.document();
         Result<SendStatusTable> table =
-            ReadSendStatus(SendStatusPath(doc ? CoreFromQt(doc->pathName()) : std::string()));
+            readSendStatus(sendStatusPath(doc ? coreFromQt(doc->pathName()) : std::string()));
         if (!table) {
             ShowBox(table.error());
             return;
         }
-        status = SendStatusColumns(
+        status = sendStatusColumns(
             *table, MergeSettings{{},
                                   {},
                                   database->emailField(),
@@ -134,18 +134,18 @@ void OnExportCsv(CChildFrame& frame) {
     TextResult text;
     {
         WaitCursor wait;
-        text = ExportCsvText(destinations->recordList().model(), database->fieldList().CopyFields(),
+        text = exportCsvText(destinations->recordList().model(), database->fieldList().copyFields(),
                              database->separator(), dlg.m_activeOnly != 0, status);
     }
     if (!text.ok()) {
-        ShowBoxById(text.errorId);
+        showBoxById(text.errorId);
         return;
     }
-    const QString path = ChooseFile(&frame, true, FileKind::Csv);
+    const QString path = chooseFile(&frame, true, FileKind::Csv);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return;
     }
-    if (!WriteWholeFile(path, text.text))
-        ShowBoxById(IDS_FILE_EXCEPTION);
+    if (!writeWholeFile(path, text.text))
+        showBoxById(IDS_FILE_EXCEPTION);
 }

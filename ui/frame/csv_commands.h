@@ -13,5 +13,5 @@
 // Reason, mailing/send_status.h), then for the file.
 class CChildFrame;
 
-void OnImportCsv(CChildFrame& frame);
-void OnExportCsv(CChildFrame& frame);
+void onImportCsv(CChildFrame& frame);
+void onExportCsv(CChildFrame& frame);

@@ -21,13 +21,13 @@ constexpr DlgItem kItems[] = {
 const DlgTemplate kExportCsvTemplate{IDD_EXPORT_CSV, "Export CSV", 200, 72, kItems};
 
 ExportCsvDlg::ExportCsvDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kExportCsvTemplate);
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    buildDialog(this, kExportCsvTemplate);
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ExportCsvDlg::accept() {
-    m_activeOnly = DlgControl<QCheckBox>(this, IDC_EXPORT_CSV_ACTIVE)->isChecked() ? 1 : 0;
-    m_withStatus = DlgControl<QCheckBox>(this, IDC_EXPORT_CSV_STATUS)->isChecked() ? 1 : 0;
+    m_activeOnly = dlgControl<QCheckBox>(this, IDC_EXPORT_CSV_ACTIVE)->isChecked() ? 1 : 0;
+    m_withStatus = dlgControl<QCheckBox>(this, IDC_EXPORT_CSV_STATUS)->isChecked() ? 1 : 0;
     QDialog::accept();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The Export CSV dialog: whether every record or only the active ones go to the file, and whether
 // the result of the last send goes with them (the Status and Reason columns of
-// mailing/send_status.h). The export itself is ExportCsvText (records/record_csv.h); the dialog
+// mailing/send_status.h). The export itself is exportCsvText (records/record_csv.h); the dialog
 // only collects the choices.
 #include "ui/res/dialog_template.h"
 

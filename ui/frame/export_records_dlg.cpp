@@ -34,41 +34,41 @@ const DlgTemplate kExportRecordsTemplate{IDD_EXPORT_RECORDS, "Export Records", 1
 
 CExportRecordsDlg::CExportRecordsDlg(QWidget* parent, const std::string& emailField)
     : QDialog(parent) {
-    BuildDialog(this, kExportRecordsTemplate);
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
-    connect(DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER), &QCheckBox::toggled, this,
+    buildDialog(this, kExportRecordsTemplate);
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(dlgControl<QCheckBox>(this, IDC_EXPORT_HEADER), &QCheckBox::toggled, this,
             [this](bool checked) { m_includeHeader = checked ? 1 : 0; });
-    InstallSeparatorValidator(DlgControl<QLineEdit>(this, IDC_EXPORT_SEPARATOR));
+    installSeparatorValidator(dlgControl<QLineEdit>(this, IDC_EXPORT_SEPARATOR));
     OnInitDialog(emailField);
 }
 
 void CExportRecordsDlg::OnInitDialog(const std::string& emailField) {
-    auto* box = DlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
+    auto* box = dlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
     // "(none)" sorts before every name that begins with a letter or a digit.
-    DlgAddString(box, QtFromCore(NoEmailFieldName()));
+    dlgAddString(box, qtFromCore(noEmailFieldName()));
     for (const std::string& name : g_fieldNames)
-        if (!name.empty() && name != NoEmailFieldName())
-            DlgAddString(box, QtFromCore(name));
+        if (!name.empty() && name != noEmailFieldName())
+            dlgAddString(box, qtFromCore(name));
     const bool known = FindFieldIndex(g_fieldNames, emailField) >= 0;
-    m_exportEmailField = known && !emailField.empty() ? emailField : NoEmailFieldName();
+    m_exportEmailField = known && !emailField.empty() ? emailField : noEmailFieldName();
     m_exportSeparator.assign(1, ';');
-    DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->setChecked(false);
+    dlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->setChecked(false);
     m_includeHeader = 0;
     DoDataExchange(false);
 }
 
 void CExportRecordsDlg::DoDataExchange(bool saveAndValidate) {
-    auto* box = DlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
-    auto* separator = DlgControl<QLineEdit>(this, IDC_EXPORT_SEPARATOR);
+    auto* box = dlgControl<QComboBox>(this, IDC_EXPORT_EMAIL_FIELD);
+    auto* separator = dlgControl<QLineEdit>(this, IDC_EXPORT_SEPARATOR);
     if (saveAndValidate) {
         m_exportEmailField =
-            box->currentIndex() < 0 ? std::string() : CoreFromQt(box->currentText());
-        m_exportSeparator = SeparatorFromTyped(CoreFromQt(separator->text()));
-        m_includeHeader = DlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->isChecked() ? 1 : 0;
+            box->currentIndex() < 0 ? std::string() : coreFromQt(box->currentText());
+        m_exportSeparator = separatorFromTyped(coreFromQt(separator->text()));
+        m_includeHeader = dlgControl<QCheckBox>(this, IDC_EXPORT_HEADER)->isChecked() ? 1 : 0;
     } else {
-        box->setCurrentIndex(box->findText(QtFromCore(m_exportEmailField), Qt::MatchExactly));
-        separator->setText(QtFromCore(SeparatorForDisplay(m_exportSeparator)));
+        box->setCurrentIndex(box->findText(qtFromCore(m_exportEmailField), Qt::MatchExactly));
+        separator->setText(qtFromCore(separatorForDisplay(m_exportSeparator)));
     }
 }
 
@@ -76,8 +76,8 @@ void CExportRecordsDlg::accept() {
     DoDataExchange(true);
     // An empty box is refused after the dialog (the export's own message); anything else the
     // box holds is one of the separators the file carries back.
-    if (!m_exportSeparator.empty() && !IsCarriableSeparator(m_exportSeparator)) {
-        ShowBoxById(IDS_SEPARATOR_REFUSED);
+    if (!m_exportSeparator.empty() && !isCarriableSeparator(m_exportSeparator)) {
+        showBoxById(IDS_SEPARATOR_REFUSED);
         return;
     }
     QDialog::accept();

@@ -2,7 +2,7 @@
 // The Export Records dialog (template 159): the export's field separator, whether a header comes
 // first, and the e-mail field the header names, chosen among "(none)" and the field name table and
 // starting on the mailing's. The separator box takes one character a records file can carry back
-// (TAB shown and typed as "TAB"). The export itself is ExportRecordsText
+// (TAB shown and typed as "TAB"). The export itself is exportRecordsText
 // (records/record_text_formats.h); the dialog only collects its options.
 #include "ui/res/dialog_template.h"
 

@@ -43,7 +43,7 @@ const DlgTemplate kFieldPreviewTemplate{IDD_FIELD_PREVIEW, "Field Preview", 220,
 
 CFieldPreviewDlg::CFieldPreviewDlg(QWidget* parent) : QDialog(parent) {
     RegisterSplitLBClass();
-    BuildDialog(this, kFieldPreviewTemplate);
+    buildDialog(this, kFieldPreviewTemplate);
     // A resizable frame: the template's size is where it starts, not a fixed size.
     const QSize start = size();
     setMinimumSize(0, 0);
@@ -53,9 +53,9 @@ CFieldPreviewDlg::CFieldPreviewDlg(QWidget* parent) : QDialog(parent) {
     setSizeGripEnabled(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    m_header = DlgControl<CSplitLB>(this, IDC_PREVIEW_HEADER);
-    m_list = DlgControl<CPreviewListBox>(this, IDC_PREVIEW_LIST);
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    m_header = dlgControl<CSplitLB>(this, IDC_PREVIEW_HEADER);
+    m_list = dlgControl<CPreviewListBox>(this, IDC_PREVIEW_LIST);
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
 }
 
 CFieldPreviewDlg::~CFieldPreviewDlg() = default;
@@ -77,9 +77,9 @@ void CFieldPreviewDlg::OnInitDialog() {
     }
     m_header->LoadColumnPositions();
     m_list->setColumns(&m_header->columns());
-    if (auto* label = DlgControl<QLabel>(this, IDC_PREVIEW_LABEL)) {
+    if (auto* label = dlgControl<QLabel>(this, IDC_PREVIEW_LABEL)) {
         QString format = label->text();
-        label->setText(format.replace(QStringLiteral("%s"), QtFromCore(m_fieldName)));
+        label->setText(format.replace(QStringLiteral("%s"), qtFromCore(m_fieldName)));
     }
     FillPreview();
 }
@@ -95,7 +95,7 @@ void CFieldPreviewDlg::FillPreview() {
                                 m_pFieldList ? *m_pFieldList : FieldList{}};
         QElapsedTimer clock;
         clock.start();
-        rows = CollectFieldPreview(*m_pRecords, input, [&clock](int, const std::string& text) {
+        rows = collectFieldPreview(*m_pRecords, input, [&clock](int, const std::string& text) {
             if (clock.elapsed() >= kProgressIntervalMs) {
                 sendStatus("Checking " + text);
                 // Repaint only: the user cannot change the records under the walk meanwhile.
@@ -113,7 +113,7 @@ void CFieldPreviewDlg::FillPreview() {
 
 void CFieldPreviewDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    auto* ok = DlgControl<QPushButton>(this, IDOK);
+    auto* ok = dlgControl<QPushButton>(this, IDOK);
     if (!m_list || !ok)
         return;
     const int w = event->size().width();
@@ -125,7 +125,7 @@ void CFieldPreviewDlg::resizeEvent(QResizeEvent* event) {
     ok->move((w - bw) / 2, h - margin - bh);
     m_list->resize(w - 2 * margin, h - 2 * margin - top - bh);
     for (int id : {IDC_PREVIEW_LABEL, IDC_PREVIEW_HEADER}) {
-        if (QWidget* control = DlgItemWidget(this, id))
+        if (QWidget* control = dlgItemWidget(this, id))
             control->resize(w - margin - control->x(), control->height());
     }
 }

@@ -41,7 +41,7 @@ FindTexts ChildFrameFindHost::texts() {
     message->UpdateData(true);
     m_subject = message->subject();
     m_body = message->body();
-    m_fields = fields.CopyFields();
+    m_fields = fields.copyFields();
     texts.subject = &m_subject;
     texts.body = &m_body;
     texts.records = &records.model();
@@ -58,11 +58,11 @@ FindPosition ChildFrameFindHost::currentPosition() {
     if (QLineEdit* subject = message->subjectEdit(); subject && focus == subject) {
         const int end =
             subject->hasSelectedText() ? subject->selectionEnd() : subject->cursorPosition();
-        return {FindPart::Subject, 0, CorePositionFromEditor(subject->text(), end)};
+        return {FindPart::Subject, 0, corePositionFromEditor(subject->text(), end)};
     }
     if (QPlainTextEdit* body = message->bodyEdit(); body && isWithin(focus, body)) {
         return {FindPart::Message, 0,
-                CorePositionFromEditor(body->toPlainText(), body->textCursor().selectionEnd())};
+                corePositionFromEditor(body->toPlainText(), body->textCursor().selectionEnd())};
     }
     if (m_frame->destinationsView() &&
         isWithin(focus, &m_frame->destinationsView()->recordList())) {
@@ -85,8 +85,8 @@ bool ChildFrameFindHost::isShown(const FindMatch& match) {
         QLineEdit* edit = message->subjectEdit();
         if (!edit || !edit->hasSelectedText())
             return false;
-        return CorePositionFromEditor(edit->text(), edit->selectionStart()) == match.at.offset &&
-               CorePositionFromEditor(edit->text(), edit->selectionEnd()) ==
+        return corePositionFromEditor(edit->text(), edit->selectionStart()) == match.at.offset &&
+               corePositionFromEditor(edit->text(), edit->selectionEnd()) ==
                    match.at.offset + match.length;
     }
     case FindPart::Message: {
@@ -96,8 +96,8 @@ bool ChildFrameFindHost::isShown(const FindMatch& match) {
         const QTextCursor cursor = edit->textCursor();
         const QString text = edit->toPlainText();
         return cursor.hasSelection() &&
-               CorePositionFromEditor(text, cursor.selectionStart()) == match.at.offset &&
-               CorePositionFromEditor(text, cursor.selectionEnd()) ==
+               corePositionFromEditor(text, cursor.selectionStart()) == match.at.offset &&
+               corePositionFromEditor(text, cursor.selectionEnd()) ==
                    match.at.offset + match.length;
     }
     case FindPart::Records:
@@ -117,17 +117,17 @@ void ChildFrameFindHost::showMatch(const FindMatch& match) {
     switch (match.at.part) {
     case FindPart::Subject:
         if (QLineEdit* edit = message->subjectEdit()) {
-            const auto start = EditorPositionFromCore(m_subject, match.at.offset);
-            const auto end = EditorPositionFromCore(m_subject, match.at.offset + match.length);
+            const auto start = editorPositionFromCore(m_subject, match.at.offset);
+            const auto end = editorPositionFromCore(m_subject, match.at.offset + match.length);
             edit->setSelection(static_cast<int>(start), static_cast<int>(end - start));
         }
         break;
     case FindPart::Message:
         if (QPlainTextEdit* edit = message->bodyEdit()) {
             QTextCursor cursor = edit->textCursor();
-            cursor.setPosition(static_cast<int>(EditorPositionFromCore(m_body, match.at.offset)));
+            cursor.setPosition(static_cast<int>(editorPositionFromCore(m_body, match.at.offset)));
             cursor.setPosition(
-                static_cast<int>(EditorPositionFromCore(m_body, match.at.offset + match.length)),
+                static_cast<int>(editorPositionFromCore(m_body, match.at.offset + match.length)),
                 QTextCursor::KeepAnchor);
             edit->setTextCursor(cursor);
             edit->ensureCursorVisible();
@@ -162,16 +162,16 @@ QString ChildFrameFindHost::describeMatch(const FindMatch& match) {
     const std::string& separator = m_frame->databaseView()->separator();
     const std::vector<std::string>& fieldList = m_frame->document()->fieldList();
     const RecordFieldPosition at =
-        FieldPositionInRecord(records.GetRecord(match.at.item).m_text, separator, match.at.offset);
+        fieldPositionInRecord(records.GetRecord(match.at.item).m_text, separator, match.at.offset);
     const auto character = static_cast<long long>(at.character + 1);
     if (separator.empty() || fieldList.empty())
-        return QtFromCore(
+        return qtFromCore(
             FormatString(LoadString(IDS_FOUND_IN_RECORD_AT).c_str(), match.at.item + 1, character));
     if (at.field >= static_cast<int>(fieldList.size()))
-        return QtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_UNNAMED).c_str(),
+        return qtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_UNNAMED).c_str(),
                                        match.at.item + 1, at.field + 1, character));
     const std::string& name = fieldList[static_cast<std::size_t>(at.field)];
-    return QtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_FIELD).c_str(), match.at.item + 1,
+    return qtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_FIELD).c_str(), match.at.item + 1,
                                    at.field + 1, name.c_str(), character));
 }
 
@@ -181,7 +181,7 @@ void ChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
     CMessageView* message = m_frame->messageView();
     // As an edit by hand: Undo in the subject or the body takes the replacement back.
     if (changed.subjectChanged || changed.bodyChanged)
-        message->ReplaceTexts(m_subject, m_body);
+        message->replaceTexts(m_subject, m_body);
     if (changed.fieldsChanged && m_frame->databaseView()) {
         CDatabaseView* database = m_frame->databaseView();
         database->UpdateData(true);
@@ -195,7 +195,7 @@ void ChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
                 continue;
             if (!old.empty() && old == database->emailField())
                 emailField = name;
-            fields.SetFieldName(i, name);
+            fields.setFieldName(i, name);
         }
         database->setEmailField(emailField);
         database->RefreshFields();
@@ -209,5 +209,5 @@ void ChildFrameFindHost::applyChanges(const ReplaceAllResult& changed) {
 
 void ChildFrameFindHost::showStatus(const QString& text) {
     if (CMainFrame* main = AfxGetMainWnd())
-        main->SetMessageText(text);
+        main->setMessageText(text);
 }

@@ -57,10 +57,10 @@ const DlgTemplate kReplacePageTemplate{IDD_REPLACE_PAGE, "Replace",     227, 95,
                                        kReplaceItems,    DlgFrame::Form};
 
 QString IFindReplaceHost::describeMatch(const FindMatch& match) {
-    return FoundWhereText(match);
+    return foundWhereText(match);
 }
 
-QString FoundWhereText(const FindMatch& match) {
+QString foundWhereText(const FindMatch& match) {
     QString where;
     switch (match.at.part) {
     case FindPart::Subject:
@@ -79,69 +79,69 @@ QString FoundWhereText(const FindMatch& match) {
     return where;
 }
 
-QString FoundStatusText(const FindMatch& match, bool wrapped) {
-    return FoundStatusText(FoundWhereText(match), wrapped);
+QString foundStatusText(const FindMatch& match, bool wrapped) {
+    return foundStatusText(foundWhereText(match), wrapped);
 }
 
-QString FoundStatusText(const QString& where, bool wrapped) {
+QString foundStatusText(const QString& where, bool wrapped) {
     if (wrapped)
         return QStringLiteral("Reached the end, continued from the beginning. ") + where;
     return where;
 }
 
-QString ReplacedAllStatusText(int count) {
+QString replacedAllStatusText(int count) {
     return count == 1 ? QStringLiteral("Replaced 1 occurrence.")
                       : QStringLiteral("Replaced %1 occurrences.").arg(count);
 }
 
-QString NotFoundText(const QString& what) {
+QString notFoundText(const QString& what) {
     return QStringLiteral("Cannot find \"%1\".").arg(what);
 }
 
 FindReplacePage::FindReplacePage(const DlgTemplate& t, QWidget* parent) : QWidget(parent) {
-    BuildDialog(this, t);
+    buildDialog(this, t);
     setWindowTitle(QString::fromUtf8(t.caption));
-    auto* box = DlgControl<QComboBox>(this, IDC_FIND_SCOPE);
+    auto* box = dlgControl<QComboBox>(this, IDC_FIND_SCOPE);
     for (const ScopeName& s : kScopes)
-        DlgAddString(box, QString::fromUtf8(s.text));
+        dlgAddString(box, QString::fromUtf8(s.text));
     box->setCurrentText(QStringLiteral("All"));
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this,
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this,
             &FindReplacePage::findNext);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this,
+    connect(dlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this,
             &FindReplacePage::closeSheet);
-    if (auto* b = DlgControl<QPushButton>(this, IDC_REPLACE))
+    if (auto* b = dlgControl<QPushButton>(this, IDC_REPLACE))
         connect(b, &QPushButton::clicked, this, &FindReplacePage::replace);
-    if (auto* b = DlgControl<QPushButton>(this, IDC_REPLACE_ALL))
+    if (auto* b = dlgControl<QPushButton>(this, IDC_REPLACE_ALL))
         connect(b, &QPushButton::clicked, this, &FindReplacePage::replaceAll);
 }
 
 QString FindReplacePage::findWhat() const {
-    return DlgControl<QLineEdit>(this, IDC_FIND_WHAT)->text();
+    return dlgControl<QLineEdit>(this, IDC_FIND_WHAT)->text();
 }
 
 void FindReplacePage::setFindWhat(const QString& text) {
-    DlgControl<QLineEdit>(this, IDC_FIND_WHAT)->setText(text);
+    dlgControl<QLineEdit>(this, IDC_FIND_WHAT)->setText(text);
 }
 
 QString FindReplacePage::replaceWith() const {
-    auto* edit = DlgControl<QLineEdit>(this, IDC_REPLACE_WITH);
+    auto* edit = dlgControl<QLineEdit>(this, IDC_REPLACE_WITH);
     return edit ? edit->text() : QString();
 }
 
 bool FindReplacePage::matchCase() const {
-    return DlgControl<QCheckBox>(this, IDC_MATCH_CASE)->isChecked();
+    return dlgControl<QCheckBox>(this, IDC_MATCH_CASE)->isChecked();
 }
 
 void FindReplacePage::setMatchCase(bool on) {
-    DlgControl<QCheckBox>(this, IDC_MATCH_CASE)->setChecked(on);
+    dlgControl<QCheckBox>(this, IDC_MATCH_CASE)->setChecked(on);
 }
 
 QString FindReplacePage::scopeText() const {
-    return DlgControl<QComboBox>(this, IDC_FIND_SCOPE)->currentText();
+    return dlgControl<QComboBox>(this, IDC_FIND_SCOPE)->currentText();
 }
 
 void FindReplacePage::setScopeText(const QString& text) {
-    DlgControl<QComboBox>(this, IDC_FIND_SCOPE)->setCurrentText(text);
+    dlgControl<QComboBox>(this, IDC_FIND_SCOPE)->setCurrentText(text);
 }
 
 FindScope FindReplacePage::scope() const {
@@ -155,7 +155,7 @@ FindScope FindReplacePage::scope() const {
 }
 
 bool FindReplacePage::isReplacePage() const {
-    return DlgControl<QLineEdit>(this, IDC_REPLACE_WITH) != nullptr;
+    return dlgControl<QLineEdit>(this, IDC_REPLACE_WITH) != nullptr;
 }
 
 CFind::CFind(QWidget* parent) : FindReplacePage(kFindPageTemplate, parent) {
@@ -167,10 +167,10 @@ CReplace::CReplace(QWidget* parent) : FindReplacePage(kReplacePageTemplate, pare
 }
 
 FindReplaceSheet::FindReplaceSheet(std::unique_ptr<IFindReplaceHost> host, QWidget* parent)
-    : QDialog(parent, DialogWindowFlags()), m_host(std::move(host)) {
+    : QDialog(parent, dialogWindowFlags()), m_host(std::move(host)) {
     setObjectName(QStringLiteral("FindReplaceSheet"));
     setModal(false);
-    SetDialogIcon(this);
+    setDialogIcon(this);
     m_tabs = new QTabWidget(this);
     m_find = new CFind;
     m_replace = new CReplace;
@@ -212,7 +212,7 @@ void FindReplaceSheet::setReplaceFirst(bool replaceFirst) {
         currentPage()->setMatchCase(from->matchCase());
         currentPage()->setScopeText(from->scopeText());
     }
-    DlgControl<QLineEdit>(currentPage(), IDC_FIND_WHAT)->setFocus();
+    dlgControl<QLineEdit>(currentPage(), IDC_FIND_WHAT)->setFocus();
 }
 
 FindReplacePage* FindReplaceSheet::currentPage() const {
@@ -233,11 +233,11 @@ void FindReplaceSheet::syncPages(int shown) {
 
 FindOptions FindReplaceSheet::options() const {
     const FindReplacePage* page = currentPage();
-    return FindOptions{CoreFromQt(page->findWhat()), page->matchCase(), page->scope()};
+    return FindOptions{coreFromQt(page->findWhat()), page->matchCase(), page->scope()};
 }
 
 FindPosition FindReplaceSheet::searchStart(const FindTexts& texts, const FindOptions& options) {
-    if (m_lastMatch && m_host->isShown(*m_lastMatch) && IsMatch(texts, options, *m_lastMatch))
+    if (m_lastMatch && m_host->isShown(*m_lastMatch) && isMatch(texts, options, *m_lastMatch))
         return m_lastMatch->end();
     m_lastMatch.reset();
     return m_host->currentPosition();
@@ -248,13 +248,13 @@ void FindReplaceSheet::showFound(const FindResult& result) {
     if (!result.match)
         return;
     m_host->showMatch(*result.match);
-    m_host->showStatus(FoundStatusText(m_host->describeMatch(*result.match), result.wrapped));
+    m_host->showStatus(foundStatusText(m_host->describeMatch(*result.match), result.wrapped));
 }
 
 void FindReplaceSheet::notFound(const QString& what) {
     m_lastMatch.reset();
-    m_host->showStatus(NotFoundText(what));
-    ShowBox(CoreFromQt(NotFoundText(what)), MB_OK | MB_ICONINFORMATION);
+    m_host->showStatus(notFoundText(what));
+    ShowBox(coreFromQt(notFoundText(what)), MB_OK | MB_ICONINFORMATION);
 }
 
 void FindReplaceSheet::OnFindNext() {
@@ -278,7 +278,7 @@ void FindReplaceSheet::OnReplace() {
     const FindPosition from = searchStart(texts, opts);
     const std::optional<FindMatch> current = m_lastMatch;
     const ReplaceResult result =
-        ReplaceAndFindNext(texts, opts, CoreFromQt(currentPage()->replaceWith()), current, from);
+        replaceAndFindNext(texts, opts, coreFromQt(currentPage()->replaceWith()), current, from);
     if (result.replaced) {
         ReplaceAllResult changed;
         changed.count = 1;
@@ -306,12 +306,12 @@ void FindReplaceSheet::OnReplaceAll() {
         return;
     const FindTexts texts = m_host->texts();
     const ReplaceAllResult result =
-        ReplaceAll(texts, opts, CoreFromQt(currentPage()->replaceWith()));
+        ReplaceAll(texts, opts, coreFromQt(currentPage()->replaceWith()));
     m_lastMatch.reset();
     if (result.count == 0) {
         notFound(currentPage()->findWhat());
         return;
     }
     m_host->applyChanges(result);
-    m_host->showStatus(ReplacedAllStatusText(result.count));
+    m_host->showStatus(replacedAllStatusText(result.count));
 }

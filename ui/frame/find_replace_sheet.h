@@ -123,8 +123,8 @@ private:
 };
 
 // The status texts of the sheet.
-QString FoundWhereText(const FindMatch& match);
-QString FoundStatusText(const QString& where, bool wrapped);
-QString FoundStatusText(const FindMatch& match, bool wrapped);
-QString ReplacedAllStatusText(int count);
-QString NotFoundText(const QString& what);
+QString foundWhereText(const FindMatch& match);
+QString foundStatusText(const QString& where, bool wrapped);
+QString foundStatusText(const FindMatch& match, bool wrapped);
+QString replacedAllStatusText(int count);
+QString notFoundText(const QString& what);

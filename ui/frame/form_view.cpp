@@ -11,7 +11,7 @@ CFormView::CFormView(CBrevolinDoc* doc, QWidget* parent) : QWidget(parent), m_pD
 
 CFormView::~CFormView() = default;
 
-void CFormView::SetSiblingViews(CMessageView* message, CDestinationsView* destinations,
+void CFormView::setSiblingViews(CMessageView* message, CDestinationsView* destinations,
                                 CEditToolsView* editTools, CDatabaseView* database) {
     auto other = [this](auto* view) {
         return static_cast<CFormView*>(view) == this ? nullptr : view;
@@ -24,8 +24,8 @@ void CFormView::SetSiblingViews(CMessageView* message, CDestinationsView* destin
 
 void CFormView::OnInitialUpdate() {}
 
-void CFormView::BuildForm(const DlgTemplate& form) {
-    BuildDialog(this, form);
+void CFormView::buildForm(const DlgTemplate& form) {
+    buildDialog(this, form);
     m_formSize = size();
 }
 

@@ -24,7 +24,7 @@ public:
     CBrevolinDoc* document() const { return m_pDocument; }
 
     // The siblings; the pointer to the view itself is ignored.
-    void SetSiblingViews(CMessageView* message, CDestinationsView* destinations,
+    void setSiblingViews(CMessageView* message, CDestinationsView* destinations,
                          CEditToolsView* editTools, CDatabaseView* database);
 
     // Run once by the frame, in creation order, after the mailing is loaded.
@@ -43,7 +43,7 @@ public:
 protected:
     virtual bool DoDataExchange(bool saveAndValidate);
     // Builds the view's controls from its form and notes the form's size.
-    void BuildForm(const DlgTemplate& form);
+    void buildForm(const DlgTemplate& form);
 
     CMessageView* m_pMessageView = nullptr;
     CDestinationsView* m_pDestinationsView = nullptr;

@@ -102,8 +102,8 @@ void CPreviewListBox::paintRow(QPainter& p, const QRect& rect, int row, bool foc
     auto textRect = [](int left, int top, int right, int bottom) {
         return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
     };
-    p.drawText(textRect(l + 3, t + 1, x - 5, b - 1), flags, QtFromCore(item.address));
-    p.drawText(textRect(x + 3, t + 1, r - 3, b - 1), flags, QtFromCore(item.value));
+    p.drawText(textRect(l + 3, t + 1, x - 5, b - 1), flags, qtFromCore(item.address));
+    p.drawText(textRect(x + 3, t + 1, r - 3, b - 1), flags, qtFromCore(item.value));
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(x - 3, t, x - 3, b - 2);
     p.drawLine(x - 1, t, x - 1, b - 2);

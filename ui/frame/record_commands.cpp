@@ -41,13 +41,13 @@ void markModified(CChildFrame& frame) {
 }
 
 void refuse(UINT id) {
-    ShowBoxById(id);
+    showBoxById(id);
 }
 
 void ShowStatusText(const std::string& text) {
     if (CMainFrame* main = AfxGetMainWnd()) {
         if (CStatusBar* bar = main->GetStatusBar())
-            bar->SetPaneText(0, QtFromCore(text));
+            bar->SetPaneText(0, qtFromCore(text));
     }
 }
 
@@ -67,7 +67,7 @@ void recordsReplaced(CChildFrame& frame) {
 void OnExportRecords(CChildFrame& frame) {
     if (!hasViews(frame))
         return;
-    FillFieldNameTable(fieldList(frame).CopyFields());
+    fillFieldNameTable(fieldList(frame).copyFields());
     frame.databaseView()->UpdateData(true);
     CExportRecordsDlg dlg(&frame, frame.databaseView()->emailField());
     if (RunModalDialog(dlg) != QDialog::Accepted)
@@ -86,18 +86,18 @@ void OnExportRecords(CChildFrame& frame) {
     options.exportSeparator = dlg.m_exportSeparator;
     options.includeHeader = dlg.m_includeHeader != 0;
     options.emailField =
-        dlg.m_exportEmailField.empty() ? NoEmailFieldName() : dlg.m_exportEmailField;
-    options.fieldItems = fieldList(frame).CopyFields();
+        dlg.m_exportEmailField.empty() ? noEmailFieldName() : dlg.m_exportEmailField;
+    options.fieldItems = fieldList(frame).copyFields();
     // Without the header, a first record that reads like a header line would be lost when the
     // file is imported again: the header is offered, the choice stays the user's.
-    if (!options.includeHeader && ExportWithoutHeaderLosesRecords(recordList(frame).model())) {
+    if (!options.includeHeader && exportWithoutHeaderLosesRecords(recordList(frame).model())) {
         const int answer =
-            ShowBoxById(IDS_EXPORT_OFFER_HEADER, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+            showBoxById(IDS_EXPORT_OFFER_HEADER, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         if (answer == IDCANCEL)
             return;
         options.includeHeader = answer == IDYES;
     }
-    const TextResult text = ExportRecordsText(recordList(frame).model(), options);
+    const TextResult text = exportRecordsText(recordList(frame).model(), options);
     if (!text.ok()) {
         refuse(text.errorId);
         return;
@@ -119,23 +119,23 @@ void OnImportRecords(CChildFrame& frame) {
     if (!ReadTextFile(&frame, text))
         return;
 
-    RecordsImport import = ParseRecordsText(text, database->separator(), database->emailField());
+    RecordsImport import = parseRecordsText(text, database->separator(), database->emailField());
     text = std::string();
     if (!import.ok()) {
         refuse(import.errorId);
         return;
     }
-    TakeRecordsImport(frame, import);
-    ShowStatusText(RecordsImportStatus(import));
+    takeRecordsImport(frame, import);
+    ShowStatusText(recordsImportStatus(import));
 }
 
-void TakeRecordsImport(CChildFrame& frame, RecordsImport& import) {
+void takeRecordsImport(CChildFrame& frame, RecordsImport& import) {
     if (!hasViews(frame))
         return;
     CDatabaseView* database = frame.databaseView();
     recordList(frame).EndEdit();
     fieldList(frame).EndEdit();
-    ApplyRecordsImport(recordList(frame).model(), import);
+    applyRecordsImport(recordList(frame).model(), import);
 
     CFieldListBox& fields = fieldList(frame);
     fields.DeleteAllFields();
@@ -162,7 +162,7 @@ void OnExportMessage(CChildFrame& frame) {
     CMessageView* view = frame.messageView();
     if (!view || !view->UpdateData(true))
         return;
-    WriteTextFile(&frame, ExportMessageText(view->subject(), view->body()));
+    WriteTextFile(&frame, exportMessageText(view->subject(), view->body()));
 }
 
 void OnImportMessage(CChildFrame& frame) {
@@ -172,7 +172,7 @@ void OnImportMessage(CChildFrame& frame) {
     std::string text;
     if (!ReadTextFile(&frame, text))
         return;
-    MessageImport message = ParseMessageText(text);
+    MessageImport message = parseMessageText(text);
     if (message.hasSubject)
         view->setSubject(std::move(message.subject));
     view->setBody(std::move(message.body));
@@ -185,14 +185,14 @@ void OnSortRecords(CChildFrame& frame) {
         return;
     recordList(frame).EndEdit();
     fieldList(frame).EndEdit();
-    const std::vector<std::string> items = fieldList(frame).CopyFields();
-    FillFieldNameTable(items);
+    const std::vector<std::string> items = fieldList(frame).copyFields();
+    fillFieldNameTable(items);
     CSortRecordsDlg dlg(&frame);
     if (RunModalDialog(dlg) != QDialog::Accepted)
         return;
     frame.databaseView()->UpdateData(true);
     recordList(frame).EndEdit();
-    SortRecords(recordList(frame).model(), items, dlg.m_sortField,
+    sortRecords(recordList(frame).model(), items, dlg.m_sortField,
                 frame.databaseView()->separator(), dlg.m_descending != 0);
     recordsReplaced(frame);
 }
@@ -201,7 +201,7 @@ void OnDiscardDeactivated(CChildFrame& frame) {
     if (!hasViews(frame))
         return;
     recordList(frame).EndEdit();
-    const int removed = DiscardDeactivated(recordList(frame).model());
+    const int removed = discardDeactivated(recordList(frame).model());
     if (removed > 0)
         markModified(frame);
     frame.destinationsView()->UpdateData(false);
@@ -213,7 +213,7 @@ void OnDiscardBlank(CChildFrame& frame) {
         return;
     recordList(frame).EndEdit();
     frame.databaseView()->UpdateData(true);
-    const int removed = DiscardBlank(recordList(frame).model(), frame.databaseView()->separator());
+    const int removed = discardBlank(recordList(frame).model(), frame.databaseView()->separator());
     if (removed > 0)
         markModified(frame);
     frame.destinationsView()->UpdateData(false);

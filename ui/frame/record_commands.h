@@ -19,4 +19,4 @@ void OnReplace(CChildFrame& frame);
 // records and data field names are replaced, the separator and the e-mail field set, the views
 // shown again and the mailing marked modified. Closes any in-place edit first. Import Records
 // calls it after reading its file; other imports call it the same way.
-void TakeRecordsImport(CChildFrame& frame, RecordsImport& import);
+void takeRecordsImport(CChildFrame& frame, RecordsImport& import);

@@ -25,27 +25,27 @@ const DlgTemplate kSortRecordsTemplate{IDD_SORT_RECORDS, "Sort Records", 186, 95
 
 CSortRecordsDlg::CSortRecordsDlg(QWidget* parent)
     : QDialog(parent), m_sortField(g_fieldNames.empty() ? std::string() : g_fieldNames.front()) {
-    BuildDialog(this, kSortRecordsTemplate);
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
-    auto* box = DlgControl<QComboBox>(this, IDC_SORT_FIELD);
+    buildDialog(this, kSortRecordsTemplate);
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    auto* box = dlgControl<QComboBox>(this, IDC_SORT_FIELD);
     for (const std::string& name : g_fieldNames)
-        box->addItem(QtFromCore(name));
+        box->addItem(qtFromCore(name));
     DoDataExchange(false);
 }
 
 void CSortRecordsDlg::DoDataExchange(bool saveAndValidate) {
-    auto* box = DlgControl<QComboBox>(this, IDC_SORT_FIELD);
-    auto* descending = DlgControl<QCheckBox>(this, IDC_SORT_DESCENDING);
+    auto* box = dlgControl<QComboBox>(this, IDC_SORT_FIELD);
+    auto* descending = dlgControl<QCheckBox>(this, IDC_SORT_DESCENDING);
     if (saveAndValidate) {
         // The entry's own bytes, not its shown text: two names may show alike.
         const int i = box->currentIndex();
         m_sortField =
-            i >= 0 && i < FieldNameCount() ? g_fieldNames[static_cast<size_t>(i)] : std::string();
+            i >= 0 && i < fieldNameCount() ? g_fieldNames[static_cast<size_t>(i)] : std::string();
         m_descending = descending->isChecked() ? 1 : 0;
     } else {
         int index = -1;
-        for (int i = 0; i < FieldNameCount(); ++i) {
+        for (int i = 0; i < fieldNameCount(); ++i) {
             if (g_fieldNames[static_cast<size_t>(i)] == m_sortField) {
                 index = i;
                 break;

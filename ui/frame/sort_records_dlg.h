@@ -1,6 +1,6 @@
 #pragma once
 // The Sort Records dialog (template 160): the field to sort by, offered from the field name table
-// in table order, and the Descending switch. SortRecords (records/record_operations.h) sorts.
+// in table order, and the Descending switch. sortRecords (records/record_operations.h) sorts.
 #include "ui/res/dialog_template.h"
 
 #include <QDialog>

@@ -45,7 +45,7 @@ QWidget* paintSurface(QWidget* companion) {
 
 } // namespace
 
-CSplitLB::CSplitLB(QWidget* parent) : QWidget(parent), m_hSplitCursor(SplitColumnsCursor()) {
+CSplitLB::CSplitLB(QWidget* parent) : QWidget(parent), m_hSplitCursor(splitColumnsCursor()) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -251,12 +251,12 @@ void RegisterSplitLBClass() {
     if (registered)
         return;
     registered = true;
-    RegisterDlgControlClass(kSplitLBClassName, [](QWidget* parent, const DlgItem& item) {
+    registerDlgControlClass(kSplitLBClassName, [](QWidget* parent, const DlgItem& item) {
         auto* header = new CSplitLB(parent);
         header->setWindowText(item.text ? QString::fromUtf8(item.text) : QString());
         return static_cast<QWidget*>(header);
     });
-    RegisterDlgControlClass(kPreviewListBoxClassName, [](QWidget* parent, const DlgItem&) {
+    registerDlgControlClass(kPreviewListBoxClassName, [](QWidget* parent, const DlgItem&) {
         return static_cast<QWidget*>(new CPreviewListBox(parent));
     });
 }

@@ -4,7 +4,7 @@
 // array with a companion list that paints its rows at the same positions. The positions are kept
 // in the profile under "SplitLB" and the entry the companion is set up with.
 //
-//   CSplitLB* header = DlgControl<CSplitLB>(dialog, 1012);   // built from "SPLITLB_CLASS"
+//   CSplitLB* header = dlgControl<CSplitLB>(dialog, 1012);   // built from "SPLITLB_CLASS"
 //   header->SetCompanion(list, "FieldPreviewDlg");
 //   if (!header->CreateColumnsFromText()) { header->AddColumn("Destination"); ... }
 //   header->LoadColumnPositions();
@@ -47,7 +47,7 @@ public:
     void SaveColumnPositions() const;
 
     // The caption font; null means the parent's font. Not owned.
-    void SetCaptionFont(const QFont* font) { m_pFont = font; }
+    void setCaptionFont(const QFont* font) { m_pFont = font; }
 
     // The left edge of each column; the companion paints from this array at every paint.
     const std::vector<int>& columns() const { return m_columns; }

@@ -35,7 +35,7 @@ void SplitBarHandle::paintEvent(QPaintEvent*) {
     const QRect r = rect();
     const bool across = orientation() == Qt::Vertical; // a horizontal bar between two rows
     const QColor window = pal.color(QPalette::Window);
-    const bool dark = IsDarkPalette(pal);
+    const bool dark = isDarkPalette(pal);
     const QColor plain = dark ? window.lighter(175) : window.darker(125);
     const QColor face = m_hot ? pal.color(QPalette::Highlight) : plain;
     const QColor light = dark ? plain.lighter(150) : pal.color(QPalette::Light);
@@ -86,7 +86,7 @@ CSplitterWnd::CSplitterWnd(QWidget* parent) : QWidget(parent) {
             if (m_following)
                 return;
             m_idealColumn = m_columns[row]->sizes().value(0, m_idealColumn);
-            FollowColumns(row);
+            followColumns(row);
             emit barsMoved();
         });
     }
@@ -102,7 +102,7 @@ CSplitterWnd::CSplitterWnd(QWidget* parent) : QWidget(parent) {
 
 CSplitterWnd::~CSplitterWnd() = default;
 
-void CSplitterWnd::SetPane(int row, int column, QWidget* view) {
+void CSplitterWnd::setPane(int row, int column, QWidget* view) {
     if (row < 0 || row > 1 || column < 0 || column > 1 || !view)
         return;
     QSplitter* line = m_columns[row];
@@ -127,7 +127,7 @@ void CSplitterWnd::SetRowInfo(int row, int ideal, int minimum) {
     m_idealRow = ideal;
     m_minRow = minimum;
     m_laidOut = false;
-    ApplyIdealSizes();
+    applyIdealSizes();
 }
 
 void CSplitterWnd::SetColumnInfo(int column, int ideal, int minimum) {
@@ -136,28 +136,28 @@ void CSplitterWnd::SetColumnInfo(int column, int ideal, int minimum) {
     m_idealColumn = ideal;
     m_minColumn = minimum;
     m_laidOut = false;
-    ApplyIdealSizes();
+    applyIdealSizes();
 }
 
-void CSplitterWnd::SetSecondaryNeeds(int columnWidth, int rowHeight) {
+void CSplitterWnd::setSecondaryNeeds(int columnWidth, int rowHeight) {
     m_needColumn = std::max(0, columnWidth);
     m_needRow = std::max(0, rowHeight);
 }
 
 void CSplitterWnd::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ApplyIdealSizes();
+    applyIdealSizes();
 }
 
 void CSplitterWnd::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ApplyIdealSizes();
+    applyIdealSizes();
 }
 
 // Row 0 and column 0 keep their ideal size at every layout, as far as the window has room for it,
 // and the other row and column take the rest. A window first shown small (a mailing opened into an
 // empty main window is shown before it is maximised) therefore gets its panes back when it grows.
-void CSplitterWnd::ApplyIdealSizes() {
+void CSplitterWnd::applyIdealSizes() {
     if (!isVisible() || width() <= 0 || height() <= 0)
         return;
     if (!m_laidOut) {
@@ -185,7 +185,7 @@ void CSplitterWnd::ApplyIdealSizes() {
         }
 }
 
-void CSplitterWnd::FollowColumns(int movedRow) {
+void CSplitterWnd::followColumns(int movedRow) {
     if (m_following)
         return;
     m_following = true;

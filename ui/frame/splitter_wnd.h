@@ -45,14 +45,14 @@ public:
     ~CSplitterWnd() override;
 
     // Puts a view in a pane (row, column 0 or 1); the splitter takes ownership.
-    void SetPane(int row, int column, QWidget* view);
+    void setPane(int row, int column, QWidget* view);
     QWidget* GetPane(int row, int column) const;
 
     void SetRowInfo(int row, int ideal, int minimum);
     void SetColumnInfo(int column, int ideal, int minimum);
     // What column 1 and row 1 need to show their panes whole: when the splitter is too small for
     // both the ideal sizes and these, row 0 and column 0 give way first (down to their minimum).
-    void SetSecondaryNeeds(int columnWidth, int rowHeight);
+    void setSecondaryNeeds(int columnWidth, int rowHeight);
     // The sizes row 0 and column 0 keep now (the ones set, or where the user left the bars).
     int idealRowHeight() const { return m_idealRow; }
     int idealColumnWidth() const { return m_idealColumn; }
@@ -70,8 +70,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ApplyIdealSizes();
-    void FollowColumns(int movedRow);
+    void applyIdealSizes();
+    void followColumns(int movedRow);
 
     QSplitter* m_rows = nullptr;
     QSplitter* m_columns[2] = {nullptr, nullptr};

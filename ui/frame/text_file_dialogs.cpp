@@ -35,7 +35,7 @@ QStringList filters(FileKind kind, bool save) {
 
 } // namespace
 
-QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
+QString chooseFile(QWidget* parent, bool save, FileKind kind) {
     if (chooser())
         return chooser()(parent, save, kind);
     QFileDialog dialog(parent);
@@ -44,35 +44,35 @@ QString ChooseFile(QWidget* parent, bool save, FileKind kind) {
     dialog.setNameFilters(filters(kind, save));
     dialog.setDefaultSuffix(kind == FileKind::Csv ? QStringLiteral("csv") : QStringLiteral("txt"));
     const FileFolder folder = kind == FileKind::Csv ? FileFolder::CsvFiles : FileFolder::TextFiles;
-    PrepareFileDialog(dialog, folder);
+    prepareFileDialog(dialog, folder);
     const int result = dialog.exec();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    RememberFileFolder(dialog, folder);
+    rememberFileFolder(dialog, folder);
     return dialog.selectedFiles().constFirst();
 }
 
 namespace {
 
 void fileException() {
-    ShowBoxById(kFileExceptionId);
+    showBoxById(kFileExceptionId);
 }
 
 } // namespace
 
-void ShowReadError(const QString& path, const QString& reason) {
+void showReadError(const QString& path, const QString& reason) {
     ShowBox(FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(),
-                         CoreFromQt(QFileInfo(path).fileName()).c_str(),
-                         CoreFromQt(reason).c_str()));
+                         coreFromQt(QFileInfo(path).fileName()).c_str(),
+                         coreFromQt(reason).c_str()));
 }
 
-TextFileChooser SetTextFileChooser(TextFileChooser next) {
+TextFileChooser setTextFileChooser(TextFileChooser next) {
     TextFileChooser previous = std::move(chooser());
     chooser() = std::move(next);
     return previous;
 }
 
-bool ReadWholeFile(const QString& path, std::string& bytes, QString* error) {
+bool readWholeFile(const QString& path, std::string& bytes, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -100,21 +100,21 @@ bool ReadWholeFile(const QString& path, std::string& bytes, QString* error) {
     return true;
 }
 
-bool WriteWholeFile(const QString& path, const std::string& bytes) {
+bool writeWholeFile(const QString& path, const std::string& bytes) {
     // As every save: a new file renamed over the old one, which a failure leaves as it was.
-    return ReplaceFileContents(QFile::encodeName(path).toStdString(), bytes).ok();
+    return replaceFileContents(QFile::encodeName(path).toStdString(), bytes).ok();
 }
 
 int ReadTextFile(QWidget* parent, std::string& text) {
-    const QString path = ChooseFile(parent, false);
+    const QString path = chooseFile(parent, false);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;
     }
     std::string bytes;
     QString error;
-    if (!ReadWholeFile(path, bytes, &error)) {
-        ShowReadError(path, error);
+    if (!readWholeFile(path, bytes, &error)) {
+        showReadError(path, error);
         return 0;
     }
     text = std::move(bytes);
@@ -122,12 +122,12 @@ int ReadTextFile(QWidget* parent, std::string& text) {
 }
 
 int WriteTextFile(QWidget* parent, const std::string& text) {
-    const QString path = ChooseFile(parent, true);
+    const QString path = chooseFile(parent, true);
     if (path.isEmpty()) {
         ApplyToolTipSetting();
         return 0;
     }
-    if (!WriteWholeFile(path, text)) {
+    if (!writeWholeFile(path, text)) {
         fileException();
         return 0;
     }

@@ -25,18 +25,18 @@ int WriteTextFile(QWidget* parent, const std::string& text);
 enum class FileKind { Text, Csv };
 
 // Asks for a file to open or to save; an empty name means cancelled (nothing else is said).
-QString ChooseFile(QWidget* parent, bool save, FileKind kind = FileKind::Text);
+QString chooseFile(QWidget* parent, bool save, FileKind kind = FileKind::Text);
 
 // The function that asks for the file: for saving or for opening; an empty name means cancelled.
 // Tests install one that answers with a path; an empty function restores the file dialogs.
 using TextFileChooser = std::function<QString(QWidget* parent, bool save, FileKind kind)>;
-TextFileChooser SetTextFileChooser(TextFileChooser chooser);
+TextFileChooser setTextFileChooser(TextFileChooser chooser);
 
 // The whole file as bytes; false when it cannot be opened or read, with the system's reason in
 // *error when error is given.
-bool ReadWholeFile(const QString& path, std::string& bytes, QString* error = nullptr);
+bool readWholeFile(const QString& path, std::string& bytes, QString* error = nullptr);
 // The message after a file could not be read: "Cannot read the file 'NAME': REASON."
-void ShowReadError(const QString& path, const QString& reason);
+void showReadError(const QString& path, const QString& reason);
 // Creates or replaces the file with exactly these bytes; false when that fails (the old file then
 // stays as it was).
-bool WriteWholeFile(const QString& path, const std::string& bytes);
+bool writeWholeFile(const QString& path, const std::string& bytes);

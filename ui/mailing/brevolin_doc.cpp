@@ -30,9 +30,9 @@ CBrevolinDoc::CBrevolinDoc(QObject* parent) : QObject(parent) {
     OnCommand(ID_SEND, [this] { OnSend(*this); });
     OnUpdateCommandUI(ID_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateSend(*this)); });
     OnCommand(ID_SEND_OPTIONS, [this] { OnSendOptions(*this); });
-    OnCommand(ID_MESSAGE_OPTIONS, [this] { OnMessageOptions(*this); });
-    OnCommand(ID_SEND_TEST, [this] { OnSendTest(*this); });
-    OnUpdateCommandUI(ID_SEND_TEST, [this](CCmdUI& ui) { ui.Enable(OnUpdateSendTest(*this)); });
+    OnCommand(ID_MESSAGE_OPTIONS, [this] { onMessageOptions(*this); });
+    OnCommand(ID_SEND_TEST, [this] { onSendTest(*this); });
+    OnUpdateCommandUI(ID_SEND_TEST, [this](CCmdUI& ui) { ui.Enable(onUpdateSendTest(*this)); });
     OnCommand(ID_ABORT_SEND, [this] { OnAbortSend(*this); });
     OnUpdateCommandUI(ID_ABORT_SEND, [this](CCmdUI& ui) { ui.Enable(OnUpdateAbortSend(*this)); });
     OnCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -104,8 +104,8 @@ void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
         mailing.body = message->body();
         mailing.emailField = database->emailField();
         mailing.separator = database->separator();
-        mailing.records = destinations->recordList().model().CopyRecords();
-        mailing.fields = database->fieldList().CopyFields();
+        mailing.records = destinations->recordList().model().copyRecords();
+        mailing.fields = database->fieldList().copyFields();
         mailing.options = m_messageOptions;
         return;
     }
@@ -119,12 +119,12 @@ void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
     message->UpdateData(false);
     database->UpdateData(false);
     destinations->UpdateData(false);
-    destinations->recordList().model().SetLoadBuffer(std::move(mailing.records));
-    database->fieldList().SetLoadBuffer(std::move(mailing.fields));
+    destinations->recordList().model().setLoadBuffer(std::move(mailing.records));
+    database->fieldList().setLoadBuffer(std::move(mailing.fields));
 }
 
 bool CBrevolinDoc::OnNewDocument() {
-    BvlMailing mailing = NewBvlMailing();
+    BvlMailing mailing = newBvlMailing();
     Serialize(mailing, false);
     SetModifiedFlag(false);
     return true;
@@ -135,7 +135,7 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
     // While another copy of the program sends this mailing, its journal is that copy's business.
     MailingLock lock;
     const MailingLock::Result locked = MailingLock::Acquire(file, lock);
-    BvlReadResult loaded = LoadBvlFile(file);
+    BvlReadResult loaded = loadBvlFile(file);
     if (!loaded.ok) {
         // The user may have asked for several files at once: say which one.
         MessageBox(loaded.error.find(file) == std::string::npos ? file + "\n" + loaded.error
@@ -145,11 +145,11 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
         return false;
     }
     // A journal this program kept for an earlier window of this mailing is the file's now.
-    ForgetKeptJournal(file);
+    forgetKeptJournal(file);
     if (locked == MailingLock::Result::Acquired) {
         // A send cut short (a crash, a kill) left its journal: its deliveries count before
         // anything else, so that no record is sent twice.
-        const JournalRecovery recovery = RecoverInterruptedSend(file, loaded.mailing, lock);
+        const JournalRecovery recovery = recoverInterruptedSend(file, loaded.mailing, lock);
         if (!recovery.message.empty()) {
             MessageBox(recovery.message, MB_OK | MB_ICONINFORMATION);
             ApplyToolTipSetting();
@@ -164,7 +164,7 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
 bool CBrevolinDoc::OnSaveDocument(const QString& path) {
     // Another copy of the program is sending that file and will write its marks back: saving
     // now would lose them, or have them overwrite this save.
-    if (!IsSendJobRunning(*this) && IsMailingLockedElsewhere(path.toStdString())) {
+    if (!isSendJobRunning(*this) && isMailingLockedElsewhere(path.toStdString())) {
         MessageBox("The mailing " + path.toStdString() +
                        " is being sent by another copy of Brevolin. Save it under another name, "
                        "or once that send has ended.",
@@ -174,7 +174,7 @@ bool CBrevolinDoc::OnSaveDocument(const QString& path) {
     }
     BvlMailing mailing;
     Serialize(mailing, true);
-    const BvlWriteResult saved = SaveBvlFile(path.toStdString(), mailing);
+    const BvlWriteResult saved = saveBvlFile(path.toStdString(), mailing);
     if (!saved.ok) {
         MessageBox(saved.error, MB_OK | MB_ICONEXCLAMATION);
         ApplyToolTipSetting();
@@ -182,8 +182,8 @@ bool CBrevolinDoc::OnSaveDocument(const QString& path) {
     }
     // The marks a send kept in the journal, while the mailing had unsaved changes, are in the file
     // now.
-    if (!IsSendJobRunning(*this))
-        JournalSavedWithMailing(path.toStdString());
+    if (!isSendJobRunning(*this))
+        journalSavedWithMailing(path.toStdString());
     SetModifiedFlag(false);
     return true;
 }
@@ -209,22 +209,22 @@ bool CBrevolinDoc::DoSave(const QString& path) {
                 proposed += QStringLiteral(".bvl");
         }
         QFileDialog dialog(AfxGetMainWnd(), QStringLiteral("Save As"), QString(),
-                           MailingFileFilter());
+                           mailingFileFilter());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(QStringLiteral("bvl"));
         // A mailing that has a file is saved beside it; a new one where mailings went last.
-        PrepareFileDialog(dialog, FileFolder::Mailings);
+        prepareFileDialog(dialog, FileFolder::Mailings);
         if (!m_pathName.isEmpty())
             dialog.setDirectory(QFileInfo(m_pathName).absolutePath());
         dialog.selectFile(QFileInfo(proposed).fileName());
-        SetDialogIcon(&dialog);
+        setDialogIcon(&dialog);
         const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         ApplyToolTipSetting();
         if (!chosen)
             return false;
         target = dialog.selectedFiles().first();
-        RememberFileFolder(dialog, FileFolder::Mailings);
+        rememberFileFolder(dialog, FileFolder::Mailings);
     }
     if (!OnSaveDocument(target))
         return false;

@@ -36,7 +36,7 @@ public:
     // m_bSending: 1 while a send job of this mailing runs. The job holds the same flag, so the
     // flag outlives the document while a job still reads it.
     std::shared_ptr<std::atomic<int>> sendingFlag() const { return m_bSending; }
-    bool IsSending() const { return m_bSending->load() != 0; }
+    bool isSending() const { return m_bSending->load() != 0; }
 
     // m_fieldList: the non-empty data field names in order, rebuilt by the database view.
     std::vector<std::string>& fieldList() { return m_fieldList; }

@@ -42,16 +42,16 @@ constexpr DlgItem kItems[] = {
 // The box's entries: "(none)" first, then the data fields; the chosen one is selected.
 void fillFieldBox(QComboBox* box, const std::vector<std::string>& fields,
                   const std::string& chosen) {
-    DlgAddString(box, QtFromCore(LoadString(IDS_NONE)));
+    dlgAddString(box, qtFromCore(LoadString(IDS_NONE)));
     for (const std::string& field : fields)
         if (!field.empty())
-            DlgAddString(box, QtFromCore(field));
-    const int at = chosen.empty() ? 0 : box->findText(QtFromCore(chosen));
+            dlgAddString(box, qtFromCore(field));
+    const int at = chosen.empty() ? 0 : box->findText(qtFromCore(chosen));
     box->setCurrentIndex(at < 0 ? 0 : at);
 }
 
 std::string chosenField(const QComboBox* box) {
-    return box->currentIndex() <= 0 ? std::string() : CoreFromQt(box->currentText());
+    return box->currentIndex() <= 0 ? std::string() : coreFromQt(box->currentText());
 }
 
 } // namespace
@@ -62,63 +62,63 @@ MessageOptionsDialog::MessageOptionsDialog(MessageOptions options, std::vector<s
                                            std::string folder, QWidget* parent)
     : QDialog(parent), m_options(std::move(options)), m_fields(std::move(fields)),
       m_folder(std::move(folder)) {
-    BuildDialog(this, kMessageOptionsTemplate);
-    DlgControl<QCheckBox>(this, IDC_MO_FORMATTED)->setChecked(m_options.formatted);
-    auto* list = DlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
+    buildDialog(this, kMessageOptionsTemplate);
+    dlgControl<QCheckBox>(this, IDC_MO_FORMATTED)->setChecked(m_options.formatted);
+    auto* list = dlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
     for (const std::string& file : m_options.attachments)
-        DlgAddString(list, QtFromCore(file));
-    fillFieldBox(DlgControl<QComboBox>(this, IDC_MO_ATTACHMENT_FIELD), m_fields,
+        dlgAddString(list, qtFromCore(file));
+    fillFieldBox(dlgControl<QComboBox>(this, IDC_MO_ATTACHMENT_FIELD), m_fields,
                  m_options.attachmentField);
-    fillFieldBox(DlgControl<QComboBox>(this, IDC_MO_CC_FIELD), m_fields, m_options.ccField);
-    fillFieldBox(DlgControl<QComboBox>(this, IDC_MO_BCC_FIELD), m_fields, m_options.bccField);
-    DlgControl<QLineEdit>(this, IDC_MO_REPLY_TO)->setText(QtFromCore(m_options.replyTo));
+    fillFieldBox(dlgControl<QComboBox>(this, IDC_MO_CC_FIELD), m_fields, m_options.ccField);
+    fillFieldBox(dlgControl<QComboBox>(this, IDC_MO_BCC_FIELD), m_fields, m_options.bccField);
+    dlgControl<QLineEdit>(this, IDC_MO_REPLY_TO)->setText(qtFromCore(m_options.replyTo));
 
-    connect(DlgControl<QPushButton>(this, IDC_MO_ADD), &QPushButton::clicked, this,
+    connect(dlgControl<QPushButton>(this, IDC_MO_ADD), &QPushButton::clicked, this,
             &MessageOptionsDialog::addFiles);
-    connect(DlgControl<QPushButton>(this, IDC_MO_REMOVE), &QPushButton::clicked, this,
+    connect(dlgControl<QPushButton>(this, IDC_MO_REMOVE), &QPushButton::clicked, this,
             &MessageOptionsDialog::removeFile);
     connect(list, &QListWidget::itemSelectionChanged, this, &MessageOptionsDialog::updateButtons);
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
 }
 
 void MessageOptionsDialog::addFiles() {
-    const QDir folder(QtFromCore(m_folder));
+    const QDir folder(qtFromCore(m_folder));
     const QStringList files =
         QFileDialog::getOpenFileNames(this, tr("Attach to every message"), folder.path());
-    auto* list = DlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
+    auto* list = dlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
     for (const QString& file : files) {
         // A file in the mailing's folder is kept relative to it, so the mailing and its files
         // can move together.
         const QString relative = folder.relativeFilePath(file);
-        DlgAddString(list, relative.startsWith("..") ? QDir::cleanPath(file) : relative);
+        dlgAddString(list, relative.startsWith("..") ? QDir::cleanPath(file) : relative);
     }
     updateButtons();
 }
 
 void MessageOptionsDialog::removeFile() {
-    auto* list = DlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
+    auto* list = dlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
     qDeleteAll(list->selectedItems());
     updateButtons();
 }
 
 void MessageOptionsDialog::updateButtons() {
-    const auto* list = DlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
-    DlgControl<QPushButton>(this, IDC_MO_REMOVE)->setEnabled(!list->selectedItems().isEmpty());
+    const auto* list = dlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
+    dlgControl<QPushButton>(this, IDC_MO_REMOVE)->setEnabled(!list->selectedItems().isEmpty());
 }
 
 void MessageOptionsDialog::accept() {
     MessageOptions options;
-    options.formatted = DlgControl<QCheckBox>(this, IDC_MO_FORMATTED)->isChecked();
-    const auto* list = DlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
+    options.formatted = dlgControl<QCheckBox>(this, IDC_MO_FORMATTED)->isChecked();
+    const auto* list = dlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
     for (int i = 0; i < list->count(); ++i)
-        options.attachments.push_back(CoreFromQt(list->item(i)->text()));
-    options.attachmentField = chosenField(DlgControl<QComboBox>(this, IDC_MO_ATTACHMENT_FIELD));
-    options.ccField = chosenField(DlgControl<QComboBox>(this, IDC_MO_CC_FIELD));
-    options.bccField = chosenField(DlgControl<QComboBox>(this, IDC_MO_BCC_FIELD));
-    options.replyTo = CoreFromQt(DlgControl<QLineEdit>(this, IDC_MO_REPLY_TO)->text().trimmed());
-    if (const Status ok = CheckMessageOptions(options, m_fields); !ok) {
+        options.attachments.push_back(coreFromQt(list->item(i)->text()));
+    options.attachmentField = chosenField(dlgControl<QComboBox>(this, IDC_MO_ATTACHMENT_FIELD));
+    options.ccField = chosenField(dlgControl<QComboBox>(this, IDC_MO_CC_FIELD));
+    options.bccField = chosenField(dlgControl<QComboBox>(this, IDC_MO_BCC_FIELD));
+    options.replyTo = coreFromQt(dlgControl<QLineEdit>(this, IDC_MO_REPLY_TO)->text().trimmed());
+    if (const Status ok = checkMessageOptions(options, m_fields); !ok) {
         MessageBox(ok.error(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -126,9 +126,9 @@ void MessageOptionsDialog::accept() {
     QDialog::accept();
 }
 
-void OnMessageOptions(CBrevolinDoc& doc) {
+void onMessageOptions(CBrevolinDoc& doc) {
     MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(),
-                                MailingFolder(CoreFromQt(doc.pathName())),
+                                MailingFolder(coreFromQt(doc.pathName())),
                                 QApplication::activeWindow());
     if (RunModalDialog(dialog) == QDialog::Accepted)
         doc.setMessageOptions(dialog.options());

@@ -3,7 +3,7 @@
 // beyond subject and text — the body written in Markdown and sent as text and HTML, files
 // attached to every message, the data field that names each record's own files, Reply-To, and
 // the data fields of each record's Cc and Bcc addresses. It edits a copy of the document's
-// MessageOptions (core/mailing/message_options.h) and checks it with CheckMessageOptions on OK.
+// MessageOptions (core/mailing/message_options.h) and checks it with checkMessageOptions on OK.
 #include "core/mailing/message_options.h"
 #include "ui/res/dialog_template.h"
 
@@ -50,4 +50,4 @@ private:
 
 // The File menu's Message Options: runs the dialog over the document's options and stores what
 // OK gives (the mailing is then modified).
-void OnMessageOptions(CBrevolinDoc& doc);
+void onMessageOptions(CBrevolinDoc& doc);

@@ -129,14 +129,14 @@ std::optional<long long> parseInteger(const std::string& text) {
 
 } // namespace
 
-std::optional<long> ParseSignedField(const std::string& text) {
+std::optional<long> parseSignedField(const std::string& text) {
     const std::optional<long long> value = parseInteger(text);
     if (!value || *value < INT_MIN || *value > INT_MAX)
         return std::nullopt;
     return static_cast<long>(*value);
 }
 
-std::optional<unsigned> ParseUnsignedField(const std::string& text) {
+std::optional<unsigned> parseUnsignedField(const std::string& text) {
     const std::optional<long long> value = parseInteger(text);
     if (!value || *value < INT_MIN || *value > static_cast<long long>(UINT_MAX))
         return std::nullopt;
@@ -146,12 +146,12 @@ std::optional<unsigned> ParseUnsignedField(const std::string& text) {
 const DlgTemplate kOptionsDlg{IDD_OPTIONS, "Options", 261, 329, kOptionsItems};
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kOptionsDlg);
-    if (auto* defaultList = DlgControl<QComboBox>(this, IDC_OPTIONS_DEFAULT)) {
+    buildDialog(this, kOptionsDlg);
+    if (auto* defaultList = dlgControl<QComboBox>(this, IDC_OPTIONS_DEFAULT)) {
         defaultList->addItem(QStringLiteral("Yes (continue)"));
         defaultList->addItem(QStringLiteral("No (stop)"));
     }
-    if (auto* security = DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY))
+    if (auto* security = dlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY))
         for (const char* item : kSecurityItems)
             security->addItem(QString::fromLatin1(item));
     edit(IDC_OPTIONS_SERVER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
@@ -159,36 +159,36 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     edit(IDC_OPTIONS_USER_NAME)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
     edit(IDC_OPTIONS_CA_FILE)->setMaxLength(static_cast<int>(kMailSettingPathBufferSize) - 1);
     // The note names a file path: plain text, whatever it holds.
-    if (auto* place = DlgControl<QLabel>(this, IDC_OPTIONS_PASSWORD_PLACE)) {
+    if (auto* place = dlgControl<QLabel>(this, IDC_OPTIONS_PASSWORD_PLACE)) {
         place->setTextFormat(Qt::PlainText);
         place->setWordWrap(true);
     }
     // A password typed here is in this process's memory from the first key on.
     connect(edit(IDC_OPTIONS_PASSWORD), &QLineEdit::textEdited, this,
-            [] { KeepSecretsOutOfDumps(); });
+            [] { keepSecretsOutOfDumps(); });
     if (auto* browseCa = qobject_cast<QPushButton*>(control(IDC_OPTIONS_CA_FILE_BROWSE)))
-        connect(browseCa, &QPushButton::clicked, this, &COptionsDlg::OnCaFileBrowse);
+        connect(browseCa, &QPushButton::clicked, this, &COptionsDlg::onCaFileBrowse);
     if (auto* ok = qobject_cast<QPushButton*>(control(IDOK)))
         connect(ok, &QPushButton::clicked, this, &COptionsDlg::accept);
     if (auto* cancel = qobject_cast<QPushButton*>(control(IDCANCEL)))
         connect(cancel, &QPushButton::clicked, this, &COptionsDlg::reject);
     if (auto* browse = qobject_cast<QPushButton*>(control(IDC_OPTIONS_LOGFILE_BROWSE)))
-        connect(browse, &QPushButton::clicked, this, &COptionsDlg::OnLogFileBrowse);
+        connect(browse, &QPushButton::clicked, this, &COptionsDlg::onLogFileBrowse);
 }
 
 COptionsDlg::~COptionsDlg() = default;
 
 QWidget* COptionsDlg::control(int id) const {
-    return DlgControl<QWidget>(this, id);
+    return dlgControl<QWidget>(this, id);
 }
 
 QLineEdit* COptionsDlg::edit(int id) const {
-    return DlgControl<QLineEdit>(this, id);
+    return dlgControl<QLineEdit>(this, id);
 }
 
 void COptionsDlg::OnInitDialog() {
     UpdateData(false);
-    SetDialogIcon(this);
+    setDialogIcon(this);
     // The first field takes the focus, as in a dialog whose initialisation keeps the default.
     edit(IDC_OPTIONS_SERVER)->setFocus();
 }
@@ -199,35 +199,35 @@ int COptionsDlg::DoModal() {
 }
 
 bool COptionsDlg::UpdateData(bool saveAndValidate) {
-    auto* defaultList = DlgControl<QComboBox>(this, IDC_OPTIONS_DEFAULT);
-    auto* toolTips = DlgControl<QCheckBox>(this, IDC_OPTIONS_TOOLTIPS);
+    auto* defaultList = dlgControl<QComboBox>(this, IDC_OPTIONS_DEFAULT);
+    auto* toolTips = dlgControl<QCheckBox>(this, IDC_OPTIONS_TOOLTIPS);
     if (!saveAndValidate) {
-        edit(IDC_OPTIONS_SERVER)->setText(QtFromCore(m_server));
-        edit(IDC_OPTIONS_SENDER)->setText(QtFromCore(m_sender));
+        edit(IDC_OPTIONS_SERVER)->setText(qtFromCore(m_server));
+        edit(IDC_OPTIONS_SENDER)->setText(qtFromCore(m_sender));
         edit(IDC_OPTIONS_SLEEP_TIME)->setText(QString::number(m_sleepTime));
         edit(IDC_OPTIONS_RETRY_COUNT)->setText(QString::number(m_retryCount));
         defaultList->setCurrentIndex(m_exceptionDefault);
         edit(IDC_OPTIONS_TIMEOUT)->setText(QString::number(m_exceptionTimeout));
-        edit(IDC_OPTIONS_LOGFILE)->setText(QtFromCore(m_logFile));
+        edit(IDC_OPTIONS_LOGFILE)->setText(qtFromCore(m_logFile));
         edit(IDC_OPTIONS_CHARS_PER_LINE)->setText(QString::number(m_charsPerLine));
         edit(IDC_OPTIONS_MESSAGES_PER_MINUTE)->setText(QString::number(m_messagesPerMinute));
         edit(IDC_OPTIONS_MESSAGES_PER_CONNECTION)
             ->setText(QString::number(m_messagesPerConnection));
         toolTips->setChecked(m_toolTips != 0);
-        DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->setCurrentIndex(m_security);
-        edit(IDC_OPTIONS_USER_NAME)->setText(QtFromCore(m_userName));
-        edit(IDC_OPTIONS_PASSWORD)->setText(QtFromCore(m_password));
+        dlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->setCurrentIndex(m_security);
+        edit(IDC_OPTIONS_USER_NAME)->setText(qtFromCore(m_userName));
+        edit(IDC_OPTIONS_PASSWORD)->setText(qtFromCore(m_password));
         edit(IDC_OPTIONS_PASSWORD)
             ->setPlaceholderText(
                 m_passwordKept ? QStringLiteral("(kept; type a new one to change it)") : QString());
-        edit(IDC_OPTIONS_CA_FILE)->setText(QtFromCore(m_caFile));
-        if (auto* place = DlgControl<QLabel>(this, IDC_OPTIONS_PASSWORD_PLACE))
+        edit(IDC_OPTIONS_CA_FILE)->setText(qtFromCore(m_caFile));
+        if (auto* place = dlgControl<QLabel>(this, IDC_OPTIONS_PASSWORD_PLACE))
             place->setText(
                 m_keyStoreRuns
                     ? QStringLiteral("The password is kept in the desktop's key store.")
                     : QStringLiteral("No key store runs on this desktop: the password is kept in "
                                      "the file %1, which only you can read.")
-                          .arg(QtFromCore(FilePasswordStore::path())));
+                          .arg(qtFromCore(FilePasswordStore::path())));
         return true;
     }
 
@@ -240,56 +240,56 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
         field->selectAll();
         return false;
     };
-    const auto number = [this](int id) { return CoreFromQt(edit(id)->text()); };
+    const auto number = [this](int id) { return coreFromQt(edit(id)->text()); };
 
     // The mail settings are kept in buffers of a fixed size; a longer value would be refused
     // by every later read.
     for (int id : {IDC_OPTIONS_SERVER, IDC_OPTIONS_SENDER})
-        if (CoreFromQt(edit(id)->text()).size() >= kMailSettingBufferSize)
+        if (coreFromQt(edit(id)->text()).size() >= kMailSettingBufferSize)
             return refuse(id, kMailSettingTooLong);
     // The sender reaches MAIL FROM and the header: an address, with a name before it or not.
-    if (const std::string sender = CoreFromQt(edit(IDC_OPTIONS_SENDER)->text()); !sender.empty())
-        if (const Status checked = CheckSenderSetting(sender); !checked)
+    if (const std::string sender = coreFromQt(edit(IDC_OPTIONS_SENDER)->text()); !sender.empty())
+        if (const Status checked = checkSenderSetting(sender); !checked)
             return refuse(IDC_OPTIONS_SENDER,
                           FormatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
                                        checked.error().c_str()));
-    if (CoreFromQt(edit(IDC_OPTIONS_USER_NAME)->text()).size() >= kMailSettingBufferSize)
+    if (coreFromQt(edit(IDC_OPTIONS_USER_NAME)->text()).size() >= kMailSettingBufferSize)
         return refuse(IDC_OPTIONS_USER_NAME, "The user name may hold at most 255 bytes.");
-    m_server = CoreFromQt(edit(IDC_OPTIONS_SERVER)->text());
-    m_sender = CoreFromQt(edit(IDC_OPTIONS_SENDER)->text());
-    const std::optional<long> sleepTime = ParseSignedField(number(IDC_OPTIONS_SLEEP_TIME));
+    m_server = coreFromQt(edit(IDC_OPTIONS_SERVER)->text());
+    m_sender = coreFromQt(edit(IDC_OPTIONS_SENDER)->text());
+    const std::optional<long> sleepTime = parseSignedField(number(IDC_OPTIONS_SLEEP_TIME));
     if (!sleepTime)
         return refuse(IDC_OPTIONS_SLEEP_TIME, "Please enter an integer.");
     m_sleepTime = *sleepTime;
-    const std::optional<unsigned> retryCount = ParseUnsignedField(number(IDC_OPTIONS_RETRY_COUNT));
+    const std::optional<unsigned> retryCount = parseUnsignedField(number(IDC_OPTIONS_RETRY_COUNT));
     if (!retryCount)
         return refuse(IDC_OPTIONS_RETRY_COUNT, "Please enter a positive integer.");
     m_retryCount = *retryCount;
     m_exceptionDefault = defaultList->currentIndex();
-    const std::optional<unsigned> timeout = ParseUnsignedField(number(IDC_OPTIONS_TIMEOUT));
+    const std::optional<unsigned> timeout = parseUnsignedField(number(IDC_OPTIONS_TIMEOUT));
     if (!timeout)
         return refuse(IDC_OPTIONS_TIMEOUT, "Please enter a positive integer.");
     m_exceptionTimeout = *timeout;
-    m_logFile = CoreFromQt(edit(IDC_OPTIONS_LOGFILE)->text());
-    const std::optional<unsigned> chars = ParseUnsignedField(number(IDC_OPTIONS_CHARS_PER_LINE));
+    m_logFile = coreFromQt(edit(IDC_OPTIONS_LOGFILE)->text());
+    const std::optional<unsigned> chars = parseUnsignedField(number(IDC_OPTIONS_CHARS_PER_LINE));
     if (!chars)
         return refuse(IDC_OPTIONS_CHARS_PER_LINE, "Please enter a positive integer.");
     m_charsPerLine = *chars;
     const std::optional<unsigned> rate =
-        ParseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_MINUTE));
+        parseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_MINUTE));
     if (!rate)
         return refuse(IDC_OPTIONS_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
     m_messagesPerMinute = *rate;
     const std::optional<unsigned> perConnection =
-        ParseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_CONNECTION));
+        parseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_CONNECTION));
     if (!perConnection)
         return refuse(IDC_OPTIONS_MESSAGES_PER_CONNECTION, "Please enter a positive integer.");
     m_messagesPerConnection = *perConnection;
     m_toolTips = toolTips->isChecked() ? 1 : 0;
-    m_security = DlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->currentIndex();
-    m_userName = CoreFromQt(edit(IDC_OPTIONS_USER_NAME)->text());
-    m_password = CoreFromQt(edit(IDC_OPTIONS_PASSWORD)->text());
-    m_caFile = CoreFromQt(edit(IDC_OPTIONS_CA_FILE)->text());
+    m_security = dlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->currentIndex();
+    m_userName = coreFromQt(edit(IDC_OPTIONS_USER_NAME)->text());
+    m_password = coreFromQt(edit(IDC_OPTIONS_PASSWORD)->text());
+    m_caFile = coreFromQt(edit(IDC_OPTIONS_CA_FILE)->text());
     return true;
 }
 
@@ -298,7 +298,7 @@ void COptionsDlg::accept() {
         QDialog::accept();
 }
 
-void COptionsDlg::OnLogFileBrowse() {
+void COptionsDlg::onLogFileBrowse() {
     QFileDialog dialog(this, QStringLiteral("Log File"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -308,26 +308,26 @@ void COptionsDlg::OnLogFileBrowse() {
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     // The same dialog on every desktop, and one that tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    PrepareFileDialog(dialog, FileFolder::LogFiles);
+    prepareFileDialog(dialog, FileFolder::LogFiles);
     if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        RememberFileFolder(dialog, FileFolder::LogFiles);
+        rememberFileFolder(dialog, FileFolder::LogFiles);
         const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
-        m_logFile = CoreFromQt(path);
+        m_logFile = coreFromQt(path);
         edit(IDC_OPTIONS_LOGFILE)->setText(path);
         UpdateData(true);
     }
 }
 
-void COptionsDlg::OnCaFileBrowse() {
+void COptionsDlg::onCaFileBrowse() {
     QFileDialog dialog(this, QStringLiteral("CA File"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
         {QStringLiteral("Certificates (*.pem *.crt)"), QStringLiteral("All Files (*)")});
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    PrepareFileDialog(dialog, FileFolder::CaFiles);
+    prepareFileDialog(dialog, FileFolder::CaFiles);
     if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        RememberFileFolder(dialog, FileFolder::CaFiles);
+        rememberFileFolder(dialog, FileFolder::CaFiles);
         edit(IDC_OPTIONS_CA_FILE)
             ->setText(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
     }
@@ -346,8 +346,8 @@ int securityIndex(MailSecurity security) {
 // name or server and goes with an emptied user name. False when the store refused it.
 bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std::string& server) {
     PasswordStore& store = passwordStore();
-    const std::string oldAccount = PasswordAccount(before.userName, before.server);
-    const std::string newAccount = PasswordAccount(dlg.userName(), server);
+    const std::string oldAccount = passwordAccount(before.userName, before.server);
+    const std::string newAccount = passwordAccount(dlg.userName(), server);
     if (dlg.userName().empty()) {
         if (!before.userName.empty())
             store.remove(oldAccount);
@@ -371,8 +371,8 @@ bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std
 
 } // namespace
 
-int RunOptionsDialog() {
-    const MailSettings mail = CurrentMailSettings();
+int runOptionsDialog() {
+    const MailSettings mail = currentMailSettings();
     COptionsDlg dlg;
     dlg.setServer(mail.server);
     dlg.setSender(mail.sender);
@@ -381,7 +381,7 @@ int RunOptionsDialog() {
     dlg.setCaFile(mail.caFile);
     dlg.setKeyStoreRuns(passwordStore().keyStoreRuns());
     dlg.setPasswordKept(!mail.userName.empty() &&
-                        passwordStore().read(PasswordAccount(mail.userName, mail.server)));
+                        passwordStore().read(passwordAccount(mail.userName, mail.server)));
 
     dlg.setRetryCount(static_cast<unsigned>(GetProfileInt(profile::RetryCount)));
     dlg.setSleepTime(GetProfileInt(profile::SleepTime));
@@ -414,7 +414,7 @@ int RunOptionsDialog() {
             kSecurityValues[dlg.security() >= 0 && dlg.security() < 3 ? dlg.security() : 0];
         stored.userName = dlg.userName();
         stored.caFile = dlg.caFile();
-        if (const Status saved = SaveMailSettings(stored); !saved)
+        if (const Status saved = saveMailSettings(stored); !saved)
             ShowBox(saved.error(), MB_ICONEXCLAMATION);
         if (!storePassword(mail, dlg, dlg.server()))
             ShowBox("The password could not be stored; it has to be typed again next time.",

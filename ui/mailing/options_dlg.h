@@ -7,7 +7,7 @@
 // width, the tool-tip switch and the pace limit (messages per minute) live in the profile
 // (platform/profile_table.h).
 //
-// The dialog only exchanges its members with its controls; RunOptionsDialog reads the settings
+// The dialog only exchanges its members with its controls; runOptionsDialog reads the settings
 // into the members before it runs the dialog and stores them after OK:
 //
 //     COptionsDlg dlg;
@@ -69,9 +69,9 @@ public:
     bool UpdateData(bool saveAndValidate = true);
 
     // Button 1008 "...": asks for the log file to write.
-    void OnLogFileBrowse();
+    void onLogFileBrowse();
     // Button 1034 "...": asks for the CA file to trust.
-    void OnCaFileBrowse();
+    void onCaFileBrowse();
 
     // The control built for an id of the template.
     QWidget* control(int id) const;
@@ -150,10 +150,10 @@ private:
 // the password store (a kept one moves with a changed user or server, and goes with an emptied
 // user name) and the rest in the profile. Re-applies the tool-tip setting
 // on OK and Cancel alike. IDOK or IDCANCEL.
-int RunOptionsDialog();
+int runOptionsDialog();
 
 // Parses the text of a number field as the dialog's data exchange does: blanks around an
 // optional sign and decimal digits, nothing else. nullopt when it is no number or does not fit
 // 32 bits (for unsigned fields a leading minus is let through and wraps).
-std::optional<long> ParseSignedField(const std::string& text);
-std::optional<unsigned> ParseUnsignedField(const std::string& text);
+std::optional<long> parseSignedField(const std::string& text);
+std::optional<unsigned> parseUnsignedField(const std::string& text);

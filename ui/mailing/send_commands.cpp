@@ -61,7 +61,7 @@ std::map<const CBrevolinDoc*, std::unique_ptr<RunningSend>>& runningSends() {
 }
 
 std::string mailingName(const CBrevolinDoc& doc) {
-    return CoreFromQt(doc.title());
+    return coreFromQt(doc.title());
 }
 
 // What a run leaves in the mailing file: the marks, as the console sender writes them back.
@@ -72,7 +72,7 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
         save = [doc, &send] {
             BvlMailing mailing;
             doc->Serialize(mailing, true);
-            return SaveBvlFile(send.path, mailing);
+            return saveBvlFile(send.path, mailing);
         };
     // Changes the user has not saved stay out of the file: a send is no Save.
     const SendRun::End kept = send.run->finish(end, save, doc && doc->IsModified());
@@ -91,13 +91,13 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
         break;
     case SendRun::EndStep::Saved:
         // Saved under another name during the run, the mailing still has to go to that file.
-        doc->SetModifiedFlag(CoreFromQt(doc->pathName()) != send.path);
+        doc->SetModifiedFlag(coreFromQt(doc->pathName()) != send.path);
         break;
     case SendRun::EndStep::KeptUnsaved:
         // Still modified, so that Close asks; saving puts the marks in the file.
         if (CMainFrame* frame = AfxGetMainWnd(); frame && frame->GetStatusBar())
             frame->GetStatusBar()->SetPaneText(
-                0, QtFromCore(FormatString(LoadString(IDS_SEND_KEPT_UNSAVED).c_str(),
+                0, qtFromCore(FormatString(LoadString(IDS_SEND_KEPT_UNSAVED).c_str(),
                                            mailingName(*doc).c_str(), kept.journalPath.c_str())));
         break;
     case SendRun::EndStep::NothingToSave:
@@ -143,13 +143,13 @@ bool mailMutexFree() {
 // so that a run cut short loses no mark. The mailing is the window's, as it would be saved. False
 // after telling the user why nothing is sent.
 bool takeMailingFile(CBrevolinDoc& doc, RecordList& records, RunningSend& send) {
-    send.path = CoreFromQt(doc.pathName());
+    send.path = coreFromQt(doc.pathName());
     send.run = std::make_unique<SendRun>(send.path, true);
     BvlMailing mailing;
     const SendRun::Start start = send.run->begin(mailing, [&](BvlMailing& m) {
         // Only a journal left behind needs the records; the window holds them otherwise.
         if (!send.path.empty() &&
-            QFileInfo::exists(QString::fromStdString(SendJournalPath(send.path))))
+            QFileInfo::exists(QString::fromStdString(sendJournalPath(send.path))))
             doc.Serialize(m, true);
         return true;
     });
@@ -160,7 +160,7 @@ bool takeMailingFile(CBrevolinDoc& doc, RecordList& records, RunningSend& send) 
         std::vector<std::unique_ptr<CRecordItem>> marked;
         for (CRecordItem& record : mailing.records)
             marked.push_back(std::make_unique<CRecordItem>(std::move(record)));
-        records.ReplaceAllRecords(std::move(marked));
+        records.replaceAllRecords(std::move(marked));
         doc.SetModifiedFlag(false);
     }
     const std::string name = mailingName(doc);
@@ -201,22 +201,22 @@ bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
     *skipInvalid = false;
     const std::vector<TemplateIssue> files = check.unreadableFiles();
     if (!files.empty()) {
-        ShowBox(FormatTemplateIssues(files) + "\n" + LoadString(IDS_FILES_UNREADABLE),
+        ShowBox(formatTemplateIssues(files) + "\n" + LoadString(IDS_FILES_UNREADABLE),
                 MB_ICONEXCLAMATION);
         return false;
     }
     if (!check.missingCommonAttachments.empty()) {
-        ShowBox(FormatMissingAttachments(check) + "\n" + LoadString(IDS_ATTACHMENTS_STOP_SEND),
+        ShowBox(formatMissingAttachments(check) + "\n" + LoadString(IDS_ATTACHMENTS_STOP_SEND),
                 MB_ICONEXCLAMATION);
         return false;
     }
     if (!check.missingRecordAttachments.empty() &&
-        ShowBox(FormatMissingAttachments(check) + "\n" + LoadString(IDS_SEND_WITHOUT_RECORD_FILES),
+        ShowBox(formatMissingAttachments(check) + "\n" + LoadString(IDS_SEND_WITHOUT_RECORD_FILES),
                 MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
     if (check.invalidRecords.empty())
         return true;
-    const std::string list = FormatInvalidRecords(check, kShownInvalidRecords);
+    const std::string list = formatInvalidRecords(check, kShownInvalidRecords);
     if (check.sendable == 0) {
         ShowBox(list + "\n" + LoadString(IDS_NO_VALID_RECORD), MB_ICONEXCLAMATION);
         return false;
@@ -231,24 +231,24 @@ bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
 } // namespace
 
 void OnSendOptions(CBrevolinDoc&) {
-    RunOptionsDialog();
+    runOptionsDialog();
 }
 
 void OnSend(CBrevolinDoc& doc) {
     // The update rule keeps Send disabled while this mailing sends; a command that slips past it
     // must not start a second job on the same records.
-    if (IsSendJobRunning(doc))
+    if (isSendJobRunning(doc))
         return;
     // Where the mail goes and where the log is written come from the configuration folder: one
     // that others can change is not read for a send.
-    if (const Status trusted = CheckConfigTrust(); !trusted) {
+    if (const Status trusted = checkConfigTrust(); !trusted) {
         ShowBox(trusted.error(), MB_ICONEXCLAMATION);
         return;
     }
-    MailSettings mail = CurrentMailSettings();
+    MailSettings mail = currentMailSettings();
     if (!mailSettingsComplete(mail)) {
         OnSendOptions(doc);
-        mail = CurrentMailSettings();
+        mail = currentMailSettings();
         if (!mailSettingsComplete(mail)) {
             ShowBox("Please provide the required information!");
             return;
@@ -256,9 +256,9 @@ void OnSend(CBrevolinDoc& doc) {
     }
     // The stored sender may have been written by another program: it is checked as the dialog
     // checks it.
-    if (const Status checked = CheckSenderSetting(mail.sender); !checked) {
+    if (const Status checked = checkSenderSetting(mail.sender); !checked) {
         ShowBox(FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
-                             VisibleText(mail.sender).c_str(), checked.error().c_str()),
+                             visibleText(mail.sender).c_str(), checked.error().c_str()),
                 MB_ICONEXCLAMATION);
         return;
     }
@@ -282,10 +282,10 @@ void OnSend(CBrevolinDoc& doc) {
                         database->separator(),
                         doc.fieldList(),
                         GetCharsPerLine(),
-                        MailingFolder(CoreFromQt(doc.pathName()))};
+                        MailingFolder(coreFromQt(doc.pathName()))};
     // What can be found out without a server is told before the first message.
     const SendCheck check =
-        CheckSend(merge, destinations->recordList().model(), doc.messageOptions());
+        checkSend(merge, destinations->recordList().model(), doc.messageOptions());
     bool skipInvalid = false;
     if (!confirmCheckedSend(check, &skipInvalid))
         return;
@@ -300,14 +300,14 @@ void OnSend(CBrevolinDoc& doc) {
     send->host = std::make_unique<WindowSendHost>(frame ? frame->GetSafeHwnd() : 0, message->hwnd(),
                                                   list.hwnd());
     // The worker never waits for the key store: the password is fetched here, on this thread.
-    SmtpSettings smtp{mail, StoredSmtpPassword(mail)};
+    SmtpSettings smtp{mail, storedSmtpPassword(mail)};
     // Sets the sending flag; the job copies the texts, the field names and the settings.
     std::unique_ptr<SendJob> job = send->run->buildJob(*send->host, list.model(), std::move(merge),
                                                        std::move(smtp), doc.sendingFlag(), {});
     job->messageOptions = doc.messageOptions();
     job->mailingName = send->path.empty() ? mailingName(doc) : send->path;
-    job->activeRecords = CountSendableRecords(destinations->recordList().model());
-    job->statusPath = SendStatusPath(send->path);
+    job->activeRecords = countSendableRecords(destinations->recordList().model());
+    job->statusPath = sendStatusPath(send->path);
     if (skipInvalid) {
         job->skipInvalidRecipients = true;
         job->activeRecords = check.sendable;
@@ -318,8 +318,8 @@ void OnSend(CBrevolinDoc& doc) {
     send->ended = std::make_unique<QObject>();
     QObject* ended = send->ended.get();
     runningSends()[key] = std::move(send);
-    StartSendWorker(std::move(job), [ended, key](const SendReport& report) {
-        QueueCall(ended, [key, end = report.end.load(), sent = report.sent.load()] {
+    startSendWorker(std::move(job), [ended, key](const SendReport& report) {
+        queueCall(ended, [key, end = report.end.load(), sent = report.sent.load()] {
             jobEnded(key, end, sent);
         });
     }).detach();
@@ -328,7 +328,7 @@ void OnSend(CBrevolinDoc& doc) {
 }
 
 bool OnUpdateSend(const CBrevolinDoc& doc) {
-    return !IsSendJobRunning(doc) && mailMutexFree();
+    return !isSendJobRunning(doc) && mailMutexFree();
 }
 
 void OnAbortSend(CBrevolinDoc& doc) {
@@ -336,15 +336,15 @@ void OnAbortSend(CBrevolinDoc& doc) {
 }
 
 bool OnUpdateAbortSend(const CBrevolinDoc& doc) {
-    return doc.IsSending();
+    return doc.isSending();
 }
 
-bool IsSendJobRunning(const CBrevolinDoc& doc) {
+bool isSendJobRunning(const CBrevolinDoc& doc) {
     return runningSends().count(&doc) != 0;
 }
 
-bool CanCloseDuringSend(const CBrevolinDoc& doc, bool quitting) {
-    if (!IsSendJobRunning(doc))
+bool canCloseDuringSend(const CBrevolinDoc& doc, bool quitting) {
+    if (!isSendJobRunning(doc))
         return true;
     const std::string name = mailingName(doc);
     ShowBox(quitting ? "The mailing '" + name +

@@ -16,7 +16,7 @@
 //
 // A mailing whose job still runs (also after Abort send, until the job has finished its current
 // record and shown its last box) cannot be closed, and the program cannot be quit:
-// CanCloseDuringSend says why and keeps the window open, so nothing the job uses goes away and
+// canCloseDuringSend says why and keeps the window open, so nothing the job uses goes away and
 // no mark is lost.
 class CBrevolinDoc;
 
@@ -31,7 +31,7 @@ void OnAbortSend(CBrevolinDoc& doc);
 bool OnUpdateAbortSend(const CBrevolinDoc& doc);
 
 // True while a job started from this mailing has not ended.
-bool IsSendJobRunning(const CBrevolinDoc& doc);
+bool isSendJobRunning(const CBrevolinDoc& doc);
 // Asked before the mailing's window closes (quitting: because the program ends). While its job
 // runs, shows why the window stays open and returns false; else returns true without a box.
-bool CanCloseDuringSend(const CBrevolinDoc& doc, bool quitting);
+bool canCloseDuringSend(const CBrevolinDoc& doc, bool quitting);

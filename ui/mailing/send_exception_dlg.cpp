@@ -39,13 +39,13 @@ const DlgTemplate kSendExceptionDlg{IDD_SEND_EXCEPTION, "Send Exception", 187, 1
                                     kSendExceptionItems};
 
 CSendExceptionDlg::CSendExceptionDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kSendExceptionDlg);
-    m_yes = DlgControl<QPushButton>(this, IDOK);
-    m_no = DlgControl<QPushButton>(this, IDCANCEL);
-    m_message = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_MESSAGE);
-    m_whyLabel = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_WHY);
-    m_defaultLabel = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_DEFAULT);
-    m_timeLeftLabel = DlgControl<QLabel>(this, IDC_SEND_EXCEPTION_TIME_LEFT);
+    buildDialog(this, kSendExceptionDlg);
+    m_yes = dlgControl<QPushButton>(this, IDOK);
+    m_no = dlgControl<QPushButton>(this, IDCANCEL);
+    m_message = dlgControl<QLabel>(this, IDC_SEND_EXCEPTION_MESSAGE);
+    m_whyLabel = dlgControl<QLabel>(this, IDC_SEND_EXCEPTION_WHY);
+    m_defaultLabel = dlgControl<QLabel>(this, IDC_SEND_EXCEPTION_DEFAULT);
+    m_timeLeftLabel = dlgControl<QLabel>(this, IDC_SEND_EXCEPTION_TIME_LEFT);
 
     connect(m_yes, &QPushButton::clicked, this, &CSendExceptionDlg::accept);
     connect(m_no, &QPushButton::clicked, this, &CSendExceptionDlg::reject);
@@ -54,7 +54,7 @@ CSendExceptionDlg::CSendExceptionDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CSendExceptionDlg::OnInitDialog() {
-    SetDialogIcon(this);
+    setDialogIcon(this);
 
     m_default = GetProfileInt(profile::ExceptionDialogDefault);
     WriteProfileInt(profile::ExceptionDialogDefault, m_default);
@@ -67,13 +67,13 @@ void CSendExceptionDlg::OnInitDialog() {
 
     m_defaultButton = m_default == 0 ? 1 : 2;
     QPushButton* def = m_defaultButton == 1 ? m_yes : m_no;
-    m_defaultText = CoreFromQt(def->text());
+    m_defaultText = coreFromQt(def->text());
 
     // The label holds the "%s" template; the address goes in its place, whatever it contains.
     QString text = m_message->text();
-    text.replace(QStringLiteral("%s"), QtFromCore(m_address));
+    text.replace(QStringLiteral("%s"), qtFromCore(m_address));
     m_message->setText(text);
-    m_whyLabel->setText(QtFromCore(m_why));
+    m_whyLabel->setText(qtFromCore(m_why));
 
     // Enter gives the default answer: only the default button is an auto-default button.
     m_yes->setAutoDefault(false);
@@ -88,11 +88,11 @@ void CSendExceptionDlg::OnInitDialog() {
 
 void CSendExceptionDlg::UpdateData(bool save) {
     if (save) {
-        m_defaultText = CoreFromQt(m_defaultLabel->text());
-        m_timeLeft = CoreFromQt(m_timeLeftLabel->text());
+        m_defaultText = coreFromQt(m_defaultLabel->text());
+        m_timeLeft = coreFromQt(m_timeLeftLabel->text());
     } else {
-        m_defaultLabel->setText(QtFromCore(m_defaultText));
-        m_timeLeftLabel->setText(QtFromCore(m_timeLeft));
+        m_defaultLabel->setText(qtFromCore(m_defaultText));
+        m_timeLeftLabel->setText(qtFromCore(m_timeLeft));
     }
 }
 
@@ -128,10 +128,10 @@ void CSendExceptionDlg::reject() {
     QDialog::reject();
 }
 
-void InstallSendExceptionDialog() {
-    SetSendExceptionPrompt([](const std::string& address, const std::string& why) {
+void installSendExceptionDialog() {
+    setSendExceptionPrompt([](const std::string& address, const std::string& why) {
         int answer = IDCANCEL;
-        RunOnUiThread([&] {
+        runOnUiThread([&] {
             CSendExceptionDlg dlg;
             dlg.m_address = address;
             dlg.m_why = why;

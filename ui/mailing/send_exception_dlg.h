@@ -66,4 +66,4 @@ private:
 };
 
 // Makes the send worker ask its question with this dialog, shown on the user-interface thread.
-void InstallSendExceptionDialog();
+void installSendExceptionDialog();

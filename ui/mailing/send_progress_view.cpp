@@ -31,7 +31,7 @@ SendProgressView::~SendProgressView() {
     Finish();
 }
 
-QString SendProgressView::SendingTitle(const QString& title, int done, int total) {
+QString SendProgressView::sendingTitle(const QString& title, int done, int total) {
     return QStringLiteral("%1 (%2 of %3)").arg(title).arg(done).arg(total);
 }
 
@@ -43,21 +43,21 @@ void SendProgressView::Update() {
         Finish();
         return;
     }
-    const SendProgress progress = ProgressOf(*m_report, std::chrono::steady_clock::now());
+    const SendProgress progress = progressOf(*m_report, std::chrono::steady_clock::now());
     // A run that still waits for the mail mutex (another mailing sends) shows nothing yet: the
     // status bar belongs to the run that walks its records.
     if (!progress.walking)
         return;
     m_shown = true;
     if (CStatusBar* bar = statusBar()) {
-        bar->ShowSendProgress(progress.done, progress.total,
-                              QtFromCore(FormatSendProgress(progress)));
-        const QString warning = QtFromCore(SendWarningText(*m_report));
+        bar->showSendProgress(progress.done, progress.total,
+                              qtFromCore(formatSendProgress(progress)));
+        const QString warning = qtFromCore(sendWarningText(*m_report));
         if (!warning.isEmpty() && bar->sendWarningLabel()->text() != warning)
-            bar->ShowSendWarning(warning);
+            bar->showSendWarning(warning);
     }
     if (m_doc && m_doc->frame())
-        m_doc->frame()->setWindowTitle(SendingTitle(m_doc->title(), progress.done, progress.total));
+        m_doc->frame()->setWindowTitle(sendingTitle(m_doc->title(), progress.done, progress.total));
 }
 
 void SendProgressView::Finish() {
@@ -71,8 +71,8 @@ void SendProgressView::Finish() {
     if (!bar)
         return;
     if (m_shown)
-        bar->HideSendProgress();
+        bar->hideSendProgress();
     // The warning outlives the bar until the next text replaces it.
-    if (const std::string warning = SendWarningText(*m_report); !warning.empty())
-        bar->SetPaneText(0, QtFromCore(warning));
+    if (const std::string warning = sendWarningText(*m_report); !warning.empty())
+        bar->SetPaneText(0, qtFromCore(warning));
 }

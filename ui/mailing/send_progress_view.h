@@ -34,7 +34,7 @@ public:
     void Finish();
 
     // The title while sending: the mailing's title and "(done of total)".
-    static QString SendingTitle(const QString& title, int done, int total);
+    static QString sendingTitle(const QString& title, int done, int total);
 
 private:
     QPointer<CBrevolinDoc> m_doc;

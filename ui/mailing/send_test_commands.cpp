@@ -44,7 +44,7 @@ std::set<const CBrevolinDoc*>& testsOnTheirWay() {
 void showStatus(const std::string& text) {
     if (CMainFrame* main = AfxGetMainWnd()) {
         if (CStatusBar* bar = main->GetStatusBar())
-            bar->SetPaneText(0, QtFromCore(text));
+            bar->SetPaneText(0, qtFromCore(text));
     }
 }
 
@@ -62,13 +62,13 @@ int chosenRecord(CRecordListBox& list) {
 
 } // namespace
 
-void OnSendTest(CBrevolinDoc& doc) {
-    if (!OnUpdateSendTest(doc))
+void onSendTest(CBrevolinDoc& doc) {
+    if (!onUpdateSendTest(doc))
         return;
-    MailSettings mail = CurrentMailSettings();
+    MailSettings mail = currentMailSettings();
     if (mail.server.empty() || mail.sender.empty()) {
         OnSendOptions(doc);
-        mail = CurrentMailSettings();
+        mail = currentMailSettings();
         if (mail.server.empty()) {
             ShowBox("Please provide the required information!");
             return;
@@ -98,7 +98,7 @@ void OnSendTest(CBrevolinDoc& doc) {
                                   database->separator(),
                                   doc.fieldList(),
                                   GetCharsPerLine(),
-                                  MailingFolder(CoreFromQt(doc.pathName()))};
+                                  MailingFolder(coreFromQt(doc.pathName()))};
     request.merge.formatted = doc.messageOptions().formatted;
     request.options = doc.messageOptions();
     request.recordText = list.model().GetRecord(index).m_text;
@@ -110,15 +110,15 @@ void OnSendTest(CBrevolinDoc& doc) {
         return;
     request.address = dlg.m_address;
     // The password is fetched here: the key store is asked on this thread only.
-    request.smtp = SmtpSettings{mail, StoredSmtpPassword(mail)};
+    request.smtp = SmtpSettings{mail, storedSmtpPassword(mail)};
     const std::string logName = GetProfileString(profile::LogFileName);
     WriteProfileString(profile::LogFileName, logName);
-    request.logPath = SendLogPath(logName);
+    request.logPath = sendLogPath(logName);
     request.mailingName =
-        doc.pathName().isEmpty() ? CoreFromQt(doc.title()) : CoreFromQt(doc.pathName());
+        doc.pathName().isEmpty() ? coreFromQt(doc.title()) : coreFromQt(doc.pathName());
 
     TemplateFault fault;
-    Result<TestMessage> test = MakeTestMessage(request, &fault);
+    Result<TestMessage> test = makeTestMessage(request, &fault);
     if (!test) {
         if (fault.failed) {
             ApplyToolTipSetting();
@@ -138,11 +138,11 @@ void OnSendTest(CBrevolinDoc& doc) {
     // The thread holds copies only: the mailing may close before the server answers.
     std::thread([request = std::move(request), message = std::move(*test), key] {
         bool logFailed = false;
-        const SmtpResult result = DeliverTestMessage(request, message, &logFailed);
-        std::string text = TestSendSummary(message, result);
+        const SmtpResult result = deliverTestMessage(request, message, &logFailed);
+        std::string text = testSendSummary(message, result);
         if (logFailed)
-            text += "\n" + SendLogWarning(request.logPath);
-        QueueCall(QCoreApplication::instance(), [key, text, sent = result.ok()] {
+            text += "\n" + sendLogWarning(request.logPath);
+        queueCall(QCoreApplication::instance(), [key, text, sent = result.ok()] {
             testsOnTheirWay().erase(key);
             showStatus(text);
             if (CMainFrame* frame = AfxGetMainWnd())
@@ -152,6 +152,6 @@ void OnSendTest(CBrevolinDoc& doc) {
     }).detach();
 }
 
-bool OnUpdateSendTest(const CBrevolinDoc& doc) {
-    return !IsSendJobRunning(doc) && testsOnTheirWay().count(&doc) == 0;
+bool onUpdateSendTest(const CBrevolinDoc& doc) {
+    return !isSendJobRunning(doc) && testsOnTheirWay().count(&doc) == 0;
 }

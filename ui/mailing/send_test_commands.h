@@ -8,6 +8,6 @@
 // A template fault puts the caret on it, as the preview does.
 class CBrevolinDoc;
 
-void OnSendTest(CBrevolinDoc& doc);
+void onSendTest(CBrevolinDoc& doc);
 // Enabled while the mailing has no send running and no test message on its way.
-bool OnUpdateSendTest(const CBrevolinDoc& doc);
+bool onUpdateSendTest(const CBrevolinDoc& doc);

@@ -28,18 +28,18 @@ const DlgTemplate kSendTestTemplate{IDD_SEND_TEST, "Send Test Message", 220, 81,
 SendTestDlg::SendTestDlg(QWidget* parent, int record, const std::string& recipient,
                          const std::string& address)
     : QDialog(parent) {
-    BuildDialog(this, kSendTestTemplate);
+    buildDialog(this, kSendTestTemplate);
     // A static shows plain text: the recipient comes from the records.
-    DlgControl<QLabel>(this, IDC_SEND_TEST_RECORD)
-        ->setText(QtFromCore(FormatString(
+    dlgControl<QLabel>(this, IDC_SEND_TEST_RECORD)
+        ->setText(qtFromCore(FormatString(
             LoadString(IDS_TEST_DIALOG_RECORD).c_str(), record,
             recipient.empty() ? LoadString(IDS_TEST_NO_RECIPIENT).c_str() : recipient.c_str())));
-    DlgControl<QLineEdit>(this, IDC_SEND_TEST_ADDRESS)->setText(QtFromCore(address));
-    connect(DlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    dlgControl<QLineEdit>(this, IDC_SEND_TEST_ADDRESS)->setText(qtFromCore(address));
+    connect(dlgControl<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SendTestDlg::accept() {
-    m_address = CoreFromQt(DlgControl<QLineEdit>(this, IDC_SEND_TEST_ADDRESS)->text().trimmed());
+    m_address = coreFromQt(dlgControl<QLineEdit>(this, IDC_SEND_TEST_ADDRESS)->text().trimmed());
     QDialog::accept();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The Send Test Message dialog: the address the test message of one record goes to, the sender's
 // own at first. It shows which record is merged and only collects the address; the sending is
-// OnSendTest's (mailing/send_test_commands.h).
+// onSendTest's (mailing/send_test_commands.h).
 #include "ui/res/dialog_template.h"
 
 #include <QDialog>

@@ -5,14 +5,14 @@
 
 #include <QFileDialog>
 
-QString BrowseInputFile(QWidget* parent) {
+QString browseInputFile(QWidget* parent) {
     QFileDialog dialog(parent, QStringLiteral("Input File"), QString(),
                        QStringLiteral("Text Files (*.txt);;All Files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    PrepareFileDialog(dialog, FileFolder::InputFiles);
+    prepareFileDialog(dialog, FileFolder::InputFiles);
     if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    RememberFileFolder(dialog, FileFolder::InputFiles);
+    rememberFileFolder(dialog, FileFolder::InputFiles);
     return dialog.selectedFiles().first();
 }

@@ -6,4 +6,4 @@
 class QWidget;
 
 // The chosen file's full path; empty when the user cancels.
-QString BrowseInputFile(QWidget* parent);
+QString browseInputFile(QWidget* parent);

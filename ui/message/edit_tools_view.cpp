@@ -42,17 +42,17 @@ const DlgTemplate kEditToolsForm{IDD_EDIT_TOOLS, nullptr, 81, 86, kEditToolsItem
 
 CEditToolsView::CEditToolsView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("EditToolsView"));
-    BuildForm(kEditToolsForm);
-    m_fieldButton = DlgControl<QPushButton>(this, IDC_INSERT_FIELD);
-    m_ifButton = DlgControl<QPushButton>(this, IDC_INSERT_IF);
-    m_fileButton = DlgControl<QPushButton>(this, IDC_INSERT_FILE);
-    m_preButton = DlgControl<QPushButton>(this, IDC_INSERT_PRE);
+    buildForm(kEditToolsForm);
+    m_fieldButton = dlgControl<QPushButton>(this, IDC_INSERT_FIELD);
+    m_ifButton = dlgControl<QPushButton>(this, IDC_INSERT_IF);
+    m_fileButton = dlgControl<QPushButton>(this, IDC_INSERT_FILE);
+    m_preButton = dlgControl<QPushButton>(this, IDC_INSERT_PRE);
     // The body keeps the focus (and its selection) while a button is clicked.
     for (QPushButton* button : {m_fieldButton, m_ifButton, m_fileButton, m_preButton})
         button->setFocusPolicy(Qt::TabFocus);
-    connect(m_fieldButton, &QPushButton::clicked, this, [this] { OnInsertField(); });
-    connect(m_ifButton, &QPushButton::clicked, this, [this] { OnConditionalInsert(); });
-    connect(m_fileButton, &QPushButton::clicked, this, [this] { OnInsertFile(); });
+    connect(m_fieldButton, &QPushButton::clicked, this, [this] { onInsertField(); });
+    connect(m_ifButton, &QPushButton::clicked, this, [this] { onConditionalInsert(); });
+    connect(m_fileButton, &QPushButton::clicked, this, [this] { onInsertFile(); });
 }
 
 CEditToolsView::~CEditToolsView() = default;
@@ -61,13 +61,13 @@ void CEditToolsView::OnInitialUpdate() {
     if (CMainFrame* main = AfxGetMainWnd()) {
         main->GetToolTip().Activate(main->m_bToolTipsActive);
         for (const ButtonTip& tip : kTips)
-            main->GetToolTip().AddTool(DlgItemWidget(this, tip.id),
+            main->GetToolTip().AddTool(dlgItemWidget(this, tip.id),
                                        QString::fromStdString(LoadString(tip.text)));
     }
     UpdateDialogControls();
 }
 
-bool CEditToolsView::CanInsertField() const {
+bool CEditToolsView::canInsertField() const {
     if (!m_pDatabaseView)
         return false;
     CFieldListBox& list = m_pDatabaseView->fieldList();
@@ -76,7 +76,7 @@ bool CEditToolsView::CanInsertField() const {
 }
 
 void CEditToolsView::UpdateDialogControls() {
-    const bool enabled = CanInsertField();
+    const bool enabled = canInsertField();
     m_fieldButton->setEnabled(enabled);
     m_ifButton->setEnabled(enabled);
 }
@@ -90,24 +90,24 @@ void refillFieldNameTable(CDatabaseView* database) {
         for (int i = 0; i < list.GetCount(); ++i)
             names.push_back(list.GetFieldName(i));
     }
-    FillFieldNameTable(names);
+    fillFieldNameTable(names);
 }
 
 } // namespace
 
-void CEditToolsView::OnInsertField() {
-    if (!CanInsertField())
+void CEditToolsView::onInsertField() {
+    if (!canInsertField())
         return;
     if (m_pDatabaseView)
         m_pDatabaseView->UpdateData(true);
     refillFieldNameTable(m_pDatabaseView);
     CInsertFieldDlg dlg(window());
     if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
-        m_pMessageView->InsertText(FieldToken(dlg.m_fieldName));
+        m_pMessageView->InsertText(fieldToken(dlg.m_fieldName));
 }
 
-void CEditToolsView::OnConditionalInsert() {
-    if (!CanInsertField())
+void CEditToolsView::onConditionalInsert() {
+    if (!canInsertField())
         return;
     refillFieldNameTable(m_pDatabaseView);
     CConditionalInsertDlg dlg(window());
@@ -115,8 +115,8 @@ void CEditToolsView::OnConditionalInsert() {
         m_pMessageView->InsertText(dlg.Token());
 }
 
-void CEditToolsView::OnInsertFile() {
+void CEditToolsView::onInsertFile() {
     CInsertFileDlg dlg(window());
     if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
-        m_pMessageView->InsertText(FileToken(dlg.m_filePath));
+        m_pMessageView->InsertText(fileToken(dlg.m_filePath));
 }

@@ -24,14 +24,14 @@ public:
     // has no selection or a selected name that is not empty.
     void UpdateDialogControls();
 
-    void OnInsertField();
-    void OnConditionalInsert();
-    void OnInsertFile();
+    void onInsertField();
+    void onConditionalInsert();
+    void onInsertFile();
 
     void OnInitialUpdate() override;
 
 private:
-    bool CanInsertField() const;
+    bool canInsertField() const;
 
     QPushButton* m_fieldButton = nullptr;
     QPushButton* m_ifButton = nullptr;

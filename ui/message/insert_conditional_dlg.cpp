@@ -45,67 +45,67 @@ const DlgTemplate kConditionalInsertDlg{IDD_CONDITIONAL_INSERT, "Conditional Ins
                                         kConditionalItems};
 
 CConditionalInsertDlg::CConditionalInsertDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kConditionalInsertDlg);
-    auto* operators = DlgControl<QComboBox>(this, IDC_CONDITIONAL_OPERATOR);
+    buildDialog(this, kConditionalInsertDlg);
+    auto* operators = dlgControl<QComboBox>(this, IDC_CONDITIONAL_OPERATOR);
     for (const char* op : kOperators)
         operators->addItem(QString::fromLatin1(op));
 
-    auto* field = DlgControl<QComboBox>(this, IDC_CONDITIONAL_FIELD);
-    auto* insertedField = DlgControl<QComboBox>(this, IDC_CONDITIONAL_INSERTED_FIELD);
+    auto* field = dlgControl<QComboBox>(this, IDC_CONDITIONAL_FIELD);
+    auto* insertedField = dlgControl<QComboBox>(this, IDC_CONDITIONAL_INSERTED_FIELD);
     field->clear();
     insertedField->clear();
-    DlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_TEXT)->setChecked(true);
+    dlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_TEXT)->setChecked(true);
     for (const std::string& name : g_fieldNames) {
-        DlgAddString(field, QtFromCore(name));
-        DlgAddString(insertedField, QtFromCore(name));
+        dlgAddString(field, qtFromCore(name));
+        dlgAddString(insertedField, qtFromCore(name));
     }
     if (!g_fieldNames.empty())
-        m_field = m_insertedField = QtFromCore(g_fieldNames.front());
+        m_field = m_insertedField = qtFromCore(g_fieldNames.front());
     m_insertKind = Text;
     selectText(operators, m_operator);
     selectText(field, m_field);
     selectText(insertedField, m_insertedField);
 
-    connect(DlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_TEXT), &QRadioButton::clicked,
-            this, [this] { OnKind(Text); });
-    connect(DlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_FIELD), &QRadioButton::clicked,
-            this, [this] { OnKind(Field); });
-    connect(DlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_FILE), &QRadioButton::clicked,
-            this, [this] { OnKind(File); });
-    connect(DlgControl<QPushButton>(this, IDC_CONDITIONAL_BROWSE), &QPushButton::clicked, this,
-            [this] { OnBrowse(); });
-    connect(DlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
-    UpdateControls();
+    connect(dlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_TEXT), &QRadioButton::clicked,
+            this, [this] { onKind(Text); });
+    connect(dlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_FIELD), &QRadioButton::clicked,
+            this, [this] { onKind(Field); });
+    connect(dlgControl<QRadioButton>(this, IDC_CONDITIONAL_RADIO_FILE), &QRadioButton::clicked,
+            this, [this] { onKind(File); });
+    connect(dlgControl<QPushButton>(this, IDC_CONDITIONAL_BROWSE), &QPushButton::clicked, this,
+            [this] { onBrowse(); });
+    connect(dlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+    updateControls();
 }
 
-void CConditionalInsertDlg::OnKind(int kind) {
+void CConditionalInsertDlg::onKind(int kind) {
     m_insertKind = kind;
-    UpdateControls();
+    updateControls();
 }
 
-void CConditionalInsertDlg::UpdateControls() {
-    DlgControl<QLineEdit>(this, IDC_CONDITIONAL_TEXT)->setEnabled(m_insertKind == Text);
-    DlgControl<QComboBox>(this, IDC_CONDITIONAL_INSERTED_FIELD)->setEnabled(m_insertKind == Field);
-    DlgControl<QLineEdit>(this, IDC_CONDITIONAL_FILE_PATH)->setEnabled(m_insertKind == File);
-    DlgControl<QPushButton>(this, IDC_CONDITIONAL_BROWSE)->setEnabled(m_insertKind == File);
+void CConditionalInsertDlg::updateControls() {
+    dlgControl<QLineEdit>(this, IDC_CONDITIONAL_TEXT)->setEnabled(m_insertKind == Text);
+    dlgControl<QComboBox>(this, IDC_CONDITIONAL_INSERTED_FIELD)->setEnabled(m_insertKind == Field);
+    dlgControl<QLineEdit>(this, IDC_CONDITIONAL_FILE_PATH)->setEnabled(m_insertKind == File);
+    dlgControl<QPushButton>(this, IDC_CONDITIONAL_BROWSE)->setEnabled(m_insertKind == File);
 }
 
-void CConditionalInsertDlg::OnBrowse() {
-    const QString path = BrowseInputFile(this);
+void CConditionalInsertDlg::onBrowse() {
+    const QString path = browseInputFile(this);
     if (path.isEmpty())
         return;
     m_filePath = path;
-    DlgControl<QLineEdit>(this, IDC_CONDITIONAL_FILE_PATH)->setText(path);
+    dlgControl<QLineEdit>(this, IDC_CONDITIONAL_FILE_PATH)->setText(path);
 }
 
 void CConditionalInsertDlg::accept() {
-    m_operator = DlgControl<QComboBox>(this, IDC_CONDITIONAL_OPERATOR)->currentText();
-    m_constant = DlgControl<QLineEdit>(this, IDC_CONDITIONAL_CONSTANT)->text();
-    m_field = DlgControl<QComboBox>(this, IDC_CONDITIONAL_FIELD)->currentText();
-    m_filePath = DlgControl<QLineEdit>(this, IDC_CONDITIONAL_FILE_PATH)->text();
-    m_text = DlgControl<QLineEdit>(this, IDC_CONDITIONAL_TEXT)->text();
-    m_insertedField = DlgControl<QComboBox>(this, IDC_CONDITIONAL_INSERTED_FIELD)->currentText();
+    m_operator = dlgControl<QComboBox>(this, IDC_CONDITIONAL_OPERATOR)->currentText();
+    m_constant = dlgControl<QLineEdit>(this, IDC_CONDITIONAL_CONSTANT)->text();
+    m_field = dlgControl<QComboBox>(this, IDC_CONDITIONAL_FIELD)->currentText();
+    m_filePath = dlgControl<QLineEdit>(this, IDC_CONDITIONAL_FILE_PATH)->text();
+    m_text = dlgControl<QLineEdit>(this, IDC_CONDITIONAL_TEXT)->text();
+    m_insertedField = dlgControl<QComboBox>(this, IDC_CONDITIONAL_INSERTED_FIELD)->currentText();
     QDialog::accept();
 }
 

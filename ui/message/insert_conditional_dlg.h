@@ -47,9 +47,9 @@ public:
     void accept() override;
 
 private:
-    void OnKind(int kind);
-    void OnBrowse();
-    void UpdateControls();
+    void onKind(int kind);
+    void onBrowse();
+    void updateControls();
 };
 
 // The template CConditionalInsertDlg is built from.

@@ -21,21 +21,21 @@ constexpr DlgItem kInsertFieldItems[] = {
 
 const DlgTemplate kInsertFieldDlg{IDD_INSERT_FIELD, "Insert Field", 186, 44, kInsertFieldItems};
 
-QString FieldToken(const QString& fieldName) {
+QString fieldToken(const QString& fieldName) {
     return QStringLiteral("<%") + QStringLiteral("FIELD_") + fieldName + QStringLiteral("%>");
 }
 
 CInsertFieldDlg::CInsertFieldDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kInsertFieldDlg);
-    m_fieldBox = DlgControl<QComboBox>(this, IDC_INSERT_FIELD_NAME);
+    buildDialog(this, kInsertFieldDlg);
+    m_fieldBox = dlgControl<QComboBox>(this, IDC_INSERT_FIELD_NAME);
     for (const std::string& name : g_fieldNames)
-        DlgAddString(m_fieldBox, QtFromCore(name));
+        dlgAddString(m_fieldBox, qtFromCore(name));
     if (!g_fieldNames.empty()) {
-        m_fieldName = QtFromCore(g_fieldNames.front());
+        m_fieldName = qtFromCore(g_fieldNames.front());
         m_fieldBox->setCurrentIndex(m_fieldBox->findText(m_fieldName, Qt::MatchExactly));
     }
-    connect(DlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+    connect(dlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CInsertFieldDlg::accept() {

@@ -30,4 +30,4 @@ private:
 extern const DlgTemplate kInsertFieldDlg;
 
 // The token for a field: "<%FIELD_" name "%>".
-QString FieldToken(const QString& fieldName);
+QString fieldToken(const QString& fieldName);

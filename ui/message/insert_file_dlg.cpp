@@ -20,22 +20,22 @@ constexpr DlgItem kInsertFileItems[] = {
 
 const DlgTemplate kInsertFileDlg{IDD_INSERT_FILE, "Insert File", 232, 58, kInsertFileItems};
 
-QString FileToken(const QString& path) {
+QString fileToken(const QString& path) {
     return QStringLiteral("<%FILE") + QStringLiteral(" ") + path + QStringLiteral(" ") +
            QStringLiteral("%>");
 }
 
 CInsertFileDlg::CInsertFileDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kInsertFileDlg);
-    m_pathEdit = DlgControl<QLineEdit>(this, IDC_INSERT_FILE_PATH);
-    connect(DlgControl<QPushButton>(this, IDC_INSERT_FILE_BROWSE), &QPushButton::clicked, this,
-            [this] { OnBrowse(); });
-    connect(DlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
-    connect(DlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+    buildDialog(this, kInsertFileDlg);
+    m_pathEdit = dlgControl<QLineEdit>(this, IDC_INSERT_FILE_PATH);
+    connect(dlgControl<QPushButton>(this, IDC_INSERT_FILE_BROWSE), &QPushButton::clicked, this,
+            [this] { onBrowse(); });
+    connect(dlgControl<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
+    connect(dlgControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CInsertFileDlg::OnBrowse() {
-    const QString path = BrowseInputFile(this);
+void CInsertFileDlg::onBrowse() {
+    const QString path = browseInputFile(this);
     if (path.isEmpty())
         return;
     m_filePath = path;

@@ -24,7 +24,7 @@ public:
     void accept() override;
 
 private:
-    void OnBrowse();
+    void onBrowse();
 
     QLineEdit* m_pathEdit = nullptr;
 };
@@ -33,4 +33,4 @@ private:
 extern const DlgTemplate kInsertFileDlg;
 
 // The token for a file insert: "<%FILE " path " %>".
-QString FileToken(const QString& path);
+QString fileToken(const QString& path);

@@ -41,7 +41,7 @@ std::string cutFaceName(std::string face, std::size_t max) {
 
 } // namespace
 
-QFont ReadMessageFont() {
+QFont readMessageFont() {
     QFont font(
         QString::fromStdString(cutFaceName(GetProfileString(profile::FontFaceName), kMaxFaceName)));
     // The height is the font's size: positive in points, negative in pixels (a character height
@@ -82,7 +82,7 @@ QFont ReadMessageFont() {
     return font;
 }
 
-void WriteMessageFont(const QFont& font) {
+void writeMessageFont(const QFont& font) {
     const int height = font.pointSize() > 0 ? font.pointSize() : -font.pixelSize();
     WriteProfileInt(profile::FontHeight, height);
     WriteProfileInt(profile::FontWidth, 0);

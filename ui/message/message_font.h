@@ -3,6 +3,6 @@
 // entries (Courier 10 when the profile has none; a face name longer than 31 bytes is cut there).
 #include <QFont>
 
-QFont ReadMessageFont();
+QFont readMessageFont();
 // Writes all fourteen entries for the font.
-void WriteMessageFont(const QFont& font);
+void writeMessageFont(const QFont& font);

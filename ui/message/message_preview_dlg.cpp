@@ -36,30 +36,30 @@ constexpr int kTextIds[] = {IDC_MESSAGE_PREVIEW_SUBJECT, IDC_MESSAGE_PREVIEW_SEN
 const DlgTemplate kMessagePreviewDlg{IDD_MESSAGE_PREVIEW, "Message Preview", 246, 156, kItems};
 
 CMessagePreviewDlg::CMessagePreviewDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, kMessagePreviewDlg);
+    buildDialog(this, kMessagePreviewDlg);
     // A resizable window with a maximise box, unlike most dialogs.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
-    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_MESSAGE_PREVIEW_BODY);
-    m_okButton = DlgControl<QPushButton>(this, IDOK);
+    m_bodyEdit = dlgControl<QPlainTextEdit>(this, IDC_MESSAGE_PREVIEW_BODY);
+    m_okButton = dlgControl<QPushButton>(this, IDOK);
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 CMessagePreviewDlg::~CMessagePreviewDlg() = default;
 
-QString CMessagePreviewDlg::DisplayBody(const std::string& body) {
+QString CMessagePreviewDlg::displayBody(const std::string& body) {
     // The merge's wrap breaks lines with a lone LF, the template with CR LF: both are one break.
-    return EditorFromCore(body);
+    return editorFromCore(body);
 }
 
 void CMessagePreviewDlg::OnInitDialog() {
-    SetDialogIcon(this);
-    m_bodyEdit->setFont(ReadMessageFont());
-    MakeLabelsBold(this, {DlgItemWidget(this, IDC_MESSAGE_PREVIEW_SUBJECT_LABEL),
-                          DlgItemWidget(this, IDC_MESSAGE_PREVIEW_FROM_LABEL),
-                          DlgItemWidget(this, IDC_MESSAGE_PREVIEW_TO_LABEL)});
-    m_bodyEdit->setPlainText(DisplayBody(m_body));
+    setDialogIcon(this);
+    m_bodyEdit->setFont(readMessageFont());
+    makeLabelsBold(this, {dlgItemWidget(this, IDC_MESSAGE_PREVIEW_SUBJECT_LABEL),
+                          dlgItemWidget(this, IDC_MESSAGE_PREVIEW_FROM_LABEL),
+                          dlgItemWidget(this, IDC_MESSAGE_PREVIEW_TO_LABEL)});
+    m_bodyEdit->setPlainText(displayBody(m_body));
     if (!m_html.empty()) {
         m_htmlView = new QTextBrowser(this);
         m_htmlView->setObjectName("HtmlPreview");
@@ -70,9 +70,9 @@ void CMessagePreviewDlg::OnInitDialog() {
         m_bodyEdit->hide();
         m_htmlView->show();
     }
-    DlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_SUBJECT)->setText(QtFromCore(m_subject));
-    DlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_SENDER)->setText(QtFromCore(m_sender));
-    DlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_RECIPIENT)->setText(QtFromCore(m_recipient));
+    dlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_SUBJECT)->setText(qtFromCore(m_subject));
+    dlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_SENDER)->setText(qtFromCore(m_sender));
+    dlgControl<QLabel>(this, IDC_MESSAGE_PREVIEW_RECIPIENT)->setText(qtFromCore(m_recipient));
 }
 
 void CMessagePreviewDlg::showEvent(QShowEvent* event) {
@@ -97,7 +97,7 @@ void CMessagePreviewDlg::resizeEvent(QResizeEvent* event) {
     if (m_htmlView)
         m_htmlView->setGeometry(m_bodyEdit->geometry());
     for (int id : kTextIds) {
-        if (QWidget* text = DlgItemWidget(this, id))
+        if (QWidget* text = dlgItemWidget(this, id))
             text->resize(std::max(0, W - m - text->x()), text->height());
     }
 }

@@ -45,7 +45,7 @@ public:
     void setHtml(std::string html) { m_html = std::move(html); }
 
     // The body as the edit shows it: every LF a line break, CR LF one break.
-    static QString DisplayBody(const std::string& body);
+    static QString displayBody(const std::string& body);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -45,11 +45,11 @@ const DlgTemplate kMessageViewForm{IDD_MESSAGE_VIEW, nullptr,       330, 90,
 
 CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, parent) {
     setObjectName(QStringLiteral("MessageView"));
-    BuildForm(kMessageViewForm);
-    m_subjectLabel = DlgControl<QLabel>(this, IDC_MESSAGE_VIEW_SUBJECT_LABEL);
-    m_messageLabel = DlgControl<QLabel>(this, IDC_MESSAGE_VIEW_MESSAGE_LABEL);
-    m_subjectEdit = DlgControl<QLineEdit>(this, IDC_MESSAGE_VIEW_SUBJECT);
-    m_bodyEdit = DlgControl<QPlainTextEdit>(this, IDC_MESSAGE_VIEW_MESSAGE);
+    buildForm(kMessageViewForm);
+    m_subjectLabel = dlgControl<QLabel>(this, IDC_MESSAGE_VIEW_SUBJECT_LABEL);
+    m_messageLabel = dlgControl<QLabel>(this, IDC_MESSAGE_VIEW_MESSAGE_LABEL);
+    m_subjectEdit = dlgControl<QLineEdit>(this, IDC_MESSAGE_VIEW_SUBJECT);
+    m_bodyEdit = dlgControl<QPlainTextEdit>(this, IDC_MESSAGE_VIEW_MESSAGE);
     m_subjectLabel->setBuddy(m_subjectEdit);
     m_formSubject = m_subjectEdit->geometry();
     m_formSubjectLabel = m_subjectLabel->geometry();
@@ -69,7 +69,7 @@ CMessageView::CMessageView(CBrevolinDoc* doc, QWidget* parent) : CFormView(doc, 
             document()->SetModifiedFlag();
     });
 
-    OnCommand(ID_SELECT_FONT, [this] { OnSelectFont(); });
+    OnCommand(ID_SELECT_FONT, [this] { onSelectFont(); });
 
     // Files dropped on the body open as mailings, as anywhere else on the main window, instead
     // of putting their addresses into the template.
@@ -94,20 +94,20 @@ bool CMessageView::DoDataExchange(bool saveAndValidate) {
         // A text the user did not touch keeps its bytes, whatever the editor would make of them.
         const QString subject = m_subjectEdit->text();
         if (subject != m_shownSubject) {
-            m_subject = CoreFromQt(subject);
+            m_subject = coreFromQt(subject);
             m_shownSubject = subject;
         }
         const QString body = m_bodyEdit->toPlainText();
         if (body != m_shownBody) {
-            m_message = CoreFromEditor(body);
+            m_message = coreFromEditor(body);
             m_shownBody = body;
         }
         return true;
     }
-    m_subjectEdit->setText(QtFromCore(m_subject));
+    m_subjectEdit->setText(qtFromCore(m_subject));
     m_subjectEdit->setCursorPosition(0);
     m_shownSubject = m_subjectEdit->text();
-    m_bodyEdit->setPlainText(EditorFromCore(m_message));
+    m_bodyEdit->setPlainText(editorFromCore(m_message));
     m_shownBody = m_bodyEdit->toPlainText();
     return true;
 }
@@ -119,26 +119,26 @@ void CMessageView::InsertText(const QString& text) {
     UpdateData(true);
     // Positions are the edit's; the body is taken as the edit shows it, since it changes now.
     const QString shown = m_bodyEdit->toPlainText();
-    const std::string body = CoreFromEditor(shown);
-    const std::size_t from = CorePositionFromEditor(shown, start);
-    const std::size_t to = std::max(from, CorePositionFromEditor(shown, end));
-    const std::string inserted = CoreFromEditor(text);
+    const std::string body = coreFromEditor(shown);
+    const std::size_t from = corePositionFromEditor(shown, start);
+    const std::size_t to = std::max(from, corePositionFromEditor(shown, end));
+    const std::string inserted = coreFromEditor(text);
     m_message = body.substr(0, from) + inserted + body.substr(to);
     if (document())
         document()->SetModifiedFlag();
     // The edit takes the same change through its cursor, so that Undo takes it back; it then
     // shows exactly the new member.
-    cursor.insertText(EditorFromCore(inserted));
+    cursor.insertText(editorFromCore(inserted));
     m_shownBody = m_bodyEdit->toPlainText();
     m_bodyEdit->setFocus(Qt::OtherFocusReason);
     m_bodyEdit->setTextCursor(cursor);
     m_bodyEdit->ensureCursorVisible();
 }
 
-void CMessageView::ApplyMessageFont(const QFont& font) {
+void CMessageView::applyMessageFont(const QFont& font) {
     m_bodyEdit->setFont(font);
     m_subjectEdit->setFont(font);
-    LayoutEdits();
+    layoutEdits();
 }
 
 namespace {
@@ -169,8 +169,8 @@ Difference difference(const QString& from, const QString& to) {
 
 } // namespace
 
-void CMessageView::ReplaceTexts(const std::string& subject, const std::string& body) {
-    const QString wantedSubject = QtFromCore(subject);
+void CMessageView::replaceTexts(const std::string& subject, const std::string& body) {
+    const QString wantedSubject = qtFromCore(subject);
     if (m_subjectEdit->text() != wantedSubject) {
         const Difference d = difference(m_subjectEdit->text(), wantedSubject);
         m_subjectEdit->setSelection(static_cast<int>(d.start), static_cast<int>(d.fromLength));
@@ -179,7 +179,7 @@ void CMessageView::ReplaceTexts(const std::string& subject, const std::string& b
     m_subject = subject;
     m_shownSubject = m_subjectEdit->text();
 
-    const QString wantedBody = EditorFromCore(body);
+    const QString wantedBody = editorFromCore(body);
     const QString shownBody = m_bodyEdit->toPlainText();
     if (shownBody != wantedBody) {
         const Difference d = difference(shownBody, wantedBody);
@@ -195,7 +195,7 @@ void CMessageView::ReplaceTexts(const std::string& subject, const std::string& b
 }
 
 void CMessageView::OnInitialUpdate() {
-    ApplyMessageFont(ReadMessageFont());
+    applyMessageFont(readMessageFont());
 
     QFont labelFont = font();
     labelFont.setWeight(QFont::Bold);
@@ -208,10 +208,10 @@ void CMessageView::OnInitialUpdate() {
                                    QString::fromStdString(LoadString(IDS_TIP_SUBJECT)));
         main->GetToolTip().AddTool(m_bodyEdit, QString::fromStdString(LoadString(IDS_TIP_MESSAGE)));
     }
-    LayoutEdits();
+    layoutEdits();
 }
 
-void CMessageView::OnSelectFont() {
+void CMessageView::onSelectFont() {
     // The dialog lists the faces that exist: start it on the one the edits really show (a
     // "Courier" from the profile is drawn with the system's nearest typewriter face).
     QFont current = m_bodyEdit->font();
@@ -221,11 +221,11 @@ void CMessageView::OnSelectFont() {
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();
-    WriteMessageFont(chosen);
+    writeMessageFont(chosen);
     // The saved settings, as every other mailing will read them when its views are made.
-    ApplyMessageFont(ReadMessageFont());
+    applyMessageFont(readMessageFont());
     if (CChildFrame* frame = document() ? document()->frame() : nullptr)
-        frame->FitMessagePane();
+        frame->fitMessagePane();
 }
 
 bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
@@ -251,7 +251,7 @@ bool CMessageView::eventFilter(QObject* watched, QEvent* event) {
 
 void CMessageView::resizeEvent(QResizeEvent* event) {
     CFormView::resizeEvent(event);
-    LayoutEdits();
+    layoutEdits();
 }
 
 int CMessageView::preferredHeight() const {
@@ -264,7 +264,7 @@ int CMessageView::preferredHeight() const {
     return bodyTop + lines + frame + m_formBody.x();
 }
 
-void CMessageView::LayoutEdits() {
+void CMessageView::layoutEdits() {
     if (!m_bodyEdit || !m_subjectEdit)
         return;
     // The subject is as high as its font needs (never lower than the form makes it), its label
@@ -289,11 +289,11 @@ void CMessageView::LayoutEdits() {
 
 LRESULT CMessageView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TEMPLATE_ERROR)
-        return OnTemplateError(wParam, lParam);
+        return onTemplateError(wParam, lParam);
     return 0;
 }
 
-LRESULT CMessageView::OnTemplateError(WPARAM wParam, LPARAM lParam) {
+LRESULT CMessageView::onTemplateError(WPARAM wParam, LPARAM lParam) {
     const std::size_t position = lParam > 0 ? static_cast<std::size_t>(lParam) : 0;
     if (CChildFrame* frame = document() ? document()->frame() : nullptr) {
         frame->SetActiveView(this);
@@ -301,18 +301,18 @@ LRESULT CMessageView::OnTemplateError(WPARAM wParam, LPARAM lParam) {
             area->setActiveSubWindow(frame);
     }
     if (wParam == 1) {
-        const std::string subject = CoreFromQt(m_subjectEdit->text());
+        const std::string subject = coreFromQt(m_subjectEdit->text());
         const bool same = m_subjectEdit->text() == m_shownSubject;
         m_subjectEdit->setFocus(Qt::OtherFocusReason);
         m_subjectEdit->setCursorPosition(
-            static_cast<int>(EditorPositionFromCore(same ? m_subject : subject, position)));
+            static_cast<int>(editorPositionFromCore(same ? m_subject : subject, position)));
         m_subjectEdit->deselect();
     } else {
         const QString shown = m_bodyEdit->toPlainText();
-        const std::string body = shown == m_shownBody ? m_message : CoreFromEditor(shown);
+        const std::string body = shown == m_shownBody ? m_message : coreFromEditor(shown);
         m_bodyEdit->setFocus(Qt::OtherFocusReason);
         QTextCursor cursor = m_bodyEdit->textCursor();
-        cursor.setPosition(static_cast<int>(EditorPositionFromCore(body, position)));
+        cursor.setPosition(static_cast<int>(editorPositionFromCore(body, position)));
         m_bodyEdit->setTextCursor(cursor);
         m_bodyEdit->ensureCursorVisible();
     }

@@ -44,14 +44,14 @@ public:
     // Gives the subject and the body these texts (core bytes) the way an edit by the user would:
     // each edit replaces only the part that differs, as one step of its undo history, so that
     // Undo takes the change back. The members follow.
-    void ReplaceTexts(const std::string& subject, const std::string& body);
+    void replaceTexts(const std::string& subject, const std::string& body);
 
     // Answers WM_TEMPLATE_ERROR (wParam 0 body, 1 subject; lParam the byte position).
     HWND hwnd() const;
 
     QFont messageFont() const;
     // Select Message Font (20002).
-    void OnSelectFont();
+    void onSelectFont();
 
     // How high the pane wants to be to show the subject and three lines of the body in the
     // message font.
@@ -69,9 +69,9 @@ protected:
 
 private:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT OnTemplateError(WPARAM wParam, LPARAM lParam);
-    void ApplyMessageFont(const QFont& font);
-    void LayoutEdits();
+    LRESULT onTemplateError(WPARAM wParam, LPARAM lParam);
+    void applyMessageFont(const QFont& font);
+    void layoutEdits();
 
     std::string m_message;
     std::string m_subject;

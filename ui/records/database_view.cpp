@@ -40,7 +40,7 @@ constexpr DlgItem kItems[] = {
 
 void registerFieldListClass() {
     static const bool registered = [] {
-        RegisterDlgControlClass(kFieldListClass, [](QWidget* parent, const DlgItem&) {
+        registerDlgControlClass(kFieldListClass, [](QWidget* parent, const DlgItem&) {
             return new CFieldListBox(parent);
         });
         return true;
@@ -53,16 +53,16 @@ void registerFieldListClass() {
 const DlgTemplate kDatabaseForm{IDD_DATABASE_VIEW, nullptr, 87, 137, kItems, DlgFrame::Form};
 
 CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
-    : CFormView(doc, parent), m_emailField(NoEmailFieldName()),
+    : CFormView(doc, parent), m_emailField(noEmailFieldName()),
       m_target(std::make_unique<MessageTarget>([this](UINT msg, WPARAM wParam, LPARAM lParam) {
           return WindowProc(msg, wParam, lParam);
       })) {
     setObjectName(QStringLiteral("DatabaseView"));
     registerFieldListClass();
-    BuildForm(kDatabaseForm);
-    m_fieldList = qobject_cast<CFieldListBox*>(DlgItemWidget(this, IDC_DATABASE_FIELD_LIST));
-    m_emailBox = DlgControl<QComboBox>(this, IDC_DATABASE_EMAIL_FIELD);
-    m_separatorEdit = DlgControl<QLineEdit>(this, IDC_DATABASE_SEPARATOR);
+    buildForm(kDatabaseForm);
+    m_fieldList = qobject_cast<CFieldListBox*>(dlgItemWidget(this, IDC_DATABASE_FIELD_LIST));
+    m_emailBox = dlgControl<QComboBox>(this, IDC_DATABASE_EMAIL_FIELD);
+    m_separatorEdit = dlgControl<QLineEdit>(this, IDC_DATABASE_SEPARATOR);
     // The group box frames the list; the list stays on top so that it gets the clicks.
     m_fieldList->raise();
     m_fieldList->setPreviewTarget(hwnd());
@@ -88,11 +88,11 @@ CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
         FieldsChanged();
     });
     connect(m_fieldList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CDatabaseView::UpdateEditTools);
-    InstallSeparatorValidator(m_separatorEdit);
-    connect(m_separatorEdit, &QLineEdit::textChanged, this, &CDatabaseView::OnSeparatorChanged);
-    connect(m_emailBox, &QComboBox::activated, this, &CDatabaseView::OnEmailFieldChosen);
-    WatchViewActivation(this, [this](bool active) { OnActivateView(active); });
+            &CDatabaseView::updateEditTools);
+    installSeparatorValidator(m_separatorEdit);
+    connect(m_separatorEdit, &QLineEdit::textChanged, this, &CDatabaseView::onSeparatorChanged);
+    connect(m_emailBox, &QComboBox::activated, this, &CDatabaseView::onEmailFieldChosen);
+    watchViewActivation(this, [this](bool active) { OnActivateView(active); });
 }
 
 CDatabaseView::~CDatabaseView() = default;
@@ -108,14 +108,14 @@ bool CDatabaseView::DoDataExchange(bool saveAndValidate) {
         // Before the initial update the choice is still empty: the stored e-mail field waits in
         // the member until the names are there to choose it from.
         if (m_emailBox->count() > 0)
-            m_emailField = CoreFromQt(m_emailBox->currentText());
-        m_separator = SeparatorFromTyped(CoreFromQt(m_separatorEdit->text()));
+            m_emailField = coreFromQt(m_emailBox->currentText());
+        m_separator = separatorFromTyped(coreFromQt(m_separatorEdit->text()));
         return true;
     }
     // The entry with exactly that name; otherwise the first entry that begins with it, ignoring
     // case. Exact first, so that "mail" is not taken for a field "mailbox" listed before it. The
     // choice stays where it was when no entry fits.
-    const QString name = QtFromCore(m_emailField);
+    const QString name = qtFromCore(m_emailField);
     int entry = m_emailBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     for (int i = 0; entry < 0 && i < m_emailBox->count(); ++i) {
         if (m_emailBox->itemText(i).startsWith(name, Qt::CaseInsensitive))
@@ -124,28 +124,28 @@ bool CDatabaseView::DoDataExchange(bool saveAndValidate) {
     if (entry >= 0)
         m_emailBox->setCurrentIndex(entry);
     // A TAB shows as "TAB": the box would look empty, and a TAB cannot be typed into it.
-    const QString separator = QtFromCore(SeparatorForDisplay(m_separator));
-    if (SeparatorFromTyped(CoreFromQt(m_separatorEdit->text())) != m_separator)
+    const QString separator = qtFromCore(separatorForDisplay(m_separator));
+    if (separatorFromTyped(coreFromQt(m_separatorEdit->text())) != m_separator)
         m_separatorEdit->setText(separator);
     return true;
 }
 
-bool CDatabaseView::IsEmailFieldChosen() const {
+bool CDatabaseView::isEmailFieldChosen() const {
     return m_emailBox->currentIndex() > 0;
 }
 
 void CDatabaseView::RefreshFields() {
-    const FieldListRefresh refresh = RefreshFieldList(m_fieldList->CopyFields(), m_emailField);
+    const FieldListRefresh refresh = refreshFieldList(m_fieldList->copyFields(), m_emailField);
     m_emailBox->clear();
-    m_emailBox->addItem(QtFromCore(LoadString(IDS_NONE)));
+    m_emailBox->addItem(qtFromCore(LoadString(IDS_NONE)));
     for (const std::string& name : refresh.fieldList)
-        m_emailBox->addItem(QtFromCore(name));
+        m_emailBox->addItem(qtFromCore(name));
     m_emailBox->setCurrentIndex(refresh.emailEntry);
     if (document())
         document()->fieldList() = refresh.fieldList;
     UpdateData(true);
     // The records' colouring follows the field names.
-    RepaintLists();
+    repaintLists();
 }
 
 void CDatabaseView::FieldsChanged() {
@@ -153,7 +153,7 @@ void CDatabaseView::FieldsChanged() {
         document()->SetModifiedFlag(true);
     UpdateData(true);
     RefreshFields();
-    UpdateEditTools();
+    updateEditTools();
 }
 
 void CDatabaseView::ClearFields() {
@@ -166,37 +166,37 @@ void CDatabaseView::ClearFields() {
     FieldsChanged();
 }
 
-void CDatabaseView::RepaintLists() {
+void CDatabaseView::repaintLists() {
     m_fieldList->viewport()->update();
     if (m_pDestinationsView)
         m_pDestinationsView->recordList().viewport()->update();
 }
 
-void CDatabaseView::UpdateEditTools() {
+void CDatabaseView::updateEditTools() {
     if (m_pEditToolsView)
         m_pEditToolsView->UpdateDialogControls();
 }
 
-void CDatabaseView::OnSeparatorChanged() {
+void CDatabaseView::onSeparatorChanged() {
     if (!m_initialised) {
         // A mailing being loaded: its separator goes to the profile, where the initial update
         // reads it back.
-        m_separator = SeparatorFromTyped(CoreFromQt(m_separatorEdit->text()));
+        m_separator = separatorFromTyped(coreFromQt(m_separatorEdit->text()));
         if (!m_separator.empty())
             WriteProfileString(profile::FieldSeparator, m_separator);
         return;
     }
     UpdateData(true);
-    RepaintLists();
-    UpdateEditTools();
+    repaintLists();
+    updateEditTools();
     FieldsChanged();
     // Only a separator that works becomes the default: an empty box (the user is about to type
     // another one) or a half-typed "TAB" would leave every new mailing unable to import.
-    if (IsCarriableSeparator(m_separator))
+    if (isCarriableSeparator(m_separator))
         WriteProfileString(profile::FieldSeparator, m_separator);
 }
 
-void CDatabaseView::OnEmailFieldChosen() {
+void CDatabaseView::onEmailFieldChosen() {
     UpdateData(true);
     // Entry p is the p-th non-empty name; "(none)" selects the first item.
     const int entry = m_emailBox->currentIndex();
@@ -208,8 +208,8 @@ void CDatabaseView::OnEmailFieldChosen() {
         }
     }
     m_fieldList->SetCurSel(item);
-    RepaintLists();
-    UpdateEditTools();
+    repaintLists();
+    updateEditTools();
     FieldsChanged();
 }
 
@@ -226,15 +226,15 @@ void CDatabaseView::OnInitialUpdate() {
     if (m_separator.empty())
         m_separator = std::string(profile::FieldSeparator.defaultValue);
     WriteProfileString(profile::FieldSeparator, m_separator);
-    AddViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
+    addViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
                      {m_emailBox, IDS_TIP_EMAIL_FIELD},
                      {m_separatorEdit, IDS_TIP_FIELDS_SEPARATOR}});
-    MakeLabelsBold(this, {DlgItemWidget(this, IDC_DATABASE_FIELDS_GROUP),
-                          DlgItemWidget(this, IDC_DATABASE_EMAIL_LABEL),
-                          DlgItemWidget(this, IDC_DATABASE_SEPARATOR_LABEL)});
+    makeLabelsBold(this, {dlgItemWidget(this, IDC_DATABASE_FIELDS_GROUP),
+                          dlgItemWidget(this, IDC_DATABASE_EMAIL_LABEL),
+                          dlgItemWidget(this, IDC_DATABASE_SEPARATOR_LABEL)});
     m_initialised = true;
     UpdateData(false);
-    UpdateEditTools();
+    updateEditTools();
     m_settingUp = false;
 }
 
@@ -252,19 +252,19 @@ LRESULT CDatabaseView::OnPreviewField(WPARAM, LPARAM lParam) {
 
     const int index = static_cast<int>(lParam);
     if (m_separator.empty()) {
-        ShowBoxById(IDS_FIELD_DELIMITER_EMPTY);
+        showBoxById(IDS_FIELD_DELIMITER_EMPTY);
     } else if (!document() || document()->fieldList().empty()) {
         // Nothing to preview.
-    } else if (!IsEmailFieldChosen()) {
-        ShowBoxById(IDS_NO_EMAIL_FIELD);
+    } else if (!isEmailFieldChosen()) {
+        showBoxById(IDS_NO_EMAIL_FIELD);
     } else {
-        ShowFieldPreview(index);
+        showFieldPreview(index);
     }
     m_fieldList->setPreviewIndex(-1);
     return 0;
 }
 
-void CDatabaseView::ShowFieldPreview(int index) {
+void CDatabaseView::showFieldPreview(int index) {
     CFieldPreviewDlg dlg(this);
     dlg.m_emailField = m_emailField;
     dlg.m_fieldName = m_fieldList->GetFieldName(index);

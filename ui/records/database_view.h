@@ -46,7 +46,7 @@ public:
     HWND hwnd() const { return m_target->hwnd(); }
 
     // The e-mail field choice is on a data field rather than on "(none)".
-    bool IsEmailFieldChosen() const;
+    bool isEmailFieldChosen() const;
 
     // Clear Data Fields (32779): one empty name left.
     void ClearFields();
@@ -66,11 +66,11 @@ protected:
 
 private:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
-    void OnSeparatorChanged();
-    void OnEmailFieldChosen();
-    void RepaintLists();
-    void UpdateEditTools();
-    void ShowFieldPreview(int index);
+    void onSeparatorChanged();
+    void onEmailFieldChosen();
+    void repaintLists();
+    void updateEditTools();
+    void showFieldPreview(int index);
 
     std::string m_emailField;
     std::string m_separator;

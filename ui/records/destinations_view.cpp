@@ -35,7 +35,7 @@ constexpr DlgItem kItems[] = {
 
 void registerRecordListClass() {
     static const bool registered = [] {
-        RegisterDlgControlClass(kRecordListClass, [](QWidget* parent, const DlgItem&) {
+        registerDlgControlClass(kRecordListClass, [](QWidget* parent, const DlgItem&) {
             return new CRecordListBox(parent);
         });
         return true;
@@ -55,12 +55,12 @@ CDestinationsView::CDestinationsView(CBrevolinDoc* doc, QWidget* parent)
       })) {
     setObjectName(QStringLiteral("DestinationsView"));
     registerRecordListClass();
-    BuildForm(kDestinationsForm);
-    m_recordList = qobject_cast<CRecordListBox*>(DlgItemWidget(this, IDC_DESTINATIONS_RECORD_LIST));
-    m_label = DlgControl<QLabel>(this, IDC_DESTINATIONS_RECORDS_LABEL);
+    buildForm(kDestinationsForm);
+    m_recordList = qobject_cast<CRecordListBox*>(dlgItemWidget(this, IDC_DESTINATIONS_RECORD_LIST));
+    m_label = dlgControl<QLabel>(this, IDC_DESTINATIONS_RECORDS_LABEL);
     m_recordList->setPreviewTarget(hwnd());
     connect(m_recordList, &CRecordListBox::modified, this, &CDestinationsView::SetModified);
-    WatchViewActivation(this, [this](bool active) { OnActivateView(active); });
+    watchViewActivation(this, [this](bool active) { OnActivateView(active); });
 }
 
 CDestinationsView::~CDestinationsView() = default;
@@ -100,17 +100,17 @@ void CDestinationsView::DeactivateDuplicates() {
     m_pDatabaseView->UpdateData(true);
     ::DeactivateDuplicates(m_recordList->model(), m_pDatabaseView->separator(),
                            document()->fieldList(), m_pDatabaseView->emailField(),
-                           m_pDatabaseView->IsEmailFieldChosen());
+                           m_pDatabaseView->isEmailFieldChosen());
 }
 
 void CDestinationsView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
     m_recordList->TransferLoadedRecords();
     if (m_pDatabaseView && document())
-        m_recordList->SetReferences(&m_pDatabaseView->separator(), &m_pDatabaseView->emailField(),
+        m_recordList->setReferences(&m_pDatabaseView->separator(), &m_pDatabaseView->emailField(),
                                     &document()->fieldList());
-    AddViewToolTips({{m_recordList, IDS_TIP_RECORDS_LIST}});
-    MakeLabelsBold(this, {m_label});
+    addViewToolTips({{m_recordList, IDS_TIP_RECORDS_LIST}});
+    makeLabelsBold(this, {m_label});
     UpdateData(false);
 }
 
@@ -141,10 +141,10 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
     UpdateData(true);
 
     // The message was posted: the record may have been deleted since. Look it up again.
-    const CRecordItem* record = list.model().RecordForTicket(lParam);
+    const CRecordItem* record = list.model().recordForTicket(lParam);
     if (record && m_pMessageView && m_pDatabaseView && document()) {
         CMessagePreviewDlg dlg(this);
-        const MailSettings mail = CurrentMailSettings();
+        const MailSettings mail = currentMailSettings();
         const int charsPerLine = GetCharsPerLine();
         const std::string text = record->m_text;
 
@@ -154,7 +154,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
                                m_pDatabaseView->separator(),
                                document()->fieldList(),
                                charsPerLine,
-                               MailingFolder(CoreFromQt(document()->pathName()))};
+                               MailingFolder(coreFromQt(document()->pathName()))};
         settings.formatted = document()->messageOptions().formatted;
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())
@@ -172,7 +172,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
             dlg.setBody(message.body);
             dlg.setRecipient(message.recipient);
             if (!message.markdown.empty())
-                dlg.setHtml(MarkdownToHtml(message.markdown));
+                dlg.setHtml(markdownToHtml(message.markdown));
             RunModalDialog(dlg);
         }
     }

@@ -18,7 +18,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
             return QVariant();
-        return QtFromCore(m_names[static_cast<size_t>(index.row())]);
+        return qtFromCore(m_names[static_cast<size_t>(index.row())]);
     }
 
     const std::string& name(int row) const { return m_names[static_cast<size_t>(row)]; }
@@ -106,11 +106,11 @@ int CFieldListBox::GetCount() const {
     return m_names->rowCount();
 }
 
-std::vector<std::string> CFieldListBox::CopyFields() const {
+std::vector<std::string> CFieldListBox::copyFields() const {
     return m_names->names();
 }
 
-void CFieldListBox::SetLoadBuffer(std::vector<std::string> names) {
+void CFieldListBox::setLoadBuffer(std::vector<std::string> names) {
     m_pLoadBuffer = std::make_unique<std::vector<std::string>>(std::move(names));
 }
 
@@ -156,7 +156,7 @@ void CFieldListBox::SetCurSel(int row) {
         scrollTo(m_names->index(row));
 }
 
-void CFieldListBox::SetFieldName(int index, const std::string& name) {
+void CFieldListBox::setFieldName(int index, const std::string& name) {
     if (index >= 0 && index < GetCount())
         setItemText(index, name);
 }

@@ -34,12 +34,12 @@ public:
     std::string GetFieldName(int index) const;
     int GetCount() const;
     // Every item's name in order, empty names included (storing the mailing).
-    std::vector<std::string> CopyFields() const;
+    std::vector<std::string> copyFields() const;
 
     // Names read from a file before the view is set up; TransferLoadedFields appends them (one
     // empty name when the control is still empty) and drops the buffer.
-    void SetLoadBuffer(std::vector<std::string> names);
-    bool HasLoadBuffer() const { return m_pLoadBuffer != nullptr; }
+    void setLoadBuffer(std::vector<std::string> names);
+    bool hasLoadBuffer() const { return m_pLoadBuffer != nullptr; }
     void TransferLoadedFields();
 
     // The view's e-mail field name (not owned), which decides the blue name.
@@ -54,7 +54,7 @@ public:
     // Selects the row (none for an index outside the list) and scrolls it into view.
     void SetCurSel(int row);
     // Renames an item; an index outside the list does nothing.
-    void SetFieldName(int index, const std::string& name);
+    void setFieldName(int index, const std::string& name);
 
 signals:
     void fieldsChanged();

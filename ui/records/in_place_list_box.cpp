@@ -158,7 +158,7 @@ void InPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row,
                 break;
             if (run.text.empty())
                 continue;
-            const QString text = QtFromCore(run.text);
+            const QString text = qtFromCore(run.text);
             painter->setPen(run.colour);
             const QRect runRect(left, textRect.top(), textRect.right() - left + 1,
                                 textRect.height());
@@ -174,7 +174,7 @@ void InPlaceListBox::paintRow(QPainter* painter, const QRect& itemRect, int row,
         const int x1 = cellsLeft + cell * kCellWidth;
         const int x2 = x1 + kCellWidth;
         const int bitmapLeft = (x1 + x2 - kListBitmapSize) / 2;
-        painter->drawImage(bitmapLeft, bitmapTop, ListBitmap(look.cellBitmaps[cell]));
+        painter->drawImage(bitmapLeft, bitmapTop, listBitmap(look.cellBitmaps[cell]));
         if (cell == look.invertedCell)
             invertRect(painter, QRect(bitmapLeft, bitmapTop, kListBitmapSize, kListBitmapSize));
     }
@@ -194,8 +194,8 @@ QRect InPlaceListBox::foundRectIn(const QRect& textRect, int row) const {
     const std::size_t from = std::min(m_foundOffset, text.size());
     const std::size_t to = std::min(from + m_foundLength, text.size());
     const QFontMetrics fm(font());
-    const int left = textRect.left() + fm.horizontalAdvance(QtFromCore(text.substr(0, from)));
-    const int width = std::max(2, fm.horizontalAdvance(QtFromCore(text.substr(from, to - from))));
+    const int left = textRect.left() + fm.horizontalAdvance(qtFromCore(text.substr(0, from)));
+    const int width = std::max(2, fm.horizontalAdvance(qtFromCore(text.substr(from, to - from))));
     return QRect(left - 1, textRect.top(), width + 2, textRect.height());
 }
 
@@ -270,7 +270,7 @@ void InPlaceListBox::BeginEdit() {
     // A record may be longer than a line edit's default limit of 32,767 characters; cut, it would
     // be stored back shorter.
     m_pEdit->setMaxLength(std::numeric_limits<int>::max());
-    m_editOriginal = QtFromCore(itemText(row));
+    m_editOriginal = qtFromCore(itemText(row));
     m_pEdit->setText(m_editOriginal);
     m_pEdit->setFont(font());
     m_pEdit->installEventFilter(this);
@@ -298,7 +298,7 @@ int InPlaceListBox::EndEdit() {
         // as Unicode, and a byte that is not UTF-8 (a Latin-1 record) would come back as U+FFFD.
         const bool changed = edit->text() != m_editOriginal;
         const std::string before = itemText(row);
-        const std::string text = changed ? CoreFromQt(edit->text()) : before;
+        const std::string text = changed ? coreFromQt(edit->text()) : before;
         if (changed) {
             setItemText(row, text);
             if (before != text)
@@ -505,7 +505,7 @@ void InPlaceListBox::split() {
 
     const int caret = currentRow();
     const int at = left.isEmpty() ? caret : caret + 1;
-    insertItem(at, left.isEmpty() ? std::string() : CoreFromQt(right));
+    insertItem(at, left.isEmpty() ? std::string() : coreFromQt(right));
     setCurrentRow(at);
     scrollTo(model()->index(at, 0));
     itemSplit();

@@ -35,7 +35,7 @@ CRecordListBox::~CRecordListBox() {
     setModel(nullptr);
 }
 
-void CRecordListBox::SetReferences(const std::string* separator, const std::string* emailField,
+void CRecordListBox::setReferences(const std::string* separator, const std::string* emailField,
                                    const std::vector<std::string>* fieldList) {
     m_pSeparator = separator;
     m_pEmailField = emailField;
@@ -130,7 +130,7 @@ void CRecordListBox::cellClicked(int row, int cell) {
     default:
         // The record travels as a ticket that the view redeems: the list may change before the
         // posted message arrives.
-        PostMessage(m_previewTarget, WM_PREVIEW_RECORD, 0, m_list.TicketFor(&record));
+        PostMessage(m_previewTarget, WM_PREVIEW_RECORD, 0, m_list.ticketFor(&record));
         setPreviewIndex(row);
         break;
     }
@@ -143,7 +143,7 @@ InPlaceListBox::RowLook CRecordListBox::rowLook(int row) const {
                             !m_pFieldList->empty() && m_pEmailField && !m_pEmailField->empty();
     if (haveFields) {
         const EmailFieldSplitView parts =
-            SplitAroundEmailFieldView(record.m_text, *m_pSeparator, *m_pFieldList, *m_pEmailField);
+            splitAroundEmailFieldView(record.m_text, *m_pSeparator, *m_pFieldList, *m_pEmailField);
         look.runs.push_back({std::string(parts.before), kBlack});
         look.runs.push_back({std::string(parts.email), kBlue});
         look.runs.push_back({std::string(parts.after), kBlack});

@@ -10,9 +10,9 @@
 // WM_NEXT_RECORD and WM_SET_RECORD_STATE to, on this thread (answered by RecordListTarget).
 //
 //   CRecordListBox list(parent);
-//   list.SetReferences(&separator, &emailField, &fieldList);   // not owned; must outlive it
+//   list.setReferences(&separator, &emailField, &fieldList);   // not owned; must outlive it
 //   list.setPreviewTarget(view's handle);
-//   list.model().SetLoadBuffer(records); list.TransferLoadedRecords();
+//   list.model().setLoadBuffer(records); list.TransferLoadedRecords();
 #include "core/platform/win_types.h"
 #include "core/records/record_list.h"
 #include "core/records/record_list_target.h"
@@ -38,7 +38,7 @@ public:
 
     // The database view's separator and e-mail field name and the document's field list, which
     // decide the e-mail field's colour. Null until the view's initial update.
-    void SetReferences(const std::string* separator, const std::string* emailField,
+    void setReferences(const std::string* separator, const std::string* emailField,
                        const std::vector<std::string>* fieldList);
     // Where WM_PREVIEW_RECORD goes (the destinations view's handle).
     void setPreviewTarget(HWND target) { m_previewTarget = target; }

@@ -18,25 +18,25 @@ int RecordListModel::rowCount(const QModelIndex& parent) const {
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_list.GetCount() || role != Qt::DisplayRole)
         return QVariant();
-    return QtFromCore(m_list.GetRecord(index.row()).m_text);
+    return qtFromCore(m_list.GetRecord(index.row()).m_text);
 }
 
-void RecordListModel::BeginInsertRecords(int first, int last) {
+void RecordListModel::beginInsertRecords(int first, int last) {
     beginInsertRows(QModelIndex(), first, last);
 }
-void RecordListModel::EndInsertRecords() {
+void RecordListModel::endInsertRecords() {
     endInsertRows();
 }
-void RecordListModel::BeginRemoveRecords(int first, int last) {
+void RecordListModel::beginRemoveRecords(int first, int last) {
     beginRemoveRows(QModelIndex(), first, last);
 }
-void RecordListModel::EndRemoveRecords() {
+void RecordListModel::endRemoveRecords() {
     endRemoveRows();
 }
-void RecordListModel::BeginResetRecords() {
+void RecordListModel::beginResetRecords() {
     beginResetModel();
 }
-void RecordListModel::EndResetRecords() {
+void RecordListModel::endResetRecords() {
     endResetModel();
 }
 

@@ -24,12 +24,12 @@ signals:
     void documentModified();
 
 private:
-    void BeginInsertRecords(int first, int last) override;
-    void EndInsertRecords() override;
-    void BeginRemoveRecords(int first, int last) override;
-    void EndRemoveRecords() override;
-    void BeginResetRecords() override;
-    void EndResetRecords() override;
+    void beginInsertRecords(int first, int last) override;
+    void endInsertRecords() override;
+    void beginRemoveRecords(int first, int last) override;
+    void endRemoveRecords() override;
+    void beginResetRecords() override;
+    void endResetRecords() override;
     void RecordsChanged(int first, int last) override;
     void DocumentModified() override;
 

@@ -11,7 +11,7 @@
 QValidator::State SeparatorValidator::validate(QString& input, int&) const {
     if (input.isEmpty())
         return Intermediate;
-    if (IsCarriableSeparator(SeparatorFromTyped(CoreFromQt(input))))
+    if (isCarriableSeparator(separatorFromTyped(coreFromQt(input))))
         return Acceptable;
     // On the way to "TAB" or "\t".
     if (QStringLiteral("TAB").startsWith(input, Qt::CaseInsensitive) ||
@@ -20,10 +20,10 @@ QValidator::State SeparatorValidator::validate(QString& input, int&) const {
     return Invalid;
 }
 
-void InstallSeparatorValidator(QLineEdit* edit) {
+void installSeparatorValidator(QLineEdit* edit) {
     edit->setValidator(new SeparatorValidator(edit));
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
         QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                           QtFromCore(LoadString(IDS_SEPARATOR_REFUSED)), edit);
+                           qtFromCore(LoadString(IDS_SEPARATOR_REFUSED)), edit);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The boxes where a field separator is typed (the mailing's, the Export Records dialog's): they
-// take one character that a records file can carry back (IsCarriableSeparator: an ASCII
+// take one character that a records file can carry back (isCarriableSeparator: an ASCII
 // punctuation character, or TAB typed as "TAB" or "\t"), refuse every other keystroke with a tool
 // tip that says what a separator may be, and let the box be empty while the user types another.
 #include <QValidator>
@@ -15,4 +15,4 @@ public:
 };
 
 // Gives the box the validator and the tool tip shown when a keystroke is refused.
-void InstallSeparatorValidator(QLineEdit* edit);
+void installSeparatorValidator(QLineEdit* edit);

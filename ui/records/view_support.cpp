@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-void WatchViewActivation(QWidget* view, std::function<void(bool)> onActivate) {
+void watchViewActivation(QWidget* view, std::function<void(bool)> onActivate) {
     QObject::connect(qApp, &QApplication::focusChanged, view,
                      [view, onActivate = std::move(onActivate)](QWidget* old, QWidget* now) {
                          if (!now || now->window() != view->window())
@@ -21,14 +21,14 @@ void WatchViewActivation(QWidget* view, std::function<void(bool)> onActivate) {
                      });
 }
 
-void AddViewToolTips(std::initializer_list<std::pair<QWidget*, UINT>> tools) {
+void addViewToolTips(std::initializer_list<std::pair<QWidget*, UINT>> tools) {
     CMainFrame* frame = AfxGetMainWnd();
     if (frame)
         frame->GetToolTip().Activate(frame->m_bToolTipsActive);
     for (const auto& [widget, id] : tools) {
         if (!widget)
             continue;
-        const QString text = QtFromCore(LoadString(id));
+        const QString text = qtFromCore(LoadString(id));
         if (frame)
             frame->GetToolTip().AddTool(widget, text);
         else
@@ -36,7 +36,7 @@ void AddViewToolTips(std::initializer_list<std::pair<QWidget*, UINT>> tools) {
     }
 }
 
-void MakeLabelsBold(const QWidget* of, std::initializer_list<QWidget*> labels) {
+void makeLabelsBold(const QWidget* of, std::initializer_list<QWidget*> labels) {
     QFont bold = of->font();
     bold.setWeight(QFont::Bold);
     for (QWidget* label : labels)

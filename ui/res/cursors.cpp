@@ -11,7 +11,7 @@ constexpr int kHot = 15;
 
 using Grid = std::array<std::array<bool, kSize>, kSize>;
 
-Grid BlackPixels() {
+Grid blackPixels() {
     Grid g{};
     auto set = [&g](int x, int y) {
         if (x >= 0 && x < kSize && y >= 0 && y < kSize)
@@ -51,12 +51,12 @@ QImage ToImage(const Grid& g) {
 
 } // namespace
 
-QImage SplitColumnsCursorShape() {
-    return ToImage(BlackPixels());
+QImage splitColumnsCursorShape() {
+    return ToImage(blackPixels());
 }
 
-QImage SplitColumnsCursorMask() {
-    const Grid black = BlackPixels();
+QImage splitColumnsCursorMask() {
+    const Grid black = blackPixels();
     Grid mask{};
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
@@ -75,7 +75,7 @@ QImage SplitColumnsCursorMask() {
     return ToImage(mask);
 }
 
-QCursor SplitColumnsCursor() {
-    return QCursor(QBitmap::fromImage(SplitColumnsCursorShape()),
-                   QBitmap::fromImage(SplitColumnsCursorMask()), kHot, kHot);
+QCursor splitColumnsCursor() {
+    return QCursor(QBitmap::fromImage(splitColumnsCursorShape()),
+                   QBitmap::fromImage(splitColumnsCursorMask()), kHot, kHot);
 }

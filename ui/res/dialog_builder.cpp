@@ -81,7 +81,7 @@ QWidget* makeStatic(QWidget* host, const DlgItem& item) {
 QWidget* makeIcon(QWidget* host, const DlgItem& item) {
     auto* label = new QLabel(host);
     const bool mailing = item.text && QByteArrayView(item.text) == "129";
-    label->setPixmap((mailing ? MailingIcon() : AppIcon()).pixmap(32, 32));
+    label->setPixmap((mailing ? mailingIcon() : appIcon()).pixmap(32, 32));
     return label;
 }
 
@@ -184,12 +184,12 @@ template <class Box> int insertPlace(const Box* box, const QString& text) {
 
 } // namespace
 
-Qt::WindowFlags DialogWindowFlags() {
+Qt::WindowFlags dialogWindowFlags() {
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint;
 }
 
-std::string DlgDefaultName(int id) {
+std::string dlgDefaultName(int id) {
     switch (id) {
     case 1:
         return "IDOK";
@@ -202,8 +202,8 @@ std::string DlgDefaultName(int id) {
     }
 }
 
-void BuildDialog(QWidget* host, const DlgTemplate& t) {
-    host->setFont(DialogFont());
+void buildDialog(QWidget* host, const DlgTemplate& t) {
+    host->setFont(dialogFont());
     const DialogUnits du(host->font());
     if (t.frame == DlgFrame::Dialog) {
         if (t.caption)
@@ -211,8 +211,8 @@ void BuildDialog(QWidget* host, const DlgTemplate& t) {
         host->setFixedSize(du.size(t.cx, t.cy));
         // A dialog has a caption and a close box, never a minimise or maximise box; a dialog
         // that may be resized adds its maximise box afterwards.
-        host->setWindowFlags(DialogWindowFlags());
-        SetDialogIcon(host);
+        host->setWindowFlags(dialogWindowFlags());
+        setDialogIcon(host);
     } else {
         host->resize(du.size(t.cx, t.cy));
     }
@@ -232,7 +232,7 @@ void BuildDialog(QWidget* host, const DlgTemplate& t) {
             QString::fromUtf8(item.text).remove(QStringLiteral("&&")).contains(QLatin1Char('&')))
             mnemonicLabel = static_cast<QLabel*>(control);
         control->setObjectName(
-            QString::fromStdString(item.name ? std::string(item.name) : DlgDefaultName(item.id)));
+            QString::fromStdString(item.name ? std::string(item.name) : dlgDefaultName(item.id)));
         control->setProperty(kIdProperty, item.id);
         control->setGeometry(placeOf(du, item, control));
         if (has(item, DlgStyle::Disabled))
@@ -263,7 +263,7 @@ void BuildDialog(QWidget* host, const DlgTemplate& t) {
         defaultButton->setFocus();
 }
 
-QWidget* DlgItemWidget(const QWidget* host, int id) {
+QWidget* dlgItemWidget(const QWidget* host, int id) {
     if (!host)
         return nullptr;
     const auto children = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -275,25 +275,25 @@ QWidget* DlgItemWidget(const QWidget* host, int id) {
     return nullptr;
 }
 
-int DlgItemId(const QWidget* control) {
+int dlgItemId(const QWidget* control) {
     const QVariant v = control ? control->property(kIdProperty) : QVariant();
     return v.isValid() ? v.toInt() : 0;
 }
 
-void RegisterDlgControlClass(const std::string& windowClass, DlgControlFactory factory) {
+void registerDlgControlClass(const std::string& windowClass, DlgControlFactory factory) {
     if (factory)
         factories()[windowClass] = std::move(factory);
     else
         factories().erase(windowClass);
 }
 
-int DlgAddString(QComboBox* box, const QString& text) {
+int dlgAddString(QComboBox* box, const QString& text) {
     const int at = insertPlace(box, text);
     box->insertItem(at, text);
     return at;
 }
 
-int DlgAddString(QListWidget* box, const QString& text) {
+int dlgAddString(QListWidget* box, const QString& text) {
     const int at = insertPlace(box, text);
     box->insertItem(at, text);
     return at;

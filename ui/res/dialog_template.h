@@ -1,7 +1,7 @@
 #pragma once
 // Dialog templates and form views as data: each control with its id, text, and rectangle in dialog
 // units, like the menu tables in res/menus.cpp. A dialog class keeps its table beside it as a
-// constexpr array and adds only behaviour; BuildDialog (res/dialog_builder.h) makes the widgets.
+// constexpr array and adds only behaviour; buildDialog (res/dialog_builder.h) makes the widgets.
 //
 //     constexpr DlgItem kAboutItems[] = {
 //         {DlgKind::Icon, IDC_STATIC, "128", 11, 17, 21, 20},

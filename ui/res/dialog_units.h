@@ -40,7 +40,7 @@ private:
 };
 
 // The font of the program's dialogs: the desktop's sans-serif face at 8 points.
-inline QFont DialogFont() {
+inline QFont dialogFont() {
     QFont font;
     font.setPointSize(8);
     return font;

@@ -29,7 +29,7 @@ void sizeColumns(QTreeView* view) {
 
 } // namespace
 
-const StringSetting& FileFolderSetting(FileFolder kind) {
+const StringSetting& fileFolderSetting(FileFolder kind) {
     switch (kind) {
     case FileFolder::Mailings:
         return profile::MailingFolder;
@@ -47,23 +47,23 @@ const StringSetting& FileFolderSetting(FileFolder kind) {
     return profile::TextFileFolder;
 }
 
-QString LastFileFolder(FileFolder kind) {
-    const QString folder = QtFromCore(GetProfileString(FileFolderSetting(kind)));
+QString lastFileFolder(FileFolder kind) {
+    const QString folder = qtFromCore(GetProfileString(fileFolderSetting(kind)));
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};
     return folder;
 }
 
-void RememberFileFolderOf(const QString& path, FileFolder kind) {
+void rememberFileFolderOf(const QString& path, FileFolder kind) {
     if (path.isEmpty())
         return;
     const QString folder = QFileInfo(path).absolutePath();
     if (QFileInfo(folder).isDir())
-        WriteProfileString(FileFolderSetting(kind), CoreFromQt(QDir::cleanPath(folder)));
+        WriteProfileString(fileFolderSetting(kind), coreFromQt(QDir::cleanPath(folder)));
 }
 
-void PrepareFileDialog(QFileDialog& dialog, FileFolder kind) {
-    if (const QString folder = LastFileFolder(kind); !folder.isEmpty())
+void prepareFileDialog(QFileDialog& dialog, FileFolder kind) {
+    if (const QString folder = lastFileFolder(kind); !folder.isEmpty())
         dialog.setDirectory(folder);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.resize(dialog.size().expandedTo(QSize(kDialogWidth, kDialogHeight)));
@@ -78,8 +78,8 @@ void PrepareFileDialog(QFileDialog& dialog, FileFolder kind) {
                          [view] { sizeColumns(view); });
 }
 
-void RememberFileFolder(const QFileDialog& dialog, FileFolder kind) {
+void rememberFileFolder(const QFileDialog& dialog, FileFolder kind) {
     const QStringList files = dialog.selectedFiles();
     if (!files.isEmpty())
-        RememberFileFolderOf(files.constFirst(), kind);
+        rememberFileFolderOf(files.constFirst(), kind);
 }

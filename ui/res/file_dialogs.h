@@ -5,9 +5,9 @@
 // next dialog of that kind.
 //
 //   QFileDialog dialog(parent, caption, QString(), filter);
-//   PrepareFileDialog(dialog, FileFolder::TextFiles);
+//   prepareFileDialog(dialog, FileFolder::TextFiles);
 //   if (RunModalDialog(dialog) == QDialog::Accepted) {
-//       RememberFileFolder(dialog, FileFolder::TextFiles);
+//       rememberFileFolder(dialog, FileFolder::TextFiles);
 //       ...
 //   }
 #include "core/platform/profile_table.h"
@@ -18,15 +18,15 @@ class QString;
 enum class FileFolder { Mailings, TextFiles, CsvFiles, InputFiles, LogFiles, CaFiles };
 
 // The profile entry that holds the folder of a kind of file.
-const StringSetting& FileFolderSetting(FileFolder kind);
+const StringSetting& fileFolderSetting(FileFolder kind);
 
 // The folder the next dialog of that kind opens in; empty when none has been used yet (or the
 // folder has gone since).
-QString LastFileFolder(FileFolder kind);
+QString lastFileFolder(FileFolder kind);
 // Keeps the folder of path as the one the next dialog of that kind opens in.
-void RememberFileFolderOf(const QString& path, FileFolder kind);
+void rememberFileFolderOf(const QString& path, FileFolder kind);
 
 // Sets the dialog's folder, view and size; the columns are sized once it shows its folder.
-void PrepareFileDialog(QFileDialog& dialog, FileFolder kind);
+void prepareFileDialog(QFileDialog& dialog, FileFolder kind);
 // After OK: keeps the folder of the first chosen file.
-void RememberFileFolder(const QFileDialog& dialog, FileFolder kind);
+void rememberFileFolder(const QFileDialog& dialog, FileFolder kind);

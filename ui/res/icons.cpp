@@ -316,31 +316,31 @@ QIcon iconFrom(QImage (*draw)(int)) {
 
 } // namespace
 
-QImage AppIconImage(int size) {
+QImage appIconImage(int size) {
     QImage image = blank(size, size);
     QPainter p(&image);
     drawAppIcon(p, size);
     return image;
 }
 
-QImage MailingIconImage(int size) {
+QImage mailingIconImage(int size) {
     QImage image = blank(size, size);
     QPainter p(&image);
     drawMailingIcon(p, size);
     return image;
 }
 
-QIcon AppIcon() {
-    static const QIcon icon = iconFrom(&AppIconImage);
+QIcon appIcon() {
+    static const QIcon icon = iconFrom(&appIconImage);
     return icon;
 }
 
-QIcon MailingIcon() {
-    static const QIcon icon = iconFrom(&MailingIconImage);
+QIcon mailingIcon() {
+    static const QIcon icon = iconFrom(&mailingIconImage);
     return icon;
 }
 
-QImage ToolBarImage(UINT id) {
+QImage toolBarImage(UINT id) {
     QImage image = blank(kToolBarImageWidth, kToolBarImageHeight);
     Pixels px(image);
     switch (id) {
@@ -401,18 +401,18 @@ QImage ToolBarImage(UINT id) {
     return image;
 }
 
-QIcon ToolBarIcon(UINT id) {
-    return QIcon(QPixmap::fromImage(ToolBarImage(id)));
+QIcon toolBarIcon(UINT id) {
+    return QIcon(QPixmap::fromImage(toolBarImage(id)));
 }
 
-bool IsDarkPalette(const QPalette& palette) {
+bool isDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() <
            palette.color(QPalette::WindowText).lightness();
 }
 
-QImage ToolBarImage(UINT id, const QPalette& palette) {
-    QImage image = ToolBarImage(id).convertToFormat(QImage::Format_ARGB32);
-    if (!IsDarkPalette(palette))
+QImage toolBarImage(UINT id, const QPalette& palette) {
+    QImage image = toolBarImage(id).convertToFormat(QImage::Format_ARGB32);
+    if (!isDarkPalette(palette))
         return image;
     // Black and the near-black of smoothed strokes take the ink, keeping their transparency; dark
     // colours (the navy of Undo) are brightened; the rest of a glyph stays as it is.
@@ -429,11 +429,11 @@ QImage ToolBarImage(UINT id, const QPalette& palette) {
     return image;
 }
 
-QIcon ToolBarIcon(UINT id, const QPalette& palette) {
-    return QIcon(QPixmap::fromImage(ToolBarImage(id, palette)));
+QIcon toolBarIcon(UINT id, const QPalette& palette) {
+    return QIcon(QPixmap::fromImage(toolBarImage(id, palette)));
 }
 
-void SetDialogIcon(QWidget* dialog) {
+void setDialogIcon(QWidget* dialog) {
     if (dialog)
-        dialog->setWindowIcon(AppIcon());
+        dialog->setWindowIcon(appIcon());
 }

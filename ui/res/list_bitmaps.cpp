@@ -58,7 +58,7 @@ QImage magnifier() {
 
 } // namespace
 
-const QImage& ListBitmap(UINT id) {
+const QImage& listBitmap(UINT id) {
     static const QImage marked = crossedBox();
     static const QImage unmarked = sunkenSquare(kWhite, true);
     static const QImage preview = magnifier();

@@ -2,7 +2,7 @@
 // The five 12 x 12 bitmaps of the list controls' state cells, drawn in code: each a small sunken
 // square (dark grey edge top and left, white edge bottom and right).
 //
-//   painter.drawImage(left, top, ListBitmap(IDB_ACTIVE));
+//   painter.drawImage(left, top, listBitmap(IDB_ACTIVE));
 #include "core/platform/win_types.h"
 
 #include <QImage>
@@ -16,4 +16,4 @@ inline constexpr UINT IDB_ACTIVE = 148;   // solid green
 inline constexpr int kListBitmapSize = 12;
 
 // The bitmap with the given number; a null image for any other number. Drawn once and shared.
-const QImage& ListBitmap(UINT id);
+const QImage& listBitmap(UINT id);

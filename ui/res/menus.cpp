@@ -150,7 +150,7 @@ constexpr UINT kToolBar128[] = {
 
 } // namespace
 
-std::span<const PopupDef> MenuTable(UINT menuId) {
+std::span<const PopupDef> menuTable(UINT menuId) {
     if (menuId == IDR_MAINFRAME)
         return kMenu128;
     if (menuId == IDR_BREVOLTYPE)
@@ -158,7 +158,7 @@ std::span<const PopupDef> MenuTable(UINT menuId) {
     return {};
 }
 
-const char* MenuPromptOverride(UINT id) {
+const char* menuPromptOverride(UINT id) {
     for (const auto& popup : kMenu129)
         for (const auto& item : popup.items)
             if (item.id == id && item.prompt)
@@ -166,10 +166,10 @@ const char* MenuPromptOverride(UINT id) {
     return nullptr;
 }
 
-std::span<const AcceleratorDef> Accelerators128() {
+std::span<const AcceleratorDef> accelerators128() {
     return kAccelerators128;
 }
 
-std::span<const UINT> ToolBar128() {
+std::span<const UINT> toolBar128() {
     return kToolBar128;
 }

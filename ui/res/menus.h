@@ -22,10 +22,10 @@ struct PopupDef {
 };
 
 // Menu 128 (no mailing open) or 129 (a mailing window is active); empty for any other number.
-std::span<const PopupDef> MenuTable(UINT menuId);
+std::span<const PopupDef> menuTable(UINT menuId);
 
 // The status-bar prompt of a command as the menus show it.
-const char* MenuPromptOverride(UINT id);
+const char* menuPromptOverride(UINT id);
 
 struct AcceleratorDef {
     UINT id;
@@ -33,7 +33,7 @@ struct AcceleratorDef {
 };
 
 // Accelerator table 128, shared by the main frame and the mailing windows.
-std::span<const AcceleratorDef> Accelerators128();
+std::span<const AcceleratorDef> accelerators128();
 
 // Tool bar 128: the buttons' commands in order; 0 stands for a gap.
-std::span<const UINT> ToolBar128();
+std::span<const UINT> toolBar128();

@@ -21,9 +21,9 @@ const DlgTemplate kAboutDlg{100, "About Brevolin", 217, 55, kAboutItems};
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutDlg"));
-    BuildDialog(this, kAboutDlg);
+    buildDialog(this, kAboutDlg);
     m_icon = findChild<QLabel*>(QStringLiteral("Icon"));
     m_text = findChild<QLabel*>(QStringLiteral("Version"));
-    m_ok = DlgControl<QPushButton>(this, IDOK);
+    m_ok = dlgControl<QPushButton>(this, IDOK);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }

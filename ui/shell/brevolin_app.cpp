@@ -25,15 +25,15 @@ CBrevolinApp* g_app = nullptr;
 
 } // namespace
 
-QString DocStringPart(int index) {
+QString docStringPart(int index) {
     // "\nMessage\nBrevolin\nBrevolin Files (*.bvl)\n.BVL\n..."
-    const QStringList parts = QtFromCore(LoadString(IDR_BREVOLTYPE)).split('\n');
+    const QStringList parts = qtFromCore(LoadString(IDR_BREVOLTYPE)).split('\n');
     return parts.value(index);
 }
 
-QString MailingFileFilter() {
+QString mailingFileFilter() {
     // "Brevolin Files (*.bvl)", matching the extension in either case as the shell type does.
-    return DocStringPart(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
+    return docStringPart(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
            QStringLiteral(";;All Files (*)");
 }
 
@@ -59,7 +59,7 @@ CBrevolinApp::CBrevolinApp(QStringList commandLine)
     : m_commandLine(std::move(commandLine)),
       m_recentFiles(profile::RecentFileListSection, profile::RecentFileCount) {
     g_app = this;
-    RegisterCommands();
+    registerCommands();
 }
 
 CBrevolinApp::CBrevolinApp() : CBrevolinApp(QCoreApplication::arguments().mid(1)) {}
@@ -79,7 +79,7 @@ CMainFrame* AfxGetMainWnd() {
     return g_app ? g_app->GetMainFrame() : nullptr;
 }
 
-void CBrevolinApp::RegisterCommands() {
+void CBrevolinApp::registerCommands() {
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
@@ -103,11 +103,11 @@ void CBrevolinApp::RegisterCommands() {
 
 BOOL CBrevolinApp::InitInstance() {
     // The recent file list (four entries) comes from the profile.
-    m_recentFiles.ReadList();
-    QApplication::setWindowIcon(AppIcon());
+    m_recentFiles.readList();
+    QApplication::setWindowIcon(appIcon());
 
     // The main frame; the mailing document type (its string, menu and icon) comes with the
-    // document manager that SetDocManager installed.
+    // document manager that setDocManager installed.
     m_mainFrame = std::make_unique<CMainFrame>();
     if (!m_mainFrame->LoadFrame(IDR_MAINFRAME)) {
         m_mainFrame.reset();
@@ -134,7 +134,7 @@ BOOL CBrevolinApp::InitInstance() {
     // The mail mutex, shared by every running copy of the program.
     m_hMailMutex = NamedMutex::Create(kMailMutexName);
     if (!m_hMailMutex) {
-        ShowBoxById(IDS_NO_MAIL_MUTEX);
+        showBoxById(IDS_NO_MAIL_MUTEX);
         return FALSE;
     }
 
@@ -153,14 +153,14 @@ BOOL CBrevolinApp::ProcessShellCommand(const CCommandLineInfo& info) {
 
 int CBrevolinApp::ExitInstance() {
     m_hMailMutex.reset();
-    m_recentFiles.WriteList();
+    m_recentFiles.writeList();
     m_pMainWnd = nullptr;
     m_mainFrame.reset();
     m_printer.reset();
     return 0;
 }
 
-void CBrevolinApp::SetDocManager(std::unique_ptr<IDocumentManager> manager) {
+void CBrevolinApp::setDocManager(std::unique_ptr<IDocumentManager> manager) {
     m_pDocManager = std::move(manager);
 }
 
@@ -186,15 +186,15 @@ void CBrevolinApp::OnAppAbout() {
 }
 
 void CBrevolinApp::OnFileOpen() {
-    QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"), QString(), MailingFileFilter());
+    QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"), QString(), mailingFileFilter());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    PrepareFileDialog(dialog, FileFolder::Mailings);
+    prepareFileDialog(dialog, FileFolder::Mailings);
     const bool chosen =
         RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (!chosen)
         return;
-    RememberFileFolder(dialog, FileFolder::Mailings);
+    rememberFileFolder(dialog, FileFolder::Mailings);
     OpenDocumentFile(dialog.selectedFiles().first());
 }
 

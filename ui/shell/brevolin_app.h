@@ -43,7 +43,7 @@ public:
     int ExitInstance();
 
     // The hook for the mailing documents (see document_manager.h); set before InitInstance.
-    void SetDocManager(std::unique_ptr<IDocumentManager> manager);
+    void setDocManager(std::unique_ptr<IDocumentManager> manager);
     IDocumentManager* GetDocManager() const { return m_pDocManager.get(); }
 
     CMainFrame* GetMainFrame() const { return m_pMainWnd; }
@@ -70,7 +70,7 @@ public:
 
 private:
     BOOL ProcessShellCommand(const CCommandLineInfo& info);
-    void RegisterCommands();
+    void registerCommands();
 
     QStringList m_commandLine;
     std::unique_ptr<IDocumentManager> m_pDocManager;
@@ -83,9 +83,9 @@ private:
 
 // Part index of the mailing document's string 129: 1 the name new mailings are titled from
 // ("Message"), 3 the file dialogs' filter text ("Brevolin Files (*.bvl)").
-QString DocStringPart(int index);
+QString docStringPart(int index);
 // The filter of the Open and Save As dialogs.
-QString MailingFileFilter();
+QString mailingFileFilter();
 
 // The running application object; nullptr when there is none.
 CBrevolinApp* AfxGetApp();

@@ -8,7 +8,7 @@ void CCmdTarget::OnUpdateCommandUI(UINT id, UpdateRule rule) {
     m_commands[id].update = std::move(rule);
 }
 
-void CCmdTarget::RemoveCommand(UINT id) {
+void CCmdTarget::removeCommand(UINT id) {
     m_commands.erase(id);
 }
 

@@ -51,7 +51,7 @@ public:
     // Decides the state of a command, whether this target or a later one handles it.
     void OnUpdateCommandUI(UINT id, UpdateRule rule);
     // Removes this target's handler and rule for a command.
-    void RemoveCommand(UINT id);
+    void removeCommand(UINT id);
 
     // With pCmdUI: asks for the command's state; with nullptr: runs the command. TRUE when this
     // target (or one it routes to) took care of it. Targets that route further (a mailing window

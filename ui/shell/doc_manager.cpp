@@ -38,7 +38,7 @@ CDocManager::~CDocManager() {
     for (const auto& doc : m_docs)
         if (CChildFrame* frame = doc->frame()) {
             frame->disconnect(this);
-            frame->SetCanClose({});
+            frame->setCanClose({});
         }
 }
 
@@ -55,9 +55,9 @@ CBrevolinDoc* CDocManager::activeDocument() const {
     return frame ? frame->document() : nullptr;
 }
 
-CBrevolinDoc* CDocManager::CreateDocument() {
+CBrevolinDoc* CDocManager::createDocument() {
     CMainFrame* main = AfxGetMainWnd();
-    if (!main || !main->MDIClient())
+    if (!main || !main->mdiClient())
         return nullptr;
     auto owned = std::make_unique<CBrevolinDoc>();
     CBrevolinDoc* doc = owned.get();
@@ -67,25 +67,25 @@ CBrevolinDoc* CDocManager::CreateDocument() {
         delete frame;
         return nullptr;
     }
-    frame->setWindowIcon(MailingIcon());
+    frame->setWindowIcon(mailingIcon());
     connect(doc, &CBrevolinDoc::titleChanged, frame, &QWidget::setWindowTitle);
-    frame->SetCanClose([this, doc] { return CanClose(doc, false); });
-    connect(frame, &CChildFrame::closed, this, [this, doc] { OnFrameClosed(doc); });
-    connect(frame, &QObject::destroyed, this, [this, doc] { OnFrameDestroyed(doc); });
+    frame->setCanClose([this, doc] { return CanClose(doc, false); });
+    connect(frame, &CChildFrame::closed, this, [this, doc] { onFrameClosed(doc); });
+    connect(frame, &QObject::destroyed, this, [this, doc] { onFrameDestroyed(doc); });
     m_docs.push_back(std::move(owned));
     return doc;
 }
 
-void CDocManager::ShowDocument(CBrevolinDoc* doc) {
+void CDocManager::showDocument(CBrevolinDoc* doc) {
     CChildFrame* frame = doc->frame();
     frame->setWindowTitle(doc->title());
-    AfxGetMainWnd()->MDIClient()->addSubWindow(frame);
+    AfxGetMainWnd()->mdiClient()->addSubWindow(frame);
     frame->showMaximized();
     frame->InitialUpdateFrame();
-    AfxGetMainWnd()->MDIClient()->setActiveSubWindow(frame);
+    AfxGetMainWnd()->mdiClient()->setActiveSubWindow(frame);
 }
 
-void CDocManager::DiscardDocument(CBrevolinDoc* doc) {
+void CDocManager::discardDocument(CBrevolinDoc* doc) {
     const auto it = std::find_if(m_docs.begin(), m_docs.end(),
                                  [doc](const auto& owned) { return owned.get() == doc; });
     if (it == m_docs.end())
@@ -100,7 +100,7 @@ void CDocManager::DiscardDocument(CBrevolinDoc* doc) {
     gone->OnCloseDocument();
 }
 
-void CDocManager::OnFrameClosed(CBrevolinDoc* doc) {
+void CDocManager::onFrameClosed(CBrevolinDoc* doc) {
     const auto it = std::find_if(m_docs.begin(), m_docs.end(),
                                  [doc](const auto& owned) { return owned.get() == doc; });
     if (it == m_docs.end())
@@ -110,7 +110,7 @@ void CDocManager::OnFrameClosed(CBrevolinDoc* doc) {
     doc->OnCloseDocument();
 }
 
-void CDocManager::OnFrameDestroyed(CBrevolinDoc* doc) {
+void CDocManager::onFrameDestroyed(CBrevolinDoc* doc) {
     doc->SetFrame(nullptr);
     for (auto* list : {&m_closing, &m_docs}) {
         const auto it = std::find_if(list->begin(), list->end(),
@@ -125,19 +125,19 @@ void CDocManager::OnFrameDestroyed(CBrevolinDoc* doc) {
 
 bool CDocManager::CanClose(CBrevolinDoc* doc, bool quitting) {
     // A mailing whose send job still runs stays open, whatever the user would answer to saving.
-    return CanCloseDuringSend(*doc, quitting) && doc->SaveModified();
+    return canCloseDuringSend(*doc, quitting) && doc->SaveModified();
 }
 
 bool CDocManager::OnFileNew() {
-    CBrevolinDoc* doc = CreateDocument();
+    CBrevolinDoc* doc = createDocument();
     if (!doc)
         return false;
-    doc->SetTitle(DocStringPart(1) + QString::number(++m_nUntitledCount));
+    doc->SetTitle(docStringPart(1) + QString::number(++m_nUntitledCount));
     if (!doc->OnNewDocument()) {
-        DiscardDocument(doc);
+        discardDocument(doc);
         return false;
     }
-    ShowDocument(doc);
+    showDocument(doc);
     return true;
 }
 
@@ -146,24 +146,24 @@ bool CDocManager::OpenDocumentFile(const QString& path) {
     for (const auto& open : m_docs)
         if (!open->pathName().isEmpty() && comparablePath(open->pathName()) == wanted) {
             if (CChildFrame* frame = open->frame())
-                AfxGetMainWnd()->MDIClient()->setActiveSubWindow(frame);
+                AfxGetMainWnd()->mdiClient()->setActiveSubWindow(frame);
             return true;
         }
-    CBrevolinDoc* doc = CreateDocument();
+    CBrevolinDoc* doc = createDocument();
     if (!doc)
         return false;
     if (!doc->OnOpenDocument(path)) {
-        DiscardDocument(doc);
+        discardDocument(doc);
         return false;
     }
     doc->SetPathName(path);
-    ShowDocument(doc);
+    showDocument(doc);
     return true;
 }
 
 bool CDocManager::SaveAllModified() {
     for (CBrevolinDoc* doc : documents())
-        if (!CanCloseDuringSend(*doc, true))
+        if (!canCloseDuringSend(*doc, true))
             return false;
     for (CBrevolinDoc* doc : documents())
         if (!doc->SaveModified())

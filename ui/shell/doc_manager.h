@@ -30,12 +30,12 @@ public:
 
 private:
     // A document with its frame and views, not yet shown.
-    CBrevolinDoc* CreateDocument();
+    CBrevolinDoc* createDocument();
     // Shows the frame maximised and runs the views' initial update.
-    void ShowDocument(CBrevolinDoc* doc);
-    void DiscardDocument(CBrevolinDoc* doc);
-    void OnFrameClosed(CBrevolinDoc* doc);
-    void OnFrameDestroyed(CBrevolinDoc* doc);
+    void showDocument(CBrevolinDoc* doc);
+    void discardDocument(CBrevolinDoc* doc);
+    void onFrameClosed(CBrevolinDoc* doc);
+    void onFrameDestroyed(CBrevolinDoc* doc);
     bool CanClose(CBrevolinDoc* doc, bool quitting);
 
     std::vector<std::unique_ptr<CBrevolinDoc>> m_docs;

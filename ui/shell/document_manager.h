@@ -1,6 +1,6 @@
 #pragma once
 // What the application object needs from the mailing documents: the document code installs one
-// of these with CBrevolinApp::SetDocManager before InitInstance. Until it does, New opens
+// of these with CBrevolinApp::setDocManager before InitInstance. Until it does, New opens
 // nothing and a file named on the command line, dropped on the window or picked from the Open
 // dialog is accepted and left unopened.
 #include <QString>

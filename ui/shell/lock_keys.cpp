@@ -49,7 +49,7 @@ int indicatorIndex(const XkbCalls& x, Display* display, const char* name) {
 } // namespace
 #endif
 
-LockKeyState ReadLockKeys() {
+LockKeyState readLockKeys() {
     LockKeyState state;
 #if QT_CONFIG(xcb)
     auto* app = qGuiApp;

@@ -9,4 +9,4 @@ struct LockKeyState {
 
 // Reads the keyboard's lock indicators. On an X11 desktop this asks the X server; elsewhere the
 // state is not known.
-LockKeyState ReadLockKeys();
+LockKeyState readLockKeys();

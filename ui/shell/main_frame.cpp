@@ -39,7 +39,7 @@ constexpr int kIdleUpdateMs = 200;
 constexpr int kMaxWindowList = 9;
 
 QString text(const std::string& s) {
-    return QtFromCore(s);
+    return qtFromCore(s);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     // Nobody may reach a half-destroyed frame: no more status texts, no more tool-tip switches.
     m_target.reset();
-    SetToolTipSink({});
+    setToolTipSink({});
     // The mailing windows go first, while this is still a whole frame that no signal of theirs
     // can reach half-destroyed.
     m_idleTimer.stop();
@@ -73,7 +73,7 @@ HWND CMainFrame::GetSafeHwnd() const {
 BOOL CMainFrame::LoadFrame(UINT resourceId) {
     if (resourceId != IDR_MAINFRAME)
         return FALSE;
-    setWindowIcon(AppIcon());
+    setWindowIcon(appIcon());
     return OnCreate() == 0;
 }
 
@@ -88,10 +88,10 @@ int CMainFrame::OnCreate() {
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveChildChanged(); });
     UpdateFrameTitle();
-    BuildMenus();
+    buildMenus();
 
     // The tool bar, at the top.
-    if (!BuildToolBar())
+    if (!buildToolBar())
         return -1;
 
     // The status bar with its four panes.
@@ -101,7 +101,7 @@ int CMainFrame::OnCreate() {
         return -1;
     setStatusBar(m_wndStatusBar);
     SetIdleMessage();
-    m_wndStatusBar->UpdateIndicators(ReadLockKeys());
+    m_wndStatusBar->updateIndicators(readLockKeys());
 
     // Tool tips and fly-by texts are on every action; the tool bar docks on any side.
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
@@ -118,11 +118,11 @@ int CMainFrame::OnCreate() {
     OnUpdateCommandUI(ID_VIEW_STATUS_BAR,
                       [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar->isHidden() ? 0 : 1); });
     auto needsWindow = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
-    OnCommand(ID_WINDOW_CASCADE, [this] { CascadeWindows(*m_mdiArea); });
+    OnCommand(ID_WINDOW_CASCADE, [this] { cascadeWindows(*m_mdiArea); });
     OnUpdateCommandUI(ID_WINDOW_CASCADE, needsWindow);
-    OnCommand(ID_WINDOW_TILE_HORZ, [this] { TileWindowsHorizontally(*m_mdiArea); });
+    OnCommand(ID_WINDOW_TILE_HORZ, [this] { tileWindowsHorizontally(*m_mdiArea); });
     OnUpdateCommandUI(ID_WINDOW_TILE_HORZ, needsWindow);
-    OnCommand(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(*m_mdiArea); });
+    OnCommand(ID_WINDOW_ARRANGE, [this] { arrangeIcons(*m_mdiArea); });
     OnUpdateCommandUI(ID_WINDOW_ARRANGE, needsWindow);
     // There is no help to show: Help Topics and context help stay disabled whoever asks.
     OnUpdateCommandUI(ID_HELP_FINDER, [](CCmdUI& ui) { ui.Enable(FALSE); });
@@ -137,9 +137,9 @@ int CMainFrame::OnCreate() {
     m_toolTip.Activate(m_bToolTipsActive);
     WriteProfileInt(profile::IsToolTipsActive, m_bToolTipsActive);
     // A switch queued from the send worker may arrive after the frame is gone.
-    SetToolTipSink([frame = QPointer<CMainFrame>(this)](bool active) {
+    setToolTipSink([frame = QPointer<CMainFrame>(this)](bool active) {
         if (frame)
-            frame->OnToolTipSetting(active);
+            frame->onToolTipSetting(active);
     });
 
     ShowMenu(kMainMenu);
@@ -149,23 +149,23 @@ int CMainFrame::OnCreate() {
     return 0;
 }
 
-void CMainFrame::OnToolTipSetting(bool active) {
+void CMainFrame::onToolTipSetting(bool active) {
     m_toolTip.Activate(active ? TRUE : FALSE);
     m_bToolTipsActive = active ? 1 : 0;
 }
 
-QAction* CMainFrame::MakeAction(UINT id, const QString& menuText) {
+QAction* CMainFrame::makeAction(UINT id, const QString& menuText) {
     if (auto it = m_actions.find(id); it != m_actions.end())
         return it->second;
     auto* action = new QAction(menuText, this);
     action->setData(id);
-    const char* prompt = MenuPromptOverride(id);
-    action->setStatusTip(prompt ? QString::fromUtf8(prompt) : text(PromptPart(id, 0)));
-    const QString tip = text(PromptPart(id, 1));
+    const char* prompt = menuPromptOverride(id);
+    action->setStatusTip(prompt ? QString::fromUtf8(prompt) : text(promptPart(id, 0)));
+    const QString tip = text(promptPart(id, 1));
     if (!tip.isEmpty())
         action->setToolTip(tip);
     QList<QKeySequence> keys;
-    for (const auto& accel : Accelerators128())
+    for (const auto& accel : accelerators128())
         if (accel.id == id)
             keys.append(QKeySequence(accel.key));
     if (!keys.isEmpty()) {
@@ -174,43 +174,43 @@ QAction* CMainFrame::MakeAction(UINT id, const QString& menuText) {
     }
     // Every action lives on the frame as well, so that its keys work whichever menu is shown.
     addAction(action);
-    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
     m_actions[id] = action;
     return action;
 }
 
-void CMainFrame::BuildMenus() {
+void CMainFrame::buildMenus() {
     for (UINT menuId : {kMainMenu, kMailingMenu}) {
-        for (const PopupDef& popupDef : MenuTable(menuId)) {
+        for (const PopupDef& popupDef : menuTable(menuId)) {
             auto* popup = new QMenu(QString::fromUtf8(popupDef.title), this);
             for (const MenuItemDef& item : popupDef.items) {
                 if (item.id == 0)
                     popup->addSeparator();
                 else
-                    popup->addAction(MakeAction(item.id, QString::fromUtf8(item.text)));
+                    popup->addAction(makeAction(item.id, QString::fromUtf8(item.text)));
             }
-            connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenu(popup); });
+            connect(popup, &QMenu::aboutToShow, this, [this, popup] { updateMenu(popup); });
             m_menus[menuId].push_back(popup);
         }
     }
     // The further entries of the recent file list, placed below the first one when needed.
     const int mruSize = profile::RecentFileCount;
     for (int i = 1; i < mruSize; ++i)
-        MakeAction(ID_FILE_MRU_FILE1 + i, QString());
+        makeAction(ID_FILE_MRU_FILE1 + i, QString());
 }
 
-BOOL CMainFrame::BuildToolBar() {
+BOOL CMainFrame::buildToolBar() {
     m_wndToolBar = new QToolBar(text(LoadString(IDR_MAINFRAME)), this);
     m_wndToolBar->setObjectName(QStringLiteral("ToolBar"));
     m_wndToolBar->setIconSize(QSize(kToolBarImageWidth, kToolBarImageHeight));
-    for (UINT id : ToolBar128()) {
+    for (UINT id : toolBar128()) {
         if (id == 0) {
             m_wndToolBar->addSeparator();
             continue;
         }
         // A button whose command no menu carries (context help) is named by its tool tip.
-        QAction* action = MakeAction(id, text(PromptPart(id, 1)));
-        action->setIcon(ToolBarIcon(id, palette()));
+        QAction* action = makeAction(id, text(promptPart(id, 1)));
+        action->setIcon(toolBarIcon(id, palette()));
         action->setIconVisibleInMenu(false);
         m_wndToolBar->addAction(action);
     }
@@ -239,7 +239,7 @@ void CMainFrame::OnActiveChildChanged() {
     if (QMdiSubWindow* child = MDIGetActive()) {
         if (!child->property("brevolinNormalSizeKept").toBool()) {
             child->setProperty("brevolinNormalSizeKept", true);
-            KeepNormalSizeUsable(*child);
+            keepNormalSizeUsable(*child);
         }
         m_childTitleChanged =
             connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
@@ -247,10 +247,10 @@ void CMainFrame::OnActiveChildChanged() {
                                       [this] { UpdateFrameTitle(); });
     }
     UpdateFrameTitle();
-    const bool wasActive = IsMailingActive();
+    const bool wasActive = isMailingActive();
     ShowMenu(MDIGetActive() ? kMailingMenu : kMainMenu);
-    if (IsMailingActive() != wasActive)
-        emit mailingActiveChanged(IsMailingActive());
+    if (isMailingActive() != wasActive)
+        emit mailingActiveChanged(isMailingActive());
     UpdateCommandUI();
 }
 
@@ -288,7 +288,7 @@ BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
     return FALSE;
 }
 
-CMainFrame::CommandState CMainFrame::QueryCommand(UINT id) {
+CMainFrame::CommandState CMainFrame::queryCommand(UINT id) {
     CCmdUI ui(id);
     CommandState state;
     if (!OnCmdMsg(id, &ui))
@@ -299,10 +299,10 @@ CMainFrame::CommandState CMainFrame::QueryCommand(UINT id) {
     return state;
 }
 
-bool CMainFrame::ExecuteCommand(UINT id) {
+bool CMainFrame::executeCommand(UINT id) {
     // A command runs only in the state the user saw: disabled commands never run, whether they
     // come from a key, a menu or the tool bar.
-    if (!QueryCommand(id).enabled)
+    if (!queryCommand(id).enabled)
         return false;
     const bool done = OnCmdMsg(id, nullptr) != 0;
     // The command may have closed the program's last window and so destroyed this frame; only
@@ -313,7 +313,7 @@ bool CMainFrame::ExecuteCommand(UINT id) {
 }
 
 void CMainFrame::UpdateAction(UINT id, QAction* action) {
-    const CommandState state = QueryCommand(id);
+    const CommandState state = queryCommand(id);
     action->setEnabled(state.enabled);
     if (state.check) {
         action->setCheckable(true);
@@ -328,9 +328,9 @@ void CMainFrame::UpdateCommandUI() {
         UpdateAction(id, action);
 }
 
-void CMainFrame::UpdateMenu(QMenu* menu) {
-    UpdateRecentFileMenu(menu);
-    UpdateWindowList(menu);
+void CMainFrame::updateMenu(QMenu* menu) {
+    updateRecentFileMenu(menu);
+    updateWindowList(menu);
     for (QAction* action : menu->actions())
         if (!action->isSeparator()) {
             const UINT id = action->data().toUInt();
@@ -339,27 +339,27 @@ void CMainFrame::UpdateMenu(QMenu* menu) {
         }
 }
 
-void CMainFrame::UpdateRecentFileMenu(QMenu* menu) {
-    QAction* first = CommandAction(ID_FILE_MRU_FILE1);
+void CMainFrame::updateRecentFileMenu(QMenu* menu) {
+    QAction* first = commandAction(ID_FILE_MRU_FILE1);
     if (!first || !menu->actions().contains(first))
         return;
     // The first entry always stands in the menu ("Recent File" while the list is empty); the
     // others follow it as far as the list reaches.
     const int count = AfxGetApp() ? AfxGetApp()->GetRecentFileList().count() : 0;
     for (int i = 1; i < profile::RecentFileCount; ++i)
-        if (QAction* a = CommandAction(ID_FILE_MRU_FILE1 + i))
+        if (QAction* a = commandAction(ID_FILE_MRU_FILE1 + i))
             menu->removeAction(a);
     const QList<QAction*> items = menu->actions();
     const qsizetype at = items.indexOf(first);
     QAction* before = at + 1 < items.size() ? items[at + 1] : nullptr;
     for (int i = 1; i < count; ++i)
-        if (QAction* a = CommandAction(ID_FILE_MRU_FILE1 + i))
+        if (QAction* a = commandAction(ID_FILE_MRU_FILE1 + i))
             menu->insertAction(before, a);
 }
 
-void CMainFrame::UpdateWindowList(QMenu* menu) {
-    if (!CommandAction(ID_WINDOW_CASCADE) ||
-        !menu->actions().contains(CommandAction(ID_WINDOW_CASCADE)))
+void CMainFrame::updateWindowList(QMenu* menu) {
+    if (!commandAction(ID_WINDOW_CASCADE) ||
+        !menu->actions().contains(commandAction(ID_WINDOW_CASCADE)))
         return;
     for (QAction* a : m_windowListActions) {
         menu->removeAction(a);
@@ -389,7 +389,7 @@ void CMainFrame::UpdateWindowList(QMenu* menu) {
     }
 }
 
-QAction* CMainFrame::CommandAction(UINT id) const {
+QAction* CMainFrame::commandAction(UINT id) const {
     const auto it = m_actions.find(id);
     return it == m_actions.end() ? nullptr : it->second;
 }
@@ -401,7 +401,7 @@ QMenu* CMainFrame::Popup(UINT menuId, int index) const {
     return it->second[static_cast<std::size_t>(index)];
 }
 
-void CMainFrame::SetMessageText(const QString& message) {
+void CMainFrame::setMessageText(const QString& message) {
     if (m_wndStatusBar)
         m_wndStatusBar->SetPaneText(0, message, TRUE);
 }
@@ -414,18 +414,18 @@ void CMainFrame::SetIdleMessage() {
 void CMainFrame::OnIdle() {
     UpdateCommandUI();
     if (m_wndStatusBar)
-        m_wndStatusBar->UpdateIndicators(ReadLockKeys());
+        m_wndStatusBar->updateIndicators(readLockKeys());
 }
 
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SEND_STATUS)
-        return OnSendStatus(wParam, lParam);
+        return onSendStatus(wParam, lParam);
     return 0;
 }
 
-LRESULT CMainFrame::OnSendStatus(WPARAM, LPARAM lParam) {
+LRESULT CMainFrame::onSendStatus(WPARAM, LPARAM lParam) {
     const char* status = reinterpret_cast<const char*>(lParam);
-    SetMessageText(status ? QtFromCore(status) : QString());
+    setMessageText(status ? qtFromCore(status) : QString());
     return 0;
 }
 
@@ -434,7 +434,7 @@ void CMainFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange && m_wndToolBar)
         for (QAction* action : m_wndToolBar->actions())
             if (!action->isSeparator())
-                action->setIcon(ToolBarIcon(action->data().toUInt(), palette()));
+                action->setIcon(toolBarIcon(action->data().toUInt(), palette()));
     QMainWindow::changeEvent(event);
 }
 

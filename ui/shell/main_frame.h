@@ -35,14 +35,14 @@ public:
     // The handle that the send worker and the field preview send WM_SEND_STATUS to.
     HWND GetSafeHwnd() const;
 
-    // The mailing windows. A mailing window is a QMdiSubWindow added to MDIClient(); while one is
+    // The mailing windows. A mailing window is a QMdiSubWindow added to mdiClient(); while one is
     // active the frame shows menu 129, else menu 128. A mailing window that is also a CCmdTarget
     // (or whose widget is one) is asked first for every command.
-    QMdiArea* MDIClient() const { return m_mdiArea; }
+    QMdiArea* mdiClient() const { return m_mdiArea; }
     QMdiSubWindow* MDIGetActive() const;
-    bool IsMailingActive() const { return m_currentMenu == kMailingMenu; }
+    bool isMailingActive() const { return m_currentMenu == kMailingMenu; }
     // 128 or 129: the menu the menu bar shows.
-    UINT CurrentMenuId() const { return m_currentMenu; }
+    UINT currentMenuId() const { return m_currentMenu; }
 
     // Routing: the active mailing window, then the frame's own table, then the application.
     // Help Topics and context help are the frame's alone and always disabled.
@@ -54,19 +54,19 @@ public:
         std::optional<int> check;
         std::optional<QString> text;
     };
-    CommandState QueryCommand(UINT id);
+    CommandState queryCommand(UINT id);
     // Runs a command if it is enabled; false when it is disabled or nobody handles it.
-    bool ExecuteCommand(UINT id);
+    bool executeCommand(UINT id);
     // Brings the menus and the tool bar up to date with the update rules (also done when a menu
     // opens and on an idle timer); later code calls it after a change the user should see at once.
     void UpdateCommandUI();
     // The action of a command (shared by the menus, the tool bar and the accelerators).
-    QAction* CommandAction(UINT id) const;
+    QAction* commandAction(UINT id) const;
     QMenu* Popup(UINT menuId, int index) const;
 
-    // The message pane. SetMessageText shows a text there at once; SetIdleMessage restores
+    // The message pane. setMessageText shows a text there at once; SetIdleMessage restores
     // "For Help, press F1".
-    void SetMessageText(const QString& text);
+    void setMessageText(const QString& text);
     void SetIdleMessage();
     CStatusBar* GetStatusBar() const { return m_wndStatusBar; }
     QToolBar* GetToolBar() const { return m_wndToolBar; }
@@ -104,19 +104,19 @@ private:
     static constexpr UINT kMailingMenu = 129;
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT OnSendStatus(WPARAM wParam, LPARAM lParam);
-    void OnToolTipSetting(bool active);
+    LRESULT onSendStatus(WPARAM wParam, LPARAM lParam);
+    void onToolTipSetting(bool active);
 
-    QAction* MakeAction(UINT id, const QString& text);
-    void BuildMenus();
-    BOOL BuildToolBar();
+    QAction* makeAction(UINT id, const QString& text);
+    void buildMenus();
+    BOOL buildToolBar();
     void ShowMenu(UINT menuId);
     void OnActiveChildChanged();
     void UpdateFrameTitle();
     void UpdateAction(UINT id, QAction* action);
-    void UpdateMenu(QMenu* menu);
-    void UpdateRecentFileMenu(QMenu* menu);
-    void UpdateWindowList(QMenu* menu);
+    void updateMenu(QMenu* menu);
+    void updateRecentFileMenu(QMenu* menu);
+    void updateWindowList(QMenu* menu);
     void OnIdle();
 
     std::unique_ptr<MessageTarget> m_target;

@@ -60,7 +60,7 @@ void placeNormal(QMdiSubWindow& window, const QRect& rect) {
 
 } // namespace
 
-QSize UsableMinimumSize(const QMdiSubWindow& window) {
+QSize usableMinimumSize(const QMdiSubWindow& window) {
     QSize content;
     if (const QWidget* widget = window.widget())
         content = widget->minimumSize().expandedTo(widget->minimumSizeHint());
@@ -76,15 +76,15 @@ QSize UsableMinimumSize(const QMdiSubWindow& window) {
     return content.grownBy(margins).expandedTo(QSize(1, 1));
 }
 
-QSize NormalWindowSize(const QMdiArea& area, const QMdiSubWindow& window) {
+QSize normalWindowSize(const QMdiArea& area, const QMdiSubWindow& window) {
     const QSize visible = area.viewport()->size();
     return QSize(visible.width() * 3 / 4, visible.height() * 3 / 4)
-        .expandedTo(UsableMinimumSize(window));
+        .expandedTo(usableMinimumSize(window));
 }
 
-QRect CascadeSlotRect(const QMdiArea& area, const QMdiSubWindow& window, int slot) {
+QRect cascadeSlotRect(const QMdiArea& area, const QMdiSubWindow& window, int slot) {
     const QRect domain = placementRect(area);
-    const QSize size = NormalWindowSize(area, window);
+    const QSize size = normalWindowSize(area, window);
     const int step = titleBarHeight(window);
     // As many steps as fit before a window would reach past the area; then from the top again.
     const int room = std::min(domain.width() - size.width(), domain.height() - size.height());
@@ -93,7 +93,7 @@ QRect CascadeSlotRect(const QMdiArea& area, const QMdiSubWindow& window, int slo
     return QRect(domain.topLeft() + QPoint(offset, offset), size);
 }
 
-void CascadeWindows(QMdiArea& area) {
+void cascadeWindows(QMdiArea& area) {
     QMdiSubWindow* active = area.activeSubWindow();
     const QList<QMdiSubWindow*> windows = placedWindows(area);
     // Restored first, so that the area no longer lays out a maximised window while they move.
@@ -102,14 +102,14 @@ void CascadeWindows(QMdiArea& area) {
             w->showNormal();
     int slot = 0;
     for (QMdiSubWindow* w : windows) {
-        placeNormal(*w, CascadeSlotRect(area, *w, slot++));
+        placeNormal(*w, cascadeSlotRect(area, *w, slot++));
         w->raise();
     }
     if (active && windows.contains(active))
         area.setActiveSubWindow(active);
 }
 
-void TileWindowsHorizontally(QMdiArea& area) {
+void tileWindowsHorizontally(QMdiArea& area) {
     QMdiSubWindow* active = area.activeSubWindow();
     const QList<QMdiSubWindow*> windows = placedWindows(area);
     if (windows.isEmpty())
@@ -122,8 +122,8 @@ void TileWindowsHorizontally(QMdiArea& area) {
     int minHeight = 1;
     int minWidth = 1;
     for (QMdiSubWindow* w : windows) {
-        minHeight = std::max(minHeight, UsableMinimumSize(*w).height());
-        minWidth = std::max(minWidth, UsableMinimumSize(*w).width());
+        minHeight = std::max(minHeight, usableMinimumSize(*w).height());
+        minWidth = std::max(minWidth, usableMinimumSize(*w).width());
     }
     const int share = domain.height() / n;
     const int height = std::max(share, minHeight);
@@ -140,7 +140,7 @@ void TileWindowsHorizontally(QMdiArea& area) {
         area.setActiveSubWindow(active);
 }
 
-void ArrangeIcons(QMdiArea& area) {
+void arrangeIcons(QMdiArea& area) {
     const QRect visible = area.viewport()->rect();
     int x = 0;
     int bottom = visible.bottom() + 1;
@@ -160,9 +160,9 @@ void ArrangeIcons(QMdiArea& area) {
     }
 }
 
-void KeepNormalSizeUsable(QMdiSubWindow& window) {
+void keepNormalSizeUsable(QMdiSubWindow& window) {
     // Nor can the user drag it smaller (a minimised window is exempt: the area takes care of that).
-    window.setMinimumSize(UsableMinimumSize(window));
+    window.setMinimumSize(usableMinimumSize(window));
     QObject::connect(
         &window, &QMdiSubWindow::windowStateChanged, &window,
         [w = &window](Qt::WindowStates oldState, Qt::WindowStates newState) {
@@ -175,12 +175,12 @@ void KeepNormalSizeUsable(QMdiSubWindow& window) {
                 return;
             // The area has put the window back at the place it had before; a window that never
             // had one (mailing windows open maximised) or had one too small gets its own.
-            const QSize minimum = UsableMinimumSize(*w);
+            const QSize minimum = usableMinimumSize(*w);
             const bool placed = w->property(kPlacedProperty).toBool();
             if (placed && w->width() >= minimum.width() && w->height() >= minimum.height())
                 return;
             const int slot =
                 static_cast<int>(guardedArea->subWindowList(QMdiArea::CreationOrder).indexOf(w));
-            placeNormal(*w, CascadeSlotRect(*guardedArea, *w, slot));
+            placeNormal(*w, cascadeSlotRect(*guardedArea, *w, slot));
         });
 }

@@ -17,19 +17,19 @@ class QMdiArea;
 class QMdiSubWindow;
 
 // What the window needs to show its widget whole, title bar and frame included.
-QSize UsableMinimumSize(const QMdiSubWindow& window);
+QSize usableMinimumSize(const QMdiSubWindow& window);
 // Three quarters of the area's visible part, at least the usable minimum.
-QSize NormalWindowSize(const QMdiArea& area, const QMdiSubWindow& window);
+QSize normalWindowSize(const QMdiArea& area, const QMdiSubWindow& window);
 // The normal place of the window that comes slot-th in a cascade.
-QRect CascadeSlotRect(const QMdiArea& area, const QMdiSubWindow& window, int slot);
+QRect cascadeSlotRect(const QMdiArea& area, const QMdiSubWindow& window, int slot);
 
 // Window > Cascade (57650).
-void CascadeWindows(QMdiArea& area);
+void cascadeWindows(QMdiArea& area);
 // Window > Tile (57651).
-void TileWindowsHorizontally(QMdiArea& area);
+void tileWindowsHorizontally(QMdiArea& area);
 // Window > Arrange Icons (57649): the minimised windows in rows along the bottom, left to right,
 // row above row when one row is full.
-void ArrangeIcons(QMdiArea& area);
+void arrangeIcons(QMdiArea& area);
 
 // Makes window keep a usable normal size from now on (see above).
-void KeepNormalSizeUsable(QMdiSubWindow& window);
+void keepNormalSizeUsable(QMdiSubWindow& window);

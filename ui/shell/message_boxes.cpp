@@ -68,11 +68,11 @@ int showBox(const std::string& text, const std::string& caption, UINT type) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(icon, QtFromCore(caption), QtFromCore(text), buttons, parent);
+    QMessageBox box(icon, qtFromCore(caption), qtFromCore(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowFlags(DialogWindowFlags());
+    box.setWindowFlags(dialogWindowFlags());
     fitCaption(box);
-    SetDialogIcon(&box);
+    setDialogIcon(&box);
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return IDCANCEL;
@@ -87,6 +87,6 @@ int showBox(const std::string& text, const std::string& caption, UINT type) {
 
 } // namespace
 
-void InstallMessageBoxes() {
-    SetMessageBoxHandler(&showBox, MessageBoxThread::UiThread);
+void installMessageBoxes() {
+    setMessageBoxHandler(&showBox, MessageBoxThread::UiThread);
 }

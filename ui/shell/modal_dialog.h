@@ -7,7 +7,7 @@
 //     RunModalDialog(dlg);
 //
 // Header only, so that every window library can use it without linking the shell. UI thread only;
-// a worker reaches a dialog through RunOnUiThread.
+// a worker reaches a dialog through runOnUiThread.
 #include "core/platform/tooltips.h"
 #include "ui/res/icons.h"
 
@@ -15,7 +15,7 @@
 
 // Returns what QDialog::exec returns (QDialog::Accepted, QDialog::Rejected, or a done() code).
 inline int RunModalDialog(QDialog& dlg) {
-    SetDialogIcon(&dlg);
+    setDialogIcon(&dlg);
     const int result = dlg.exec();
     ApplyToolTipSetting();
     return result;

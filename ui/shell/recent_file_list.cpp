@@ -36,19 +36,19 @@ QString abbreviate(const QString& path) {
 CRecentFileList::CRecentFileList(std::string section, int size)
     : m_section(std::move(section)), m_size(size) {}
 
-void CRecentFileList::ReadList() {
+void CRecentFileList::readList() {
     m_names.clear();
     for (int i = 0; i < m_size; ++i) {
-        const QString name = QtFromCore(GetProfileString(m_section, entryName(i), std::string()));
+        const QString name = qtFromCore(GetProfileString(m_section, entryName(i), std::string()));
         if (!name.isEmpty() && !m_names.contains(name))
             m_names.append(name);
     }
 }
 
-void CRecentFileList::WriteList() const {
+void CRecentFileList::writeList() const {
     // Only what changed: a profile that never had a recent file gets no empty entries.
     for (int i = 0; i < m_size; ++i) {
-        const std::string name = CoreFromQt(m_names.value(i));
+        const std::string name = coreFromQt(m_names.value(i));
         if (GetProfileString(m_section, entryName(i), std::string()) != name)
             WriteProfileString(m_section, entryName(i), name);
     }
@@ -62,14 +62,14 @@ void CRecentFileList::Add(const QString& path) {
     m_names.prepend(full);
     while (m_names.size() > m_size)
         m_names.removeLast();
-    WriteList();
+    writeList();
 }
 
 void CRecentFileList::Remove(int index) {
     if (index < 0 || index >= count())
         return;
     m_names.removeAt(index);
-    WriteList();
+    writeList();
 }
 
 QString CRecentFileList::MenuText(int index, const QString& currentDir) const {

@@ -10,8 +10,8 @@ class CRecentFileList {
 public:
     CRecentFileList(std::string section, int size);
 
-    void ReadList();
-    void WriteList() const;
+    void readList();
+    void writeList() const;
 
     // Puts a file at the top (moving it there when it is already listed) and writes the list.
     void Add(const QString& path);

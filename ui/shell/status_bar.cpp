@@ -58,7 +58,7 @@ BOOL CStatusBar::SetIndicators(std::span<const UINT> ids) {
             addWidget(m_warning);
             addWidget(m_progress);
         } else {
-            const QString text = QtFromCore(LoadString(id));
+            const QString text = qtFromCore(LoadString(id));
             if (text.isEmpty())
                 return FALSE;
             label->setText(text);
@@ -95,7 +95,7 @@ UINT CStatusBar::GetItemID(int index) const {
     return m_panes[index].id;
 }
 
-void CStatusBar::UpdateIndicators(const LockKeyState& keys) {
+void CStatusBar::updateIndicators(const LockKeyState& keys) {
     for (auto& pane : m_panes) {
         bool on = false;
         switch (pane.id) {
@@ -111,33 +111,33 @@ void CStatusBar::UpdateIndicators(const LockKeyState& keys) {
         default:
             continue;
         }
-        const QString text = keys.known && !on ? QString() : QtFromCore(LoadString(pane.id));
+        const QString text = keys.known && !on ? QString() : qtFromCore(LoadString(pane.id));
         if (pane.label->text() != text)
             pane.label->setText(text);
         pane.label->setEnabled(keys.known);
     }
 }
 
-bool CStatusBar::IndicatorShown(int index) const {
+bool CStatusBar::indicatorShown(int index) const {
     if (index < 0 || index >= GetCount())
         return false;
     return !m_panes[index].label->text().isEmpty();
 }
 
-void CStatusBar::ShowSendProgress(int done, int total, const QString& text) {
+void CStatusBar::showSendProgress(int done, int total, const QString& text) {
     m_progress->setRange(0, total > 0 ? total : 1);
     m_progress->setValue(std::min(done, m_progress->maximum()));
     m_progress->setFormat(text);
     m_progress->show();
 }
 
-void CStatusBar::ShowSendWarning(const QString& warning) {
+void CStatusBar::showSendWarning(const QString& warning) {
     m_warning->setText(warning);
     m_warning->setToolTip(plainToolTip(warning));
     m_warning->setVisible(!warning.isEmpty());
 }
 
-void CStatusBar::HideSendProgress() {
+void CStatusBar::hideSendProgress() {
     m_progress->hide();
     m_warning->hide();
     m_warning->clear();

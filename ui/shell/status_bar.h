@@ -31,15 +31,15 @@ public:
 
     // An indicator shows its text while its key is locked and is blank while not. When the
     // desktop does not tell the keys' state the indicators show their texts dimmed.
-    void UpdateIndicators(const LockKeyState& keys);
-    bool IndicatorShown(int index) const;
+    void updateIndicators(const LockKeyState& keys);
+    bool indicatorShown(int index) const;
 
     // Shows the progress bar at done of total with text on it ("3 of 10, 0:42 left").
-    void ShowSendProgress(int done, int total, const QString& text);
+    void showSendProgress(int done, int total, const QString& text);
     // Shows warning beside the progress bar (plain text); empty takes it away.
-    void ShowSendWarning(const QString& warning);
+    void showSendWarning(const QString& warning);
     // Takes the progress bar and the warning away.
-    void HideSendProgress();
+    void hideSendProgress();
     // The progress bar (hidden while no send runs) and the warning label, for tests.
     QProgressBar* sendProgressBar() const { return m_progress; }
     QLabel* sendWarningLabel() const { return m_warning; }
