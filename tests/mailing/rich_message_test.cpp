@@ -72,7 +72,7 @@ protected:
     QTemporaryDir dir;
     const FieldList fields{"name", "mail", "cc", "bcc", "files"};
     const std::string pdf =
-        std::string("%PDF-1.4\n\0\x01\x02\xff binary", 22) + std::string(900, 'p');
+        std::string("%PDF-1.4\n\0\x01\x02\xff binary", 20) + std::string(900, 'p');
 };
 
 TEST_F(RichMessageTest, AFormattedMessageWithAttachmentsCcAndBccArrivesWhole) {

@@ -239,7 +239,7 @@ void CMainFrame::OnActiveChildChanged() {
     if (QMdiSubWindow* child = MDIGetActive()) {
         if (!child->property("brevolinNormalSizeKept").toBool()) {
             child->setProperty("brevolinNormalSizeKept", true);
-            keepNormalSizeUsable(*m_mdiArea, *child);
+            keepNormalSizeUsable(*child);
         }
         m_childTitleChanged =
             connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });

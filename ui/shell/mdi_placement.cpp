@@ -160,14 +160,17 @@ void arrangeIcons(QMdiArea& area) {
     }
 }
 
-void keepNormalSizeUsable(QMdiArea& area, QMdiSubWindow& window) {
+void keepNormalSizeUsable(QMdiSubWindow& window) {
     // Nor can the user drag it smaller (a minimised window is exempt: the area takes care of that).
     window.setMinimumSize(usableMinimumSize(window));
-    QPointer<QMdiArea> guardedArea(&area);
     QObject::connect(
         &window, &QMdiSubWindow::windowStateChanged, &window,
-        [guardedArea, w = &window](Qt::WindowStates oldState, Qt::WindowStates newState) {
+        [w = &window](Qt::WindowStates oldState, Qt::WindowStates newState) {
             constexpr Qt::WindowStates away = Qt::WindowMaximized | Qt::WindowMinimized;
+            // The window's own area, asked anew: while the main window is destroyed the area is
+            // half gone, and a pointer kept from before would be used as the area it no longer
+            // is (the sub-windows change state as they are taken down).
+            QMdiArea* guardedArea = w->mdiArea();
             if (!guardedArea || (newState & away) || !(oldState & away))
                 return;
             // The area has put the window back at the place it had before; a window that never

@@ -32,4 +32,4 @@ void tileWindowsHorizontally(QMdiArea& area);
 void arrangeIcons(QMdiArea& area);
 
 // Makes window keep a usable normal size from now on (see above).
-void keepNormalSizeUsable(QMdiArea& area, QMdiSubWindow& window);
+void keepNormalSizeUsable(QMdiSubWindow& window);
