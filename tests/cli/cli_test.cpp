@@ -10,6 +10,7 @@
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_env.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -1251,10 +1252,18 @@ TEST_F(CliTest, OnATerminalALastLineShowsTheRecordsDoneAndTheTimeLeft) {
         }
         return true;
     };
+    // Waits for the server to hold count messages, reading the terminal meanwhile: a terminal
+    // nobody reads fills up, and the program then waits on it before its next message.
+    const auto heldWhileReading = [&](int count) {
+        QDeadlineTimer deadline(30000);
+        return readUntil(
+                   [&] { return server.waitUntilHeld(count, 20) || deadline.hasExpired(); }) &&
+               server.waitUntilHeld(count, 0);
+    };
     // The progress line is drawn while the second message is on its way (the server holds it).
-    ASSERT_TRUE(server.waitUntilHeld(1));
+    ASSERT_TRUE(heldWhileReading(1)) << screen;
     server.release();
-    ASSERT_TRUE(server.waitUntilHeld(2));
+    ASSERT_TRUE(heldWhileReading(2)) << screen;
     EXPECT_TRUE(readUntil([&] { return screen.find(" left") != std::string::npos; })) << screen;
     server.release(2);
     readUntil([] { return false; });
