@@ -66,6 +66,18 @@ int TimeoutMs() {
 // be cancelled is left to finish there, with its request, which the resolver still writes to:
 // that request is never freed.
 int resolveWithin(const std::string& host, const std::string& port, int timeoutMs, addrinfo** out) {
+#if defined(__SANITIZE_THREAD__)
+    // A ThreadSanitizer build (CI's) resolves in this thread, unbounded: the C library starts its
+    // resolver thread where the sanitizer does not see it, and that thread crashes its allocator.
+    (void)timeoutMs;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV;
+    return ::getaddrinfo(host.c_str(), port.c_str(), &hints, out) == 0 ? GENSOCK_OK
+                                                                       : GENSOCK_ERR_HOST;
+#endif
     struct Request {
         gaicb lookup{};
         addrinfo hints{};
