@@ -1,6 +1,7 @@
 #include "core/records/text_encoding.h"
 
 #include "core/platform/string_ids.h"
+#include "core/platform/visible_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,7 +32,8 @@ void appendUtf8(std::string& out, char16_t code) {
 } // namespace
 
 bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = begin;
     const auto* end = p + text.size();
     while (p < end) {
         // Most of a records file is ASCII: skip it eight bytes at a time.
@@ -43,36 +45,14 @@ bool IsValidUtf8(std::string_view text) {
                 continue;
             }
         }
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0; // overlong
-            else if (lead == 0xED)
-                high = 0x9F; // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90; // overlong
-            else if (lead == 0xF4)
-                high = 0x8F; // above U+10FFFF
-        } else {
+        // The rest as the terminal and the log read it (core/platform/visible_text.h).
+        const std::size_t length = utf8CharLength(text, static_cast<std::size_t>(p - begin));
+        if (length == 0)
             return false;
-        }
-        if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high)
-            return false;
-        for (size_t i = 2; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
         p += length;
     }
     return true;
