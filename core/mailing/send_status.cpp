@@ -52,7 +52,7 @@ SendStatusFile::~SendStatusFile() {
         ::close(m_fd);
 }
 
-void SendStatusFile::Record(std::string_view address, const SmtpResult& result) {
+void SendStatusFile::recordResult(std::string_view address, const SmtpResult& result) {
     if (m_path.empty() || m_failed)
         return;
     if (m_fd < 0) {
