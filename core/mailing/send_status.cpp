@@ -1,5 +1,6 @@
 #include "core/mailing/send_status.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 
@@ -24,19 +25,6 @@ std::string oneLine(std::string_view text) {
         if (c == '\r' || c == '\n' || c == '\t')
             c = ' ';
     return out;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
