@@ -79,9 +79,6 @@ std::string subjectValue(const std::string& subject) {
     return encodedWords(text);
 }
 
-// How many times the time zone has been read: a Date line made before the last read may be stale.
-std::atomic<unsigned> g_zoneReads{0};
-
 // The system's time zone is read again at most once a minute: reading it stats /etc/localtime,
 // which would cost more than the rest of a message's header. A change of TZ in the process (or of
 // the system's zone) is seen within that minute.
@@ -93,10 +90,8 @@ void refreshLocalZone() {
     std::int64_t last = lastRead.load(std::memory_order_relaxed);
     if (last != std::numeric_limits<std::int64_t>::min() && now - last < 60)
         return;
-    if (lastRead.compare_exchange_strong(last, now)) {
+    if (lastRead.compare_exchange_strong(last, now))
         ::tzset();
-        g_zoneReads.fetch_add(1, std::memory_order_relaxed);
-    }
 }
 
 // The value of To: (or Cc:, Reply-To:): the address list as it stands, folded after a comma or
@@ -167,27 +162,27 @@ int localZoneOffsetMinutes(std::time_t when) {
 
 std::string dateHeaderLine(std::time_t when) {
     refreshLocalZone();
-    // Messages made within the same second share their Date line: made once, not per message.
-    struct Made {
-        std::time_t when = 0;
-        unsigned zoneReads = 0;
-        std::string line;
-    };
-    thread_local Made last;
-    const unsigned zoneReads = g_zoneReads.load(std::memory_order_relaxed);
-    if (!last.line.empty() && last.when == when && last.zoneReads == zoneReads)
-        return last.line;
     std::tm t{};
     if (::localtime_r(&when, &t) == nullptr) {
         const std::time_t epoch = 0;
         ::gmtime_r(&epoch, &t);
     }
+    // Messages made within the same second share their Date line: the moment and the zone's
+    // offset at it decide the line, which is formatted once for them.
+    struct Made {
+        std::time_t when = 0;
+        long offset = 0;
+        std::string line;
+    };
+    thread_local Made last;
+    if (!last.line.empty() && last.when == when && last.offset == t.tm_gmtoff)
+        return last.line;
     last.line =
         FormatString("Date: %s, %.2d %s %.2d %.2d:%.2d:%.2d ", kDayNames[t.tm_wday % 7], t.tm_mday,
                      kMonthNames[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec) +
         formatZone(static_cast<int>(t.tm_gmtoff / 60)) + "\r\n";
     last.when = when;
-    last.zoneReads = zoneReads;
+    last.offset = t.tm_gmtoff;
     return last.line;
 }
 
