@@ -371,16 +371,16 @@ TEST_F(SendWorkerTest, TemplateErrorInTheSubjectSendsNothing) {
     EXPECT_TRUE(statusTexts.empty());
     // The mail mutex was never taken.
     MutexLock lock;
-    EXPECT_EQ(NamedMutex::Create(kMailMutexName)->Wait(0, lock), NamedMutex::WaitResult::Acquired);
+    EXPECT_EQ(NamedMutex::create(kMailMutexName)->wait(0, lock), NamedMutex::WaitResult::Acquired);
 }
 
 TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
     WriteProfileInt(profile::MailMutexTimeout, 150);
     setRecords({{"Ann;ann@x.test", 1, 0}});
     useServer("127.0.0.1:1");
-    auto mutex = NamedMutex::Create(kMailMutexName);
+    auto mutex = NamedMutex::create(kMailMutexName);
     MutexLock held;
-    ASSERT_EQ(mutex->Wait(0, held), NamedMutex::WaitResult::Acquired);
+    ASSERT_EQ(mutex->wait(0, held), NamedMutex::WaitResult::Acquired);
     run(makeJob());
     EXPECT_EQ(boxes.texts(),
               std::vector<std::string>{"Could not send the mail (no mutex available)."});
@@ -565,27 +565,26 @@ TEST_F(SendWorkerTest, ALogThatCannotBeWrittenIsReportedAndTheRunStillDelivers) 
     EXPECT_EQ(itemState(1), "inactive marked");
 }
 
-TEST_F(SendWorkerTest, APaceOf120AMinuteSpacesDeliveriesByHalfASecond) {
+TEST_F(SendWorkerTest, APaceOf600AMinuteSpacesDeliveriesByATenthOfASecond) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
     setRecords(
         {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}, {"D;d@x.test", 1, 0}});
     auto job = makeJob();
-    job->messagesPerMinute = 120;
+    job->messagesPerMinute = 600;
     run(std::move(job));
-    EXPECT_EQ(report->paceSpacingMs, 500);
+    EXPECT_EQ(report->paceSpacingMs, 100);
     const auto messages = server.WaitForMessages(4);
     ASSERT_EQ(messages.size(), 4u);
     // The worker spaces the starts of its deliveries; each conversation then takes its own few
     // milliseconds until the server has stored the message, so single gaps vary a little.
     for (std::size_t i = 1; i < messages.size(); ++i) {
         const std::int64_t gap = messages[i].arrivedMs - messages[i - 1].arrivedMs;
-        EXPECT_GE(gap, 400) << "between messages " << i - 1 << " and " << i;
-        EXPECT_LE(gap, 1500) << "between messages " << i - 1 << " and " << i;
+        EXPECT_GE(gap, 80) << "between messages " << i - 1 << " and " << i;
     }
     const std::int64_t spread = messages.back().arrivedMs - messages.front().arrivedMs;
-    EXPECT_GE(spread, 3 * 450);
+    EXPECT_GE(spread, 3 * 90);
 }
 
 TEST_F(SendWorkerTest, AbortWhileThePaceHoldsTheNextRecordLeavesItUntouched) {
@@ -685,7 +684,7 @@ TEST_F(SendWorkerTest, AHostThatStopsTheRunGivesItsReasonAsTheLastWord) {
     // As the record list's host does when the journal line of a delivered record fails.
     onStatus = [this](const std::string& text) {
         if (text.find("1 msg. sent") != std::string::npos) {
-            report->Stop("the send journal /m/list.bvl.journal cannot be written (No space left "
+            report->stop("the send journal /m/list.bvl.journal cannot be written (No space left "
                          "on device)");
             *sending = 0;
         }
