@@ -76,8 +76,9 @@ std::string bufferText(std::string buffer) {
     return buffer;
 }
 
+// In whole seconds, rounded up: a time-out below a second, which only tests set, reads as one.
 int timeoutSeconds() {
-    return socketTimeoutMs() / 1000;
+    return (socketTimeoutMs() + 999) / 1000;
 }
 
 // Why the connection to server could not be made, from the library's code.

@@ -24,7 +24,7 @@ CStatusBar* statusBar() {
 SendProgressView::SendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report)
     : m_doc(&doc), m_report(std::move(report)) {
     connect(&m_timer, &QTimer::timeout, this, &SendProgressView::Update);
-    m_timer.start(250);
+    m_timer.start(100);
 }
 
 SendProgressView::~SendProgressView() {

@@ -27,7 +27,7 @@ public:
     SendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report);
     ~SendProgressView() override;
 
-    // Shows the report as it stands now (the timer calls it a few times a second).
+    // Shows the report as it stands now (the timer calls it ten times a second).
     void Update();
     // The run has ended: the bar goes, the title is the mailing's again, and a warning (the log,
     // merge errors met again) stays in the message pane.
