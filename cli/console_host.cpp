@@ -9,7 +9,7 @@ ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out) : m_o
 }
 
 bool ConsoleHost::nextRecord(std::string& text) {
-    const CRecordItem* record = m_records.NextRecord();
+    const CRecordItem* record = m_records.nextRecord();
     if (record == nullptr)
         return false;
     text = record->m_text;
@@ -17,7 +17,7 @@ bool ConsoleHost::nextRecord(std::string& text) {
 }
 
 void ConsoleHost::resetCursor() {
-    m_records.ResetCursor();
+    m_records.resetCursor();
 }
 
 void ConsoleHost::recordDone(bool delivered) {

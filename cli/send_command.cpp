@@ -148,7 +148,7 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
         return kExitSettings;
     }
     std::fprintf(out, "%s\n",
-                 FormatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
+                 formatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
     bool logFailed = false;
     const SmtpResult result = deliverTestMessage(request, *message, &logFailed);
     if (logFailed)
@@ -233,7 +233,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     if (!settings.sender.empty() && !options.sender) {
         if (const Status sender = checkSenderSetting(settings.sender); !sender) {
             std::fprintf(out, "brevolin-cli: %s\n",
-                         FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                         formatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
                                       visibleText(settings.sender).c_str(), sender.error().c_str())
                              .c_str());
             return kExitSettings;

@@ -36,7 +36,7 @@ void ArchiveWriter::writeUInt32(std::uint32_t value) {
         writeByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
 }
 
-bool ArchiveReader::Fail(std::string message) {
+bool ArchiveReader::fail(std::string message) {
     if (m_error.empty())
         m_error = std::move(message);
     return false;
@@ -45,8 +45,8 @@ bool ArchiveReader::Fail(std::string message) {
 bool ArchiveReader::readByte(std::uint8_t& value) {
     if (Failed())
         return false;
-    if (Remaining() < 1)
-        return Fail("the file ends too early");
+    if (remaining() < 1)
+        return fail("the file ends too early");
     value = static_cast<std::uint8_t>(m_bytes[m_pos++]);
     return true;
 }
@@ -54,8 +54,8 @@ bool ArchiveReader::readByte(std::uint8_t& value) {
 bool ArchiveReader::readUInt16(std::uint16_t& value) {
     if (Failed())
         return false;
-    if (Remaining() < 2)
-        return Fail("the file ends too early");
+    if (remaining() < 2)
+        return fail("the file ends too early");
     const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);
     const auto b1 = static_cast<std::uint8_t>(m_bytes[m_pos + 1]);
     m_pos += 2;
@@ -66,8 +66,8 @@ bool ArchiveReader::readUInt16(std::uint16_t& value) {
 bool ArchiveReader::readUInt32(std::uint32_t& value) {
     if (Failed())
         return false;
-    if (Remaining() < 4)
-        return Fail("the file ends too early");
+    if (remaining() < 4)
+        return fail("the file ends too early");
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i)
         v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_bytes[m_pos + i])) << (8 * i);
@@ -108,7 +108,7 @@ bool ArchiveReader::readLongLength(std::uint16_t first, std::uint64_t& length) {
     return readUInt64(length);
 }
 
-bool ArchiveReader::ReadString(std::string& text) {
+bool ArchiveReader::readString(std::string& text) {
     std::uint8_t byte = 0;
     if (!readByte(byte))
         return false;
@@ -134,14 +134,14 @@ bool ArchiveReader::ReadString(std::string& text) {
     }
 
     if (!wide) {
-        if (length > Remaining())
-            return Fail("a text is longer than the rest of the file");
+        if (length > remaining())
+            return fail("a text is longer than the rest of the file");
         text.assign(m_bytes.substr(m_pos, static_cast<size_t>(length)));
         m_pos += static_cast<size_t>(length);
         return true;
     }
-    if (length > Remaining() / 2)
-        return Fail("a wide text is longer than the rest of the file");
+    if (length > remaining() / 2)
+        return fail("a wide text is longer than the rest of the file");
     std::u16string units(static_cast<size_t>(length), u'\0');
     for (char16_t& unit : units) {
         const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);

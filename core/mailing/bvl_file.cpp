@@ -26,7 +26,7 @@ constexpr size_t kMinNameBytes = 1;
 // memory follows the file's bytes, and only this many items are set aside up front.
 constexpr size_t kReserveAtMost = 4096;
 
-std::string Damaged(const std::string& reason, const std::string& where) {
+std::string damaged(const std::string& reason, const std::string& where) {
     return "The file is damaged or is not a Brevolin mailing: " + reason + " (" + where + ").";
 }
 
@@ -110,24 +110,24 @@ BvlReadResult readBvl(std::string_view bytes) {
     BvlMailing& mailing = result.mailing;
     ArchiveReader in(bytes);
     auto failWith = [&](const std::string& what, const std::string& where) {
-        result.error = Damaged(what, where);
+        result.error = damaged(what, where);
         result.mailing = BvlMailing{};
         return result;
     };
-    auto fail = [&](const std::string& where) { return failWith(in.Error(), where); };
+    auto fail = [&](const std::string& where) { return failWith(in.error(), where); };
     // A count read from the file is refused when the rest of the file cannot hold that many
     // items of at least minBytes each, before anything is allocated for them.
     auto countFits = [&](std::int32_t count, std::size_t minBytes) {
-        return count <= 0 || static_cast<std::size_t>(count) <= in.Remaining() / minBytes;
+        return count <= 0 || static_cast<std::size_t>(count) <= in.remaining() / minBytes;
     };
 
-    if (!in.ReadString(mailing.subject))
+    if (!in.readString(mailing.subject))
         return fail("the subject");
-    if (!in.ReadString(mailing.body))
+    if (!in.readString(mailing.body))
         return fail("the message");
-    if (!in.ReadString(mailing.emailField))
+    if (!in.readString(mailing.emailField))
         return fail("the e-mail field");
-    if (!in.ReadString(mailing.separator))
+    if (!in.readString(mailing.separator))
         return fail("the field separator");
 
     std::int32_t recordCount = 0;
@@ -144,7 +144,7 @@ BvlReadResult readBvl(std::string_view bytes) {
             CRecordItem record;
             std::int32_t active = 0;
             std::int32_t marked = 0;
-            if (!in.ReadString(record.m_text) || !in.readInt32(active) || !in.readInt32(marked))
+            if (!in.readString(record.m_text) || !in.readInt32(active) || !in.readInt32(marked))
                 return fail("record " + Ordinal(i, n));
             record.m_active = active;
             record.m_marked = marked;
@@ -164,7 +164,7 @@ BvlReadResult readBvl(std::string_view bytes) {
         mailing.fields.reserve(std::min(m, kReserveAtMost));
         for (size_t i = 0; i < m; ++i) {
             std::string name;
-            if (!in.ReadString(name))
+            if (!in.readString(name))
                 return fail("data field name " + Ordinal(i, m));
             mailing.fields.push_back(std::move(name));
         }
@@ -175,12 +175,12 @@ BvlReadResult readBvl(std::string_view bytes) {
     // A file cut inside the mark itself is as damaged as one cut inside the section.
     std::string encodedMark;
     ArchiveWriter(encodedMark).writeString(kOptionsMark);
-    const std::string_view rest = bytes.substr(in.Position());
+    const std::string_view rest = bytes.substr(in.position());
     if (!rest.empty() && rest.size() < encodedMark.size() &&
         std::string_view(encodedMark).starts_with(rest))
         return failWith("the file ends inside them", "the message options");
     std::string mark;
-    if (in.Remaining() > 0 && in.ReadString(mark) && mark == kOptionsMark) {
+    if (in.remaining() > 0 && in.readString(mark) && mark == kOptionsMark) {
         MessageOptions& options = mailing.options;
         const std::string where = "the message options";
         std::int32_t version = 0;
@@ -191,9 +191,9 @@ BvlReadResult readBvl(std::string_view bytes) {
             return failWith("message options of version " + std::to_string(version) +
                                 ", which this program does not know",
                             where);
-        if (!in.readInt32(formatted) || !in.ReadString(options.replyTo) ||
-            !in.ReadString(options.attachmentField) || !in.ReadString(options.ccField) ||
-            !in.ReadString(options.bccField))
+        if (!in.readInt32(formatted) || !in.readString(options.replyTo) ||
+            !in.readString(options.attachmentField) || !in.readString(options.ccField) ||
+            !in.readString(options.bccField))
             return fail(where);
         options.formatted = formatted != 0;
         std::int32_t count = 0;
@@ -205,7 +205,7 @@ BvlReadResult readBvl(std::string_view bytes) {
                             where);
         for (std::int32_t i = 0; i < count; ++i) {
             std::string file;
-            if (!in.ReadString(file))
+            if (!in.readString(file))
                 return fail(where + ", attachment " +
                             Ordinal(static_cast<size_t>(i), static_cast<size_t>(count)));
             options.attachments.push_back(std::move(file));

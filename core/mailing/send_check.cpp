@@ -94,18 +94,18 @@ std::string formatInvalidRecords(const SendCheck& check, std::size_t limit, int 
     const std::size_t count = check.invalidRecords.size();
     if (count == 0)
         return {};
-    std::string text = FormatString(LoadString(IDS_INVALID_RECORDS).c_str(), count,
+    std::string text = formatString(LoadString(IDS_INVALID_RECORDS).c_str(), count,
                                     static_cast<std::size_t>(check.active));
     text += '\n';
     const std::size_t shown = limit == 0 ? count : std::min(limit, count);
     for (std::size_t i = 0; i < shown; ++i) {
         const InvalidRecord& r = check.invalidRecords[i];
-        text += FormatString(LoadString(IDS_INVALID_RECORD_LINE).c_str(), r.index + firstNumber,
+        text += formatString(LoadString(IDS_INVALID_RECORD_LINE).c_str(), r.index + firstNumber,
                              r.recipients.c_str(), r.reason.c_str());
         text += '\n';
     }
     if (shown < count) {
-        text += FormatString(LoadString(IDS_INVALID_RECORDS_MORE).c_str(), count - shown);
+        text += formatString(LoadString(IDS_INVALID_RECORDS_MORE).c_str(), count - shown);
         text += '\n';
     }
     return text;

@@ -139,7 +139,7 @@ std::string sendJournalPath(const std::string& mailingPath) {
     return mailingPath + ".journal";
 }
 
-std::unique_ptr<SendJournal> SendJournal::Create(const std::string& mailingPath,
+std::unique_ptr<SendJournal> SendJournal::create(const std::string& mailingPath,
                                                  std::string& error) {
     const std::string folder = folderOf(mailingPath);
     // Saving the marks writes a new file beside the mailing and puts it in the mailing's place.
@@ -196,7 +196,7 @@ bool SendJournal::recordDelivered(std::size_t index, std::string_view text) {
     return true;
 }
 
-void SendJournal::Finish() {
+void SendJournal::finish() {
     close();
     ::unlink(m_path.c_str());
     syncFolder(folderOf(m_path));
@@ -204,7 +204,7 @@ void SendJournal::Finish() {
 
 void SendJournal::finishIfEmpty() {
     if (m_count == 0)
-        Finish();
+        finish();
     else
         close();
 }
@@ -228,7 +228,7 @@ void JournallingSendHost::recordDone(bool delivered) {
         return;
     m_failed = true;
     if (m_report)
-        m_report->Stop(m_journal.error());
+        m_report->stop(m_journal.error());
     if (m_sending)
         m_sending->store(0);
 }
@@ -240,7 +240,7 @@ JournalRecovery applySendJournal(const std::string& mailingPath, BvlMailing& mai
     UINT distrust = 0;
     if (!readJournal(path, bytes, distrust)) {
         if (distrust != 0)
-            result.message = FormatString(LoadString(IDS_JOURNAL_UNTRUSTED).c_str(), path.c_str(),
+            result.message = formatString(LoadString(IDS_JOURNAL_UNTRUSTED).c_str(), path.c_str(),
                                           LoadString(distrust).c_str());
         return result;
     }
@@ -331,7 +331,7 @@ JournalRecovery recoverInterruptedSend(const std::string& mailingPath, BvlMailin
     syncFolder(folderOf(journal));
     result.saved = true;
     result.message += " The mailing was saved and the journal " + journal + " removed.";
-    if (MailingLock::Acquire(mailingPath, lock) != MailingLock::Result::Acquired)
-        lock.Release();
+    if (MailingLock::acquire(mailingPath, lock) != MailingLock::Result::Acquired)
+        lock.release();
     return result;
 }

@@ -17,7 +17,7 @@ namespace {
 
 // One line's value: line breaks and tabs would split a record or a field, and other control
 // characters would act on the terminal of whoever reads the log.
-std::string OneLine(std::string_view text) {
+std::string oneLine(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c == '\r' || c == '\n' || c == '\t')
@@ -26,10 +26,10 @@ std::string OneLine(std::string_view text) {
 }
 
 std::string Field(std::string_view key, std::string_view value) {
-    return std::string("\t") + std::string(key) + "=" + OneLine(value);
+    return std::string("\t") + std::string(key) + "=" + oneLine(value);
 }
 
-std::string Now() {
+std::string localTimestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -53,7 +53,7 @@ std::string sendLogWarning(const std::string& path) {
 std::string sendLogWarning(const std::string& path, const std::string& reason) {
     if (reason.empty())
         return sendLogWarning(path);
-    return FormatString(LoadString(IDS_SEND_LOG_REFUSED).c_str(), path.c_str(), reason.c_str());
+    return formatString(LoadString(IDS_SEND_LOG_REFUSED).c_str(), path.c_str(), reason.c_str());
 }
 
 SendLog::SendLog(std::string path) : m_path(std::move(path)) {}
@@ -77,7 +77,7 @@ void SendLog::Attempt(std::string_view recipient, int attempt, int attempts, boo
                   (why.empty() ? std::string() : Field("why", why)));
 }
 
-void SendLog::MergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
+void SendLog::mergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
     writeLine("merge-errors", Field("to", recipient) + Field("count", std::to_string(count)) +
                                   Field("first", first));
 }
@@ -109,7 +109,7 @@ void SendLog::writeLine(std::string_view event, std::string fields) {
         return;
     // One write per line: with O_APPEND the line lands whole at the end, even beside another
     // program appending to the same file, and is in the file once write returns.
-    const std::string line = Now() + "\t" + std::string(event) + fields + "\n";
+    const std::string line = localTimestamp() + "\t" + std::string(event) + fields + "\n";
     size_t done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);

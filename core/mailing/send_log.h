@@ -50,7 +50,7 @@ public:
                  std::string_view reply, std::string_view why = {});
     // Merge errors met again while the message for recipient was merged, whose boxes were shown
     // earlier in the run: how many, and the text of the first.
-    void MergeErrorsAgain(std::string_view recipient, int count, std::string_view first);
+    void mergeErrorsAgain(std::string_view recipient, int count, std::string_view first);
     // how: finished, stopped, aborted, template-error, no-mutex.
     void runEnded(int sent, int failed, std::string_view how);
     // A test message (mailing/test_send.h), outside any run: one "test" line with the mailing,

@@ -103,7 +103,7 @@ std::string sendWarningText(const SendReport& report) {
     if (report.logFailed)
         return report.logWarning;
     if (const int again = report.mergeErrorsAgain.load(); again > 0)
-        return FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN).c_str(), again,
+        return formatString(LoadString(IDS_MERGE_ERRORS_AGAIN).c_str(), again,
                             report.firstMergeErrorAgain.c_str());
     return {};
 }

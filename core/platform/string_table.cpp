@@ -318,7 +318,7 @@ std::string promptPart(UINT id, int part) {
     return lf == std::string::npos ? std::string() : text.substr(lf + 1);
 }
 
-std::string FormatString(const char* format, ...) {
+std::string formatString(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list copy;

@@ -114,7 +114,7 @@ const char* transferEncodingName(TransferEncoding encoding) {
     return "7bit";
 }
 
-bool IsAscii(const std::string& text) {
+bool isAscii(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
@@ -139,7 +139,7 @@ TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMi
     if (body.find('\0') != std::string::npos ||
         hasLineOver(transferLineEnds(body), kMaxTextLineBytes))
         return TransferEncoding::QuotedPrintable;
-    if (IsAscii(body))
+    if (isAscii(body))
         return TransferEncoding::SevenBit;
     return eightBitMime ? TransferEncoding::EightBit : TransferEncoding::QuotedPrintable;
 }
@@ -163,7 +163,7 @@ std::string encodeBody(const std::string& body, TransferEncoding encoding) {
     return out;
 }
 
-std::string MessageId(const std::string& sender) {
+std::string makeMessageId(const std::string& sender) {
     static std::atomic<unsigned> counter{0};
     // One generator per thread, seeded once from the system's entropy: asking the system for
     // every message costs far more than the message (on a virtual machine each draw may trap).

@@ -3,7 +3,7 @@
 // the Message-ID, and a subject that is not plain ASCII as RFC 2047 encoded words.
 //
 //   TransferEncoding e = chooseTransferEncoding(body, serverOffers8BitMime);
-//   std::string lines = mimeHeaderLines(MessageId(sender), e);   // Message-ID ... CTE
+//   std::string lines = mimeHeaderLines(makeMessageId(sender), e);   // Message-ID ... CTE
 //   std::string wire = encodeBody(body, e);
 //
 // The body is declared text/plain in UTF-8, the program's text encoding. Plain ASCII goes as
@@ -39,13 +39,13 @@ TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMi
 std::string encodeBody(const std::string& body, TransferEncoding encoding);
 
 // "<32 hex digits.seconds@domain>" with the domain of the sender address, unique for each call.
-std::string MessageId(const std::string& sender);
+std::string makeMessageId(const std::string& sender);
 
 // Message-ID, MIME-Version, Content-Type and Content-Transfer-Encoding, each ending in CR LF.
 std::string mimeHeaderLines(const std::string& messageId, TransferEncoding encoding);
 
 // Whether every byte is 7-bit ASCII.
-bool IsAscii(const std::string& text);
+bool isAscii(const std::string& text);
 
 // The value of a Subject line for a subject that is not plain ASCII: the text a reader would see
 // (line breaks folded as a header value folds them) as base64 encoded words of whole UTF-8

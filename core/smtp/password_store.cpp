@@ -86,7 +86,7 @@ bool writeEntries(const std::string& path, const Entries& entries) {
 }
 
 // Account names hold no line breaks or tabs, so one line holds one entry.
-std::string Clean(const std::string& account) {
+std::string cleanAccount(const std::string& account) {
     std::string out;
     for (const char c : account)
         out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
@@ -110,7 +110,7 @@ std::optional<std::string> FilePasswordStore::read(const std::string& account) {
     const auto entries = readEntries(path());
     if (!entries)
         return std::nullopt;
-    const auto it = entries->find(Clean(account));
+    const auto it = entries->find(cleanAccount(account));
     if (it == entries->end())
         return std::nullopt;
     return it->second;
@@ -122,7 +122,7 @@ PasswordStore::Place FilePasswordStore::write(const std::string& account,
     auto entries = readEntries(path());
     if (!entries)
         return Place::Failed;
-    (*entries)[Clean(account)] = password;
+    (*entries)[cleanAccount(account)] = password;
     return writeEntries(path(), *entries) ? Place::File : Place::Failed;
 }
 
@@ -130,7 +130,7 @@ bool FilePasswordStore::remove(const std::string& account) {
     auto entries = readEntries(path());
     if (!entries)
         return false;
-    if (entries->erase(Clean(account)) == 0)
+    if (entries->erase(cleanAccount(account)) == 0)
         return true;
     return writeEntries(path(), *entries);
 }

@@ -64,7 +64,7 @@ bool fitsOneLineLimit(const std::string& name, const std::string& value) {
 // unfolded and soft line breaks removed first.
 std::string subjectValue(const std::string& subject) {
     const std::string value = headerValue(subject);
-    if (IsAscii(value) && fitsOneLineLimit("Subject", value))
+    if (isAscii(value) && fitsOneLineLimit("Subject", value))
         return value;
     std::string text;
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -148,7 +148,7 @@ HeaderSender senderOfHeader(const std::string& sender) {
 
 std::string formatZone(int offsetMinutes) {
     const int magnitude = std::abs(offsetMinutes);
-    return FormatString("%c%.2d%.2d", offsetMinutes >= 0 ? '+' : '-', magnitude / 60,
+    return formatString("%c%.2d%.2d", offsetMinutes >= 0 ? '+' : '-', magnitude / 60,
                         magnitude % 60);
 }
 
@@ -167,7 +167,7 @@ std::string dateHeaderLine(std::time_t when) {
         const std::time_t epoch = 0;
         ::gmtime_r(&epoch, &t);
     }
-    return FormatString("Date: %s, %.2d %s %.2d %.2d:%.2d:%.2d ", kDayNames[t.tm_wday % 7],
+    return formatString("Date: %s, %.2d %s %.2d %.2d:%.2d:%.2d ", kDayNames[t.tm_wday % 7],
                         t.tm_mday, kMonthNames[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour,
                         t.tm_min, t.tm_sec) +
            formatZone(static_cast<int>(t.tm_gmtoff / 60)) + "\r\n";
@@ -183,7 +183,7 @@ std::string BuildHeader(const std::string& sender, const std::string& recipients
         header += "Subject: " + subjectValue(subject) + "\r\n";
     header += "To: " + addressListValue("To", recipients) + "\r\n";
     header += std::string("X-Mailer: ") + kMailerText + "\r\n";
-    header += mimeHeaderLines(MessageId(from.address), encoding);
+    header += mimeHeaderLines(makeMessageId(from.address), encoding);
     header += "\r\n";
     return header;
 }

@@ -85,25 +85,25 @@ int timeoutSeconds() {
 std::string connectFailure(int rc, const std::string& server) {
     switch (rc) {
     case GENSOCK_ERR_HOST:
-        return FormatString(LoadString(IDS_SMTP_NO_SUCH_HOST).c_str(), server.c_str());
+        return formatString(LoadString(IDS_SMTP_NO_SUCH_HOST).c_str(), server.c_str());
     case GENSOCK_ERR_CONNECT:
-        return FormatString(LoadString(IDS_SMTP_REFUSED).c_str(), server.c_str());
+        return formatString(LoadString(IDS_SMTP_REFUSED).c_str(), server.c_str());
     case GENSOCK_ERR_TIMEOUT:
-        return FormatString(LoadString(IDS_SMTP_CONNECT_TIMEOUT).c_str(), server.c_str(),
+        return formatString(LoadString(IDS_SMTP_CONNECT_TIMEOUT).c_str(), server.c_str(),
                             timeoutSeconds());
     case GENSOCK_ERR_ARGUMENT:
-        return FormatString(LoadString(IDS_SMTP_BAD_SERVER).c_str(), server.c_str());
+        return formatString(LoadString(IDS_SMTP_BAD_SERVER).c_str(), server.c_str());
     default:
         break;
     }
-    return FormatString(LoadString(IDS_SMTP_NO_CONNECTION).c_str(), server.c_str(), rc);
+    return formatString(LoadString(IDS_SMTP_NO_CONNECTION).c_str(), server.c_str(), rc);
 }
 
 // Why a reply did not come whole, from the connection's last error.
 std::string missingReply(int error) {
     switch (error) {
     case GENSOCK_ERR_TIMEOUT:
-        return FormatString(LoadString(IDS_SMTP_REPLY_TIMEOUT).c_str(), timeoutSeconds());
+        return formatString(LoadString(IDS_SMTP_REPLY_TIMEOUT).c_str(), timeoutSeconds());
     case GENSOCK_ERR_CLOSED:
         return LoadString(IDS_SMTP_CLOSED);
     case SmtpConnection::kReplyTooLong:
@@ -187,7 +187,7 @@ SmtpResult SmtpSession::connect() {
     } else {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Envelope, 0, {},
-            FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+            formatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
                          visibleText(mail.sender).c_str(), sender.error().c_str()));
         r.endsRun = true;
         return r;
@@ -293,7 +293,7 @@ SmtpResult SmtpSession::logIn() {
     // Every record would try the same login again, and repeated bad logins lock accounts.
     if (code >= 500 && code <= 599)
         return refused(SmtpPhase::Login, code,
-                       FormatString("The mail server %s refused the login for the user %s (%d). "
+                       formatString("The mail server %s refused the login for the user %s (%d). "
                                     "Sending stops here; check the user name and password in "
                                     "Send Options.",
                                     mail.server.c_str(), mail.userName.c_str(), code),
@@ -361,13 +361,13 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     const Result<std::string> sender = wireAddress(m_sender.address, smtpUtf8);
     if (!sender.ok())
         return refused(SmtpPhase::Envelope, 0,
-                       FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
+                       formatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
                                     m_settings.mail.server.c_str(), m_sender.address.c_str(),
                                     sender.error().c_str()),
                        true);
     std::vector<std::string> addresses;
     bool converted = false;
-    bool unicode = !IsAscii(m_sender.address) || !IsAscii(m_sender.name);
+    bool unicode = !isAscii(m_sender.address) || !isAscii(m_sender.name);
     std::vector<std::string> named = splitRecipients(recipients);
     const std::size_t toCount = named.size();
     named.insert(named.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
@@ -375,14 +375,14 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         const Result<std::string> wire = wireAddress(address, smtpUtf8);
         if (!wire.ok()) {
             SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
-                                               FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
+                                               formatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
                                                             m_settings.mail.server.c_str(),
                                                             address.c_str(), wire.error().c_str()));
             r.recipientDependent = true;
             return r;
         }
         converted = converted || *wire != address;
-        unicode = unicode || !IsAscii(address);
+        unicode = unicode || !isAscii(address);
         addresses.push_back(*wire);
     }
     // The header names the addresses as the envelope does: a domain written in ASCII for the
@@ -631,7 +631,7 @@ SmtpResult checkRecipients(const std::string& recipients,
         if (const Status checked = checkMailAddress(address); !checked) {
             SmtpResult r = SmtpResult::failure(
                 SmtpPhase::Envelope, 0, {},
-                FormatString(LoadString(IDS_RECIPIENT_REFUSED).c_str(),
+                formatString(LoadString(IDS_RECIPIENT_REFUSED).c_str(),
                              visibleText(address).c_str(), checked.error().c_str()));
             r.recipientDependent = true;
             return r;

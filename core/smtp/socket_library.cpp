@@ -25,7 +25,7 @@ struct FoundLibrary {
 std::mutex g_foundLock;
 FoundLibrary g_found;
 
-std::vector<std::string> Candidates() {
+std::vector<std::string> libraryCandidates() {
     std::vector<std::string> files;
     const std::string only = socketLibraryDir();
     const std::string beside = programDir();
@@ -87,7 +87,7 @@ std::string programDir() {
 std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
     void* handle = nullptr;
     std::string loaded;
-    const std::vector<std::string> candidates = Candidates();
+    const std::vector<std::string> candidates = libraryCandidates();
     {
         std::lock_guard guard(g_foundLock);
         if (g_found.candidates == candidates && !g_found.file.empty()) {
@@ -106,7 +106,7 @@ std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
         g_found = {candidates, loaded};
     }
     if (handle == nullptr) {
-        ShowBox("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"
+        showBox("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"
                 "Install one of these in your path.");
         return nullptr;
     }
@@ -119,7 +119,7 @@ std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
         void* symbol = ::dlsym(handle, name);
         if (symbol == nullptr) {
             complete = false;
-            ShowBox(std::string("couldn't getprocaddress for ") + name);
+            showBox(std::string("couldn't getprocaddress for ") + name);
             return;
         }
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 InsertFile::~InsertFile() {
-    Close();
+    close();
 }
 
-std::string InsertFile::Resolve(std::string_view path, std::string_view folder) {
+std::string InsertFile::resolve(std::string_view path, std::string_view folder) {
     if (folder.empty() || path.empty() || path.front() == '/')
         return std::string(path);
     std::string name(folder);
@@ -20,8 +20,8 @@ std::string InsertFile::Resolve(std::string_view path, std::string_view folder) 
     return name;
 }
 
-bool InsertFile::Open(std::string_view path, std::string_view folder) {
-    Close();
+bool InsertFile::open(std::string_view path, std::string_view folder) {
+    close();
     m_error.clear();
     if (path.empty()) {
         m_error = "no file named";
@@ -32,7 +32,7 @@ bool InsertFile::Open(std::string_view path, std::string_view folder) {
         m_error = "the name holds a NUL byte";
         return false;
     }
-    const std::string name = Resolve(path, folder);
+    const std::string name = resolve(path, folder);
     // Non-blocking, so that naming a pipe without a writer cannot hang the merge.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -49,7 +49,7 @@ bool InsertFile::Open(std::string_view path, std::string_view folder) {
     return true;
 }
 
-void InsertFile::AppendTo(std::string& out) {
+void InsertFile::appendTo(std::string& out) {
     if (m_fd < 0)
         return;
     char buffer[65536];
@@ -66,10 +66,10 @@ void InsertFile::AppendTo(std::string& out) {
         }
         out.append(buffer, size);
     }
-    Close();
+    close();
 }
 
-void InsertFile::Close() {
+void InsertFile::close() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

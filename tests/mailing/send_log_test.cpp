@@ -79,7 +79,7 @@ TEST(SendLog, ControlCharactersFromDataAreShownAndEachAttemptStaysOneLine) {
         SendLog log(path);
         log.Attempt("ann@x.test\x1b[2J\x1b]0;owned\x07", 1, 1, false,
                     "550 \x1b[31mno\r\n2026-12-22 23:59:01 +0000\tend\tsent=9");
-        log.MergeErrorsAgain("cy@x.test", 49, "Wrong field name, at position 7 (Town).");
+        log.mergeErrorsAgain("cy@x.test", 49, "Wrong field name, at position 7 (Town).");
     }
     const std::vector<std::string> lines = Lines(readFileBytes(path));
     ASSERT_EQ(lines.size(), 2u);

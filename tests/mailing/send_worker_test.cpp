@@ -371,16 +371,16 @@ TEST_F(SendWorkerTest, TemplateErrorInTheSubjectSendsNothing) {
     EXPECT_TRUE(statusTexts.empty());
     // The mail mutex was never taken.
     MutexLock lock;
-    EXPECT_EQ(NamedMutex::Create(kMailMutexName)->Wait(0, lock), NamedMutex::WaitResult::Acquired);
+    EXPECT_EQ(NamedMutex::create(kMailMutexName)->wait(0, lock), NamedMutex::WaitResult::Acquired);
 }
 
 TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
     WriteProfileInt(profile::MailMutexTimeout, 150);
     setRecords({{"Ann;ann@x.test", 1, 0}});
     useServer("127.0.0.1:1");
-    auto mutex = NamedMutex::Create(kMailMutexName);
+    auto mutex = NamedMutex::create(kMailMutexName);
     MutexLock held;
-    ASSERT_EQ(mutex->Wait(0, held), NamedMutex::WaitResult::Acquired);
+    ASSERT_EQ(mutex->wait(0, held), NamedMutex::WaitResult::Acquired);
     run(makeJob());
     EXPECT_EQ(boxes.texts(),
               std::vector<std::string>{"Could not send the mail (no mutex available)."});
@@ -756,7 +756,7 @@ TEST_F(SendWorkerTest, AHostThatStopsTheRunGivesItsReasonAsTheLastWord) {
     // As the record list's host does when the journal line of a delivered record fails.
     onStatus = [this](const std::string& text) {
         if (text.find("1 msg. sent") != std::string::npos) {
-            report->Stop("the send journal /m/list.bvl.journal cannot be written (No space left "
+            report->stop("the send journal /m/list.bvl.journal cannot be written (No space left "
                          "on device)");
             *sending = 0;
         }

@@ -254,7 +254,7 @@ void FindReplaceSheet::showFound(const FindResult& result) {
 void FindReplaceSheet::notFound(const QString& what) {
     m_lastMatch.reset();
     m_host->showStatus(notFoundText(what));
-    ShowBox(coreFromQt(notFoundText(what)), MB_OK | MB_ICONINFORMATION);
+    showBox(coreFromQt(notFoundText(what)), MB_OK | MB_ICONINFORMATION);
 }
 
 void FindReplaceSheet::OnFindNext() {
@@ -262,7 +262,7 @@ void FindReplaceSheet::OnFindNext() {
     if (opts.what.empty())
         return;
     const FindTexts texts = m_host->texts();
-    const FindResult result = FindNext(texts, opts, searchStart(texts, opts));
+    const FindResult result = findNextMatch(texts, opts, searchStart(texts, opts));
     if (!result.match) {
         notFound(currentPage()->findWhat());
         return;
@@ -306,7 +306,7 @@ void FindReplaceSheet::OnReplaceAll() {
         return;
     const FindTexts texts = m_host->texts();
     const ReplaceAllResult result =
-        ReplaceAll(texts, opts, coreFromQt(currentPage()->replaceWith()));
+        replaceAllMatches(texts, opts, coreFromQt(currentPage()->replaceWith()));
     m_lastMatch.reset();
     if (result.count == 0) {
         notFound(currentPage()->findWhat());

@@ -61,7 +61,7 @@ void fileException() {
 } // namespace
 
 void showReadError(const QString& path, const QString& reason) {
-    ShowBox(FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(),
+    showBox(formatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(),
                          coreFromQt(QFileInfo(path).fileName()).c_str(),
                          coreFromQt(reason).c_str()));
 }

@@ -134,7 +134,7 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
     const std::string file = path.toStdString();
     // While another copy of the program sends this mailing, its journal is that copy's business.
     MailingLock lock;
-    const MailingLock::Result locked = MailingLock::Acquire(file, lock);
+    const MailingLock::Result locked = MailingLock::acquire(file, lock);
     BvlReadResult loaded = loadBvlFile(file);
     if (!loaded.ok) {
         // The user may have asked for several files at once: say which one.
@@ -155,7 +155,7 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
             ApplyToolTipSetting();
         }
     }
-    lock.Release();
+    lock.release();
     Serialize(loaded.mailing, false);
     SetModifiedFlag(false);
     return true;
@@ -238,7 +238,7 @@ bool CBrevolinDoc::SaveModified() {
     const std::string name =
         (m_pathName.isEmpty() ? m_title : QFileInfo(m_pathName).fileName()).toStdString();
     const int answer =
-        MessageBox(FormatString(LoadString(AFX_IDP_ASK_TO_SAVE).c_str(), name.c_str()),
+        MessageBox(formatString(LoadString(AFX_IDP_ASK_TO_SAVE).c_str(), name.c_str()),
                    MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     ApplyToolTipSetting();
     switch (answer) {

@@ -234,7 +234,7 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     // A field that holds no number keeps the dialog open with the focus on it; the fields before
     // it have been taken already, as a dialog's data exchange does.
     const auto refuse = [this](int id, const std::string& text) {
-        ShowBox(text, MB_ICONEXCLAMATION);
+        showBox(text, MB_ICONEXCLAMATION);
         QLineEdit* field = edit(id);
         field->setFocus();
         field->selectAll();
@@ -251,7 +251,7 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     if (const std::string sender = coreFromQt(edit(IDC_OPTIONS_SENDER)->text()); !sender.empty())
         if (const Status checked = checkSenderSetting(sender); !checked)
             return refuse(IDC_OPTIONS_SENDER,
-                          FormatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
+                          formatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
                                        checked.error().c_str()));
     if (coreFromQt(edit(IDC_OPTIONS_USER_NAME)->text()).size() >= kMailSettingBufferSize)
         return refuse(IDC_OPTIONS_USER_NAME, "The user name may hold at most 255 bytes.");
@@ -415,9 +415,9 @@ int runOptionsDialog() {
         stored.userName = dlg.userName();
         stored.caFile = dlg.caFile();
         if (const Status saved = saveMailSettings(stored); !saved)
-            ShowBox(saved.error(), MB_ICONEXCLAMATION);
+            showBox(saved.error(), MB_ICONEXCLAMATION);
         if (!storePassword(mail, dlg, dlg.server()))
-            ShowBox("The password could not be stored; it has to be typed again next time.",
+            showBox("The password could not be stored; it has to be typed again next time.",
                     MB_ICONEXCLAMATION);
         WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount()));
         WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime()));
