@@ -27,7 +27,7 @@ ConsoleProgress::~ConsoleProgress() {
     std::fflush(m_out);
 }
 
-void ConsoleProgress::Show(const std::string& text) {
+void ConsoleProgress::show(const std::string& text) {
     if (!terminal())
         return;
     std::lock_guard lock(m_lock);

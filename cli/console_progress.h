@@ -9,7 +9,7 @@
 //     ConsoleProgress progress(stderr, isatty(STDERR_FILENO));
 //     std::FILE* out = progress.stream();
 //     std::fprintf(out, "Sending to ...\n");   // above the progress line
-//     progress.Show("3 of 10, 0:42 left");
+//     progress.show("3 of 10, 0:42 left");
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -27,7 +27,7 @@ public:
     bool terminal() const { return m_stream != m_out; }
 
     // Draws text as the progress line (empty: no line); nothing off a terminal.
-    void Show(const std::string& text);
+    void show(const std::string& text);
 
 private:
     static ssize_t writeCookie(void* cookie, const char* bytes, size_t size);

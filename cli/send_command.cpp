@@ -313,7 +313,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             std::fflush(out);
         }
         const SendProgress now = progressOf(*report, std::chrono::steady_clock::now());
-        progress.Show(now.walking ? formatSendProgress(now) : std::string());
+        progress.show(now.walking ? formatSendProgress(now) : std::string());
     };
     {
         InterruptGuard interrupt(sending.get());

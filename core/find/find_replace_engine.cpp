@@ -50,7 +50,7 @@ char32_t decodeAt(std::string_view s, size_t i, size_t& length) {
     return c;
 }
 
-char32_t Fold(char32_t c) {
+char32_t caseFold(char32_t c) {
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
     if (c >= kInvalidBase)
@@ -63,7 +63,7 @@ std::vector<char32_t> foldedCharacters(std::string_view s) {
     folded.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         size_t length = 1;
-        folded.push_back(Fold(decodeAt(s, i, length)));
+        folded.push_back(caseFold(decodeAt(s, i, length)));
         i += length;
     }
     return folded;
@@ -76,7 +76,7 @@ size_t matchFoldedAt(std::string_view text, size_t i, const std::vector<char32_t
         if (at >= text.size())
             return std::string_view::npos;
         size_t length = 1;
-        if (Fold(decodeAt(text, at, length)) != wanted)
+        if (caseFold(decodeAt(text, at, length)) != wanted)
             return std::string_view::npos;
         at += length;
     }

@@ -102,7 +102,7 @@ int fail(gensock_connection* c, int code, std::string text) {
     return code;
 }
 
-int StartTls(gensock_connection* c, const std::string& host, const char* caFile) {
+int startTls(gensock_connection* c, const std::string& host, const char* caFile) {
     if (c->tls != nullptr)
         return fail(c, GENSOCK_ERR_TLS, "TLS has already started on this connection");
     if (c->inPos != c->inLen)
@@ -227,7 +227,7 @@ int gensock_starttls(gensock_socket s, const char* host, const char* ca_file) {
             if (rc != GENSOCK_OK)
                 return rc;
         }
-        return StartTls(s, split->host, ca_file);
+        return startTls(s, split->host, ca_file);
     } catch (const std::bad_alloc&) {
         freeTls(s);
         return GENSOCK_ERR_MEMORY;

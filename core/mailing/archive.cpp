@@ -43,7 +43,7 @@ bool ArchiveReader::fail(std::string message) {
 }
 
 bool ArchiveReader::readByte(std::uint8_t& value) {
-    if (Failed())
+    if (failed())
         return false;
     if (remaining() < 1)
         return fail("the file ends too early");
@@ -52,7 +52,7 @@ bool ArchiveReader::readByte(std::uint8_t& value) {
 }
 
 bool ArchiveReader::readUInt16(std::uint16_t& value) {
-    if (Failed())
+    if (failed())
         return false;
     if (remaining() < 2)
         return fail("the file ends too early");
@@ -64,7 +64,7 @@ bool ArchiveReader::readUInt16(std::uint16_t& value) {
 }
 
 bool ArchiveReader::readUInt32(std::uint32_t& value) {
-    if (Failed())
+    if (failed())
         return false;
     if (remaining() < 4)
         return fail("the file ends too early");

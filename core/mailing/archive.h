@@ -54,7 +54,7 @@ public:
 
     size_t position() const { return m_pos; }
     size_t remaining() const { return m_bytes.size() - m_pos; }
-    bool Failed() const { return !m_error.empty(); }
+    bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }
 
 private:

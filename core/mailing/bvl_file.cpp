@@ -30,7 +30,7 @@ std::string damaged(const std::string& reason, const std::string& where) {
     return "The file is damaged or is not a Brevolin mailing: " + reason + " (" + where + ").";
 }
 
-std::string Ordinal(size_t index, size_t count) {
+std::string ordinalOf(size_t index, size_t count) {
     return std::to_string(index + 1) + " of " + std::to_string(count);
 }
 
@@ -145,7 +145,7 @@ BvlReadResult readBvl(std::string_view bytes) {
             std::int32_t active = 0;
             std::int32_t marked = 0;
             if (!in.readString(record.m_text) || !in.readInt32(active) || !in.readInt32(marked))
-                return fail("record " + Ordinal(i, n));
+                return fail("record " + ordinalOf(i, n));
             record.m_active = active;
             record.m_marked = marked;
             mailing.records.push_back(std::move(record));
@@ -165,7 +165,7 @@ BvlReadResult readBvl(std::string_view bytes) {
         for (size_t i = 0; i < m; ++i) {
             std::string name;
             if (!in.readString(name))
-                return fail("data field name " + Ordinal(i, m));
+                return fail("data field name " + ordinalOf(i, m));
             mailing.fields.push_back(std::move(name));
         }
     }
@@ -207,7 +207,7 @@ BvlReadResult readBvl(std::string_view bytes) {
             std::string file;
             if (!in.readString(file))
                 return fail(where + ", attachment " +
-                            Ordinal(static_cast<size_t>(i), static_cast<size_t>(count)));
+                            ordinalOf(static_cast<size_t>(i), static_cast<size_t>(count)));
             options.attachments.push_back(std::move(file));
         }
     }

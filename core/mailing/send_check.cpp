@@ -1,33 +1,17 @@
 #include "core/mailing/send_check.h"
 
 #include "core/mailing/record_extras.h"
-
+#include "core/platform/byte_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
-
-namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
 
 std::optional<std::string> addressProblem(std::string_view recipients) {
     bool any = false;
     std::string_view rest = recipients;
     for (;;) {
         const std::size_t comma = rest.find(',');
-        const std::string_view address = trimmed(rest.substr(0, comma));
+        const std::string_view address = trimmedBlanks(rest.substr(0, comma));
         if (!address.empty()) {
             any = true;
             if (address.find_first_of(" \t") != std::string_view::npos)

@@ -1,5 +1,6 @@
 #include "core/mailing/send_journal.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
@@ -14,13 +15,6 @@
 namespace {
 
 const std::string kFirstLine = "Brevolin send journal 1";
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string systemError() {
     return std::strerror(errno);
@@ -69,19 +63,6 @@ bool unescaped(std::string_view text, std::string& out) {
             return false;
         out += static_cast<char>(high * 16 + low);
         i += 2;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
     }
     return true;
 }

@@ -25,7 +25,7 @@ std::string oneLine(std::string_view text) {
     return visibleText(out);
 }
 
-std::string Field(std::string_view key, std::string_view value) {
+std::string logField(std::string_view key, std::string_view value) {
     return std::string("\t") + std::string(key) + "=" + oneLine(value);
 }
 
@@ -64,35 +64,36 @@ SendLog::~SendLog() {
 }
 
 void SendLog::runStarted(std::string_view mailing, int activeRecords, std::string_view server) {
-    writeLine("start", Field("mailing", mailing) + Field("active", std::to_string(activeRecords)) +
-                           Field("server", server));
+    writeLine("start", logField("mailing", mailing) +
+                           logField("active", std::to_string(activeRecords)) +
+                           logField("server", server));
 }
 
-void SendLog::Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
-                      std::string_view reply, std::string_view why) {
+void SendLog::attemptEnded(std::string_view recipient, int attempt, int attempts, bool sent,
+                           std::string_view reply, std::string_view why) {
     writeLine("attempt",
-              Field("to", recipient) +
-                  Field("try", std::to_string(attempt) + "/" + std::to_string(attempts)) +
-                  Field("result", sent ? "sent" : "failed") + Field("reply", reply) +
-                  (why.empty() ? std::string() : Field("why", why)));
+              logField("to", recipient) +
+                  logField("try", std::to_string(attempt) + "/" + std::to_string(attempts)) +
+                  logField("result", sent ? "sent" : "failed") + logField("reply", reply) +
+                  (why.empty() ? std::string() : logField("why", why)));
 }
 
 void SendLog::mergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
-    writeLine("merge-errors", Field("to", recipient) + Field("count", std::to_string(count)) +
-                                  Field("first", first));
+    writeLine("merge-errors", logField("to", recipient) + logField("count", std::to_string(count)) +
+                                  logField("first", first));
 }
 
 void SendLog::runEnded(int sent, int failed, std::string_view how) {
-    writeLine("end", Field("sent", std::to_string(sent)) + Field("failed", std::to_string(failed)) +
-                         Field("ended", how));
+    writeLine("end", logField("sent", std::to_string(sent)) +
+                         logField("failed", std::to_string(failed)) + logField("ended", how));
 }
 
-void SendLog::TestMessage(std::string_view mailing, long long record, std::string_view recipient,
+void SendLog::testMessage(std::string_view mailing, long long record, std::string_view recipient,
                           bool sent, std::string_view reply, std::string_view why) {
-    writeLine("test", Field("mailing", mailing) + Field("record", std::to_string(record)) +
-                          Field("to", recipient) + Field("result", sent ? "sent" : "failed") +
-                          Field("reply", reply) +
-                          (why.empty() ? std::string() : Field("why", why)));
+    writeLine("test", logField("mailing", mailing) + logField("record", std::to_string(record)) +
+                          logField("to", recipient) + logField("result", sent ? "sent" : "failed") +
+                          logField("reply", reply) +
+                          (why.empty() ? std::string() : logField("why", why)));
 }
 
 std::string SendLog::takeWarning() {

@@ -1,5 +1,6 @@
 #include "core/mailing/send_status.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 
@@ -26,19 +27,6 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string sendStatusPath(const std::string& mailingPath) {
@@ -52,7 +40,7 @@ SendStatusFile::~SendStatusFile() {
         ::close(m_fd);
 }
 
-void SendStatusFile::Record(std::string_view address, const SmtpResult& result) {
+void SendStatusFile::recordResult(std::string_view address, const SmtpResult& result) {
     if (m_path.empty() || m_failed)
         return;
     if (m_fd < 0) {

@@ -108,9 +108,9 @@ public:
         check();
     }
     void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
-        m_log.Attempt(to, attempt, attempts, result.ok(), result.reply,
-                      result.ok() ? std::string() : result.reason);
-        m_status.Record(to, result);
+        m_log.attemptEnded(to, attempt, attempts, result.ok(), result.reply,
+                           result.ok() ? std::string() : result.reason);
+        m_status.recordResult(to, result);
         check();
     }
     void mergeErrorsAgain(const std::string& to, int count, const std::string& first) {

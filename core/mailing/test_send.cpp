@@ -46,7 +46,7 @@ SmtpResult deliverTestMessage(const TestSendRequest& request, const TestMessage&
                         : deliverMessage(request.smtp, message.to, message.subject, message.body,
                                          message.extras);
     SendLog log(request.logPath);
-    log.TestMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
+    log.testMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
                     result.ok() ? std::string() : result.reason);
     if (logFailed)
         *logFailed = log.failed();

@@ -15,18 +15,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 char delimiterOf(CsvDialect dialect) {
     switch (dialect) {
     case CsvDialect::Semicolon:
@@ -317,9 +305,9 @@ std::vector<std::string> headingNames(const std::vector<std::string>& headings,
     const size_t count = headings.size();
     names.reserve(count);
     for (const std::string& heading : headings) {
-        std::string_view name = trimmed(heading);
+        std::string_view name = trimmedBlanks(heading);
         while (names.empty() && name.starts_with(kByteOrderMark))
-            name = trimmed(name.substr(kByteOrderMark.size()));
+            name = trimmedBlanks(name.substr(kByteOrderMark.size()));
         names.emplace_back(name);
     }
     for (size_t f = 0; f < count; ++f) {
@@ -375,7 +363,7 @@ EmailChoice chooseEmailField(const std::vector<std::string>& records, std::strin
         for (size_t c = 0; c < names.size(); ++c) {
             std::string_view field;
             const bool more = cutAtSeparator(rest, separator, field);
-            const std::string_view value = trimmed(field);
+            const std::string_view value = trimmedBlanks(field);
             if (!value.empty()) {
                 ++filled[c];
                 if (looksLikeAddress(value))

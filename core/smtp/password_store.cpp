@@ -94,7 +94,7 @@ std::string cleanAccount(const std::string& account) {
 }
 
 std::mutex g_storeLock;
-std::unique_ptr<PasswordStore>& Installed() {
+std::unique_ptr<PasswordStore>& installedStore() {
     static std::unique_ptr<PasswordStore> store = std::make_unique<FilePasswordStore>();
     return store;
 }
@@ -137,12 +137,12 @@ bool FilePasswordStore::remove(const std::string& account) {
 
 PasswordStore& passwordStore() {
     std::lock_guard guard(g_storeLock);
-    return *Installed();
+    return *installedStore();
 }
 
 void installPasswordStore(std::unique_ptr<PasswordStore> store) {
     std::lock_guard guard(g_storeLock);
-    Installed() = store ? std::move(store) : std::make_unique<FilePasswordStore>();
+    installedStore() = store ? std::move(store) : std::make_unique<FilePasswordStore>();
 }
 
 std::string passwordAccount(const std::string& userName, const std::string& server) {

@@ -114,7 +114,7 @@ TEST(Archive, DamagedStringsFailWithoutReadingPastTheEnd) {
         std::string text = "unchanged";
         EXPECT_FALSE(in.readString(text)) << testing::PrintToString(bytes);
         EXPECT_EQ(text, "unchanged");
-        EXPECT_TRUE(in.Failed());
+        EXPECT_TRUE(in.failed());
         EXPECT_FALSE(in.error().empty());
         std::int32_t v = 0;
         EXPECT_FALSE(in.readInt32(v)); // stays failed

@@ -128,7 +128,7 @@ void MessageOptionsDialog::accept() {
 
 void onMessageOptions(CBrevolinDoc& doc) {
     MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(),
-                                MailingFolder(coreFromQt(doc.pathName())),
+                                mailingFolder(coreFromQt(doc.pathName())),
                                 QApplication::activeWindow());
     if (RunModalDialog(dialog) == QDialog::Accepted)
         doc.setMessageOptions(dialog.options());

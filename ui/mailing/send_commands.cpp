@@ -282,7 +282,7 @@ void OnSend(CBrevolinDoc& doc) {
                         database->separator(),
                         doc.fieldList(),
                         GetCharsPerLine(),
-                        MailingFolder(coreFromQt(doc.pathName()))};
+                        mailingFolder(coreFromQt(doc.pathName()))};
     // What can be found out without a server is told before the first message.
     const SendCheck check =
         checkSend(merge, destinations->recordList().model(), doc.messageOptions());

@@ -91,7 +91,7 @@ void onSendTest(CBrevolinDoc& doc) {
                                   database->separator(),
                                   doc.fieldList(),
                                   GetCharsPerLine(),
-                                  MailingFolder(coreFromQt(doc.pathName()))};
+                                  mailingFolder(coreFromQt(doc.pathName()))};
     request.merge.formatted = doc.messageOptions().formatted;
     request.options = doc.messageOptions();
     request.recordText = list.model().GetRecord(index).m_text;
