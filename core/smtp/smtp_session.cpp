@@ -163,6 +163,8 @@ SmtpResult SmtpSession::open() {
     if (m_settings.mail.security == MailSecurity::Tls)
         if (SmtpResult r = secureFromFirstByte(); !r)
             return r;
+    // The greeting is on its way: the message waits for it already composed.
+    composeAheadNow();
     if (SmtpResult r = greet(); !r)
         return r;
     if (m_settings.mail.security == MailSecurity::StartTls)
@@ -335,6 +337,9 @@ SmtpResult SmtpSession::authenticate(int& code) {
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
                                     const std::string& body, const MessageExtras& extras) {
+    // A message composed ahead serves this transaction or none.
+    std::optional<Ahead> ahead = std::move(m_ahead);
+    m_ahead.reset();
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
     // A refused transaction may have left the server with a sender or recipients of its own.
@@ -392,8 +397,17 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         for (std::size_t i = 0; i < toCount; ++i)
             headerRecipients += (headerRecipients.empty() ? "" : ", ") + addresses[i];
     }
-    const ComposedMessage message =
-        composeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
+    // The message composed ahead is this one when it was made for these arguments with the same
+    // header addresses, and its body does not go as 8bit to a server that does not take that.
+    const bool aheadFits =
+        ahead && ahead->message && ahead->recipients == &recipients && ahead->subject == &subject &&
+        ahead->body == &body && ahead->extras == &extras && !converted &&
+        headerSender == m_settings.mail.sender &&
+        (ahead->message->encoding != TransferEncoding::EightBit || offers("8BITMIME"));
+    const ComposedMessage message = aheadFits
+                                        ? std::move(*ahead->message)
+                                        : composeMessage(headerSender, headerRecipients, subject,
+                                                         body, offers("8BITMIME"), extras);
     // Nothing was sent for a message the server would not take: the connection goes on.
     if (SmtpResult r = checkSize(message.text.size()); !r)
         return r;
@@ -424,6 +438,18 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     if (!r && isOpen())
         m_resetFirst = true;
     return r;
+}
+
+void SmtpSession::composeAhead(const std::string& recipients, const std::string& subject,
+                               const std::string& body, const MessageExtras& extras) {
+    m_ahead = Ahead{&recipients, &subject, &body, &extras, std::nullopt};
+}
+
+void SmtpSession::composeAheadNow() {
+    if (!m_ahead || m_ahead->message)
+        return;
+    m_ahead->message = composeMessage(m_settings.mail.sender, *m_ahead->recipients,
+                                      *m_ahead->subject, *m_ahead->body, true, *m_ahead->extras);
 }
 
 // The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
@@ -642,6 +668,7 @@ SmtpResult deliverMessage(const SmtpSettings& settings, const std::string& recip
     if (SmtpResult r = checkRecipients(recipients, extras.moreRecipients); !r)
         return r;
     SmtpSession session(settings);
+    session.composeAhead(recipients, subject, body, extras);
     if (SmtpResult r = session.open(); !r)
         return r;
     if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r) {
