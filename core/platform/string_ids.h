@@ -279,6 +279,45 @@ inline constexpr UINT IDS_OPTIONS_NO_BCC_FIELD = 33659;
 inline constexpr UINT IDS_OPTIONS_REPLY_TO_REFUSED = 33660;
 inline constexpr UINT IDS_OPTIONS_ATTACHMENT_UNNAMED = 33661;
 
+// A mailing file that cannot be read or written: the reason and where in the file ("%s"), the
+// counts read ("%d"), an item's number of all ("%zu"), the file and the system's reason ("%s").
+inline constexpr UINT IDS_BVL_DAMAGED = 33670;
+inline constexpr UINT IDS_BVL_ITEM_OF = 33671;
+inline constexpr UINT IDS_BVL_TOO_MANY_RECORDS = 33672;
+inline constexpr UINT IDS_BVL_TOO_MANY_ATTACHMENTS = 33673;
+inline constexpr UINT IDS_BVL_TEXT_TOO_LONG = 33674;
+inline constexpr UINT IDS_BVL_AT_SUBJECT = 33675;
+inline constexpr UINT IDS_BVL_AT_MESSAGE = 33676;
+inline constexpr UINT IDS_BVL_AT_EMAIL_FIELD = 33677;
+inline constexpr UINT IDS_BVL_AT_SEPARATOR = 33678;
+inline constexpr UINT IDS_BVL_AT_RECORD_COUNT = 33679;
+inline constexpr UINT IDS_BVL_TOO_MANY_RECORDS_READ = 33680;
+inline constexpr UINT IDS_BVL_AT_RECORD = 33681;
+inline constexpr UINT IDS_BVL_AT_FIELD_COUNT = 33682;
+inline constexpr UINT IDS_BVL_TOO_MANY_FIELDS_READ = 33683;
+inline constexpr UINT IDS_BVL_AT_FIELD_NAME = 33684;
+inline constexpr UINT IDS_BVL_ENDS_INSIDE_OPTIONS = 33685;
+inline constexpr UINT IDS_BVL_AT_OPTIONS = 33686;
+inline constexpr UINT IDS_BVL_OPTIONS_VERSION = 33687;
+inline constexpr UINT IDS_BVL_TOO_MANY_ATTACHMENTS_READ = 33688;
+inline constexpr UINT IDS_BVL_AT_ATTACHMENT = 33689;
+inline constexpr UINT IDS_FILE_CANNOT_OPEN = 33690;
+inline constexpr UINT IDS_FILE_CANNOT_READ = 33691;
+
+// Why the bytes of a mailing file cannot be read as its items.
+inline constexpr UINT IDS_ARCHIVE_ENDS_EARLY = 33692;
+inline constexpr UINT IDS_ARCHIVE_TEXT_TOO_LONG = 33693;
+inline constexpr UINT IDS_ARCHIVE_WIDE_TEXT_TOO_LONG = 33694;
+
+// Files that cannot be read or written: the file and the system's reason ("%s"); why a file insert
+// cannot be read, and the file with that reason ("%s").
+inline constexpr UINT IDS_ATTACHMENT_UNREADABLE = 33695;
+inline constexpr UINT IDS_FILE_CANNOT_WRITE = 33696;
+inline constexpr UINT IDS_INSERT_NO_FILE_NAMED = 33697;
+inline constexpr UINT IDS_INSERT_NAME_HOLDS_NUL = 33698;
+inline constexpr UINT IDS_INSERT_NOT_REGULAR = 33699;
+inline constexpr UINT IDS_INSERT_FILE_AND_REASON = 33700;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

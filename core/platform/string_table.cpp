@@ -274,6 +274,43 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // Files that cannot be read or written: the file and the system's reason ("%s"); why a file
+        // insert cannot be read, and the file with that reason ("%s").
+        {33695, "Cannot read attachment %s: %s"},
+        {33696, "Cannot write %s: %s."},
+        {33697, "no file named"},
+        {33698, "the name holds a NUL byte"},
+        {33699, "not a regular file"},
+        {33700, "'%s' (%s)"},
+        // Why the bytes of a mailing file cannot be read as its items.
+        {33692, "the file ends too early"},
+        {33693, "a text is longer than the rest of the file"},
+        {33694, "a wide text is longer than the rest of the file"},
+        // A mailing file that cannot be read or written: the reason and where in the file ("%s"),
+        // the counts read ("%d"), an item's number of all ("%zu"), the file and the system's reason
+        // ("%s").
+        {33670, "The file is damaged or is not a Brevolin mailing: %s (%s)."},
+        {33671, "%zu of %zu"},
+        {33672, "The mailing has more records or fields than a mailing file can hold."},
+        {33673, "The mailing has more attachments than a mailing file can hold."},
+        {33674, "A text of the mailing is too long for a mailing file."},
+        {33675, "the subject"},
+        {33676, "the message"},
+        {33677, "the e-mail field"},
+        {33678, "the field separator"},
+        {33679, "the number of records"},
+        {33680, "a count of %d records is more than the rest of the file can hold"},
+        {33681, "record %s"},
+        {33682, "the number of data fields"},
+        {33683, "a count of %d data fields is more than the rest of the file can hold"},
+        {33684, "data field name %s"},
+        {33685, "the file ends inside them"},
+        {33686, "the message options"},
+        {33687, "message options of version %d, which this program does not know"},
+        {33688, "a count of %d attachments is more than the rest of the file can hold"},
+        {33689, "%s, attachment %s"},
+        {33690, "Cannot open %s: %s."},
+        {33691, "Cannot read %s: %s."},
         // The message options: their lines as brevolin-cli show lists them (the value, "%s"), and
         // why a set of them is refused (the field or address, "%s").
         {33650, "Formatted: on"},
