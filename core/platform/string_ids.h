@@ -460,6 +460,11 @@ inline constexpr UINT IDS_CLI_NO_SUCH_HELP = 33885;
 inline constexpr UINT IDS_CLI_COMMAND_FIRST = 33886;
 inline constexpr UINT IDS_CLI_CANNOT_OPEN_MAILING = 33887;
 
+// The titles of the Find and Replace sheet, by its first page, and of the font dialog.
+inline constexpr UINT IDS_FIND_REPLACE_TITLE = 33756;
+inline constexpr UINT IDS_REPLACE_FIND_TITLE = 33757;
+inline constexpr UINT IDS_FONT_TITLE = 33758;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

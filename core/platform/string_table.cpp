@@ -274,6 +274,10 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // The titles of the Find and Replace sheet, by its first page, and of the font dialog.
+        {33756, "Find/Replace"},
+        {33757, "Replace/Find"},
+        {33758, "Font"},
         // brevolin-cli: the password file, help and the mailing it cannot open (the file, command
         // or mailing and the reason, "%s"; a count, "%zu").
         {33880, "cannot read the password file '%s': %s"},
