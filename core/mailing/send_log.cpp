@@ -54,7 +54,7 @@ std::string sendLogPath(const std::string& name) {
 }
 
 std::string sendLogWarning(const std::string& path) {
-    return "The send log " + path + " cannot be written; the send goes on without it.";
+    return formatString(LoadString(IDS_SEND_LOG_NOT_WRITTEN).c_str(), path.c_str());
 }
 
 std::string sendLogWarning(const std::string& path, const std::string& reason) {

@@ -197,8 +197,7 @@ SmtpResult SmtpSession::connect() {
     if (mail.security != MailSecurity::None && !m_lib->offersTls()) {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Secure, 0, {},
-            "The socket library '" + m_lib->path() +
-                "' offers no TLS, which the security setting needs. Nothing was sent.");
+            formatString(LoadString(IDS_SMTP_LIBRARY_WITHOUT_TLS).c_str(), m_lib->path().c_str()));
         r.endsRun = true;
         return r;
     }
@@ -262,11 +261,10 @@ SmtpResult SmtpSession::hello() {
 // STARTTLS, which the security setting requires of the server, its handshake and EHLO again.
 SmtpResult SmtpSession::startTls() {
     if (!offers("STARTTLS"))
-        return refused(SmtpPhase::Secure, 0,
-                       "The mail server " + m_settings.mail.server +
-                           " does not offer STARTTLS, which the security setting requires. "
-                           "Nothing was sent.",
-                       true);
+        return refused(
+            SmtpPhase::Secure, 0,
+            formatString(LoadString(IDS_SMTP_NO_STARTTLS).c_str(), m_settings.mail.server.c_str()),
+            true);
     m_connection->send("STARTTLS\r\n");
     if (SmtpResult r = expect(SmtpPhase::Secure, 220); !r)
         return r;
@@ -278,14 +276,13 @@ SmtpResult SmtpSession::startTls() {
 SmtpResult SmtpSession::logIn() {
     const MailSettings& mail = m_settings.mail;
     if (!m_overTls)
-        return refused(SmtpPhase::Login, 0,
-                       "A login is sent only over TLS: choose STARTTLS or TLS as the security for "
-                       "the mail server " +
-                           mail.server + ", or leave the user name empty.",
-                       true);
+        return refused(
+            SmtpPhase::Login, 0,
+            formatString(LoadString(IDS_SMTP_LOGIN_NEEDS_TLS).c_str(), mail.server.c_str()), true);
     if (m_settings.password.empty())
-        return refused(SmtpPhase::Login, 0,
-                       "No password is set for the user " + mail.userName + ".", true);
+        return refused(
+            SmtpPhase::Login, 0,
+            formatString(LoadString(IDS_SMTP_NO_PASSWORD).c_str(), mail.userName.c_str()), true);
     int code = 0;
     SmtpResult authenticated = authenticate(code);
     // The session needs the password no more, whatever the server answered.
@@ -295,10 +292,8 @@ SmtpResult SmtpSession::logIn() {
     // Every record would try the same login again, and repeated bad logins lock accounts.
     if (code >= 500 && code <= 599)
         return refused(SmtpPhase::Login, code,
-                       formatString("The mail server %s refused the login for the user %s (%d). "
-                                    "Sending stops here; check the user name and password in "
-                                    "Send Options.",
-                                    mail.server.c_str(), mail.userName.c_str(), code),
+                       formatString(LoadString(IDS_SMTP_LOGIN_REFUSED).c_str(), mail.server.c_str(),
+                                    mail.userName.c_str(), code),
                        true);
     if (code != 235)
         return refused(SmtpPhase::Login, code);
@@ -333,8 +328,8 @@ SmtpResult SmtpSession::authenticate(int& code) {
         }
     } else {
         return refused(SmtpPhase::Login, 0,
-                       "The mail server " + m_settings.mail.server +
-                           " offers no login this program knows (PLAIN or LOGIN).",
+                       formatString(LoadString(IDS_SMTP_NO_KNOWN_LOGIN).c_str(),
+                                    m_settings.mail.server.c_str()),
                        true);
     }
     return SmtpResult::success(code, lastReply());
@@ -466,9 +461,9 @@ SmtpResult SmtpSession::checkSize(std::size_t bytes) {
     if (limit == 0 || bytes <= limit)
         return SmtpResult::success();
     SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
-                                       "The message is " + std::to_string(bytes) +
-                                           " bytes, more than the mail server takes (" +
-                                           std::to_string(limit) + " bytes). It was not sent.");
+                                       formatString(LoadString(IDS_SMTP_MESSAGE_TOO_LARGE).c_str(),
+                                                    std::to_string(bytes).c_str(),
+                                                    std::to_string(limit).c_str()));
     r.recipientDependent = true;
     return r;
 }
@@ -623,17 +618,18 @@ SmtpResult SmtpSession::tlsFailed(int code, const std::string& error) {
     SmtpResult r = SmtpResult::failure(SmtpPhase::Secure, 0, lastReply());
     close();
     if (code == GENSOCK_ERR_TLS_VERIFY) {
-        r.reason = "The certificate of the mail server " + mail.server + " failed verification (" +
-                   error +
-                   "). Nothing was sent. Check the server name, or name the CA file that signed "
-                   "the certificate in Send Options.";
+        r.reason = formatString(LoadString(IDS_SMTP_CERTIFICATE_REFUSED).c_str(),
+                                mail.server.c_str(), error.c_str());
         r.endsRun = true;
     } else if (code == GENSOCK_ERR_CA_FILE) {
-        r.reason = "The CA file '" + mail.caFile + "' cannot be read. Nothing was sent.";
+        r.reason =
+            formatString(LoadString(IDS_SMTP_CA_FILE_UNREADABLE).c_str(), mail.caFile.c_str());
         r.endsRun = true;
     } else {
-        r.reason = "No TLS connection to the mail server " + mail.server + " could be set up" +
-                   (error.empty() ? std::string() : ": " + error) + ". Nothing was sent.";
+        r.reason = error.empty()
+                       ? formatString(LoadString(IDS_SMTP_NO_TLS).c_str(), mail.server.c_str())
+                       : formatString(LoadString(IDS_SMTP_NO_TLS_BECAUSE).c_str(),
+                                      mail.server.c_str(), error.c_str());
     }
     return r;
 }
