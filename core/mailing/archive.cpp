@@ -1,5 +1,8 @@
 #include "core/mailing/archive.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 bool ArchiveWriter::writeString(std::string_view text) {
     const size_t length = text.size();
     if (length >= 0xFFFFFFFFu)
@@ -36,26 +39,26 @@ void ArchiveWriter::writeUInt32(std::uint32_t value) {
         writeByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
 }
 
-bool ArchiveReader::Fail(std::string message) {
+bool ArchiveReader::fail(std::string message) {
     if (m_error.empty())
         m_error = std::move(message);
     return false;
 }
 
 bool ArchiveReader::readByte(std::uint8_t& value) {
-    if (Failed())
+    if (failed())
         return false;
-    if (Remaining() < 1)
-        return Fail("the file ends too early");
+    if (remaining() < 1)
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     value = static_cast<std::uint8_t>(m_bytes[m_pos++]);
     return true;
 }
 
 bool ArchiveReader::readUInt16(std::uint16_t& value) {
-    if (Failed())
+    if (failed())
         return false;
-    if (Remaining() < 2)
-        return Fail("the file ends too early");
+    if (remaining() < 2)
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);
     const auto b1 = static_cast<std::uint8_t>(m_bytes[m_pos + 1]);
     m_pos += 2;
@@ -64,10 +67,10 @@ bool ArchiveReader::readUInt16(std::uint16_t& value) {
 }
 
 bool ArchiveReader::readUInt32(std::uint32_t& value) {
-    if (Failed())
+    if (failed())
         return false;
-    if (Remaining() < 4)
-        return Fail("the file ends too early");
+    if (remaining() < 4)
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i)
         v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_bytes[m_pos + i])) << (8 * i);
@@ -108,7 +111,7 @@ bool ArchiveReader::readLongLength(std::uint16_t first, std::uint64_t& length) {
     return readUInt64(length);
 }
 
-bool ArchiveReader::ReadString(std::string& text) {
+bool ArchiveReader::readString(std::string& text) {
     std::uint8_t byte = 0;
     if (!readByte(byte))
         return false;
@@ -134,14 +137,14 @@ bool ArchiveReader::ReadString(std::string& text) {
     }
 
     if (!wide) {
-        if (length > Remaining())
-            return Fail("a text is longer than the rest of the file");
+        if (length > remaining())
+            return fail(LoadString(IDS_ARCHIVE_TEXT_TOO_LONG));
         text.assign(m_bytes.substr(m_pos, static_cast<size_t>(length)));
         m_pos += static_cast<size_t>(length);
         return true;
     }
-    if (length > Remaining() / 2)
-        return Fail("a wide text is longer than the rest of the file");
+    if (length > remaining() / 2)
+        return fail(LoadString(IDS_ARCHIVE_WIDE_TEXT_TOO_LONG));
     std::u16string units(static_cast<size_t>(length), u'\0');
     for (char16_t& unit : units) {
         const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);

@@ -17,8 +17,8 @@
 //     ArchiveReader in(bytes);
 //     std::string text;
 //     std::int32_t flag;
-//     if (!in.ReadString(text) || !in.readInt32(flag))
-//         ... in.Error() says what was wrong ...
+//     if (!in.readString(text) || !in.readInt32(flag))
+//         ... in.error() says what was wrong ...
 //
 // The reader never reads or allocates past the end of its bytes: a length larger than what is
 // left is an error.
@@ -47,15 +47,15 @@ public:
     // The bytes must outlive the reader.
     explicit ArchiveReader(std::string_view bytes) : m_bytes(bytes) {}
 
-    // On failure these return false, leave the value unchanged and set Error(); every later read
+    // On failure these return false, leave the value unchanged and set error(); every later read
     // fails as well.
-    bool ReadString(std::string& text);
+    bool readString(std::string& text);
     bool readInt32(std::int32_t& value);
 
-    size_t Position() const { return m_pos; }
-    size_t Remaining() const { return m_bytes.size() - m_pos; }
-    bool Failed() const { return !m_error.empty(); }
-    const std::string& Error() const { return m_error; }
+    size_t position() const { return m_pos; }
+    size_t remaining() const { return m_bytes.size() - m_pos; }
+    bool failed() const { return !m_error.empty(); }
+    const std::string& error() const { return m_error; }
 
 private:
     bool readByte(std::uint8_t& value);
@@ -64,7 +64,7 @@ private:
     bool readUInt64(std::uint64_t& value);
     // The length after a 0xFF byte: a 16-bit length, or 0xFFFF and a 32-bit (or 64-bit) one.
     bool readLongLength(std::uint16_t first, std::uint64_t& length);
-    bool Fail(std::string message);
+    bool fail(std::string message);
 
     std::string_view m_bytes;
     size_t m_pos = 0;

@@ -252,11 +252,11 @@ RecordsImport parseRecordsText(std::string_view text, std::string_view separator
 std::string recordsImportStatus(const RecordsImport& import) {
     const std::string separator =
         import.separator == "\t" ? std::string("TAB") : "\"" + import.separator + "\"";
-    std::string text = FormatString(LoadString(IDS_RECORDS_STATUS).c_str(),
+    std::string text = formatString(LoadString(IDS_RECORDS_STATUS).c_str(),
                                     static_cast<long long>(import.records.size()),
                                     separator.c_str(), import.emailField.c_str());
     if (import.blankRows > 0)
-        text += " " + FormatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
+        text += " " + formatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
                                    static_cast<long long>(import.blankRows),
                                    static_cast<long long>(import.firstBlankRow));
     if (import.readAsWindows1252)
@@ -271,7 +271,7 @@ void applyRecordsImport(RecordList& list, RecordsImport& import) {
         records.push_back(std::make_unique<CRecordItem>(std::move(text), 1, 0));
     import.records.clear();
     list.replaceAllRecords(std::move(records));
-    list.MarkModified();
+    list.markModified();
 }
 
 std::string exportMessageText(std::string_view subject, std::string_view body) {

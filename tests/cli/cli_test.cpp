@@ -461,7 +461,7 @@ TEST_F(CliTest, TheJournalOfAKilledSendIsAppliedFirstSoNoDeliveredRecordIsSentAg
 
 TEST_F(CliTest, AMailingThatAnotherCopyIsSendingIsRefused) {
     MailingLock lock;
-    ASSERT_EQ(MailingLock::Acquire(mailingPath, lock), MailingLock::Result::Acquired);
+    ASSERT_EQ(MailingLock::acquire(mailingPath, lock), MailingLock::Result::Acquired);
     const std::string before = readFileBytes(mailingPath);
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());

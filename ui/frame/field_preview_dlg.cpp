@@ -1,5 +1,8 @@
 #include "ui/frame/field_preview_dlg.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include "core/platform/message_box.h"
 #include "core/platform/messages.h"
 #include "core/platform/profile_table.h"
@@ -98,7 +101,7 @@ void CFieldPreviewDlg::FillPreview() {
         clock.start();
         rows = collectFieldPreview(*m_pRecords, input, [&clock](int, const std::string& text) {
             if (clock.elapsed() >= kProgressIntervalMs) {
-                sendStatus("Checking " + text);
+                sendStatus(formatString(LoadString(IDS_CHECKING).c_str(), text.c_str()));
                 // Repaint only: the user cannot change the records under the walk meanwhile.
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 clock.restart();

@@ -86,8 +86,8 @@ MessageOptionsDialog::MessageOptionsDialog(MessageOptions options, std::vector<s
 
 void MessageOptionsDialog::addFiles() {
     const QDir folder(qtFromCore(m_folder));
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, tr("Attach to every message"), folder.path());
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, qtFromCore(LoadString(IDS_ATTACH_TITLE)), folder.path());
     auto* list = dlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
     for (const QString& file : files) {
         // A file in the mailing's folder is kept relative to it, so the mailing and its files
@@ -129,7 +129,7 @@ void MessageOptionsDialog::accept() {
 
 void onMessageOptions(CBrevolinDoc& doc) {
     MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(),
-                                MailingFolder(coreFromQt(doc.pathName())),
+                                mailingFolder(coreFromQt(doc.pathName())),
                                 QApplication::activeWindow());
     if (RunModalDialog(dialog) == QDialog::Accepted)
         doc.setMessageOptions(dialog.options());

@@ -31,7 +31,7 @@ SendTestDlg::SendTestDlg(QWidget* parent, int record, const std::string& recipie
     buildDialog(this, kSendTestTemplate);
     // A static shows plain text: the recipient comes from the records.
     dlgControl<QLabel>(this, IDC_SEND_TEST_RECORD)
-        ->setText(qtFromCore(FormatString(
+        ->setText(qtFromCore(formatString(
             LoadString(IDS_TEST_DIALOG_RECORD).c_str(), record,
             recipient.empty() ? LoadString(IDS_TEST_NO_RECIPIENT).c_str() : recipient.c_str())));
     dlgControl<QLineEdit>(this, IDC_SEND_TEST_ADDRESS)->setText(qtFromCore(address));

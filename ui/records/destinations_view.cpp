@@ -154,7 +154,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
                                m_pDatabaseView->separator(),
                                document()->fieldList(),
                                charsPerLine,
-                               MailingFolder(coreFromQt(document()->pathName()))};
+                               mailingFolder(coreFromQt(document()->pathName()))};
         settings.formatted = document()->messageOptions().formatted;
         // An empty record is previewed unmerged, with an empty recipient.
         if (text.empty())

@@ -100,7 +100,7 @@ void CRecordListBox::setItemText(int row, const std::string& text) {
     if (record.m_text == text)
         return;
     record.m_text = text;
-    m_list.RecordsChanged(row, row);
+    m_list.recordsChanged(row, row);
 }
 
 void CRecordListBox::deleteItem(int row) {
@@ -116,12 +116,12 @@ void CRecordListBox::cellClicked(int row, int cell) {
     switch (cell) {
     case MarkedCell:
         record.m_marked = !record.m_marked;
-        m_list.RecordsChanged(row, row);
+        m_list.recordsChanged(row, row);
         markModified();
         break;
     case ActiveCell:
         record.m_active = !record.m_active;
-        m_list.RecordsChanged(row, row);
+        m_list.recordsChanged(row, row);
         markModified();
         break;
     default:
