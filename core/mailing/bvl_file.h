@@ -81,11 +81,11 @@ struct BvlWriteResult {
 };
 
 // The file's bytes. Fails only for a text or a count too large for the format.
-BvlWriteResult writeBvl(const BvlMailing& mailing);
+[[nodiscard]] BvlWriteResult writeBvl(const BvlMailing& mailing);
 // Reads a whole file's bytes.
 BvlReadResult readBvl(std::string_view bytes);
 
 BvlReadResult loadBvlFile(const std::string& path);
 // Writes the mailing to a temporary file in the folder of path and renames it over path, so the
 // old file stays whole until the new one is complete.
-BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
+[[nodiscard]] BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
