@@ -27,7 +27,9 @@ void ConsoleHost::recordDone(bool delivered) {
 }
 
 void ConsoleHost::showStatus(const std::string& text) {
-    std::fprintf(m_out, "%s\n", visibleText(text).c_str());
+    std::string line = visibleText(text);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), m_out);
     std::fflush(m_out);
 }
 

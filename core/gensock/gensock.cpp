@@ -62,6 +62,17 @@ constexpr std::size_t kSendBufferLimit = 64 * 1024;
 // be cancelled is left to finish there, with its request, which the resolver still writes to:
 // that request is never freed.
 int resolveWithin(const std::string& host, const std::string& port, int timeoutMs, addrinfo** out) {
+    // An address written as digits needs no name server: it is taken apart here, at once, without
+    // the resolver's thread (which costs more than the rest of a connection to a local server).
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+        if (::getaddrinfo(host.c_str(), port.c_str(), &hints, out) == 0)
+            return GENSOCK_OK;
+    }
 #if defined(__SANITIZE_THREAD__)
     // A ThreadSanitizer build (CI's) resolves in this thread, unbounded: the C library starts its
     // resolver thread where the sanitizer does not see it, and that thread crashes its allocator.

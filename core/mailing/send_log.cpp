@@ -29,12 +29,19 @@ std::string logField(std::string_view key, std::string_view value) {
     return std::string("\t") + std::string(key) + "=" + oneLine(value);
 }
 
-std::string localTimestamp() {
+// The time stamp of a line; lines written within the same second share it.
+const std::string& localTimestamp() {
+    thread_local std::time_t last = -1;
+    thread_local std::string text;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    if (now != last) {
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        char stamp[64];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
+        text = stamp;
+        last = now;
+    }
     return text;
 }
 
@@ -47,7 +54,7 @@ std::string sendLogPath(const std::string& name) {
 }
 
 std::string sendLogWarning(const std::string& path) {
-    return "The send log " + path + " cannot be written; the send goes on without it.";
+    return formatString(LoadString(IDS_SEND_LOG_NOT_WRITTEN).c_str(), path.c_str());
 }
 
 std::string sendLogWarning(const std::string& path, const std::string& reason) {
@@ -71,6 +78,9 @@ void SendLog::runStarted(std::string_view mailing, int activeRecords, std::strin
 
 void SendLog::attemptEnded(std::string_view recipient, int attempt, int attempts, bool sent,
                            std::string_view reply, std::string_view why) {
+    // A run without a log (a dry run, --log '') makes no line at all.
+    if (m_path.empty() || m_failed)
+        return;
     writeLine("attempt",
               logField("to", recipient) +
                   logField("try", std::to_string(attempt) + "/" + std::to_string(attempts)) +
@@ -110,7 +120,13 @@ void SendLog::writeLine(std::string_view event, std::string fields) {
         return;
     // One write per line: with O_APPEND the line lands whole at the end, even beside another
     // program appending to the same file, and is in the file once write returns.
-    const std::string line = localTimestamp() + "\t" + std::string(event) + fields + "\n";
+    std::string line;
+    line.reserve(64 + event.size() + fields.size());
+    line += localTimestamp();
+    line += '\t';
+    line += event;
+    line += fields;
+    line += '\n';
     size_t done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);

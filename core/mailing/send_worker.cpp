@@ -168,16 +168,16 @@ private:
 } // namespace
 
 std::string FormatProgress(int sent, int failed, int retry) {
-    std::string text = formatString("%4d msg. sent %4d msg. failed ", sent, failed);
+    std::string text = formatString(LoadString(IDS_SEND_COUNTERS).c_str(), sent, failed);
     if (retry != 0) {
-        const char* ending = "th";
+        UINT retryText = IDS_RETRY_TH;
         if (retry == 1)
-            ending = "st";
+            retryText = IDS_RETRY_ST;
         else if (retry == 2)
-            ending = "nd";
+            retryText = IDS_RETRY_ND;
         else if (retry == 3)
-            ending = "rd";
-        text += formatString("%2d%s retry", retry, ending);
+            retryText = IDS_RETRY_RD;
+        text += formatString(LoadString(retryText).c_str(), retry);
     }
     return text;
 }
@@ -315,10 +315,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
         const auto progressText = [&] {
             std::string text =
                 job->dryRunTarget.empty()
-                    ? "Sending to " + address + FormatProgress(sent, failed, retry)
+                    ? formatString(LoadString(IDS_SENDING_TO).c_str(), address.c_str(),
+                                   FormatProgress(sent, failed, retry).c_str())
                     : formatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(), address.c_str(), sent);
             if (!why.empty())
-                text += " (" + why + ")";
+                text += formatString(LoadString(IDS_SENDING_WHY).c_str(), why.c_str());
             return text;
         };
         postStatus(job->host, progressText());

@@ -212,6 +212,73 @@ inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 // Send Options: the mail settings could not be written to the store (its file).
 inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;
 
+// The SMTP session's own refusals: the socket library's file, the server, the user, the CA file,
+// the message's size and the server's limit in bytes, the library's reason ("%s"), the server's
+// reply code ("%d").
+inline constexpr UINT IDS_SMTP_LIBRARY_WITHOUT_TLS = 33610;
+inline constexpr UINT IDS_SMTP_NO_STARTTLS = 33611;
+inline constexpr UINT IDS_SMTP_LOGIN_NEEDS_TLS = 33612;
+inline constexpr UINT IDS_SMTP_NO_PASSWORD = 33613;
+inline constexpr UINT IDS_SMTP_LOGIN_REFUSED = 33614;
+inline constexpr UINT IDS_SMTP_NO_KNOWN_LOGIN = 33615;
+inline constexpr UINT IDS_SMTP_MESSAGE_TOO_LARGE = 33616;
+inline constexpr UINT IDS_SMTP_CERTIFICATE_REFUSED = 33617;
+inline constexpr UINT IDS_SMTP_CA_FILE_UNREADABLE = 33618;
+inline constexpr UINT IDS_SMTP_NO_TLS = 33619;
+inline constexpr UINT IDS_SMTP_NO_TLS_BECAUSE = 33620;
+
+// The boxes of a socket library that cannot be loaded, or lacks an entry point (its name, "%s").
+inline constexpr UINT IDS_NO_SOCKET_LIBRARY = 33621;
+inline constexpr UINT IDS_NO_SOCKET_ENTRY_POINT = 33622;
+
+// The send journal: why a send cannot keep one (the file or folder and the system's reason, "%s"),
+// and what an open found in one left beside a mailing (the mailing or journal, "%s"; the counts,
+// "%zu").
+inline constexpr UINT IDS_JOURNAL_MAILING_READ_ONLY = 33630;
+inline constexpr UINT IDS_JOURNAL_FOLDER_READ_ONLY = 33631;
+inline constexpr UINT IDS_JOURNAL_STILL_THERE = 33632;
+inline constexpr UINT IDS_JOURNAL_NOT_CREATED = 33633;
+inline constexpr UINT IDS_JOURNAL_NOT_WRITTEN = 33634;
+inline constexpr UINT IDS_JOURNAL_UNREADABLE = 33635;
+inline constexpr UINT IDS_JOURNAL_APPLIED_ONE = 33636;
+inline constexpr UINT IDS_JOURNAL_APPLIED = 33637;
+inline constexpr UINT IDS_JOURNAL_UNMATCHED_ONE = 33638;
+inline constexpr UINT IDS_JOURNAL_UNMATCHED = 33639;
+inline constexpr UINT IDS_JOURNAL_KEPT_UNTIL_SAVED = 33640;
+inline constexpr UINT IDS_JOURNAL_KEPT_NOT_SAVED = 33641;
+inline constexpr UINT IDS_JOURNAL_SAVED_AND_REMOVED = 33642;
+
+// The send's progress in the status bar: the counters ("%4d"), the retry ("%2d"), the address and
+// the counters ("%s"), and why the latest attempt failed ("%s").
+inline constexpr UINT IDS_SEND_COUNTERS = 33623;
+inline constexpr UINT IDS_RETRY_ST = 33624;
+inline constexpr UINT IDS_RETRY_ND = 33625;
+inline constexpr UINT IDS_RETRY_RD = 33626;
+inline constexpr UINT IDS_RETRY_TH = 33627;
+inline constexpr UINT IDS_SENDING_TO = 33628;
+inline constexpr UINT IDS_SENDING_WHY = 33629;
+
+// A send's progress as the console and the window show it: records done of all ("%d"), the time
+// left ("%s"); and the warning of a send log that cannot be written ("%s").
+inline constexpr UINT IDS_PROGRESS_DONE_OF = 33643;
+inline constexpr UINT IDS_PROGRESS_TIME_LEFT = 33644;
+inline constexpr UINT IDS_SEND_LOG_NOT_WRITTEN = 33645;
+
+// The message options: their lines as brevolin-cli show lists them (the value, "%s"), and why a set
+// of them is refused (the field or address, "%s").
+inline constexpr UINT IDS_SHOW_FORMATTED_ON = 33650;
+inline constexpr UINT IDS_SHOW_FORMATTED_OFF = 33651;
+inline constexpr UINT IDS_SHOW_ATTACHMENTS = 33652;
+inline constexpr UINT IDS_SHOW_ATTACHMENT_FIELD = 33653;
+inline constexpr UINT IDS_SHOW_REPLY_TO = 33654;
+inline constexpr UINT IDS_SHOW_CC_FIELD = 33655;
+inline constexpr UINT IDS_SHOW_BCC_FIELD = 33656;
+inline constexpr UINT IDS_OPTIONS_NO_ATTACHMENT_FIELD = 33657;
+inline constexpr UINT IDS_OPTIONS_NO_CC_FIELD = 33658;
+inline constexpr UINT IDS_OPTIONS_NO_BCC_FIELD = 33659;
+inline constexpr UINT IDS_OPTIONS_REPLY_TO_REFUSED = 33660;
+inline constexpr UINT IDS_OPTIONS_ATTACHMENT_UNNAMED = 33661;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

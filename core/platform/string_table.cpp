@@ -274,6 +274,79 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // The message options: their lines as brevolin-cli show lists them (the value, "%s"), and
+        // why a set of them is refused (the field or address, "%s").
+        {33650, "Formatted: on"},
+        {33651, "Formatted: off"},
+        {33652, "Attachments:"},
+        {33653, "Attachment field: %s"},
+        {33654, "Reply-To: %s"},
+        {33655, "Cc field: %s"},
+        {33656, "Bcc field: %s"},
+        {33657, "The attachment field '%s' is not a data field of this mailing."},
+        {33658, "The Cc field '%s' is not a data field of this mailing."},
+        {33659, "The Bcc field '%s' is not a data field of this mailing."},
+        {33660, "The Reply-To address '%s' is not one e-mail address (name@domain, no blanks)."},
+        {33661, "An attachment has no file name."},
+        // A send's progress as the console and the window show it: records done of all ("%d"), the
+        // time left ("%s"); and the warning of a send log that cannot be written ("%s").
+        {33643, "%d of %d"},
+        {33644, ", %s left"},
+        {33645, "The send log %s cannot be written; the send goes on without it."},
+        // The send's progress in the status bar: the counters ("%4d"), the retry ("%2d"), the
+        // address and the counters ("%s"), and why the latest attempt failed ("%s").
+        {33623, "%4d msg. sent %4d msg. failed "},
+        {33624, "%2dst retry"},
+        {33625, "%2dnd retry"},
+        {33626, "%2drd retry"},
+        {33627, "%2dth retry"},
+        {33628, "Sending to %s%s"},
+        {33629, " (%s)"},
+        // The send journal: why a send cannot keep one (the file or folder and the system's reason,
+        // "%s"), and what an open found in one left beside a mailing (the mailing or journal, "%s";
+        // the counts, "%zu").
+        {33630, "the mailing file cannot be written (%s)"},
+        {33631, "its folder %s cannot be written (%s)"},
+        {33632, "the journal of an earlier send, %s, is still there"},
+        {33633, "the send journal %s cannot be created (%s)"},
+        {33634, "the send journal %s cannot be written (%s)"},
+        {33635, "The file %s beside the mailing is not a send journal that this program can read; "
+                "it was left alone."},
+        {33636, "A send of %s was interrupted after it had delivered %zu record: it is marked as "
+                "delivered and made inactive now."},
+        {33637, "A send of %s was interrupted after it had delivered %zu records: they are marked "
+                "as delivered and made inactive now."},
+        {33638, " %zu delivered record is no longer in the mailing."},
+        {33639, " %zu delivered records are no longer in the mailing."},
+        {33640, " The journal %s is kept until the mailing is saved."},
+        {33641, " The mailing could not be saved (%s), so the journal %s is kept."},
+        {33642, " The mailing was saved and the journal %s removed."},
+        // The boxes of a socket library that cannot be loaded, or lacks an entry point (its name,
+        // "%s").
+        {33621, "Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\nInstall one of these in "
+                "your path."},
+        {33622, "couldn't getprocaddress for %s"},
+        // The SMTP session's own refusals: the socket library's file, the server, the user, the CA
+        // file, the message's size and the server's limit in bytes, the library's reason ("%s"),
+        // the server's reply code ("%d").
+        {33610, "The socket library '%s' offers no TLS, which the security setting needs. Nothing "
+                "was sent."},
+        {33611, "The mail server %s does not offer STARTTLS, which the security setting requires. "
+                "Nothing was sent."},
+        {33612, "A login is sent only over TLS: choose STARTTLS or TLS as the security for the "
+                "mail server %s, or leave the user name empty."},
+        {33613, "No password is set for the user %s."},
+        {33614, "The mail server %s refused the login for the user %s (%d). Sending stops here; "
+                "check the user name and password in Send Options."},
+        {33615, "The mail server %s offers no login this program knows (PLAIN or LOGIN)."},
+        {33616,
+         "The message is %s bytes, more than the mail server takes (%s bytes). It was not sent."},
+        {33617,
+         "The certificate of the mail server %s failed verification (%s). Nothing was sent. Check "
+         "the server name, or name the CA file that signed the certificate in Send Options."},
+        {33618, "The CA file '%s' cannot be read. Nothing was sent."},
+        {33619, "No TLS connection to the mail server %s could be set up. Nothing was sent."},
+        {33620, "No TLS connection to the mail server %s could be set up: %s. Nothing was sent."},
     };
 };
 
@@ -323,10 +396,15 @@ std::string formatString(const char* format, ...) {
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    // Most texts fit the buffer on the stack: formatted once. A longer one is formatted again
+    // into a string of its size.
+    char buffer[512];
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
     std::string out;
-    if (n > 0) {
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+        out.assign(buffer, static_cast<std::size_t>(n));
+    } else if (n > 0) {
         out.resize(static_cast<std::size_t>(n));
         std::vsnprintf(out.data(), out.size() + 1, format, args);
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 
@@ -72,6 +73,17 @@ std::string transferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
     out.reserve(text.size() + text.size() / 16 + 2);
     char prev = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // The bytes up to the next CR or LF go as they are, in one piece.
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        if (end > i) {
+            out.append(text.data() + i, end - i);
+            prev = text[end - 1];
+            i = end;
+            if (i == text.size())
+                break;
+        }
         const char b = text[i];
         if (b == '\r') {
             if (i < softBreaksEnd && text.compare(i, 3, "\r\r\n") == 0) {
@@ -89,13 +101,11 @@ std::string transferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
                 if (next == text.size() || text[next] != '\n')
                     out += '\n';
             }
-        } else if (b == '\n') {
+        } else {
             // SMTP lines end in CR LF; the line wrap inserts a lone LF.
             if (out.empty() || out.back() != '\r')
                 out += '\r';
             out += '\n';
-        } else {
-            out += b;
         }
         prev = b;
     }
@@ -134,10 +144,14 @@ bool hasLineOver(std::string_view text, std::size_t limit) {
 }
 
 TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMime) {
+    return chooseTransferEncoding(body, transferLineEnds(body), eightBitMime);
+}
+
+TransferEncoding chooseTransferEncoding(const std::string& body, std::string_view transferredBody,
+                                        bool eightBitMime) {
     // A line longer than SMTP carries, or a NUL, goes only in quoted-printable: soft line breaks
     // and "=00" keep the text as it was.
-    if (body.find('\0') != std::string::npos ||
-        hasLineOver(transferLineEnds(body), kMaxTextLineBytes))
+    if (body.find('\0') != std::string::npos || hasLineOver(transferredBody, kMaxTextLineBytes))
         return TransferEncoding::QuotedPrintable;
     if (isAscii(body))
         return TransferEncoding::SevenBit;
@@ -174,17 +188,24 @@ std::string makeMessageId(const std::string& sender) {
                            device(), device(), device(), device()};
         return std::mt19937(seed);
     }();
-    std::string unique;
+    // Four draws of eight hex digits each, upper case, written straight into the identifier.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string id = "<";
+    id.reserve(64 + sender.size());
     for (int i = 0; i < 4; ++i) {
-        char part[9];
-        std::snprintf(part, sizeof part, "%08X",
-                      static_cast<unsigned>(generator()) ^ (i == 3 ? counter++ : 0u));
-        unique += part;
+        const auto part = static_cast<std::uint32_t>(generator()) ^ (i == 3 ? counter++ : 0u);
+        for (int shift = 28; shift >= 0; shift -= 4)
+            id += kHex[(part >> shift) & 0xF];
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    return "<" + unique + "." + std::to_string(seconds) + "@" + senderDomain(sender) + ">";
+    id += '.';
+    id += std::to_string(seconds);
+    id += '@';
+    id += senderDomain(sender);
+    id += '>';
+    return id;
 }
 
 std::string mimeHeaderLines(const std::string& messageId, TransferEncoding encoding) {

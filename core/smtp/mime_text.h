@@ -33,6 +33,9 @@ bool hasLineOver(std::string_view text, std::size_t limit);
 const char* transferEncodingName(TransferEncoding encoding);
 
 TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMime);
+// The same, for a caller that has the body's transferLineEnds already (it goes into the message).
+TransferEncoding chooseTransferEncoding(const std::string& body, std::string_view transferredBody,
+                                        bool eightBitMime);
 
 // The body as it goes into the message text: unchanged for 7bit and 8bit; for quoted-printable,
 // its line ends made CR LF by transferLineEnds, then encoded with lines of at most 76 characters.

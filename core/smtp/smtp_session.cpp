@@ -163,6 +163,8 @@ SmtpResult SmtpSession::open() {
     if (m_settings.mail.security == MailSecurity::Tls)
         if (SmtpResult r = secureFromFirstByte(); !r)
             return r;
+    // The greeting is on its way: the message waits for it already composed.
+    composeAheadNow();
     if (SmtpResult r = greet(); !r)
         return r;
     if (m_settings.mail.security == MailSecurity::StartTls)
@@ -195,8 +197,7 @@ SmtpResult SmtpSession::connect() {
     if (mail.security != MailSecurity::None && !m_lib->offersTls()) {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Secure, 0, {},
-            "The socket library '" + m_lib->path() +
-                "' offers no TLS, which the security setting needs. Nothing was sent.");
+            formatString(LoadString(IDS_SMTP_LIBRARY_WITHOUT_TLS).c_str(), m_lib->path().c_str()));
         r.endsRun = true;
         return r;
     }
@@ -260,11 +261,10 @@ SmtpResult SmtpSession::hello() {
 // STARTTLS, which the security setting requires of the server, its handshake and EHLO again.
 SmtpResult SmtpSession::startTls() {
     if (!offers("STARTTLS"))
-        return refused(SmtpPhase::Secure, 0,
-                       "The mail server " + m_settings.mail.server +
-                           " does not offer STARTTLS, which the security setting requires. "
-                           "Nothing was sent.",
-                       true);
+        return refused(
+            SmtpPhase::Secure, 0,
+            formatString(LoadString(IDS_SMTP_NO_STARTTLS).c_str(), m_settings.mail.server.c_str()),
+            true);
     m_connection->send("STARTTLS\r\n");
     if (SmtpResult r = expect(SmtpPhase::Secure, 220); !r)
         return r;
@@ -276,14 +276,13 @@ SmtpResult SmtpSession::startTls() {
 SmtpResult SmtpSession::logIn() {
     const MailSettings& mail = m_settings.mail;
     if (!m_overTls)
-        return refused(SmtpPhase::Login, 0,
-                       "A login is sent only over TLS: choose STARTTLS or TLS as the security for "
-                       "the mail server " +
-                           mail.server + ", or leave the user name empty.",
-                       true);
+        return refused(
+            SmtpPhase::Login, 0,
+            formatString(LoadString(IDS_SMTP_LOGIN_NEEDS_TLS).c_str(), mail.server.c_str()), true);
     if (m_settings.password.empty())
-        return refused(SmtpPhase::Login, 0,
-                       "No password is set for the user " + mail.userName + ".", true);
+        return refused(
+            SmtpPhase::Login, 0,
+            formatString(LoadString(IDS_SMTP_NO_PASSWORD).c_str(), mail.userName.c_str()), true);
     int code = 0;
     SmtpResult authenticated = authenticate(code);
     // The session needs the password no more, whatever the server answered.
@@ -293,10 +292,8 @@ SmtpResult SmtpSession::logIn() {
     // Every record would try the same login again, and repeated bad logins lock accounts.
     if (code >= 500 && code <= 599)
         return refused(SmtpPhase::Login, code,
-                       formatString("The mail server %s refused the login for the user %s (%d). "
-                                    "Sending stops here; check the user name and password in "
-                                    "Send Options.",
-                                    mail.server.c_str(), mail.userName.c_str(), code),
+                       formatString(LoadString(IDS_SMTP_LOGIN_REFUSED).c_str(), mail.server.c_str(),
+                                    mail.userName.c_str(), code),
                        true);
     if (code != 235)
         return refused(SmtpPhase::Login, code);
@@ -331,8 +328,8 @@ SmtpResult SmtpSession::authenticate(int& code) {
         }
     } else {
         return refused(SmtpPhase::Login, 0,
-                       "The mail server " + m_settings.mail.server +
-                           " offers no login this program knows (PLAIN or LOGIN).",
+                       formatString(LoadString(IDS_SMTP_NO_KNOWN_LOGIN).c_str(),
+                                    m_settings.mail.server.c_str()),
                        true);
     }
     return SmtpResult::success(code, lastReply());
@@ -340,6 +337,9 @@ SmtpResult SmtpSession::authenticate(int& code) {
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
                                     const std::string& body, const MessageExtras& extras) {
+    // A message composed ahead serves this transaction or none.
+    std::optional<Ahead> ahead = std::move(m_ahead);
+    m_ahead.reset();
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
     // A refused transaction may have left the server with a sender or recipients of its own.
@@ -397,8 +397,17 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         for (std::size_t i = 0; i < toCount; ++i)
             headerRecipients += (headerRecipients.empty() ? "" : ", ") + addresses[i];
     }
-    const ComposedMessage message =
-        composeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
+    // The message composed ahead is this one when it was made for these arguments with the same
+    // header addresses, and its body does not go as 8bit to a server that does not take that.
+    const bool aheadFits =
+        ahead && ahead->message && ahead->recipients == &recipients && ahead->subject == &subject &&
+        ahead->body == &body && ahead->extras == &extras && !converted &&
+        headerSender == m_settings.mail.sender &&
+        (ahead->message->encoding != TransferEncoding::EightBit || offers("8BITMIME"));
+    const ComposedMessage message = aheadFits
+                                        ? std::move(*ahead->message)
+                                        : composeMessage(headerSender, headerRecipients, subject,
+                                                         body, offers("8BITMIME"), extras);
     // Nothing was sent for a message the server would not take: the connection goes on.
     if (SmtpResult r = checkSize(message.text.size()); !r)
         return r;
@@ -431,6 +440,18 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     return r;
 }
 
+void SmtpSession::composeAhead(const std::string& recipients, const std::string& subject,
+                               const std::string& body, const MessageExtras& extras) {
+    m_ahead = Ahead{&recipients, &subject, &body, &extras, std::nullopt};
+}
+
+void SmtpSession::composeAheadNow() {
+    if (!m_ahead || m_ahead->message)
+        return;
+    m_ahead->message = composeMessage(m_settings.mail.sender, *m_ahead->recipients,
+                                      *m_ahead->subject, *m_ahead->body, true, *m_ahead->extras);
+}
+
 // The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
 SmtpResult SmtpSession::checkSize(std::size_t bytes) {
     const auto size = m_extensions.find("SIZE");
@@ -440,9 +461,9 @@ SmtpResult SmtpSession::checkSize(std::size_t bytes) {
     if (limit == 0 || bytes <= limit)
         return SmtpResult::success();
     SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
-                                       "The message is " + std::to_string(bytes) +
-                                           " bytes, more than the mail server takes (" +
-                                           std::to_string(limit) + " bytes). It was not sent.");
+                                       formatString(LoadString(IDS_SMTP_MESSAGE_TOO_LARGE).c_str(),
+                                                    std::to_string(bytes).c_str(),
+                                                    std::to_string(limit).c_str()));
     r.recipientDependent = true;
     return r;
 }
@@ -597,17 +618,18 @@ SmtpResult SmtpSession::tlsFailed(int code, const std::string& error) {
     SmtpResult r = SmtpResult::failure(SmtpPhase::Secure, 0, lastReply());
     close();
     if (code == GENSOCK_ERR_TLS_VERIFY) {
-        r.reason = "The certificate of the mail server " + mail.server + " failed verification (" +
-                   error +
-                   "). Nothing was sent. Check the server name, or name the CA file that signed "
-                   "the certificate in Send Options.";
+        r.reason = formatString(LoadString(IDS_SMTP_CERTIFICATE_REFUSED).c_str(),
+                                mail.server.c_str(), error.c_str());
         r.endsRun = true;
     } else if (code == GENSOCK_ERR_CA_FILE) {
-        r.reason = "The CA file '" + mail.caFile + "' cannot be read. Nothing was sent.";
+        r.reason =
+            formatString(LoadString(IDS_SMTP_CA_FILE_UNREADABLE).c_str(), mail.caFile.c_str());
         r.endsRun = true;
     } else {
-        r.reason = "No TLS connection to the mail server " + mail.server + " could be set up" +
-                   (error.empty() ? std::string() : ": " + error) + ". Nothing was sent.";
+        r.reason = error.empty()
+                       ? formatString(LoadString(IDS_SMTP_NO_TLS).c_str(), mail.server.c_str())
+                       : formatString(LoadString(IDS_SMTP_NO_TLS_BECAUSE).c_str(),
+                                      mail.server.c_str(), error.c_str());
     }
     return r;
 }
@@ -646,6 +668,7 @@ SmtpResult deliverMessage(const SmtpSettings& settings, const std::string& recip
     if (SmtpResult r = checkRecipients(recipients, extras.moreRecipients); !r)
         return r;
     SmtpSession session(settings);
+    session.composeAhead(recipients, subject, body, extras);
     if (SmtpResult r = session.open(); !r)
         return r;
     if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r) {

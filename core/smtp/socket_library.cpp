@@ -1,6 +1,8 @@
 #include "core/smtp/socket_library.h"
 
 #include "core/platform/message_box.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -106,8 +108,7 @@ std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
         g_found = {candidates, loaded};
     }
     if (handle == nullptr) {
-        showBox("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"
-                "Install one of these in your path.");
+        showBoxById(IDS_NO_SOCKET_LIBRARY);
         return nullptr;
     }
 
@@ -119,7 +120,7 @@ std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
         void* symbol = ::dlsym(handle, name);
         if (symbol == nullptr) {
             complete = false;
-            showBox(std::string("couldn't getprocaddress for ") + name);
+            showBox(formatString(LoadString(IDS_NO_SOCKET_ENTRY_POINT).c_str(), name));
             return;
         }
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);
