@@ -37,8 +37,9 @@ void ConsoleHost::recordDone(bool delivered) {
 void ConsoleHost::showStatus(const std::string& text) {
     std::string line = visibleText(text);
     line += '\n';
+    // The stream decides when the line goes out: the console's stream hands each line on at once
+    // on a terminal and gathers lines for one write elsewhere (cli/console_progress.h).
     std::fwrite(line.data(), 1, line.size(), m_out);
-    std::fflush(m_out);
 }
 
 void ConsoleHost::templateError(bool inSubject, std::size_t position) {

@@ -164,6 +164,8 @@ int runSendCommand(const CliOptions& options, std::FILE* console) {
         return runTestSend(options, console);
     ConsoleProgress progress(console, ::isatty(::fileno(console)) == 1);
     const int status = runSend(options, progress.stream(), progress);
+    // Every line of the run is out before anything is printed to the console itself.
+    progress.flush();
     // Boxes shown from now on go to the console itself, not through the progress line.
     installConsoleMessageBoxes(console);
     return status;
@@ -331,6 +333,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             while (!tick.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
                 lock.unlock();
                 showProgress();
+                // Off a terminal the status lines gathered since the last tick go out together.
+                progress.flush();
                 lock.lock();
             }
         });

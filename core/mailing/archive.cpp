@@ -1,5 +1,8 @@
 #include "core/mailing/archive.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 bool ArchiveWriter::writeString(std::string_view text) {
     const size_t length = text.size();
     if (length >= 0xFFFFFFFFu)
@@ -46,7 +49,7 @@ bool ArchiveReader::readByte(std::uint8_t& value) {
     if (failed())
         return false;
     if (remaining() < 1)
-        return fail("the file ends too early");
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     value = static_cast<std::uint8_t>(m_bytes[m_pos++]);
     return true;
 }
@@ -55,7 +58,7 @@ bool ArchiveReader::readUInt16(std::uint16_t& value) {
     if (failed())
         return false;
     if (remaining() < 2)
-        return fail("the file ends too early");
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);
     const auto b1 = static_cast<std::uint8_t>(m_bytes[m_pos + 1]);
     m_pos += 2;
@@ -67,7 +70,7 @@ bool ArchiveReader::readUInt32(std::uint32_t& value) {
     if (failed())
         return false;
     if (remaining() < 4)
-        return fail("the file ends too early");
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i)
         v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_bytes[m_pos + i])) << (8 * i);
@@ -135,13 +138,13 @@ bool ArchiveReader::readString(std::string& text) {
 
     if (!wide) {
         if (length > remaining())
-            return fail("a text is longer than the rest of the file");
+            return fail(LoadString(IDS_ARCHIVE_TEXT_TOO_LONG));
         text.assign(m_bytes.substr(m_pos, static_cast<size_t>(length)));
         m_pos += static_cast<size_t>(length);
         return true;
     }
     if (length > remaining() / 2)
-        return fail("a wide text is longer than the rest of the file");
+        return fail(LoadString(IDS_ARCHIVE_WIDE_TEXT_TOO_LONG));
     std::u16string units(static_cast<size_t>(length), u'\0');
     for (char16_t& unit : units) {
         const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);

@@ -3,6 +3,8 @@
 #include "core/mailing/archive.h"
 #include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/records/record_fields.h"
 
 #include <QByteArray>
@@ -27,11 +29,11 @@ constexpr size_t kMinNameBytes = 1;
 constexpr size_t kReserveAtMost = 4096;
 
 std::string damaged(const std::string& reason, const std::string& where) {
-    return "The file is damaged or is not a Brevolin mailing: " + reason + " (" + where + ").";
+    return formatString(LoadString(IDS_BVL_DAMAGED).c_str(), reason.c_str(), where.c_str());
 }
 
 std::string ordinalOf(size_t index, size_t count) {
-    return std::to_string(index + 1) + " of " + std::to_string(count);
+    return formatString(LoadString(IDS_BVL_ITEM_OF).c_str(), index + 1, count);
 }
 
 QString nativePath(const std::string& path) {
@@ -57,7 +59,7 @@ BvlWriteResult writeBvl(const BvlMailing& mailing) {
     BvlWriteResult result;
     if (mailing.records.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()) ||
         mailing.fields.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
-        result.error = "The mailing has more records or fields than a mailing file can hold.";
+        result.error = LoadString(IDS_BVL_TOO_MANY_RECORDS);
         return result;
     }
     size_t size = mailing.subject.size() + mailing.body.size() + mailing.emailField.size() +
@@ -84,7 +86,7 @@ BvlWriteResult writeBvl(const BvlMailing& mailing) {
     if (const MessageOptions& options = mailing.options; options.used()) {
         if (options.attachments.size() >
             static_cast<size_t>(std::numeric_limits<std::int32_t>::max())) {
-            result.error = "The mailing has more attachments than a mailing file can hold.";
+            result.error = LoadString(IDS_BVL_TOO_MANY_ATTACHMENTS);
             return result;
         }
         ok = ok && out.writeString(kOptionsMark);
@@ -98,7 +100,7 @@ BvlWriteResult writeBvl(const BvlMailing& mailing) {
     }
     if (!ok) {
         bytes.clear();
-        result.error = "A text of the mailing is too long for a mailing file.";
+        result.error = LoadString(IDS_BVL_TEXT_TOO_LONG);
         return result;
     }
     result.ok = true;
@@ -122,21 +124,21 @@ BvlReadResult readBvl(std::string_view bytes) {
     };
 
     if (!in.readString(mailing.subject))
-        return fail("the subject");
+        return fail(LoadString(IDS_BVL_AT_SUBJECT));
     if (!in.readString(mailing.body))
-        return fail("the message");
+        return fail(LoadString(IDS_BVL_AT_MESSAGE));
     if (!in.readString(mailing.emailField))
-        return fail("the e-mail field");
+        return fail(LoadString(IDS_BVL_AT_EMAIL_FIELD));
     if (!in.readString(mailing.separator))
-        return fail("the field separator");
+        return fail(LoadString(IDS_BVL_AT_SEPARATOR));
 
     std::int32_t recordCount = 0;
     if (!in.readInt32(recordCount))
-        return fail("the number of records");
+        return fail(LoadString(IDS_BVL_AT_RECORD_COUNT));
     if (!countFits(recordCount, kMinRecordBytes))
-        return failWith("a count of " + std::to_string(recordCount) +
-                            " records is more than the rest of the file can hold",
-                        "the number of records");
+        return failWith(formatString(LoadString(IDS_BVL_TOO_MANY_RECORDS_READ).c_str(),
+                                     static_cast<int>(recordCount)),
+                        LoadString(IDS_BVL_AT_RECORD_COUNT));
     if (recordCount > 0) {
         const auto n = static_cast<size_t>(recordCount);
         mailing.records.reserve(std::min(n, kReserveAtMost));
@@ -145,7 +147,8 @@ BvlReadResult readBvl(std::string_view bytes) {
             std::int32_t active = 0;
             std::int32_t marked = 0;
             if (!in.readString(record.m_text) || !in.readInt32(active) || !in.readInt32(marked))
-                return fail("record " + ordinalOf(i, n));
+                return fail(
+                    formatString(LoadString(IDS_BVL_AT_RECORD).c_str(), ordinalOf(i, n).c_str()));
             record.m_active = active;
             record.m_marked = marked;
             mailing.records.push_back(std::move(record));
@@ -154,18 +157,19 @@ BvlReadResult readBvl(std::string_view bytes) {
 
     std::int32_t fieldCount = 0;
     if (!in.readInt32(fieldCount))
-        return fail("the number of data fields");
+        return fail(LoadString(IDS_BVL_AT_FIELD_COUNT));
     if (!countFits(fieldCount, kMinNameBytes))
-        return failWith("a count of " + std::to_string(fieldCount) +
-                            " data fields is more than the rest of the file can hold",
-                        "the number of data fields");
+        return failWith(formatString(LoadString(IDS_BVL_TOO_MANY_FIELDS_READ).c_str(),
+                                     static_cast<int>(fieldCount)),
+                        LoadString(IDS_BVL_AT_FIELD_COUNT));
     if (fieldCount > 0) {
         const auto m = static_cast<size_t>(fieldCount);
         mailing.fields.reserve(std::min(m, kReserveAtMost));
         for (size_t i = 0; i < m; ++i) {
             std::string name;
             if (!in.readString(name))
-                return fail("data field name " + ordinalOf(i, m));
+                return fail(formatString(LoadString(IDS_BVL_AT_FIELD_NAME).c_str(),
+                                         ordinalOf(i, m).c_str()));
             mailing.fields.push_back(std::move(name));
         }
     }
@@ -178,18 +182,18 @@ BvlReadResult readBvl(std::string_view bytes) {
     const std::string_view rest = bytes.substr(in.position());
     if (!rest.empty() && rest.size() < encodedMark.size() &&
         std::string_view(encodedMark).starts_with(rest))
-        return failWith("the file ends inside them", "the message options");
+        return failWith(LoadString(IDS_BVL_ENDS_INSIDE_OPTIONS), LoadString(IDS_BVL_AT_OPTIONS));
     std::string mark;
     if (in.remaining() > 0 && in.readString(mark) && mark == kOptionsMark) {
         MessageOptions& options = mailing.options;
-        const std::string where = "the message options";
+        const std::string where = LoadString(IDS_BVL_AT_OPTIONS);
         std::int32_t version = 0;
         std::int32_t formatted = 0;
         if (!in.readInt32(version))
             return fail(where);
         if (version != kOptionsVersion)
-            return failWith("message options of version " + std::to_string(version) +
-                                ", which this program does not know",
+            return failWith(formatString(LoadString(IDS_BVL_OPTIONS_VERSION).c_str(),
+                                         static_cast<int>(version)),
                             where);
         if (!in.readInt32(formatted) || !in.readString(options.replyTo) ||
             !in.readString(options.attachmentField) || !in.readString(options.ccField) ||
@@ -200,14 +204,15 @@ BvlReadResult readBvl(std::string_view bytes) {
         if (!in.readInt32(count))
             return fail(where);
         if (!countFits(count, kMinNameBytes))
-            return failWith("a count of " + std::to_string(count) +
-                                " attachments is more than the rest of the file can hold",
+            return failWith(formatString(LoadString(IDS_BVL_TOO_MANY_ATTACHMENTS_READ).c_str(),
+                                         static_cast<int>(count)),
                             where);
         for (std::int32_t i = 0; i < count; ++i) {
             std::string file;
             if (!in.readString(file))
-                return fail(where + ", attachment " +
-                            ordinalOf(static_cast<size_t>(i), static_cast<size_t>(count)));
+                return fail(formatString(
+                    LoadString(IDS_BVL_AT_ATTACHMENT).c_str(), where.c_str(),
+                    ordinalOf(static_cast<size_t>(i), static_cast<size_t>(count)).c_str()));
             options.attachments.push_back(std::move(file));
         }
     }
@@ -219,13 +224,15 @@ BvlReadResult loadBvlFile(const std::string& path) {
     QFile file(nativePath(path));
     if (!file.open(QIODevice::ReadOnly)) {
         BvlReadResult result;
-        result.error = "Cannot open " + path + ": " + file.errorString().toStdString() + ".";
+        result.error = formatString(LoadString(IDS_FILE_CANNOT_OPEN).c_str(), path.c_str(),
+                                    file.errorString().toStdString().c_str());
         return result;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         BvlReadResult result;
-        result.error = "Cannot read " + path + ": " + file.errorString().toStdString() + ".";
+        result.error = formatString(LoadString(IDS_FILE_CANNOT_READ).c_str(), path.c_str(),
+                                    file.errorString().toStdString().c_str());
         return result;
     }
     return readBvl(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));

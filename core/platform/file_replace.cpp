@@ -1,5 +1,8 @@
 #include "core/platform/file_replace.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -18,7 +21,8 @@ std::string baseOf(const std::string& path) {
 }
 
 Status cannotWrite(const std::string& path, int error) {
-    return Status::failure("Cannot write " + path + ": " + std::strerror(error) + ".");
+    return Status::failure(formatString(LoadString(IDS_FILE_CANNOT_WRITE).c_str(), path.c_str(),
+                                        std::strerror(error)));
 }
 
 // A new file beside target that nobody else has opened; -1 with errno set when none can be made.

@@ -274,6 +274,102 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // The windows' status and title texts: a field preview's walk (the record, "%s"), the
+        // sending mailing's title (its title, "%s", and the counts, "%d"), and what Find and
+        // Replace found (the record's or field's number, "%d"; the text looked for, "%s").
+        {33745, "Checking %s"},
+        {33746, "%s (%d of %d)"},
+        {33747, "Found in the subject."},
+        {33748, "Found in the message."},
+        {33749, "Found in record %d."},
+        {33750, "Found in data field %d."},
+        {33751, "Reached the end, continued from the beginning. "},
+        {33752, "Replaced 1 occurrence."},
+        {33753, "Replaced %d occurrences."},
+        {33754, "Cannot find \"%s\"."},
+        {33755, "Replaced. No further occurrence."},
+        // Send Options: the answers the exception dialog may default to and the security choices;
+        // its refusals, the password's place (the file, "%s") and the file dialogs' titles and
+        // filters.
+        {33720, "Yes (continue)"},
+        {33721, "No (stop)"},
+        {33722, "None"},
+        {33723, "STARTTLS (submission port 587)"},
+        {33724, "TLS from the first byte (port 465)"},
+        {33725, "The mail server and the sender address may hold at most 255 bytes each."},
+        {33726, "The user name may hold at most 255 bytes."},
+        {33727, "(kept; type a new one to change it)"},
+        {33728, "The password is kept in the desktop's key store."},
+        {33729, "No key store runs on this desktop: the password is kept in the file %s, which "
+                "only you can read."},
+        {33730, "The password could not be stored; it has to be typed again next time."},
+        {33731, "Log File"},
+        {33732, "CA File"},
+        {33733, "Log Files (*.log)"},
+        {33734, "Text Files (*.txt)"},
+        {33735, "All Files (*.*)"},
+        {33736, "Certificates (*.pem *.crt)"},
+        {33737, "All Files (*)"},
+        {33738, "CSV Files and Spreadsheets (*.csv *.xlsx *.ods)"},
+        {33739, "CSV Files (*.csv)"},
+        {33740, "Save As"},
+        {33741, "Input File"},
+        {33742, "Attach to every message"},
+        {61712, "Please enter an integer."},
+        {61719, "Please enter a positive integer."},
+        // The send command's boxes: the mailing ("%s"), why it could not be written back or keep
+        // its journal, and the journal ("%s").
+        {33710, "The mailing '%s' could not be written back: %s. The records delivered are kept in "
+                "'%s' and are marked when the mailing is opened next."},
+        {33711, "The mailing '%s' is being sent by another copy of Brevolin; try again when that "
+                "send has ended."},
+        {33712, "The marks of delivered records could not be kept for the mailing '%s': %s. "
+                "Nothing was sent. Save the mailing in a folder you can write to, then send it."},
+        {33713, "The mailing '%s' is being sent by another copy of Brevolin now."},
+        {33714, "Please provide the required information!"},
+        {33715, "The mailing '%s' is still being sent. Brevolin can quit once the send has ended; "
+                "choose Abort send to end it after the current record."},
+        {33716, "The mailing '%s' is still being sent. It can be closed once the send has ended; "
+                "choose Abort send to end it after the current record."},
+        {33717, "The mailing %s is being sent by another copy of Brevolin. Save it under another "
+                "name, or once that send has ended."},
+        // Files that cannot be read or written: the file and the system's reason ("%s"); why a file
+        // insert cannot be read, and the file with that reason ("%s").
+        {33695, "Cannot read attachment %s: %s"},
+        {33696, "Cannot write %s: %s."},
+        {33697, "no file named"},
+        {33698, "the name holds a NUL byte"},
+        {33699, "not a regular file"},
+        {33700, "'%s' (%s)"},
+        // Why the bytes of a mailing file cannot be read as its items.
+        {33692, "the file ends too early"},
+        {33693, "a text is longer than the rest of the file"},
+        {33694, "a wide text is longer than the rest of the file"},
+        // A mailing file that cannot be read or written: the reason and where in the file ("%s"),
+        // the counts read ("%d"), an item's number of all ("%zu"), the file and the system's reason
+        // ("%s").
+        {33670, "The file is damaged or is not a Brevolin mailing: %s (%s)."},
+        {33671, "%zu of %zu"},
+        {33672, "The mailing has more records or fields than a mailing file can hold."},
+        {33673, "The mailing has more attachments than a mailing file can hold."},
+        {33674, "A text of the mailing is too long for a mailing file."},
+        {33675, "the subject"},
+        {33676, "the message"},
+        {33677, "the e-mail field"},
+        {33678, "the field separator"},
+        {33679, "the number of records"},
+        {33680, "a count of %d records is more than the rest of the file can hold"},
+        {33681, "record %s"},
+        {33682, "the number of data fields"},
+        {33683, "a count of %d data fields is more than the rest of the file can hold"},
+        {33684, "data field name %s"},
+        {33685, "the file ends inside them"},
+        {33686, "the message options"},
+        {33687, "message options of version %d, which this program does not know"},
+        {33688, "a count of %d attachments is more than the rest of the file can hold"},
+        {33689, "%s, attachment %s"},
+        {33690, "Cannot open %s: %s."},
+        {33691, "Cannot read %s: %s."},
         // The message options: their lines as brevolin-cli show lists them (the value, "%s"), and
         // why a set of them is refused (the field or address, "%s").
         {33650, "Formatted: on"},

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -68,15 +69,40 @@ std::string senderDomain(const std::string& sender) {
 
 } // namespace
 
+namespace {
+
+// Whether one of the eight bytes of word is byte.
+bool hasByte(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// The position of the first CR or LF at or after from, or the text's size: eight bytes at a time
+// through the runs of text between line ends.
+std::size_t nextLineEnd(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (hasByte(word, '\r') || hasByte(word, '\n'))
+            break;
+        i += 8;
+    }
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
+} // namespace
+
 std::string transferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
     std::string out;
     out.reserve(text.size() + text.size() / 16 + 2);
     char prev = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // The bytes up to the next CR or LF go as they are, in one piece.
-        std::size_t end = i;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
+        const std::size_t end = nextLineEnd(text, i);
         if (end > i) {
             out.append(text.data() + i, end - i);
             prev = text[end - 1];

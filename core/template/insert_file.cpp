@@ -1,5 +1,8 @@
 #include "core/template/insert_file.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,12 +27,12 @@ bool InsertFile::open(std::string_view path, std::string_view folder) {
     close();
     m_error.clear();
     if (path.empty()) {
-        m_error = "no file named";
+        m_error = LoadString(IDS_INSERT_NO_FILE_NAMED);
         return false;
     }
     // A name with a NUL in it would silently name a different file.
     if (path.find('\0') != std::string_view::npos) {
-        m_error = "the name holds a NUL byte";
+        m_error = LoadString(IDS_INSERT_NAME_HOLDS_NUL);
         return false;
     }
     const std::string name = resolve(path, folder);
@@ -41,7 +44,7 @@ bool InsertFile::open(std::string_view path, std::string_view folder) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_error = "not a regular file";
+        m_error = LoadString(IDS_INSERT_NOT_REGULAR);
         ::close(fd);
         return false;
     }

@@ -52,8 +52,8 @@ void characterStarts(std::string_view line, std::vector<std::size_t>& starts) {
 
 std::size_t characterCount(std::string_view text, std::size_t limit) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size() && count <= limit; i += characterLength(text, i))
-        ++count;
+    for (std::size_t i = 0; i < text.size() && count <= limit; ++count)
+        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : characterLength(text, i);
     return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/byte_text.h"
 #include "core/platform/message_box.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/template/insert_file.h"
 
@@ -125,7 +126,9 @@ bool CMessageTemplate::openInsertFile(InsertFile& file, std::string_view path,
     if (file.open(path, m_fileFolder))
         return true;
     ReportError(position, IDS_FILE_INSERT_UNREADABLE,
-                "'" + InsertFile::resolve(path, m_fileFolder) + "' (" + file.error() + ")");
+                formatString(LoadString(IDS_INSERT_FILE_AND_REASON).c_str(),
+                             InsertFile::resolve(path, m_fileFolder).c_str(),
+                             file.error().c_str()));
     return false;
 }
 

@@ -83,9 +83,9 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
             doc->SetModifiedFlag(true);
         break;
     case SendRun::EndStep::NotSaved:
-        showBox("The mailing '" + mailingName(*doc) + "' could not be written back: " + kept.error +
-                    ". The records delivered are kept in '" + kept.journalPath +
-                    "' and are marked when the mailing is opened next.",
+        showBox(formatString(LoadString(IDS_SEND_MAILING_NOT_WRITTEN_BACK).c_str(),
+                             mailingName(*doc).c_str(), kept.error.c_str(),
+                             kept.journalPath.c_str()),
                 MB_ICONEXCLAMATION);
         doc->SetModifiedFlag(true);
         break;
@@ -168,20 +168,16 @@ bool takeMailingFile(CBrevolinDoc& doc, RecordList& records, RunningSend& send) 
     case SendRun::Step::Ready:
         return true;
     case SendRun::Step::Busy:
-        showBox("The mailing '" + name +
-                    "' is being sent by another copy of Brevolin; try again when that send has "
-                    "ended.",
+        showBox(formatString(LoadString(IDS_SEND_BUSY_ELSEWHERE).c_str(), name.c_str()),
                 MB_ICONEXCLAMATION);
         break;
     case SendRun::Step::NoJournal:
-        showBox("The marks of delivered records could not be kept for the mailing '" + name +
-                    "': " + start.error +
-                    ". Nothing was sent. Save the mailing in a folder you can write to, then "
-                    "send it.",
+        showBox(formatString(LoadString(IDS_SEND_NO_JOURNAL).c_str(), name.c_str(),
+                             start.error.c_str()),
                 MB_ICONEXCLAMATION);
         break;
     case SendRun::Step::LockLost:
-        showBox("The mailing '" + name + "' is being sent by another copy of Brevolin now.",
+        showBox(formatString(LoadString(IDS_SEND_LOCK_LOST).c_str(), name.c_str()),
                 MB_ICONEXCLAMATION);
         break;
     case SendRun::Step::RecoveryNotSaved: // the notice has said why
@@ -250,7 +246,7 @@ void OnSend(CBrevolinDoc& doc) {
         OnSendOptions(doc);
         mail = currentMailSettings();
         if (!mailSettingsComplete(mail)) {
-            showBox("Please provide the required information!");
+            showBoxById(IDS_SEND_SETTINGS_MISSING);
             return;
         }
     }
@@ -347,12 +343,9 @@ bool canCloseDuringSend(const CBrevolinDoc& doc, bool quitting) {
     if (!isSendJobRunning(doc))
         return true;
     const std::string name = mailingName(doc);
-    showBox(quitting ? "The mailing '" + name +
-                           "' is still being sent. Brevolin can quit once the send has ended; "
-                           "choose Abort send to end it after the current record."
-                     : "The mailing '" + name +
-                           "' is still being sent. It can be closed once the send has ended; "
-                           "choose Abort send to end it after the current record.",
+    showBox(formatString(
+                LoadString(quitting ? IDS_SEND_RUNNING_NO_QUIT : IDS_SEND_RUNNING_NO_CLOSE).c_str(),
+                name.c_str()),
             MB_ICONEXCLAMATION);
     return false;
 }

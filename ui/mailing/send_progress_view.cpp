@@ -1,5 +1,8 @@
 #include "ui/mailing/send_progress_view.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include "core/mailing/send_progress.h"
 #include "core/platform/qt_text.h"
 #include "ui/frame/child_frame.h"
@@ -32,7 +35,8 @@ SendProgressView::~SendProgressView() {
 }
 
 QString SendProgressView::sendingTitle(const QString& title, int done, int total) {
-    return QStringLiteral("%1 (%2 of %3)").arg(title).arg(done).arg(total);
+    return qtFromCore(formatString(LoadString(IDS_SENDING_TITLE).c_str(), coreFromQt(title).c_str(),
+                                   done, total));
 }
 
 void SendProgressView::update() {

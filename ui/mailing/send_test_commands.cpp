@@ -63,7 +63,7 @@ void onSendTest(CBrevolinDoc& doc) {
         OnSendOptions(doc);
         mail = currentMailSettings();
         if (mail.server.empty()) {
-            showBox("Please provide the required information!");
+            showBoxById(IDS_SEND_SETTINGS_MISSING);
             return;
         }
     }

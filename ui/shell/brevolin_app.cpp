@@ -35,7 +35,7 @@ QString docStringPart(int index) {
 QString mailingFileFilter() {
     // "Brevolin Files (*.bvl)", matching the extension in either case as the shell type does.
     return docStringPart(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
-           QStringLiteral(";;All Files (*)");
+           QStringLiteral(";;") + qtFromCore(LoadString(IDS_FILTER_ALL_FILES));
 }
 
 void CCommandLineInfo::ParseCommandLine(const QStringList& args) {
