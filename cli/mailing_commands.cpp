@@ -82,22 +82,45 @@ std::string separatorOf(const BvlMailing& mailing) {
 // The file's bytes, or the system's reason why it cannot be read in *error.
 std::optional<std::string> readFileBytes(const std::string& path, std::string* error) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = file.errorString().toStdString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString().toStdString();
-        return std::nullopt;
+    // Read straight into the string, never held a second time.
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 1 << 16));
+        const qint64 got =
+            file.read(bytes.data() + filled, static_cast<qint64>(bytes.size() - filled));
+        if (got < 0 || file.error() != QFileDevice::NoError) {
+            *error = file.errorString().toStdString();
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<size_t>(got);
     }
-    return bytes.toStdString();
+    bytes.resize(filled);
+    return bytes;
 }
 
 // As the window's export writes: a new file renamed over the target, so that a failure keeps the
 // file that was there; the message says why, in the system's words.
 int writeExport(const std::string& path, const std::string& bytes, std::FILE* out) {
     if (const Status written = replaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
+}
+
+// The same with the bytes made as they are written (write hands them to the sink).
+int writeExportStreamed(const std::string& path,
+                        const std::function<Status(const ByteSink& sink)>& write, std::FILE* out) {
+    if (const Status written = replaceFileStreamed(path, write); !written) {
         std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
         return kExitBadMailing;
     }
@@ -156,11 +179,15 @@ int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
         return kExitBadMailing;
     }
+    // The import replaces every record, and nothing is stored when it fails: the old records go
+    // first, so that they are not held beside the file and the new ones.
+    m.records = {};
     std::string error;
-    const auto text = readFileBytes(a.values[0], &error);
+    auto text = readFileBytes(a.values[0], &error);
     if (!text)
         return ReadError(a.values[0], error, out);
     RecordsImport import = parseRecordsText(*text, separator, m.emailField);
+    text.reset();
     if (!import.ok()) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(import.errorId).c_str(),
                      a.values[0].c_str());
@@ -253,24 +280,27 @@ int exportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", noSuchFieldText(m, *a.emailField).c_str());
         return kExitUsage;
     }
-    TextResult text;
     bool refused = false;
-    withRecords(m, [&](RecordList& list) {
-        refused = !a.header && exportWithoutHeaderLosesRecords(list);
-        if (!refused)
-            text = exportRecordsText(list, options);
-    });
+    withRecords(
+        m, [&](RecordList& list) { refused = !a.header && exportWithoutHeaderLosesRecords(list); });
     if (refused) {
         std::fprintf(out, "brevolin-cli: the first record begins like a header line "
                           "(Delimiter:, Email: or Headings:), so an import would take it for one; "
                           "export with --header\n");
         return kExitUsage;
     }
-    if (!text.ok()) {
-        std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
+    if (const UINT refusal = recordsExportRefusal(options); refusal != 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(refusal).c_str());
         return kExitUsage;
     }
-    return writeExport(a.values[0], text.text, out);
+    // Written as it is made: the text of a large mailing is never held whole.
+    return writeExportStreamed(
+        a.values[0],
+        [&](const ByteSink& sink) {
+            return writeRecordsText(m.records, options, sink) ? Status::success()
+                                                              : Status::failure("");
+        },
+        out);
 }
 
 int importMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {

@@ -88,4 +88,8 @@ BvlReadResult readBvl(std::string_view bytes);
 BvlReadResult loadBvlFile(const std::string& path);
 // Writes the mailing to a temporary file in the folder of path and renames it over path, so the
 // old file stays whole until the new one is complete.
+// The bytes are written as they are made, a piece at a time, never held whole.
 BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
+// The same with records in place of mailing.records (a record list's own, without a copy).
+BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing,
+                           const std::vector<CRecordItem>& records);

@@ -151,38 +151,46 @@ std::vector<int> SortOrder(int count, TextAt textAt, const std::vector<std::stri
     const int fieldCount = static_cast<int>(fieldItems.size());
     const int k = sortFieldPosition(fieldItems, sortField);
 
-    // Each key is held beside its first sixteen bytes, packed big-endian into two integers: most
-    // comparisons end on them without reaching the record's own text, which keeps the sort of a
-    // million records inside the cache (names and addresses often share their first bytes). Zero
-    // padding orders a short key first, as a byte-wise comparison does, since a key holds no zero
-    // byte. The index breaks ties, so the sort is stable.
+    // Each record's key is held as its first sixteen bytes, packed big-endian into two integers,
+    // with its length and the record's index: 24 bytes a record, and most comparisons end on
+    // the integers without reaching the record's own text, which keeps the sort of a million
+    // records inside the cache (names and addresses often share their first bytes). Zero padding
+    // orders a short key first, as a byte-wise comparison does, since a key holds no zero byte.
+    // Keys that share their first sixteen bytes are cut from their records again. The index
+    // breaks ties, so the sort is stable.
     struct SortKey {
         std::uint64_t prefix[2];
-        std::string_view key;
-        int index;
+        std::uint32_t index;
+        std::uint32_t length; // capped: only whether it passes 16 counts
+    };
+    const auto keyOf = [&](std::uint32_t i) {
+        return upToFirstZero(
+            fieldOfRecordView(textAt(static_cast<int>(i)), k, separator, fieldCount));
     };
     std::vector<SortKey> keys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const std::string_view key =
-            upToFirstZero(fieldOfRecordView(textAt(i), k, separator, fieldCount));
+        const std::string_view key = keyOf(static_cast<std::uint32_t>(i));
         SortKey& entry = keys[static_cast<size_t>(i)];
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), 16));
         for (size_t half = 0; half < 2; ++half) {
             std::uint64_t packed = 0;
             for (size_t b = half * 8; b < half * 8 + 8; ++b)
-                packed = (packed << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+                packed = (packed << 8) | bytes[b];
             entry.prefix[half] = packed;
         }
-        entry.key = key;
-        entry.index = i;
+        entry.index = static_cast<std::uint32_t>(i);
+        entry.length = static_cast<std::uint32_t>(std::min<size_t>(key.size(), 17));
     }
     // std::string_view compares through char_traits<char>, which orders bytes as unsigned.
-    const auto compare = [](const SortKey& a, const SortKey& b) {
+    const auto compare = [&](const SortKey& a, const SortKey& b) {
         for (size_t half = 0; half < 2; ++half)
             if (a.prefix[half] != b.prefix[half])
                 return a.prefix[half] < b.prefix[half] ? -1 : 1;
         // Equal prefixes: both keys share their first sixteen bytes, or are equal and shorter.
-        const size_t skip = std::min<size_t>({16, a.key.size(), b.key.size()});
-        return a.key.substr(skip).compare(b.key.substr(skip));
+        if (a.length <= 16 || b.length <= 16)
+            return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
+        return keyOf(a.index).substr(16).compare(keyOf(b.index).substr(16));
     };
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         const int order = descending ? compare(b, a) : compare(a, b);
@@ -190,7 +198,7 @@ std::vector<int> SortOrder(int count, TextAt textAt, const std::vector<std::stri
     });
     std::vector<int> order(static_cast<size_t>(count));
     for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].index;
+        order[i] = static_cast<int>(keys[i].index);
     return order;
 }
 
