@@ -88,7 +88,8 @@ std::optional<std::string> readFileBytes(const std::string& path, std::string* e
     }
     // Read straight into the string, never held a second time.
     std::string bytes;
-    bytes.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+    // One byte more than the file's size, so that its end is seen without growing the string.
+    bytes.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)) + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -149,6 +150,19 @@ std::string noSuchFieldText(const BvlMailing& m, const std::string& field) {
                         names.empty() ? LoadString(IDS_NONE).c_str() : names.c_str());
 }
 
+// Writes the mailing back (its records in order, when one is given) and says why not.
+int storeMailing(const std::string& path, const BvlMailing& mailing, const std::vector<int>* order,
+                 std::FILE* out) {
+    const BvlWriteResult saved =
+        order ? saveBvlFileInOrder(path, mailing, *order) : saveBvlFile(path, mailing);
+    if (!saved.ok) {
+        std::fprintf(out, "brevolin-cli: cannot save the mailing '%s': %s\n", path.c_str(),
+                     saved.error.c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
+}
+
 // Runs op on the mailing's records as the record list holds them, then stores them back.
 void withRecords(BvlMailing& mailing, const std::function<void(RecordList&)>& op) {
     RecordList list;
@@ -181,7 +195,7 @@ int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     }
     // The import replaces every record, and nothing is stored when it fails: the old records go
     // first, so that they are not held beside the file and the new ones.
-    m.records = {};
+    m.records = std::vector<CRecordItem>();
     std::string error;
     auto text = readFileBytes(a.values[0], &error);
     if (!text)
@@ -327,10 +341,14 @@ int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
         return kExitUsage;
     }
     const std::string separator = separatorOf(m);
-    // Sorted where they were loaded: the list's order without moving them into a list and out.
-    sortRecords(m.records, m.fields, a.values[0], separator, a.descending);
-    *changed = true;
-    return kExitOk;
+    // Sorted where they were loaded, and stored in the sorted order without moving them: the
+    // list's order, without a list.
+    if (m.records.empty())
+        m.records.emplace_back(); // the list's placeholder
+    const std::vector<int> order =
+        sortedOrder(m.records, m.fields, a.values[0], separator, a.descending);
+    *changed = false; // stored here
+    return storeMailing(a.mailing, m, &order, out);
 }
 
 int Discard(BvlMailing& m, bool blank, bool* changed) {
@@ -572,11 +590,5 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
     const int status = command->run(*mailing, a, &changed, out);
     if (status != kExitOk || !changed)
         return status;
-    const BvlWriteResult saved = saveBvlFile(a.mailing, *mailing);
-    if (!saved.ok) {
-        std::fprintf(out, "brevolin-cli: cannot save the mailing '%s': %s\n", a.mailing.c_str(),
-                     saved.error.c_str());
-        return kExitBadMailing;
-    }
-    return kExitOk;
+    return storeMailing(a.mailing, *mailing, nullptr, out);
 }

@@ -9,7 +9,10 @@ bool ArchiveWriter::writeString(std::string_view text) {
     if (length >= 0xFFFFFFFFu)
         return false;
     if (length < 0xFF) {
-        writeByte(static_cast<std::uint8_t>(length));
+        // The common short text: its length byte and its bytes in one append.
+        m_out.push_back(static_cast<char>(length));
+        m_out.append(text);
+        return true;
     } else if (length < 0xFFFE) {
         writeByte(0xFF);
         writeUInt16(static_cast<std::uint16_t>(length));
@@ -36,8 +39,10 @@ void ArchiveWriter::writeUInt16(std::uint16_t value) {
 }
 
 void ArchiveWriter::writeUInt32(std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        writeByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF),
+                           static_cast<char>((value >> 24) & 0xFF)};
+    m_out.append(bytes, 4);
 }
 
 namespace {

@@ -60,9 +60,11 @@ constexpr std::size_t kPieceBytes = 1 << 20;
 
 // The mailing's bytes, with records in place of mailing.records, handed to sink piece by piece.
 // A failure with an empty message: the sink refused a piece.
-Status writeBvlPieces(const BvlMailing& mailing, const std::vector<CRecordItem>& records,
+// recordAt(i) gives the i-th of count records to store.
+template <typename RecordAt>
+Status writeBvlPieces(const BvlMailing& mailing, std::size_t count, RecordAt recordAt,
                       const ByteSink& sink) {
-    if (records.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()) ||
+    if (count > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()) ||
         mailing.fields.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()))
         return Status::failure(
             "The mailing has more records or fields than a mailing file can hold.");
@@ -88,8 +90,9 @@ Status writeBvlPieces(const BvlMailing& mailing, const std::vector<CRecordItem>&
     if (!writeText(mailing.subject) || !writeText(mailing.body) || !writeText(mailing.emailField) ||
         !writeText(mailing.separator))
         return tooLong;
-    out.writeInt32(static_cast<std::int32_t>(records.size()));
-    for (const CRecordItem& record : records) {
+    out.writeInt32(static_cast<std::int32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const CRecordItem& record = recordAt(i);
         if (!flush(false))
             return refused;
         if (!writeText(record.m_text))
@@ -128,10 +131,13 @@ Status writeBvlPieces(const BvlMailing& mailing, const std::vector<CRecordItem>&
 BvlWriteResult writeBvl(const BvlMailing& mailing) {
     BvlWriteResult result;
     std::string& bytes = result.bytes;
-    const Status written = writeBvlPieces(mailing, mailing.records, [&](std::string_view piece) {
-        bytes.append(piece);
-        return true;
-    });
+    const Status written = writeBvlPieces(
+        mailing, mailing.records.size(),
+        [&](std::size_t i) -> const CRecordItem& { return mailing.records[i]; },
+        [&](std::string_view piece) {
+            bytes.append(piece);
+            return true;
+        });
     if (!written) {
         bytes.clear();
         result.error = written.error();
@@ -189,12 +195,17 @@ BvlReadResult readBvlFrom(ArchiveReader& in) {
                 const size_t expected = i + in.Remaining() / perRecord;
                 mailing.records.reserve(std::min(n, std::max(2 * i, expected + expected / 16)));
             }
+            // The view lasts only until the next read: the text is taken before the flags.
             std::string_view text;
+            if (!in.readStringView(text, storage))
+                return fail("record " + Ordinal(i, n));
+            CRecordItem& record = mailing.records.emplace_back(text, 0, 0);
             std::int32_t active = 0;
             std::int32_t marked = 0;
-            if (!in.readStringView(text, storage) || !in.readInt32(active) || !in.readInt32(marked))
+            if (!in.readInt32(active) || !in.readInt32(marked))
                 return fail("record " + Ordinal(i, n));
-            mailing.records.emplace_back(text, active, marked);
+            record.m_active = active;
+            record.m_marked = marked;
         }
     }
 
@@ -268,6 +279,11 @@ BvlReadResult readBvl(std::string_view bytes) {
     return readBvlFrom(in);
 }
 
+BvlReadResult readBvl(std::size_t size, ArchiveReader::Refill refill) {
+    ArchiveReader in(size, std::move(refill));
+    return readBvlFrom(in);
+}
+
 BvlReadResult loadBvlFile(const std::string& path) {
     QFile file(nativePath(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -278,14 +294,14 @@ BvlReadResult loadBvlFile(const std::string& path) {
     // Read a window at a time, the records parsed straight into their array: the file's bytes
     // are never held whole beside the records.
     bool readFailed = false;
-    ArchiveReader in(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)),
-                     [&](char* into, std::size_t most) -> std::size_t {
-                         const qint64 got = file.read(into, static_cast<qint64>(most));
-                         if (got < 0)
-                             readFailed = true;
-                         return got > 0 ? static_cast<std::size_t>(got) : 0;
-                     });
-    BvlReadResult result = readBvlFrom(in);
+    BvlReadResult result = readBvl(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)),
+                                   [&](char* into, std::size_t most) -> std::size_t {
+                                       const qint64 got =
+                                           file.read(into, static_cast<qint64>(most));
+                                       if (got < 0)
+                                           readFailed = true;
+                                       return got > 0 ? static_cast<std::size_t>(got) : 0;
+                                   });
     if (readFailed || file.error() != QFileDevice::NoError) {
         result = BvlReadResult{};
         result.error = "Cannot read " + path + ": " + file.errorString().toStdString() + ".";
@@ -302,8 +318,48 @@ BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing,
     BvlWriteResult result;
     // A new file renamed over the old one, written a piece at a time: a full disk keeps the
     // mailing as it was, and the message gives the system's reason ("No space left on device").
-    const Status written = replaceFileStreamed(
-        path, [&](const ByteSink& sink) { return writeBvlPieces(mailing, records, sink); });
+    const Status written = replaceFileStreamed(path, [&](const ByteSink& sink) {
+        return writeBvlPieces(
+            mailing, records.size(),
+            [&](std::size_t i) -> const CRecordItem& { return records[i]; }, sink);
+    });
+    if (!written) {
+        result.error = written.error();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+BvlWriteResult saveBvlFileInOrder(const std::string& path, const BvlMailing& mailing,
+                                  const std::vector<int>& order) {
+    BvlWriteResult result;
+    const std::size_t count = mailing.records.size();
+    std::vector<char> seen(count, 0);
+    for (const int from : order) {
+        if (from < 0 || static_cast<std::size_t>(from) >= count ||
+            seen[static_cast<std::size_t>(from)]) {
+            result.error = "The order to store the records in is not one of the mailing's.";
+            return result;
+        }
+        seen[static_cast<std::size_t>(from)] = 1;
+    }
+    if (order.size() != count) {
+        result.error = "The order to store the records in is not one of the mailing's.";
+        return result;
+    }
+    seen = std::vector<char>();
+    const Status written = replaceFileStreamed(path, [&](const ByteSink& sink) {
+        return writeBvlPieces(
+            mailing, count,
+            [&](std::size_t i) -> const CRecordItem& {
+                // The records are read out of order: ask for one a few places ahead.
+                if (i + 16 < count)
+                    __builtin_prefetch(&mailing.records[static_cast<std::size_t>(order[i + 16])]);
+                return mailing.records[static_cast<std::size_t>(order[i])];
+            },
+            sink);
+    });
     if (!written) {
         result.error = written.error();
         return result;

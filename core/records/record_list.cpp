@@ -305,7 +305,7 @@ std::vector<CRecordItem> RecordList::takeRecords() {
         m_observer->beginResetRecords();
     moveTickets(nullptr);
     std::vector<CRecordItem> taken = std::move(m_records);
-    m_records = {};
+    m_records = std::vector<CRecordItem>();
     resetCursorState();
     if (m_observer)
         m_observer->endResetRecords();

@@ -36,10 +36,8 @@ void RecordText::swap(RecordText& other) noexcept {
     std::memcpy(other.m_chars, held, sizeof(m_chars));
 }
 
-void RecordText::release() noexcept {
-    if (onHeap())
-        delete[] heapChars();
-    m_chars[kTagByte] = 0;
+void RecordText::freeHeap() noexcept {
+    delete[] heapChars();
 }
 
 std::ostream& operator<<(std::ostream& out, const RecordText& text) {

@@ -24,7 +24,11 @@ public:
         assign(text);
     }
     RecordText(const RecordText& other) : RecordText(other.view()) {}
-    RecordText(RecordText&& other) noexcept : RecordText() { swap(other); }
+    // Moves copy the 32 bytes and leave the other empty: no allocation, no freeing.
+    RecordText(RecordText&& other) noexcept {
+        std::memcpy(m_chars, other.m_chars, sizeof m_chars);
+        other.m_chars[kTagByte] = 0;
+    }
     RecordText& operator=(const RecordText& other) {
         if (this != &other)
             assign(other.view());
@@ -32,8 +36,9 @@ public:
     }
     RecordText& operator=(RecordText&& other) noexcept {
         if (this != &other) {
-            RecordText gone(std::move(*this));
-            swap(other);
+            release();
+            std::memcpy(m_chars, other.m_chars, sizeof m_chars);
+            other.m_chars[kTagByte] = 0;
         }
         return *this;
     }
@@ -41,7 +46,10 @@ public:
         assign(text);
         return *this;
     }
-    ~RecordText() { release(); }
+    ~RecordText() {
+        if (onHeap())
+            freeHeap();
+    }
 
     void assign(std::string_view text);
     void clear() noexcept;
@@ -78,7 +86,12 @@ private:
         std::memcpy(&size, m_chars + sizeof(char*), sizeof size);
         return size;
     }
-    void release() noexcept;
+    void release() noexcept {
+        if (onHeap())
+            freeHeap();
+        m_chars[kTagByte] = 0;
+    }
+    void freeHeap() noexcept;
 
     // A short text with its length in the last byte; kHeapTag there: the text is on the heap.
     alignas(8) char m_chars[32];

@@ -285,7 +285,7 @@ std::string recordsImportStatus(const RecordsImport& import) {
 
 void applyRecordsImport(RecordList& list, RecordsImport& import) {
     list.replaceRecords(std::move(import.records));
-    import.records = {};
+    import.records = std::vector<CRecordItem>();
     list.MarkModified();
 }
 
@@ -296,7 +296,7 @@ std::vector<CRecordItem> recordItemsOf(std::vector<std::string>&& texts) {
         items.emplace_back(text, 1, 0);
         text = std::string();
     }
-    texts = {};
+    texts = std::vector<std::string>();
     return items;
 }
 
