@@ -23,7 +23,7 @@ void FindNothing(benchmark::State& state, bool matchCase) {
     const FindTexts texts{&subject, &body, &list, &fields};
     const FindOptions options{"nobody@nowhere", matchCase, FindScope::All};
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindNext(texts, options, {}));
+        benchmark::DoNotOptimize(findNextMatch(texts, options, {}));
     state.SetComplexityN(state.range(0));
 }
 
@@ -42,7 +42,7 @@ void BM_ReplaceAllIgnoringCase(benchmark::State& state) {
         const FindTexts texts{nullptr, nullptr, list.get(), nullptr};
         state.ResumeTiming();
         benchmark::DoNotOptimize(
-            ReplaceAll(texts, FindOptions{"KÖLN", false, FindScope::Records}, "Cologne"));
+            replaceAllMatches(texts, FindOptions{"KÖLN", false, FindScope::Records}, "Cologne"));
         state.PauseTiming();
         list.reset();
         state.ResumeTiming();

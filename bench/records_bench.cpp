@@ -131,7 +131,7 @@ void BM_SendWalk(benchmark::State& state) {
     RecordList list;
     FillRecords(list, state.range(0), RecordText, IsActive);
     for (auto _ : state) {
-        while (list.NextRecord() != nullptr)
+        while (list.nextRecord() != nullptr)
             list.setMarkedAtCursor(true);
     }
     state.SetComplexityN(state.range(0));

@@ -75,7 +75,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     return parse;
                 // The sender reaches MAIL FROM and the header: only an address is taken.
                 if (const Status sender = checkSenderSetting(v); !sender) {
-                    parse.error = FormatString(LoadString(IDS_SENDER_OPTION_REFUSED).c_str(),
+                    parse.error = formatString(LoadString(IDS_SENDER_OPTION_REFUSED).c_str(),
                                                visibleText(v).c_str(), sender.error().c_str());
                     return parse;
                 }

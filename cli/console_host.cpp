@@ -9,7 +9,7 @@ ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out) : m_o
 }
 
 bool ConsoleHost::nextRecord(std::string& text) {
-    const CRecordItem* record = m_records.NextRecord();
+    const CRecordItem* record = m_records.nextRecord();
     if (record == nullptr)
         return false;
     text = record->m_text;
@@ -17,7 +17,7 @@ bool ConsoleHost::nextRecord(std::string& text) {
 }
 
 void ConsoleHost::resetCursor() {
-    m_records.ResetCursor();
+    m_records.resetCursor();
 }
 
 void ConsoleHost::recordDone(bool delivered) {
@@ -27,8 +27,11 @@ void ConsoleHost::recordDone(bool delivered) {
 }
 
 void ConsoleHost::showStatus(const std::string& text) {
-    std::fprintf(m_out, "%s\n", visibleText(text).c_str());
-    std::fflush(m_out);
+    std::string line = visibleText(text);
+    line += '\n';
+    // The stream decides when the line goes out: the console's stream hands each line on at once
+    // on a terminal and gathers lines for one write elsewhere (cli/console_progress.h).
+    std::fwrite(line.data(), 1, line.size(), m_out);
 }
 
 void ConsoleHost::templateError(bool inSubject, std::size_t position) {

@@ -2,7 +2,8 @@
 // The console's side of a send: the loaded mailing's record list, and the status texts and
 // template errors printed where the window would show them. The worker reaches it through its
 // SendHostLink (mailing/send_host.h) on the thread that runs the event loop; message boxes are
-// printed to the console too (installConsoleMessageBoxes).
+// printed to the console too (installConsoleMessageBoxes). Status texts are written to out a
+// line each, and go out as out's own buffering has it (the send passes ConsoleProgress::stream()).
 #include "core/mailing/send_host.h"
 #include "core/records/record_list.h"
 

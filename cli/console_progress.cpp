@@ -7,9 +7,18 @@ constexpr const char* kEraseLine = "\r\033[K";
 
 } // namespace
 
-ConsoleProgress::ConsoleProgress(std::FILE* out, bool terminal) : m_out(out), m_stream(out) {
-    if (!terminal)
+ConsoleProgress::ConsoleProgress(std::FILE* out, bool terminal)
+    : m_out(out), m_stream(out), m_terminal(terminal) {
+    if (!terminal) {
+        // The lines go on unchanged, in the order written, a buffer at a time.
+        cookie_io_functions_t io{};
+        io.write = &ConsoleProgress::passCookie;
+        if (std::FILE* gathered = fopencookie(this, "w", io)) {
+            std::setvbuf(gathered, nullptr, _IOFBF, 64 * 1024);
+            m_stream = gathered;
+        }
         return;
+    }
     cookie_io_functions_t io{};
     io.write = &ConsoleProgress::writeCookie;
     if (std::FILE* wrapped = fopencookie(this, "w", io)) {
@@ -27,7 +36,19 @@ ConsoleProgress::~ConsoleProgress() {
     std::fflush(m_out);
 }
 
-void ConsoleProgress::Show(const std::string& text) {
+void ConsoleProgress::flush() {
+    if (m_stream != m_out)
+        std::fflush(m_stream);
+}
+
+ssize_t ConsoleProgress::passCookie(void* cookie, const char* bytes, size_t size) {
+    std::FILE* out = static_cast<ConsoleProgress*>(cookie)->m_out;
+    const size_t written = std::fwrite(bytes, 1, size, out);
+    std::fflush(out);
+    return written == 0 && size > 0 ? -1 : static_cast<ssize_t>(written);
+}
+
+void ConsoleProgress::show(const std::string& text) {
     if (!terminal())
         return;
     std::lock_guard lock(m_lock);

@@ -1,5 +1,6 @@
 #include "cli/dry_run.h"
 
+#include "core/platform/file_replace.h"
 #include "core/smtp/smtp_client.h"
 #include "core/smtp/smtp_session.h"
 
@@ -20,20 +21,6 @@ SmtpResult writeFailed() {
     return SmtpResult::failure(SmtpPhase::Data, 0, {});
 }
 
-// Writes all of text to fd; false with errno set when it could not.
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 class FolderOutput final : public DryRunOutput {
 public:
     FolderOutput(std::string dir, std::string sender)
@@ -51,7 +38,7 @@ public:
             const std::string path = m_dir + name;
             const std::string text = dryRunMessageText(m_sender, to, subject, body, extras);
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            bool ok = fd >= 0 && writeAll(fd, text.data(), text.size());
+            bool ok = fd >= 0 && writeAll(fd, text);
             if (fd >= 0 && ::close(fd) != 0)
                 ok = false;
             if (!ok) {
@@ -121,7 +108,7 @@ private:
     bool flush() {
         if (m_failed)
             return false;
-        if (!writeAll(m_fd, m_buffer.data(), m_buffer.size())) {
+        if (!writeAll(m_fd, m_buffer)) {
             m_errno = errno ? errno : EIO;
             m_failed = true;
             return false;

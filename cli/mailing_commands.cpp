@@ -128,10 +128,10 @@ int writeExportStreamed(const std::string& path,
     return kExitOk;
 }
 
-int ReadError(const std::string& path, const std::string& reason, std::FILE* out) {
+int readError(const std::string& path, const std::string& reason, std::FILE* out) {
     std::fprintf(
         out, "brevolin-cli: %s\n",
-        FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(), path.c_str(), reason.c_str())
+        formatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(), path.c_str(), reason.c_str())
             .c_str());
     return kExitBadMailing;
 }
@@ -146,7 +146,7 @@ std::string noSuchFieldText(const BvlMailing& m, const std::string& field) {
             names += ", ";
         names += name;
     }
-    return FormatString(LoadString(IDS_SORT_NO_FIELD).c_str(), field.c_str(),
+    return formatString(LoadString(IDS_SORT_NO_FIELD).c_str(), field.c_str(),
                         names.empty() ? LoadString(IDS_NONE).c_str() : names.c_str());
 }
 
@@ -199,7 +199,7 @@ int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     std::string error;
     auto text = readFileBytes(a.values[0], &error);
     if (!text)
-        return ReadError(a.values[0], error, out);
+        return readError(a.values[0], error, out);
     RecordsImport import = parseRecordsText(*text, separator, m.emailField);
     text.reset();
     if (!import.ok()) {
@@ -209,7 +209,7 @@ int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     }
     if (import.blankRows > 0)
         std::fprintf(stdout, "%s\n",
-                     FormatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
+                     formatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
                                   static_cast<long long>(import.blankRows),
                                   static_cast<long long>(import.firstBlankRow))
                          .c_str());
@@ -223,7 +223,7 @@ int importCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     std::string error;
     const auto bytes = readFileBytes(a.values[0], &error);
     if (!bytes)
-        return ReadError(a.values[0], error, out);
+        return readError(a.values[0], error, out);
     auto refuse = [&](const std::string& why) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", why.c_str(), a.values[0].c_str());
         return kExitBadMailing;
@@ -321,7 +321,7 @@ int importMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
     std::string error;
     const auto text = readFileBytes(a.values[0], &error);
     if (!text)
-        return ReadError(a.values[0], error, out);
+        return readError(a.values[0], error, out);
     MessageImport import = parseMessageText(*text);
     if (import.hasSubject)
         m.subject = std::move(import.subject);
@@ -334,7 +334,7 @@ int exportMessage(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     return writeExport(a.values[0], exportMessageText(m.subject, m.body), out);
 }
 
-int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+int sortMailing(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     // A field that is not there would sort nothing and say nothing.
     if (a.values[0].empty() || FindFieldIndex(m.fields, a.values[0]) < 0) {
         std::fprintf(out, "brevolin-cli: %s\n", noSuchFieldText(m, a.values[0]).c_str());
@@ -351,7 +351,7 @@ int Sort(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     return storeMailing(a.mailing, m, &order, out);
 }
 
-int Discard(BvlMailing& m, bool blank, bool* changed) {
+int discardRecords(BvlMailing& m, bool blank, bool* changed) {
     const std::string separator = separatorOf(m);
     const int removed = blank ? discardBlank(m.records, separator) : discardDeactivated(m.records);
     *changed = removed > 0;
@@ -359,7 +359,7 @@ int Discard(BvlMailing& m, bool blank, bool* changed) {
     return kExitOk;
 }
 
-int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+int deduplicateRecords(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const FieldListRefresh fields = refreshFieldList(m.fields, m.emailField);
     const std::string separator = separatorOf(m);
     withRecords(m, [&](RecordList& list) {
@@ -370,20 +370,20 @@ int Deduplicate(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     return kExitOk;
 }
 
-int Usage(const std::string& error, const char* command, std::FILE* out);
+int usageError(const std::string& error, const char* command, std::FILE* out);
 
-int SetMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
+int setMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     if (a.messageOptions.empty())
-        return Usage("set needs at least one option", "set", out);
+        return usageError("set needs at least one option", "set", out);
     MessageOptions options = m.options;
     for (const auto& [option, value] : a.messageOptions) {
         if (option == "--formatted") {
             if (value != "on" && value != "off" && !value.empty())
-                return Usage("--formatted takes on or off, not '" + value + "'", "set", out);
+                return usageError("--formatted takes on or off, not '" + value + "'", "set", out);
             options.formatted = value == "on";
         } else if (option == "--attach") {
             if (value.empty())
-                return Usage("--attach needs a file", "set", out);
+                return usageError("--attach needs a file", "set", out);
             options.attachments.push_back(value);
         } else if (option == kNoAttachments) {
             options.attachments.clear();
@@ -424,7 +424,7 @@ const char* selectionName(RecordSelection selection) {
 
 // Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
 // The count goes to standard output, as the counts of an import or a discard do.
-int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+int changeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
                 const std::function<int(RecordList&)>& op) {
     int count = 0;
     withRecords(m, [&](RecordList& list) { count = op(list); });
@@ -433,22 +433,22 @@ int ChangeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* 
     return kExitOk;
 }
 
-int Activate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return ChangeState(m, a, changed, "activated",
-                       [&](RecordList& list) { return SetActive(list, 1, a.selection); });
+int activateRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return changeState(m, a, changed, "activated",
+                       [&](RecordList& list) { return setSelectionActive(list, 1, a.selection); });
 }
 
-int Deactivate(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return ChangeState(m, a, changed, "deactivated",
-                       [&](RecordList& list) { return SetActive(list, 0, a.selection); });
+int deactivateRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
+    return changeState(m, a, changed, "deactivated",
+                       [&](RecordList& list) { return setSelectionActive(list, 0, a.selection); });
 }
 
 int invertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return ChangeState(m, a, changed, "inverted",
-                       [&](RecordList& list) { return Invert(list, a.selection); });
+    return changeState(m, a, changed, "inverted",
+                       [&](RecordList& list) { return invertSelection(list, a.selection); });
 }
 
-int Clear(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
+int clearRecords(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const std::size_t removed = m.records.size();
     withRecords(m, [](RecordList& list) { ClearRecords(list); });
     *changed = true;
@@ -465,18 +465,22 @@ const MailingCommand kCommands[] = {
     {"export-csv", 1, kActiveFlag | kStatusFlag, exportCsv},
     {"import-message", 1, kNoFlags, importMessage},
     {"export-message", 1, kNoFlags, exportMessage},
-    {"sort", 1, kDescendingFlag, Sort},
+    {"sort", 1, kDescendingFlag, sortMailing},
     {"discard-deactivated", 0, kNoFlags,
-     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, false, c); }},
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) {
+         return discardRecords(m, false, c);
+     }},
     {"discard-blank", 0, kNoFlags,
-     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) { return Discard(m, true, c); }},
-    {"deduplicate", 0, kNoFlags, Deduplicate},
-    {"set", 0, kMessageOptionsFlag, SetMessageOptions},
+     [](BvlMailing& m, const MailingArgs&, bool* c, std::FILE*) {
+         return discardRecords(m, true, c);
+     }},
+    {"deduplicate", 0, kNoFlags, deduplicateRecords},
+    {"set", 0, kMessageOptionsFlag, setMessageOptions},
     {"show", 0, kNoFlags, showMessageOptions},
-    {"activate", 0, kSelectionFlags, Activate},
-    {"deactivate", 0, kSelectionFlags, Deactivate},
+    {"activate", 0, kSelectionFlags, activateRecords},
+    {"deactivate", 0, kSelectionFlags, deactivateRecords},
     {"invert", 0, kSelectionFlags, invertRecords},
-    {"clear-records", 0, kNoFlags, Clear},
+    {"clear-records", 0, kNoFlags, clearRecords},
 };
 
 const MailingCommand* findCommand(const std::string& name) {
@@ -487,7 +491,7 @@ const MailingCommand* findCommand(const std::string& name) {
 }
 
 // A wrong command line for the named command, with its synopsis.
-int Usage(const std::string& error, const char* command, std::FILE* out) {
+int usageError(const std::string& error, const char* command, std::FILE* out) {
     const CommandHelp* help = findCommandHelp(command);
     return usageError(error + " (" + command + " takes: " + (help ? help->synopsis : command) + ")",
                       out);
@@ -495,7 +499,7 @@ int Usage(const std::string& error, const char* command, std::FILE* out) {
 
 int newMailing(const std::vector<std::string>& args, std::FILE* out) {
     if (args.size() != 2)
-        return Usage("new takes one mailing file", "new", out);
+        return usageError("new takes one mailing file", "new", out);
     // Never replace a mailing that is there: its records and marks would be lost.
     if (QFileInfo::exists(QString::fromStdString(args[1]))) {
         std::fprintf(out, "brevolin-cli: '%s' exists already; nothing was written\n",
@@ -548,11 +552,11 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             const RecordSelection selection =
                 arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
             if (a.selection != RecordSelection::All && a.selection != selection)
-                return Usage("give --marked or --unmarked, not both", command->name, out);
+                return usageError("give --marked or --unmarked, not both", command->name, out);
             a.selection = selection;
         } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return Usage("--sheet needs a sheet's name or number", command->name, out);
+                return usageError("--sheet needs a sheet's name or number", command->name, out);
             a.sheet = args[++i];
         } else if ((command->flags & kMessageOptionsFlag) && arg == kNoAttachments) {
             a.messageOptions.emplace_back(arg, "");
@@ -560,26 +564,29 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
                    std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) !=
                        std::end(kValueOptions)) {
             if (i + 1 >= args.size())
-                return Usage(arg + " needs a value (an empty one clears it)", command->name, out);
+                return usageError(arg + " needs a value (an empty one clears it)", command->name,
+                                  out);
             a.messageOptions.emplace_back(arg, args[++i]);
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return Usage("--separator needs a character", command->name, out);
+                return usageError("--separator needs a character", command->name, out);
             a.separator = args[++i];
         } else if (arg == "--email-field" && (command->flags & kEmailFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return Usage("--email-field needs a field name", command->name, out);
+                return usageError("--email-field needs a field name", command->name, out);
             a.emailField = args[++i];
         } else {
-            return Usage("unknown option '" + arg + "'", command->name, out);
+            return usageError("unknown option '" + arg + "'", command->name, out);
         }
     }
     const size_t wanted = static_cast<size_t>(command->values) + 1;
     if (positional.size() < wanted)
-        return Usage(std::string("missing ") + (positional.empty() ? "mailing file" : "argument"),
-                     command->name, out);
+        return usageError(std::string("missing ") +
+                              (positional.empty() ? "mailing file" : "argument"),
+                          command->name, out);
     if (positional.size() > wanted)
-        return Usage("one argument too many: '" + positional[wanted] + "'", command->name, out);
+        return usageError("one argument too many: '" + positional[wanted] + "'", command->name,
+                          out);
     a.mailing = positional[0];
     a.values.assign(positional.begin() + 1, positional.end());
 

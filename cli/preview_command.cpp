@@ -40,7 +40,7 @@ int runPreviewCommand(const CliOptions& options, std::FILE* out) {
     // The preview writes nothing, so it says that the journal applies to this preview alone.
     if (const JournalRecovery r = applySendJournal(options.mailing, *mailing); r.found)
         std::fprintf(stderr, "brevolin-cli: %s\n",
-                     FormatString(LoadString(IDS_PREVIEW_JOURNAL).c_str(), options.mailing.c_str(),
+                     formatString(LoadString(IDS_PREVIEW_JOURNAL).c_str(), options.mailing.c_str(),
                                   r.applied, sendJournalPath(options.mailing).c_str())
                          .c_str());
     else if (!r.message.empty())
@@ -58,7 +58,7 @@ int runPreviewCommand(const CliOptions& options, std::FILE* out) {
     RecordMerger merger(mergeSettingsOf(*mailing, options.mailing));
     // The preview of an empty record shows the templates unmerged, so there is nothing to check.
     const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
-    if (merger.Applies() && !onlyAnEmptyRecord) {
+    if (merger.applies() && !onlyAnEmptyRecord) {
         if (const TemplateFault fault = merger.Validate(); fault.failed) {
             std::fprintf(stderr, "Template error in the %s at byte position %zu.\n",
                          fault.inSubject ? "subject" : "body", fault.position);

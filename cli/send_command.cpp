@@ -148,7 +148,7 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
         return kExitSettings;
     }
     std::fprintf(out, "%s\n",
-                 FormatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
+                 formatString(LoadString(IDS_TEST_SENDING).c_str(), message->to.c_str()).c_str());
     bool logFailed = false;
     const SmtpResult result = deliverTestMessage(request, *message, &logFailed);
     if (logFailed)
@@ -164,6 +164,8 @@ int runSendCommand(const CliOptions& options, std::FILE* console) {
         return runTestSend(options, console);
     ConsoleProgress progress(console, ::isatty(::fileno(console)) == 1);
     const int status = runSend(options, progress.stream(), progress);
+    // Every line of the run is out before anything is printed to the console itself.
+    progress.flush();
     // Boxes shown from now on go to the console itself, not through the progress line.
     installConsoleMessageBoxes(console);
     return status;
@@ -233,7 +235,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     if (!settings.sender.empty() && !options.sender) {
         if (const Status sender = checkSenderSetting(settings.sender); !sender) {
             std::fprintf(out, "brevolin-cli: %s\n",
-                         FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+                         formatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
                                       visibleText(settings.sender).c_str(), sender.error().c_str())
                              .c_str());
             return kExitSettings;
@@ -313,7 +315,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             std::fflush(out);
         }
         const SendProgress now = progressOf(*report, std::chrono::steady_clock::now());
-        progress.Show(now.walking ? formatSendProgress(now) : std::string());
+        progress.show(now.walking ? formatSendProgress(now) : std::string());
     };
     {
         InterruptGuard interrupt(sending.get());
@@ -330,6 +332,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
             while (!tick.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
                 lock.unlock();
                 showProgress();
+                // Off a terminal the status lines gathered since the last tick go out together.
+                progress.flush();
                 lock.lock();
             }
         });

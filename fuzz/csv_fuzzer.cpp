@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!r.separator.empty());
     FUZZ_CHECK(!r.fieldItems.empty());
     for (const std::string& name : r.fieldItems)
-        FUZZ_CHECK(!name.empty() && IsValidUtf8(name));
+        FUZZ_CHECK(!name.empty() && isValidUtf8(name));
     for (const std::string& record : r.records)
-        FUZZ_CHECK(IsValidUtf8(record) && record.find_first_of("\r\n") == std::string::npos);
+        FUZZ_CHECK(isValidUtf8(record) && record.find_first_of("\r\n") == std::string::npos);
     const std::vector<std::string> records = NonEmpty(r.records);
     const std::vector<std::string> fieldItems = r.fieldItems;
     const std::string chosen = r.separator;

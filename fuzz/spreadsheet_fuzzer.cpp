@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!row.cells.empty() && !row.cells.back().empty());
             cells += static_cast<int64_t>(row.cells.size());
             for (const std::string& cell : row.cells)
-                FUZZ_CHECK(IsValidUtf8(cell));
+                FUZZ_CHECK(isValidUtf8(cell));
         }
         FUZZ_CHECK(cells <= kBudget);
         const CsvImport csv = sheetRowsImport(*rows, (*names)[sheet], ";");

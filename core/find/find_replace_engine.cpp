@@ -50,7 +50,7 @@ char32_t decodeAt(std::string_view s, size_t i, size_t& length) {
     return c;
 }
 
-char32_t Fold(char32_t c) {
+char32_t caseFold(char32_t c) {
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
     if (c >= kInvalidBase)
@@ -63,7 +63,7 @@ std::vector<char32_t> foldedCharacters(std::string_view s) {
     folded.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         size_t length = 1;
-        folded.push_back(Fold(decodeAt(s, i, length)));
+        folded.push_back(caseFold(decodeAt(s, i, length)));
         i += length;
     }
     return folded;
@@ -76,7 +76,7 @@ size_t matchFoldedAt(std::string_view text, size_t i, const std::vector<char32_t
         if (at >= text.size())
             return std::string_view::npos;
         size_t length = 1;
-        if (Fold(decodeAt(text, at, length)) != wanted)
+        if (caseFold(decodeAt(text, at, length)) != wanted)
             return std::string_view::npos;
         at += length;
     }
@@ -138,7 +138,7 @@ private:
     char m_firstUpper = 0;
 };
 
-int ItemCount(const FindTexts& texts, FindPart part) {
+int itemCount(const FindTexts& texts, FindPart part) {
     switch (part) {
     case FindPart::Subject:
         return texts.subject ? 1 : 0;
@@ -153,8 +153,8 @@ int ItemCount(const FindTexts& texts, FindPart part) {
 }
 
 // The text of an item; nothing outside its part.
-std::optional<std::string_view> TextAt(const FindTexts& texts, FindPart part, int item) {
-    if (item < 0 || item >= ItemCount(texts, part))
+std::optional<std::string_view> textAt(const FindTexts& texts, FindPart part, int item) {
+    if (item < 0 || item >= itemCount(texts, part))
         return std::nullopt;
     switch (part) {
     case FindPart::Subject:
@@ -202,10 +202,10 @@ std::optional<FindMatch> findForward(const FindTexts& texts, FindScope scope,
         if (!scopeHolds(scope, part))
             continue;
         const bool startPart = part == from.part;
-        const int count = ItemCount(texts, part);
+        const int count = itemCount(texts, part);
         for (int item = startPart ? std::max(from.item, 0) : 0; item < count; ++item) {
             const size_t offset = (startPart && item == from.item) ? from.offset : 0;
-            const std::string_view text = *TextAt(texts, part, item);
+            const std::string_view text = *textAt(texts, part, item);
             if (auto hit = searcher.find(text, offset))
                 return FindMatch{{part, item, hit->first}, hit->second};
         }
@@ -262,7 +262,7 @@ bool scopeHolds(FindScope scope, FindPart part) {
     return false;
 }
 
-FindResult FindNext(const FindTexts& texts, const FindOptions& options, FindPosition from) {
+FindResult findNextMatch(const FindTexts& texts, const FindOptions& options, FindPosition from) {
     FindResult result;
     if (options.what.empty())
         return result;
@@ -280,14 +280,14 @@ FindResult FindNext(const FindTexts& texts, const FindOptions& options, FindPosi
 }
 
 std::string_view matchedText(const FindTexts& texts, const FindMatch& match) {
-    const std::optional<std::string_view> text = TextAt(texts, match.at.part, match.at.item);
+    const std::optional<std::string_view> text = textAt(texts, match.at.part, match.at.item);
     if (!text || match.at.offset > text->size() || match.length > text->size() - match.at.offset)
         return {};
     return text->substr(match.at.offset, match.length);
 }
 
 bool isMatch(const FindTexts& texts, const FindOptions& options, const FindMatch& match) {
-    const std::optional<std::string_view> text = TextAt(texts, match.at.part, match.at.item);
+    const std::optional<std::string_view> text = textAt(texts, match.at.part, match.at.item);
     if (!text || !scopeHolds(options.scope, match.at.part))
         return false;
     return Searcher(options.what, options.matchCase)
@@ -309,16 +309,16 @@ ReplaceResult replaceAndFindNext(const FindTexts& texts, const FindOptions& opti
         result.after = {current->at.part, current->at.item,
                         current->at.offset + replacement.size()};
         if (current->at.part == FindPart::Records) {
-            texts.records->RecordsChanged(current->at.item, current->at.item);
-            texts.records->MarkModified();
+            texts.records->recordsChanged(current->at.item, current->at.item);
+            texts.records->markModified();
         }
     }
-    result.next = FindNext(texts, options, result.after);
+    result.next = findNextMatch(texts, options, result.after);
     return result;
 }
 
-ReplaceAllResult ReplaceAll(const FindTexts& texts, const FindOptions& options,
-                            std::string_view replacement) {
+ReplaceAllResult replaceAllMatches(const FindTexts& texts, const FindOptions& options,
+                                   std::string_view replacement) {
     ReplaceAllResult result;
     if (options.what.empty())
         return result;
@@ -326,12 +326,12 @@ ReplaceAllResult ReplaceAll(const FindTexts& texts, const FindOptions& options,
     for (FindPart part : kParts) {
         if (!scopeHolds(options.scope, part))
             continue;
-        const int count = ItemCount(texts, part);
+        const int count = itemCount(texts, part);
         int firstChanged = -1;
         int lastChanged = -1;
         for (int item = 0; item < count; ++item) {
             // Only a text that holds the searched text is copied to be edited.
-            if (!searcher.find(*TextAt(texts, part, item), 0))
+            if (!searcher.find(*textAt(texts, part, item), 0))
                 continue;
             const int n = editTextAt(texts, part, item, [&](std::string& text) {
                 return replaceAllInText(text, searcher, replacement);
@@ -354,8 +354,8 @@ ReplaceAllResult ReplaceAll(const FindTexts& texts, const FindOptions& options,
             break;
         case FindPart::Records:
             result.recordsChanged = true;
-            texts.records->RecordsChanged(firstChanged, lastChanged);
-            texts.records->MarkModified();
+            texts.records->recordsChanged(firstChanged, lastChanged);
+            texts.records->markModified();
             break;
         case FindPart::DataFields:
             result.fieldsChanged = true;

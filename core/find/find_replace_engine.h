@@ -5,9 +5,9 @@
 //
 //   FindTexts texts{&subject, &body, &recordList, &fieldItems};
 //   FindOptions options{"smith", /*matchCase=*/false, FindScope::All};
-//   FindResult r = FindNext(texts, options, FindPosition{FindPart::Message, 0, caretByte});
+//   FindResult r = findNextMatch(texts, options, FindPosition{FindPart::Message, 0, caretByte});
 //   if (r.match) { ... select r.match ...; if (r.wrapped) { ... "continued from the start" ... } }
-//   ReplaceAllResult all = ReplaceAll(texts, options, "Smythe");
+//   ReplaceAllResult all = replaceAllMatches(texts, options, "Smythe");
 //
 // The texts are walked in this order: subject, body, records in list order, field names in list
 // order. Positions are byte offsets into the core texts (CR LF line ends, UTF-8). A match never
@@ -74,7 +74,7 @@ bool scopeHolds(FindScope scope, FindPart part);
 // Finds the first match at or after from within the scope; when there is none, goes on from the
 // scope's beginning (wrapped). A position outside the scope starts at the scope's beginning
 // without counting as a wrap.
-FindResult FindNext(const FindTexts& texts, const FindOptions& options, FindPosition from);
+FindResult findNextMatch(const FindTexts& texts, const FindOptions& options, FindPosition from);
 
 // The text a match covers; empty when the match lies outside the texts.
 std::string_view matchedText(const FindTexts& texts, const FindMatch& match);
@@ -105,5 +105,5 @@ struct ReplaceAllResult {
 
 // Replaces every match in the scope, left to right in every text; a replacement is never searched
 // again.
-ReplaceAllResult ReplaceAll(const FindTexts& texts, const FindOptions& options,
-                            std::string_view replacement);
+ReplaceAllResult replaceAllMatches(const FindTexts& texts, const FindOptions& options,
+                                   std::string_view replacement);

@@ -56,16 +56,23 @@ using gensock_detail::waitFor;
 // A full send buffer goes out on the way; the message text arrives one byte per call.
 constexpr std::size_t kSendBufferLimit = 64 * 1024;
 
-int TimeoutMs() {
-    return socketTimeoutMs();
-}
-
 // A name look-up bounded by the time-out: the system's resolver may wait on a slow name server
 // for as long as it likes, and the send (with the mail mutex) with it. The look-up runs in the C
 // library's own thread (getaddrinfo_a). One that is still running when the time is up and cannot
 // be cancelled is left to finish there, with its request, which the resolver still writes to:
 // that request is never freed.
 int resolveWithin(const std::string& host, const std::string& port, int timeoutMs, addrinfo** out) {
+    // An address written as digits needs no name server: it is taken apart here, at once, without
+    // the resolver's thread (which costs more than the rest of a connection to a local server).
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+        if (::getaddrinfo(host.c_str(), port.c_str(), &hints, out) == 0)
+            return GENSOCK_OK;
+    }
 #if defined(__SANITIZE_THREAD__)
     // A ThreadSanitizer build (CI's) resolves in this thread, unbounded: the C library starts its
     // resolver thread where the sanitizer does not see it, and that thread crashes its allocator.
@@ -203,7 +210,7 @@ int sendAll(gensock_connection* c, const char* data, std::size_t length) {
     return GENSOCK_OK;
 }
 
-int Flush(gensock_connection* c) {
+int flush(gensock_connection* c) {
     if (c->out.empty())
         return GENSOCK_OK;
     const int rc = sendAll(c, c->out.data(), c->out.size());
@@ -214,7 +221,7 @@ int Flush(gensock_connection* c) {
 
 // Refills the receive buffer; waits when wait is set. A caller that waits has just sent a command
 // and its reply is seldom there yet: the wait comes first, sparing a read that finds nothing.
-int Fill(gensock_connection* c, bool wait) {
+int fill(gensock_connection* c, bool wait) {
     if (c->tls != nullptr)
         return gensock_detail::tlsFill(c, wait);
     const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
@@ -264,7 +271,7 @@ int gensock_connect(const char* host, const char* service, gensock_socket* out) 
                 return rc;
         }
 
-        const int timeoutMs = TimeoutMs();
+        const int timeoutMs = socketTimeoutMs();
         addrinfo* list = nullptr;
         if (const int rc = resolveWithin(split->host, port, timeoutMs, &list); rc != GENSOCK_OK)
             return rc;
@@ -299,9 +306,9 @@ int gensock_getchar(gensock_socket s, int nowait, char* ch) {
         return GENSOCK_ERR_ARGUMENT;
     if (s->inPos == s->inLen) {
         // A reply is awaited: whatever is still buffered for the peer has to go out first.
-        if (const int rc = Flush(s); rc != GENSOCK_OK)
+        if (const int rc = flush(s); rc != GENSOCK_OK)
             return rc;
-        if (const int rc = Fill(s, nowait == 0); rc != GENSOCK_OK)
+        if (const int rc = fill(s, nowait == 0); rc != GENSOCK_OK)
             return rc;
     }
     *ch = s->in[s->inPos++];
@@ -311,7 +318,7 @@ int gensock_getchar(gensock_socket s, int nowait, char* ch) {
 int gensock_put_data(gensock_socket s, const char* data, unsigned long length) {
     if (s == nullptr || (data == nullptr && length > 0))
         return GENSOCK_ERR_ARGUMENT;
-    if (const int rc = Flush(s); rc != GENSOCK_OK)
+    if (const int rc = flush(s); rc != GENSOCK_OK)
         return rc;
     return sendAll(s, data, length);
 }
@@ -325,14 +332,14 @@ int gensock_put_data_buffered(gensock_socket s, const char* data, unsigned long 
         return GENSOCK_ERR_MEMORY;
     }
     if (s->out.size() >= kSendBufferLimit)
-        return Flush(s);
+        return flush(s);
     return GENSOCK_OK;
 }
 
 int gensock_put_data_flush(gensock_socket s) {
     if (s == nullptr)
         return GENSOCK_ERR_ARGUMENT;
-    return Flush(s);
+    return flush(s);
 }
 
 int gensock_gethostname(char* name, int size) {

@@ -95,22 +95,22 @@ bool isAddress(const std::string& host) {
            inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
 
-int Fail(gensock_connection* c, int code, std::string text) {
+int fail(gensock_connection* c, int code, std::string text) {
     c->tlsError = std::move(text);
     freeTls(c);
     ERR_clear_error();
     return code;
 }
 
-int StartTls(gensock_connection* c, const std::string& host, const char* caFile) {
+int startTls(gensock_connection* c, const std::string& host, const char* caFile) {
     if (c->tls != nullptr)
-        return Fail(c, GENSOCK_ERR_TLS, "TLS has already started on this connection");
+        return fail(c, GENSOCK_ERR_TLS, "TLS has already started on this connection");
     if (c->inPos != c->inLen)
-        return Fail(c, GENSOCK_ERR_TLS, "the server sent data ahead of the TLS handshake");
+        return fail(c, GENSOCK_ERR_TLS, "the server sent data ahead of the TLS handshake");
     ERR_clear_error();
     c->tlsContext = SSL_CTX_new(TLS_client_method());
     if (c->tlsContext == nullptr)
-        return Fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + openSslErrorText());
+        return fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + openSslErrorText());
     SSL_CTX_set_min_proto_version(c->tlsContext, TLS1_2_VERSION);
     SSL_CTX_set_verify(c->tlsContext, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_mode(c->tlsContext,
@@ -119,20 +119,20 @@ int StartTls(gensock_connection* c, const std::string& host, const char* caFile)
         ERR_clear_error(); // no system store: only the CA file can vouch for the server
     if (caFile != nullptr && *caFile != '\0' &&
         SSL_CTX_load_verify_locations(c->tlsContext, caFile, nullptr) != 1)
-        return Fail(c, GENSOCK_ERR_CA_FILE,
+        return fail(c, GENSOCK_ERR_CA_FILE,
                     std::string("cannot read the CA file '") + caFile + "'");
 
     c->tls = SSL_new(c->tlsContext);
     if (c->tls == nullptr || SSL_set_fd(c->tls, c->fd) != 1)
-        return Fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + openSslErrorText());
+        return fail(c, GENSOCK_ERR_MEMORY, "cannot set up TLS: " + openSslErrorText());
     if (isAddress(host)) {
         if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c->tls), host.c_str()) != 1)
-            return Fail(c, GENSOCK_ERR_TLS, "cannot check the certificate for " + host);
+            return fail(c, GENSOCK_ERR_TLS, "cannot check the certificate for " + host);
     } else {
         SSL_set_hostflags(c->tls, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
         if (SSL_set_tlsext_host_name(c->tls, host.c_str()) != 1 ||
             SSL_set1_host(c->tls, host.c_str()) != 1)
-            return Fail(c, GENSOCK_ERR_TLS, "cannot check the certificate for " + host);
+            return fail(c, GENSOCK_ERR_TLS, "cannot check the certificate for " + host);
     }
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(c->timeoutMs);
@@ -143,14 +143,14 @@ int StartTls(gensock_connection* c, const std::string& host, const char* caFile)
             break;
         const long verified = SSL_get_verify_result(c->tls);
         if (verified != X509_V_OK)
-            return Fail(c, GENSOCK_ERR_TLS_VERIFY,
+            return fail(c, GENSOCK_ERR_TLS_VERIFY,
                         std::string("certificate verify failed: ") +
                             X509_verify_cert_error_string(verified));
         const int waited = waitForStep(c, result, deadline, GENSOCK_ERR_TLS);
         if (waited != GENSOCK_OK) {
             std::string text = c->tlsError.empty() ? "the TLS handshake did not complete"
                                                    : "TLS handshake failed: " + c->tlsError;
-            return Fail(c, waited == GENSOCK_ERR_TIMEOUT ? waited : GENSOCK_ERR_TLS,
+            return fail(c, waited == GENSOCK_ERR_TIMEOUT ? waited : GENSOCK_ERR_TLS,
                         std::move(text));
         }
     }
@@ -227,7 +227,7 @@ int gensock_starttls(gensock_socket s, const char* host, const char* ca_file) {
             if (rc != GENSOCK_OK)
                 return rc;
         }
-        return StartTls(s, split->host, ca_file);
+        return startTls(s, split->host, ca_file);
     } catch (const std::bad_alloc&) {
         freeTls(s);
         return GENSOCK_ERR_MEMORY;

@@ -22,7 +22,7 @@ struct JobResult {
 };
 
 // Runs a key store job to its end, or until the wait runs out; the job deletes itself either way.
-JobResult Run(QKeychain::Job* job) {
+JobResult runJob(QKeychain::Job* job) {
     auto result = std::make_shared<JobResult>();
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [result, &loop](QKeychain::Job* done) {
@@ -59,7 +59,7 @@ public:
         if (keyStoreRuns()) {
             auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kService));
             job->setKey(QString::fromStdString(account));
-            const JobResult result = Run(job);
+            const JobResult result = runJob(job);
             if (result.finished && result.error == QKeychain::NoError)
                 return result.data.toStdString();
         }
@@ -73,7 +73,7 @@ public:
             auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(kService));
             job->setKey(QString::fromStdString(account));
             job->setBinaryData(QByteArray::fromStdString(password));
-            const JobResult result = Run(job);
+            const JobResult result = runJob(job);
             if (result.finished && result.error == QKeychain::NoError) {
                 m_file.remove(account);
                 return Place::KeyStore;
@@ -87,7 +87,7 @@ public:
         if (keyStoreRuns()) {
             auto* job = new QKeychain::DeletePasswordJob(QString::fromLatin1(kService));
             job->setKey(QString::fromStdString(account));
-            const JobResult result = Run(job);
+            const JobResult result = runJob(job);
             removed =
                 removed && result.finished &&
                 (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound);
@@ -102,7 +102,7 @@ public:
             if (sessionBusReachable()) {
                 auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(kService));
                 job->setKey(QStringLiteral("probe"));
-                const JobResult result = Run(job);
+                const JobResult result = runJob(job);
                 m_runs = result.finished && (result.error == QKeychain::NoError ||
                                              result.error == QKeychain::EntryNotFound);
             }

@@ -1,5 +1,8 @@
 #include "core/mailing/archive.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -55,7 +58,7 @@ constexpr std::size_t kWindowBytes = 1 << 20;
 ArchiveReader::ArchiveReader(std::size_t total, Refill refill)
     : m_total(total), m_refill(std::move(refill)) {}
 
-bool ArchiveReader::Fail(std::string message) {
+bool ArchiveReader::fail(std::string message) {
     if (m_error.empty())
         m_error = std::move(message);
     return false;
@@ -64,7 +67,7 @@ bool ArchiveReader::Fail(std::string message) {
 bool ArchiveReader::need(std::size_t n) {
     if (m_size - m_pos >= n)
         return true;
-    if (!m_refill || n > Remaining())
+    if (!m_refill || n > remaining())
         return false;
     // What is left of the window moves to the front of the buffer, and the rest is read behind.
     const std::size_t left = m_size - m_pos;
@@ -90,35 +93,35 @@ bool ArchiveReader::need(std::size_t n) {
 }
 
 std::string_view ArchiveReader::peek(std::size_t n) {
-    need(std::min(n, Remaining()));
+    need(std::min(n, remaining()));
     return {m_data + m_pos, std::min(n, m_size - m_pos)};
 }
 
 bool ArchiveReader::readByte(std::uint8_t& value) {
-    if (Failed())
+    if (failed())
         return false;
     if (!need(1))
-        return Fail("the file ends too early");
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     value = at(0);
     ++m_pos;
     return true;
 }
 
 bool ArchiveReader::readUInt16(std::uint16_t& value) {
-    if (Failed())
+    if (failed())
         return false;
     if (!need(2))
-        return Fail("the file ends too early");
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     value = static_cast<std::uint16_t>(at(0) | (at(1) << 8));
     m_pos += 2;
     return true;
 }
 
 bool ArchiveReader::readUInt32(std::uint32_t& value) {
-    if (Failed())
+    if (failed())
         return false;
     if (!need(4))
-        return Fail("the file ends too early");
+        return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < 4; ++i)
         v |= static_cast<std::uint32_t>(at(i)) << (8 * i);
@@ -159,7 +162,7 @@ bool ArchiveReader::readLongLength(std::uint16_t first, std::uint64_t& length) {
     return readUInt64(length);
 }
 
-bool ArchiveReader::ReadString(std::string& text) {
+bool ArchiveReader::readString(std::string& text) {
     std::string_view view;
     std::string storage;
     if (!readStringView(view, storage))
@@ -173,7 +176,7 @@ bool ArchiveReader::ReadString(std::string& text) {
 
 bool ArchiveReader::readStringView(std::string_view& text, std::string& storage) {
     // The common case first: a short text whose length byte and bytes are in the window.
-    if (!Failed() && m_pos < m_size && at(0) < 0xFF) {
+    if (!failed() && m_pos < m_size && at(0) < 0xFF) {
         const std::size_t length = at(0);
         if (m_size - m_pos > length) {
             text = std::string_view(m_data + m_pos + 1, length);
@@ -206,14 +209,14 @@ bool ArchiveReader::readStringView(std::string_view& text, std::string& storage)
     }
 
     if (!wide) {
-        if (length > Remaining() || !need(static_cast<size_t>(length)))
-            return Fail("a text is longer than the rest of the file");
+        if (length > remaining() || !need(static_cast<size_t>(length)))
+            return fail(LoadString(IDS_ARCHIVE_TEXT_TOO_LONG));
         text = std::string_view(m_data + m_pos, static_cast<size_t>(length));
         m_pos += static_cast<size_t>(length);
         return true;
     }
-    if (length > Remaining() / 2 || !need(static_cast<size_t>(length) * 2))
-        return Fail("a wide text is longer than the rest of the file");
+    if (length > remaining() / 2 || !need(static_cast<size_t>(length) * 2))
+        return fail(LoadString(IDS_ARCHIVE_WIDE_TEXT_TOO_LONG));
     std::u16string units(static_cast<size_t>(length), u'\0');
     for (char16_t& unit : units) {
         unit = static_cast<char16_t>(at(0) | (at(1) << 8));

@@ -17,8 +17,8 @@
 //     ArchiveReader in(bytes);
 //     std::string text;
 //     std::int32_t flag;
-//     if (!in.ReadString(text) || !in.readInt32(flag))
-//         ... in.Error() says what was wrong ...
+//     if (!in.readString(text) || !in.readInt32(flag))
+//         ... in.error() says what was wrong ...
 //
 // The reader never reads or allocates past the end of its bytes: a length larger than what is
 // left is an error. It reads either bytes held whole or a file of a known size piece by piece
@@ -57,9 +57,9 @@ public:
     // total bytes, read through refill as they are needed.
     ArchiveReader(std::size_t total, Refill refill);
 
-    // On failure these return false, leave the value unchanged and set Error(); every later read
+    // On failure these return false, leave the value unchanged and set error(); every later read
     // fails as well.
-    bool ReadString(std::string& text);
+    bool readString(std::string& text);
     // The same giving a view, valid until the next read: into the reader's bytes, or into storage
     // when the text had to be converted (the wide form).
     bool readStringView(std::string_view& text, std::string& storage);
@@ -67,10 +67,10 @@ public:
     // Up to n of the next bytes, without reading past them.
     std::string_view peek(std::size_t n);
 
-    size_t Position() const { return m_offset + m_pos; }
-    size_t Remaining() const { return m_total - Position(); }
-    bool Failed() const { return !m_error.empty(); }
-    const std::string& Error() const { return m_error; }
+    size_t position() const { return m_offset + m_pos; }
+    size_t remaining() const { return m_total - position(); }
+    bool failed() const { return !m_error.empty(); }
+    const std::string& error() const { return m_error; }
 
 private:
     bool readByte(std::uint8_t& value);
@@ -79,7 +79,7 @@ private:
     bool readUInt64(std::uint64_t& value);
     // The length after a 0xFF byte: a 16-bit length, or 0xFFFF and a 32-bit (or 64-bit) one.
     bool readLongLength(std::uint16_t first, std::uint64_t& length);
-    bool Fail(std::string message);
+    bool fail(std::string message);
     // True when n bytes are in the window from m_pos, refilling it when the reader has a source.
     bool need(std::size_t n);
     unsigned char at(std::size_t i) const { return static_cast<unsigned char>(m_data[m_pos + i]); }

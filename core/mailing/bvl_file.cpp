@@ -3,6 +3,8 @@
 #include "core/mailing/archive.h"
 #include "core/platform/file_replace.h"
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/records/record_fields.h"
 
 #include <QByteArray>
@@ -26,12 +28,12 @@ constexpr size_t kMinNameBytes = 1;
 // memory follows the file's bytes, and only this many items are set aside up front.
 constexpr size_t kReserveAtMost = 4096;
 
-std::string Damaged(const std::string& reason, const std::string& where) {
-    return "The file is damaged or is not a Brevolin mailing: " + reason + " (" + where + ").";
+std::string damaged(const std::string& reason, const std::string& where) {
+    return formatString(LoadString(IDS_BVL_DAMAGED).c_str(), reason.c_str(), where.c_str());
 }
 
-std::string Ordinal(size_t index, size_t count) {
-    return std::to_string(index + 1) + " of " + std::to_string(count);
+std::string ordinalOf(size_t index, size_t count) {
+    return formatString(LoadString(IDS_BVL_ITEM_OF).c_str(), index + 1, count);
 }
 
 QString nativePath(const std::string& path) {
@@ -66,13 +68,12 @@ Status writeBvlPieces(const BvlMailing& mailing, std::size_t count, RecordAt rec
                       const ByteSink& sink) {
     if (count > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()) ||
         mailing.fields.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()))
-        return Status::failure(
-            "The mailing has more records or fields than a mailing file can hold.");
+        return Status::failure(LoadString(IDS_BVL_TOO_MANY_RECORDS));
     const MessageOptions& options = mailing.options;
     if (options.used() &&
         options.attachments.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()))
-        return Status::failure("The mailing has more attachments than a mailing file can hold.");
-    const Status tooLong = Status::failure("A text of the mailing is too long for a mailing file.");
+        return Status::failure(LoadString(IDS_BVL_TOO_MANY_ATTACHMENTS));
+    const Status tooLong = Status::failure(LoadString(IDS_BVL_TEXT_TOO_LONG));
     const Status refused = Status::failure("");
 
     std::string bytes;
@@ -153,33 +154,33 @@ BvlReadResult readBvlFrom(ArchiveReader& in) {
     BvlReadResult result;
     BvlMailing& mailing = result.mailing;
     auto failWith = [&](const std::string& what, const std::string& where) {
-        result.error = Damaged(what, where);
+        result.error = damaged(what, where);
         result.mailing = BvlMailing{};
         return result;
     };
-    auto fail = [&](const std::string& where) { return failWith(in.Error(), where); };
+    auto fail = [&](const std::string& where) { return failWith(in.error(), where); };
     // A count read from the file is refused when the rest of the file cannot hold that many
     // items of at least minBytes each, before anything is allocated for them.
     auto countFits = [&](std::int32_t count, std::size_t minBytes) {
-        return count <= 0 || static_cast<std::size_t>(count) <= in.Remaining() / minBytes;
+        return count <= 0 || static_cast<std::size_t>(count) <= in.remaining() / minBytes;
     };
 
-    if (!in.ReadString(mailing.subject))
-        return fail("the subject");
-    if (!in.ReadString(mailing.body))
-        return fail("the message");
-    if (!in.ReadString(mailing.emailField))
-        return fail("the e-mail field");
-    if (!in.ReadString(mailing.separator))
-        return fail("the field separator");
+    if (!in.readString(mailing.subject))
+        return fail(LoadString(IDS_BVL_AT_SUBJECT));
+    if (!in.readString(mailing.body))
+        return fail(LoadString(IDS_BVL_AT_MESSAGE));
+    if (!in.readString(mailing.emailField))
+        return fail(LoadString(IDS_BVL_AT_EMAIL_FIELD));
+    if (!in.readString(mailing.separator))
+        return fail(LoadString(IDS_BVL_AT_SEPARATOR));
 
     std::int32_t recordCount = 0;
     if (!in.readInt32(recordCount))
-        return fail("the number of records");
+        return fail(LoadString(IDS_BVL_AT_RECORD_COUNT));
     if (!countFits(recordCount, kMinRecordBytes))
-        return failWith("a count of " + std::to_string(recordCount) +
-                            " records is more than the rest of the file can hold",
-                        "the number of records");
+        return failWith(formatString(LoadString(IDS_BVL_TOO_MANY_RECORDS_READ).c_str(),
+                                     static_cast<int>(recordCount)),
+                        LoadString(IDS_BVL_AT_RECORD_COUNT));
     if (recordCount > 0) {
         const auto n = static_cast<size_t>(recordCount);
         // The records are read straight into their array. It starts small, as a damaged count
@@ -187,23 +188,25 @@ BvlReadResult readBvlFrom(ArchiveReader& in) {
         // it is grown to what the rest of the file holds at that length, so that a large mailing
         // moves its array once (two arrays are held while it moves).
         mailing.records.reserve(std::min(n, kReserveAtMost));
-        const size_t recordsStart = in.Position();
+        const size_t recordsStart = in.position();
         std::string storage;
         for (size_t i = 0; i < n; ++i) {
             if (i == mailing.records.capacity()) {
-                const size_t perRecord = std::max<size_t>((in.Position() - recordsStart) / i, 1);
-                const size_t expected = i + in.Remaining() / perRecord;
+                const size_t perRecord = std::max<size_t>((in.position() - recordsStart) / i, 1);
+                const size_t expected = i + in.remaining() / perRecord;
                 mailing.records.reserve(std::min(n, std::max(2 * i, expected + expected / 16)));
             }
             // The view lasts only until the next read: the text is taken before the flags.
             std::string_view text;
             if (!in.readStringView(text, storage))
-                return fail("record " + Ordinal(i, n));
+                return fail(
+                    formatString(LoadString(IDS_BVL_AT_RECORD).c_str(), ordinalOf(i, n).c_str()));
             CRecordItem& record = mailing.records.emplace_back(text, 0, 0);
             std::int32_t active = 0;
             std::int32_t marked = 0;
             if (!in.readInt32(active) || !in.readInt32(marked))
-                return fail("record " + Ordinal(i, n));
+                return fail(
+                    formatString(LoadString(IDS_BVL_AT_RECORD).c_str(), ordinalOf(i, n).c_str()));
             record.m_active = active;
             record.m_marked = marked;
         }
@@ -211,18 +214,19 @@ BvlReadResult readBvlFrom(ArchiveReader& in) {
 
     std::int32_t fieldCount = 0;
     if (!in.readInt32(fieldCount))
-        return fail("the number of data fields");
+        return fail(LoadString(IDS_BVL_AT_FIELD_COUNT));
     if (!countFits(fieldCount, kMinNameBytes))
-        return failWith("a count of " + std::to_string(fieldCount) +
-                            " data fields is more than the rest of the file can hold",
-                        "the number of data fields");
+        return failWith(formatString(LoadString(IDS_BVL_TOO_MANY_FIELDS_READ).c_str(),
+                                     static_cast<int>(fieldCount)),
+                        LoadString(IDS_BVL_AT_FIELD_COUNT));
     if (fieldCount > 0) {
         const auto m = static_cast<size_t>(fieldCount);
         mailing.fields.reserve(std::min(m, kReserveAtMost));
         for (size_t i = 0; i < m; ++i) {
             std::string name;
-            if (!in.ReadString(name))
-                return fail("data field name " + Ordinal(i, m));
+            if (!in.readString(name))
+                return fail(formatString(LoadString(IDS_BVL_AT_FIELD_NAME).c_str(),
+                                         ordinalOf(i, m).c_str()));
             mailing.fields.push_back(std::move(name));
         }
     }
@@ -235,36 +239,37 @@ BvlReadResult readBvlFrom(ArchiveReader& in) {
     const std::string_view rest = in.peek(encodedMark.size());
     if (!rest.empty() && rest.size() < encodedMark.size() &&
         std::string_view(encodedMark).starts_with(rest))
-        return failWith("the file ends inside them", "the message options");
+        return failWith(LoadString(IDS_BVL_ENDS_INSIDE_OPTIONS), LoadString(IDS_BVL_AT_OPTIONS));
     std::string mark;
-    if (in.Remaining() > 0 && in.ReadString(mark) && mark == kOptionsMark) {
+    if (in.remaining() > 0 && in.readString(mark) && mark == kOptionsMark) {
         MessageOptions& options = mailing.options;
-        const std::string where = "the message options";
+        const std::string where = LoadString(IDS_BVL_AT_OPTIONS);
         std::int32_t version = 0;
         std::int32_t formatted = 0;
         if (!in.readInt32(version))
             return fail(where);
         if (version != kOptionsVersion)
-            return failWith("message options of version " + std::to_string(version) +
-                                ", which this program does not know",
+            return failWith(formatString(LoadString(IDS_BVL_OPTIONS_VERSION).c_str(),
+                                         static_cast<int>(version)),
                             where);
-        if (!in.readInt32(formatted) || !in.ReadString(options.replyTo) ||
-            !in.ReadString(options.attachmentField) || !in.ReadString(options.ccField) ||
-            !in.ReadString(options.bccField))
+        if (!in.readInt32(formatted) || !in.readString(options.replyTo) ||
+            !in.readString(options.attachmentField) || !in.readString(options.ccField) ||
+            !in.readString(options.bccField))
             return fail(where);
         options.formatted = formatted != 0;
         std::int32_t count = 0;
         if (!in.readInt32(count))
             return fail(where);
         if (!countFits(count, kMinNameBytes))
-            return failWith("a count of " + std::to_string(count) +
-                                " attachments is more than the rest of the file can hold",
+            return failWith(formatString(LoadString(IDS_BVL_TOO_MANY_ATTACHMENTS_READ).c_str(),
+                                         static_cast<int>(count)),
                             where);
         for (std::int32_t i = 0; i < count; ++i) {
             std::string file;
-            if (!in.ReadString(file))
-                return fail(where + ", attachment " +
-                            Ordinal(static_cast<size_t>(i), static_cast<size_t>(count)));
+            if (!in.readString(file))
+                return fail(formatString(
+                    LoadString(IDS_BVL_AT_ATTACHMENT).c_str(), where.c_str(),
+                    ordinalOf(static_cast<size_t>(i), static_cast<size_t>(count)).c_str()));
             options.attachments.push_back(std::move(file));
         }
     }
@@ -288,7 +293,8 @@ BvlReadResult loadBvlFile(const std::string& path) {
     QFile file(nativePath(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         BvlReadResult result;
-        result.error = "Cannot open " + path + ": " + file.errorString().toStdString() + ".";
+        result.error = formatString(LoadString(IDS_FILE_CANNOT_OPEN).c_str(), path.c_str(),
+                                    file.errorString().toStdString().c_str());
         return result;
     }
     // Read a window at a time, the records parsed straight into their array: the file's bytes
@@ -304,7 +310,8 @@ BvlReadResult loadBvlFile(const std::string& path) {
                                    });
     if (readFailed || file.error() != QFileDevice::NoError) {
         result = BvlReadResult{};
-        result.error = "Cannot read " + path + ": " + file.errorString().toStdString() + ".";
+        result.error = formatString(LoadString(IDS_FILE_CANNOT_READ).c_str(), path.c_str(),
+                                    file.errorString().toStdString().c_str());
     }
     return result;
 }
@@ -339,13 +346,13 @@ BvlWriteResult saveBvlFileInOrder(const std::string& path, const BvlMailing& mai
     for (const int from : order) {
         if (from < 0 || static_cast<std::size_t>(from) >= count ||
             seen[static_cast<std::size_t>(from)]) {
-            result.error = "The order to store the records in is not one of the mailing's.";
+            result.error = LoadString(IDS_BVL_ORDER_REFUSED);
             return result;
         }
         seen[static_cast<std::size_t>(from)] = 1;
     }
     if (order.size() != count) {
-        result.error = "The order to store the records in is not one of the mailing's.";
+        result.error = LoadString(IDS_BVL_ORDER_REFUSED);
         return result;
     }
     seen = std::vector<char>();

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-MailingLock::Result MailingLock::Acquire(const std::string& path, MailingLock& lock) {
-    lock.Release();
+MailingLock::Result MailingLock::acquire(const std::string& path, MailingLock& lock) {
+    lock.release();
     // A save replaces the file with a new one; a lock taken on the old one would guard nothing.
     // So the lock counts only when the file locked is still the file at path.
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -37,5 +37,5 @@ MailingLock::Result MailingLock::Acquire(const std::string& path, MailingLock& l
 
 bool isMailingLockedElsewhere(const std::string& path) {
     MailingLock probe;
-    return MailingLock::Acquire(path, probe) == MailingLock::Result::Busy;
+    return MailingLock::acquire(path, probe) == MailingLock::Result::Busy;
 }

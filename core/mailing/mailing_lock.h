@@ -4,11 +4,11 @@
 // mailing over the marks that the send will write back.
 //
 //     MailingLock lock;
-//     switch (MailingLock::Acquire(path, lock)) {
+//     switch (MailingLock::acquire(path, lock)) {
 //     case MailingLock::Result::Busy:   ... another copy is sending it: refuse, or open without
 //                                       recovering its journal and refuse to save it
 //     case MailingLock::Result::Failed: ... the file cannot be opened
-//     case MailingLock::Result::Acquired: ... load, recover, send; lock.Release() (or let it go)
+//     case MailingLock::Result::Acquired: ... load, recover, send; lock.release() (or let it go)
 //     }
 //
 //     // Before saving a mailing that this program is not sending:
@@ -29,10 +29,10 @@ public:
     // Takes the lock on the file at path without waiting. On Acquired, lock holds it (a lock it
     // held before is released first). The lock always belongs to the file that path names when
     // the call returns, even if that file was replaced while it was being taken.
-    static Result Acquire(const std::string& path, MailingLock& lock);
+    static Result acquire(const std::string& path, MailingLock& lock);
 
     bool isHeld() const { return m_lock.isHeld(); }
-    void Release() { m_lock.Release(); }
+    void release() { m_lock.release(); }
 
 private:
     FileLock m_lock;

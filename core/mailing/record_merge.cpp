@@ -81,7 +81,7 @@ MergedMessage RecordMerger::Merge(const std::string& recordLine) {
     return message;
 }
 
-std::string RecordMerger::Recipient(const std::string& recordLine) {
+std::string RecordMerger::recipient(const std::string& recordLine) {
     return removeBlanks(rawRecipient(recordLine));
 }
 

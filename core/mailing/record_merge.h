@@ -3,7 +3,7 @@
 // record both do it:
 //
 //     RecordMerger merger({subject, body, emailField, separator, fieldList, charsPerLine});
-//     if (merger.Applies())
+//     if (merger.applies())
 //         if (TemplateFault f = merger.Validate(); f.failed) ... show f.position, stop
 //     MergedMessage m = merger.Merge(recordLine);   // for each record
 //
@@ -57,7 +57,7 @@ public:
     RecordMerger(const RecordMerger&) = delete;
     RecordMerger& operator=(const RecordMerger&) = delete;
 
-    bool Applies() const { return m_applies; }
+    bool applies() const { return m_applies; }
 
     // Where the errors of both templates go (a box by default, CMessageTemplate::setErrorSink).
     void setErrorSink(const TemplateErrorSink& sink);
@@ -68,7 +68,7 @@ public:
     // The message for one record line. Merge errors are shown and do not stop the merge.
     MergedMessage Merge(const std::string& recordLine);
     // Only the recipient of Merge, without merging the templates.
-    std::string Recipient(const std::string& recordLine);
+    std::string recipient(const std::string& recordLine);
 
     // The recipient text of a record line as the record holds it, blanks and all (Merge removes
     // them): the e-mail field's value, or the whole line where the merge does not apply.

@@ -1,33 +1,17 @@
 #include "core/mailing/send_check.h"
 
 #include "core/mailing/record_extras.h"
-
+#include "core/platform/byte_text.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
-
-namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
 
 std::optional<std::string> addressProblem(std::string_view recipients) {
     bool any = false;
     std::string_view rest = recipients;
     for (;;) {
         const std::size_t comma = rest.find(',');
-        const std::string_view address = trimmed(rest.substr(0, comma));
+        const std::string_view address = trimmedBlanks(rest.substr(0, comma));
         if (!address.empty()) {
             any = true;
             if (address.find_first_of(" \t") != std::string_view::npos)
@@ -94,18 +78,18 @@ std::string formatInvalidRecords(const SendCheck& check, std::size_t limit, int 
     const std::size_t count = check.invalidRecords.size();
     if (count == 0)
         return {};
-    std::string text = FormatString(LoadString(IDS_INVALID_RECORDS).c_str(), count,
+    std::string text = formatString(LoadString(IDS_INVALID_RECORDS).c_str(), count,
                                     static_cast<std::size_t>(check.active));
     text += '\n';
     const std::size_t shown = limit == 0 ? count : std::min(limit, count);
     for (std::size_t i = 0; i < shown; ++i) {
         const InvalidRecord& r = check.invalidRecords[i];
-        text += FormatString(LoadString(IDS_INVALID_RECORD_LINE).c_str(), r.index + firstNumber,
+        text += formatString(LoadString(IDS_INVALID_RECORD_LINE).c_str(), r.index + firstNumber,
                              r.recipients.c_str(), r.reason.c_str());
         text += '\n';
     }
     if (shown < count) {
-        text += FormatString(LoadString(IDS_INVALID_RECORDS_MORE).c_str(), count - shown);
+        text += formatString(LoadString(IDS_INVALID_RECORDS_MORE).c_str(), count - shown);
         text += '\n';
     }
     return text;

@@ -7,7 +7,7 @@
 //     SendCheck check = checkSend(mergeSettings, recordList);
 //     if (!check.unreadableFiles().empty()) ... nothing can be sent as it should
 //     if (!check.invalidRecords.empty())
-//         ShowBox(formatInvalidRecords(check, 5) + ...);   // count and the first few
+//         showBox(formatInvalidRecords(check, 5) + ...);   // count and the first few
 //     job->skipInvalidRecipients = true;                   // the worker leaves them out
 //
 // Linear in the records; the templates are merged once, with every field empty.

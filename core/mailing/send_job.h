@@ -52,7 +52,7 @@ struct SendReport {
     // record it is on, for a reason of the host's own (the journal cannot be written). The run
     // then ends as stopped after a failure, with the reason as its last message, not as an abort
     // by the user. The first reason given stays.
-    void Stop(std::string reason) {
+    void stop(std::string reason) {
         std::lock_guard guard(m_stopLock);
         if (m_stopReason.empty())
             m_stopReason = std::move(reason);

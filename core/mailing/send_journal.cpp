@@ -1,5 +1,6 @@
 #include "core/mailing/send_journal.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
@@ -14,13 +15,6 @@
 namespace {
 
 const std::string kFirstLine = "Brevolin send journal 1";
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string systemError() {
     return std::strerror(errno);
@@ -73,19 +67,6 @@ bool unescaped(std::string_view text, std::string& out) {
     return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -129,40 +110,39 @@ bool readJournal(const std::string& path, std::string& bytes, UINT& distrust) {
     return ok;
 }
 
-std::string count(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 } // namespace
 
 std::string sendJournalPath(const std::string& mailingPath) {
     return mailingPath + ".journal";
 }
 
-std::unique_ptr<SendJournal> SendJournal::Create(const std::string& mailingPath,
+std::unique_ptr<SendJournal> SendJournal::create(const std::string& mailingPath,
                                                  std::string& error) {
     const std::string folder = folderOf(mailingPath);
     // Saving the marks writes a new file beside the mailing and puts it in the mailing's place.
     if (::access(mailingPath.c_str(), W_OK) != 0) {
-        error = "the mailing file cannot be written (" + systemError() + ")";
+        error =
+            formatString(LoadString(IDS_JOURNAL_MAILING_READ_ONLY).c_str(), systemError().c_str());
         return nullptr;
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = "its folder " + folder + " cannot be written (" + systemError() + ")";
+        error = formatString(LoadString(IDS_JOURNAL_FOLDER_READ_ONLY).c_str(), folder.c_str(),
+                             systemError().c_str());
         return nullptr;
     }
     std::string path = sendJournalPath(mailingPath);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno == EEXIST
-                    ? "the journal of an earlier send, " + path + ", is still there"
-                    : "the send journal " + path + " cannot be created (" + systemError() + ")";
+                    ? formatString(LoadString(IDS_JOURNAL_STILL_THERE).c_str(), path.c_str())
+                    : formatString(LoadString(IDS_JOURNAL_NOT_CREATED).c_str(), path.c_str(),
+                                   systemError().c_str());
         return nullptr;
     }
     std::unique_ptr<SendJournal> journal(new SendJournal(std::move(path), fd));
     if (!writeAll(fd, kFirstLine + "\n") || ::fdatasync(fd) != 0) {
-        error =
-            "the send journal " + journal->m_path + " cannot be written (" + systemError() + ")";
+        error = formatString(LoadString(IDS_JOURNAL_NOT_WRITTEN).c_str(), journal->m_path.c_str(),
+                             systemError().c_str());
         journal->close();
         ::unlink(journal->m_path.c_str());
         return nullptr;
@@ -189,14 +169,15 @@ bool SendJournal::recordDelivered(std::size_t index, std::string_view text) {
     // crash of the machine too before the next record starts.
     const std::string line = std::to_string(index) + " " + escaped(text) + "\n";
     if (!writeAll(m_fd, line) || ::fdatasync(m_fd) != 0) {
-        m_error = "the send journal " + m_path + " cannot be written (" + systemError() + ")";
+        m_error = formatString(LoadString(IDS_JOURNAL_NOT_WRITTEN).c_str(), m_path.c_str(),
+                               systemError().c_str());
         return false;
     }
     ++m_count;
     return true;
 }
 
-void SendJournal::Finish() {
+void SendJournal::finish() {
     close();
     ::unlink(m_path.c_str());
     syncFolder(folderOf(m_path));
@@ -204,7 +185,7 @@ void SendJournal::Finish() {
 
 void SendJournal::finishIfEmpty() {
     if (m_count == 0)
-        Finish();
+        finish();
     else
         close();
 }
@@ -228,7 +209,7 @@ void JournallingSendHost::recordDone(bool delivered) {
         return;
     m_failed = true;
     if (m_report)
-        m_report->Stop(m_journal.error());
+        m_report->stop(m_journal.error());
     if (m_sending)
         m_sending->store(0);
 }
@@ -240,7 +221,7 @@ JournalRecovery applySendJournal(const std::string& mailingPath, BvlMailing& mai
     UINT distrust = 0;
     if (!readJournal(path, bytes, distrust)) {
         if (distrust != 0)
-            result.message = FormatString(LoadString(IDS_JOURNAL_UNTRUSTED).c_str(), path.c_str(),
+            result.message = formatString(LoadString(IDS_JOURNAL_UNTRUSTED).c_str(), path.c_str(),
                                           LoadString(distrust).c_str());
         return result;
     }
@@ -294,20 +275,18 @@ JournalRecovery applySendJournal(const std::string& mailingPath, BvlMailing& mai
         ++result.applied;
     }
     if (damaged && result.applied == 0 && result.unmatched == 0) {
-        result.message = "The file " + path +
-                         " beside the mailing is not a send journal that this program can read; "
-                         "it was left alone.";
+        result.message = formatString(LoadString(IDS_JOURNAL_UNREADABLE).c_str(), path.c_str());
         result.found = false;
         return result;
     }
-    result.message = "A send of " + mailingPath + " was interrupted after it had delivered " +
-                     count(result.applied, "record", "records") +
-                     (result.applied == 1 ? ": it is" : ": they are") +
-                     " marked as delivered and made inactive now.";
+    result.message = formatString(
+        LoadString(result.applied == 1 ? IDS_JOURNAL_APPLIED_ONE : IDS_JOURNAL_APPLIED).c_str(),
+        mailingPath.c_str(), result.applied);
     if (result.unmatched != 0)
-        result.message += " " +
-                          count(result.unmatched, "delivered record is", "delivered records are") +
-                          " no longer in the mailing.";
+        result.message += formatString(
+            LoadString(result.unmatched == 1 ? IDS_JOURNAL_UNMATCHED_ONE : IDS_JOURNAL_UNMATCHED)
+                .c_str(),
+            result.unmatched);
     return result;
 }
 
@@ -318,20 +297,22 @@ JournalRecovery recoverInterruptedSend(const std::string& mailingPath, BvlMailin
         return result;
     const std::string journal = sendJournalPath(mailingPath);
     if (!save) {
-        result.message += " The journal " + journal + " is kept until the mailing is saved.";
+        result.message +=
+            formatString(LoadString(IDS_JOURNAL_KEPT_UNTIL_SAVED).c_str(), journal.c_str());
         return result;
     }
     const BvlWriteResult written = saveBvlFile(mailingPath, mailing);
     if (!written.ok) {
-        result.message += " The mailing could not be saved (" + written.error +
-                          "), so the journal " + journal + " is kept.";
+        result.message += formatString(LoadString(IDS_JOURNAL_KEPT_NOT_SAVED).c_str(),
+                                       written.error.c_str(), journal.c_str());
         return result;
     }
     ::unlink(journal.c_str());
     syncFolder(folderOf(journal));
     result.saved = true;
-    result.message += " The mailing was saved and the journal " + journal + " removed.";
-    if (MailingLock::Acquire(mailingPath, lock) != MailingLock::Result::Acquired)
-        lock.Release();
+    result.message +=
+        formatString(LoadString(IDS_JOURNAL_SAVED_AND_REMOVED).c_str(), journal.c_str());
+    if (MailingLock::acquire(mailingPath, lock) != MailingLock::Result::Acquired)
+        lock.release();
     return result;
 }

@@ -10,20 +10,20 @@
 // A send:
 //
 //     MailingLock lock;                                   // mailing/mailing_lock.h
-//     if (MailingLock::Acquire(path, lock) != MailingLock::Result::Acquired) ... refuse
+//     if (MailingLock::acquire(path, lock) != MailingLock::Result::Acquired) ... refuse
 //     ... load the mailing; recoverInterruptedSend(path, mailing, lock) ...
 //     std::string error;
-//     auto journal = SendJournal::Create(path, error);    // before the first message
+//     auto journal = SendJournal::create(path, error);    // before the first message
 //     if (!journal) ... refuse: error says why (an unwritable folder, say)
 //     // the worker's host, so that every record it reports delivered is journalled:
 //     JournallingSendHost host(windowHost, *journal, list, sending, report);
 //     ... after the run: save the mailing with its marks; only when that worked:
-//     journal->Finish();
+//     journal->finish();
 //
 // Opening a mailing (the window's Open, brevolin-cli):
 //
 //     MailingLock lock;
-//     if (MailingLock::Acquire(path, lock) == MailingLock::Result::Busy)
+//     if (MailingLock::acquire(path, lock) == MailingLock::Result::Busy)
 //         ... another copy is sending it: leave its journal alone
 //     ... load; JournalRecovery r = recoverInterruptedSend(path, mailing, lock);
 //     if (!r.message.empty()) ... tell the user
@@ -53,7 +53,7 @@ public:
     // Starts the journal of a send of the mailing at mailingPath. Fails, with a message for the
     // user in error, when the mailing could not be saved at the end: the mailing file or its
     // folder is not writable, or a journal is already there (recover it first).
-    static std::unique_ptr<SendJournal> Create(const std::string& mailingPath, std::string& error);
+    static std::unique_ptr<SendJournal> create(const std::string& mailingPath, std::string& error);
     ~SendJournal();
     SendJournal(const SendJournal&) = delete;
     SendJournal& operator=(const SendJournal&) = delete;
@@ -66,7 +66,7 @@ public:
     const std::string& error() const { return m_error; }
 
     // After the mailing has been saved with the run's marks: closes and removes the journal.
-    void Finish();
+    void finish();
     // For a run that delivered nothing (stopped by a template error, say): removes the journal
     // when no record is in it; one that holds records is left for the next open.
     void finishIfEmpty();
@@ -84,7 +84,7 @@ private:
 // A send's host with the journal in it: every record the worker reports delivered is passed on
 // to the host, then journalled (its index at the send cursor of records, and its text) before
 // the worker goes on. When that fails, the run ends after this record: the journal's error goes
-// to the report as the run's last word (SendReport::Stop) and sending is cleared; later records
+// to the report as the run's last word (SendReport::stop) and sending is cleared; later records
 // are no longer journalled. Everything else is passed on unchanged. Lives on the host's thread,
 // as the host does.
 class JournallingSendHost final : public SendHost {

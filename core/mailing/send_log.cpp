@@ -17,7 +17,7 @@ namespace {
 
 // One line's value: line breaks and tabs would split a record or a field, and other control
 // characters would act on the terminal of whoever reads the log.
-std::string OneLine(std::string_view text) {
+std::string oneLine(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c == '\r' || c == '\n' || c == '\t')
@@ -25,16 +25,23 @@ std::string OneLine(std::string_view text) {
     return visibleText(out);
 }
 
-std::string Field(std::string_view key, std::string_view value) {
-    return std::string("\t") + std::string(key) + "=" + OneLine(value);
+std::string logField(std::string_view key, std::string_view value) {
+    return std::string("\t") + std::string(key) + "=" + oneLine(value);
 }
 
-std::string Now() {
+// The time stamp of a line; lines written within the same second share it.
+const std::string& localTimestamp() {
+    thread_local std::time_t last = -1;
+    thread_local std::string text;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    if (now != last) {
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        char stamp[64];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S %z", &local);
+        text = stamp;
+        last = now;
+    }
     return text;
 }
 
@@ -47,13 +54,13 @@ std::string sendLogPath(const std::string& name) {
 }
 
 std::string sendLogWarning(const std::string& path) {
-    return "The send log " + path + " cannot be written; the send goes on without it.";
+    return formatString(LoadString(IDS_SEND_LOG_NOT_WRITTEN).c_str(), path.c_str());
 }
 
 std::string sendLogWarning(const std::string& path, const std::string& reason) {
     if (reason.empty())
         return sendLogWarning(path);
-    return FormatString(LoadString(IDS_SEND_LOG_REFUSED).c_str(), path.c_str(), reason.c_str());
+    return formatString(LoadString(IDS_SEND_LOG_REFUSED).c_str(), path.c_str(), reason.c_str());
 }
 
 SendLog::SendLog(std::string path) : m_path(std::move(path)) {}
@@ -64,35 +71,39 @@ SendLog::~SendLog() {
 }
 
 void SendLog::runStarted(std::string_view mailing, int activeRecords, std::string_view server) {
-    writeLine("start", Field("mailing", mailing) + Field("active", std::to_string(activeRecords)) +
-                           Field("server", server));
+    writeLine("start", logField("mailing", mailing) +
+                           logField("active", std::to_string(activeRecords)) +
+                           logField("server", server));
 }
 
-void SendLog::Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
-                      std::string_view reply, std::string_view why) {
+void SendLog::attemptEnded(std::string_view recipient, int attempt, int attempts, bool sent,
+                           std::string_view reply, std::string_view why) {
+    // A run without a log (a dry run, --log '') makes no line at all.
+    if (m_path.empty() || m_failed)
+        return;
     writeLine("attempt",
-              Field("to", recipient) +
-                  Field("try", std::to_string(attempt) + "/" + std::to_string(attempts)) +
-                  Field("result", sent ? "sent" : "failed") + Field("reply", reply) +
-                  (why.empty() ? std::string() : Field("why", why)));
+              logField("to", recipient) +
+                  logField("try", std::to_string(attempt) + "/" + std::to_string(attempts)) +
+                  logField("result", sent ? "sent" : "failed") + logField("reply", reply) +
+                  (why.empty() ? std::string() : logField("why", why)));
 }
 
-void SendLog::MergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
-    writeLine("merge-errors", Field("to", recipient) + Field("count", std::to_string(count)) +
-                                  Field("first", first));
+void SendLog::mergeErrorsAgain(std::string_view recipient, int count, std::string_view first) {
+    writeLine("merge-errors", logField("to", recipient) + logField("count", std::to_string(count)) +
+                                  logField("first", first));
 }
 
 void SendLog::runEnded(int sent, int failed, std::string_view how) {
-    writeLine("end", Field("sent", std::to_string(sent)) + Field("failed", std::to_string(failed)) +
-                         Field("ended", how));
+    writeLine("end", logField("sent", std::to_string(sent)) +
+                         logField("failed", std::to_string(failed)) + logField("ended", how));
 }
 
-void SendLog::TestMessage(std::string_view mailing, long long record, std::string_view recipient,
+void SendLog::testMessage(std::string_view mailing, long long record, std::string_view recipient,
                           bool sent, std::string_view reply, std::string_view why) {
-    writeLine("test", Field("mailing", mailing) + Field("record", std::to_string(record)) +
-                          Field("to", recipient) + Field("result", sent ? "sent" : "failed") +
-                          Field("reply", reply) +
-                          (why.empty() ? std::string() : Field("why", why)));
+    writeLine("test", logField("mailing", mailing) + logField("record", std::to_string(record)) +
+                          logField("to", recipient) + logField("result", sent ? "sent" : "failed") +
+                          logField("reply", reply) +
+                          (why.empty() ? std::string() : logField("why", why)));
 }
 
 std::string SendLog::takeWarning() {
@@ -109,7 +120,13 @@ void SendLog::writeLine(std::string_view event, std::string fields) {
         return;
     // One write per line: with O_APPEND the line lands whole at the end, even beside another
     // program appending to the same file, and is in the file once write returns.
-    const std::string line = Now() + "\t" + std::string(event) + fields + "\n";
+    std::string line;
+    line.reserve(64 + event.size() + fields.size());
+    line += localTimestamp();
+    line += '\t';
+    line += event;
+    line += fields;
+    line += '\n';
     size_t done = 0;
     while (done < line.size()) {
         const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);

@@ -46,16 +46,16 @@ public:
     // attempt counts from 1 up to attempts; reply is the server's last reply line, empty when
     // none came (no connection, a dropped line); why, when given, adds what the client could tell
     // about a failure beyond the reply (a certificate that failed verification...) as "why=".
-    void Attempt(std::string_view recipient, int attempt, int attempts, bool sent,
-                 std::string_view reply, std::string_view why = {});
+    void attemptEnded(std::string_view recipient, int attempt, int attempts, bool sent,
+                      std::string_view reply, std::string_view why = {});
     // Merge errors met again while the message for recipient was merged, whose boxes were shown
     // earlier in the run: how many, and the text of the first.
-    void MergeErrorsAgain(std::string_view recipient, int count, std::string_view first);
+    void mergeErrorsAgain(std::string_view recipient, int count, std::string_view first);
     // how: finished, stopped, aborted, template-error, no-mutex.
     void runEnded(int sent, int failed, std::string_view how);
     // A test message (mailing/test_send.h), outside any run: one "test" line with the mailing,
     // the record it was merged with, the address and what came of it.
-    void TestMessage(std::string_view mailing, long long record, std::string_view recipient,
+    void testMessage(std::string_view mailing, long long record, std::string_view recipient,
                      bool sent, std::string_view reply, std::string_view why = {});
 
     // Once, after the first line that could not be written: what to tell the user. Empty

@@ -20,7 +20,7 @@ SendPace::Clock::duration SendPace::delayAt(Clock::time_point now) const {
     return next > now ? next - now : Clock::duration::zero();
 }
 
-void SendPace::Started(Clock::time_point when) {
+void SendPace::started(Clock::time_point when) {
     if (m_rate == 0)
         return;
     if (static_cast<int>(m_starts.size()) == m_rate)
@@ -37,7 +37,7 @@ bool SendPace::waitForTurn(const std::atomic<int>* keepGoing) {
         const Clock::time_point now = Clock::now();
         const Clock::duration delay = delayAt(now);
         if (delay == Clock::duration::zero()) {
-            Started(now);
+            started(now);
             return true;
         }
         std::this_thread::sleep_for(keepGoing ? std::min<Clock::duration>(delay, kStep) : delay);

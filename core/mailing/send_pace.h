@@ -34,7 +34,7 @@ public:
     // without a limit.
     Clock::duration delayAt(Clock::time_point now) const;
     // Counts a delivery that starts at when.
-    void Started(Clock::time_point when);
+    void started(Clock::time_point when);
 
     // Waits until the next delivery may start and counts it as started. While it waits it looks
     // at keepGoing (when given) every few milliseconds; once that is 0 it returns false at once

@@ -81,11 +81,13 @@ std::string formatTimeLeft(seconds left) {
 }
 
 std::string formatSendProgress(const SendProgress& progress) {
-    std::string text = std::to_string(progress.done) + " of " + std::to_string(progress.total);
+    std::string text =
+        formatString(LoadString(IDS_PROGRESS_DONE_OF).c_str(), progress.done, progress.total);
     if (progress.waiting)
         text += LoadString(IDS_SEND_WAITING);
     else if (progress.timeLeft)
-        text += ", " + formatTimeLeft(*progress.timeLeft) + " left";
+        text += formatString(LoadString(IDS_PROGRESS_TIME_LEFT).c_str(),
+                             formatTimeLeft(*progress.timeLeft).c_str());
     return text;
 }
 
@@ -103,7 +105,7 @@ std::string sendWarningText(const SendReport& report) {
     if (report.logFailed)
         return report.logWarning;
     if (const int again = report.mergeErrorsAgain.load(); again > 0)
-        return FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN).c_str(), again,
+        return formatString(LoadString(IDS_MERGE_ERRORS_AGAIN).c_str(), again,
                             report.firstMergeErrorAgain.c_str());
     return {};
 }

@@ -63,14 +63,14 @@ SendRun::Start SendRun::begin(BvlMailing& mailing, const std::function<bool(BvlM
     Start start;
     const auto refuse = [&](Step step) {
         start.step = step;
-        m_lock.Release();
+        m_lock.release();
         return start;
     };
     if (m_path.empty())
         return load(mailing) ? start : refuse(Step::LoadFailed);
     // The lock first, so that the file read is the file this run will write back, and no other
     // copy sends it meanwhile or takes its journal.
-    if (MailingLock::Acquire(m_path, m_lock) == MailingLock::Result::Busy)
+    if (MailingLock::acquire(m_path, m_lock) == MailingLock::Result::Busy)
         return refuse(Step::Busy);
     if (!load(mailing))
         return refuse(Step::LoadFailed);
@@ -89,7 +89,7 @@ SendRun::Start SendRun::begin(BvlMailing& mailing, const std::function<bool(BvlM
         return refuse(Step::LockLost);
     // Before the first message: the marks must be able to reach the file.
     if (m_keepMarks) {
-        m_journal = SendJournal::Create(m_path, start.error);
+        m_journal = SendJournal::create(m_path, start.error);
         if (!m_journal)
             return refuse(Step::NoJournal);
     }
@@ -139,10 +139,10 @@ SendRun::End SendRun::finish(SendReport::End end, const std::function<BvlWriteRe
             result.error = saved.error;
         } else {
             result.step = EndStep::Saved;
-            m_journal->Finish();
+            m_journal->finish();
         }
         m_journal.reset();
     }
-    m_lock.Release();
+    m_lock.release();
     return result;
 }

@@ -70,7 +70,7 @@ public:
     // The job for the run (buildSendJob), with host as its host: wrapped so that every delivered
     // record is journalled (JournallingSendHost over records) when there is a journal. A journal
     // that cannot be written stops the run after that record, with its reason as the run's last
-    // word (SendReport::Stop).
+    // word (SendReport::stop).
     std::unique_ptr<SendJob> buildJob(SendHost& host, const RecordList& records,
                                       MergeSettings merge, SmtpSettings smtp,
                                       std::shared_ptr<std::atomic<int>> sending,

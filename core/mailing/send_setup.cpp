@@ -52,7 +52,7 @@ std::unique_ptr<SendJob> buildSendJob(const SendHostRef& host, MergeSettings mer
     return job;
 }
 
-std::string MailingFolder(const std::string& mailingPath) {
+std::string mailingFolder(const std::string& mailingPath) {
     if (mailingPath.empty())
         return {};
     std::error_code error;
@@ -73,6 +73,6 @@ MergeSettings mergeSettingsOf(const BvlMailing& mailing, const std::string& mail
     s.emailField = std::move(fields.emailField);
     s.charsPerLine = GetCharsPerLine();
     s.formatted = mailing.options.formatted;
-    s.fileFolder = MailingFolder(mailingPath);
+    s.fileFolder = mailingFolder(mailingPath);
     return s;
 }

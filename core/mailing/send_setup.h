@@ -7,7 +7,7 @@
 //     WindowSendHost host(frameHwnd, messageView.hwnd(), recordList.hwnd());
 //     SendHostLink link(host);
 //     MergeSettings merge{subject, body, emailField, separator, fieldList, GetCharsPerLine(),
-//                         MailingFolder(path)};
+//                         mailingFolder(path)};
 //     MailSettings mail = currentMailSettings();
 //     SmtpSettings smtp{mail, storedSmtpPassword(mail)};   // on the UI thread
 //     std::thread worker = startSendWorker(
@@ -53,4 +53,4 @@ std::unique_ptr<SendJob> buildSendJob(const SendHostRef& host, MergeSettings mer
 MergeSettings mergeSettingsOf(const BvlMailing& mailing, const std::string& mailingPath);
 
 // The folder that holds the mailing file, as an absolute path; empty for an empty path.
-std::string MailingFolder(const std::string& mailingPath);
+std::string mailingFolder(const std::string& mailingPath);

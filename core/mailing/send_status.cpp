@@ -1,5 +1,6 @@
 #include "core/mailing/send_status.h"
 
+#include "core/platform/file_replace.h"
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 
@@ -18,25 +19,12 @@ constexpr std::string_view kSent = "sent";
 constexpr std::string_view kFailed = "failed";
 constexpr std::string_view kNotSent = "not sent";
 
-std::string OneLine(std::string_view text) {
+std::string oneLine(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c == '\r' || c == '\n' || c == '\t')
             c = ' ';
     return out;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -52,7 +40,7 @@ SendStatusFile::~SendStatusFile() {
         ::close(m_fd);
 }
 
-void SendStatusFile::Record(std::string_view address, const SmtpResult& result) {
+void SendStatusFile::recordResult(std::string_view address, const SmtpResult& result) {
     if (m_path.empty() || m_failed)
         return;
     if (m_fd < 0) {
@@ -71,15 +59,15 @@ void SendStatusFile::Record(std::string_view address, const SmtpResult& result) 
         }
         ::fcntl(m_fd, F_SETFL, O_APPEND);
         // A new file starts with the line that names it.
-        if (st.st_size == 0 && !WriteAll(m_fd, std::string(kFirstLine) + "\n")) {
+        if (st.st_size == 0 && !writeAll(m_fd, std::string(kFirstLine) + "\n")) {
             m_failed = true;
             return;
         }
     }
     // One write per line, so that a killed run leaves whole lines only.
-    const std::string line = std::string(result ? kSent : kFailed) + "\t" + OneLine(address) +
-                             "\t" + OneLine(statusReason(result)) + "\n";
-    if (!WriteAll(m_fd, line))
+    const std::string line = std::string(result ? kSent : kFailed) + "\t" + oneLine(address) +
+                             "\t" + oneLine(statusReason(result)) + "\n";
+    if (!writeAll(m_fd, line))
         m_failed = true;
 }
 
@@ -90,7 +78,7 @@ Result<SendStatusTable> readSendStatus(const std::string& path) {
         return table;
     const auto refuse = [&](const std::string& reason) {
         return Out::failure(
-            FormatString(LoadString(IDS_STATUS_UNREADABLE).c_str(), path.c_str(), reason.c_str()));
+            formatString(LoadString(IDS_STATUS_UNREADABLE).c_str(), path.c_str(), reason.c_str()));
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -123,7 +111,7 @@ Result<SendStatusTable> readSendStatus(const std::string& path) {
     std::string_view rest = bytes;
     const size_t firstEnd = rest.find('\n');
     if (firstEnd == std::string_view::npos || rest.substr(0, firstEnd) != kFirstLine)
-        return Out::failure(FormatString(LoadString(IDS_STATUS_NOT_STATUS).c_str(), path.c_str()));
+        return Out::failure(formatString(LoadString(IDS_STATUS_NOT_STATUS).c_str(), path.c_str()));
     rest.remove_prefix(firstEnd + 1);
     // A last line without its LF was cut off by a crash: it says nothing for sure.
     for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
@@ -151,7 +139,7 @@ std::string statusReason(const SmtpResult& result) {
         return result.reason;
     if (result.ok())
         return {};
-    return FormatString(LoadString(IDS_STATUS_NO_REPLY).c_str(), smtpPhaseName(result.phase));
+    return formatString(LoadString(IDS_STATUS_NO_REPLY).c_str(), smtpPhaseName(result.phase));
 }
 
 CsvExtraColumns sendStatusColumns(const SendStatusTable& table, const MergeSettings& merge) {
@@ -160,7 +148,7 @@ CsvExtraColumns sendStatusColumns(const SendStatusTable& table, const MergeSetti
     CsvExtraColumns columns;
     columns.headings = {"Status", "Reason"};
     columns.values = [merger, statuses](const CRecordItem& record) {
-        const auto it = statuses->find(merger->Recipient(record.m_text.str()));
+        const auto it = statuses->find(merger->recipient(record.m_text.str()));
         if (it != statuses->end())
             return std::vector<std::string>{std::string(it->second.sent ? kSent : kFailed),
                                             it->second.reason};

@@ -4,7 +4,8 @@
 // brevolin-cli export-csv --status can put a Status and a Reason column beside the records.
 //
 //     SendStatusFile status(sendStatusPath(mailingPath));   // the worker, for each attempt
-//     status.Record("ann@x.test", result);                   // sent, or failed with the reply
+//     status.recordResult("ann@x.test", result);                   // sent, or failed with the
+//     reply
 //
 //     Result<SendStatusTable> table = readSendStatus(sendStatusPath(mailingPath));
 //     CsvExtraColumns columns = sendStatusColumns(*table, merge, records);   // for the export
@@ -40,7 +41,7 @@ public:
     SendStatusFile(const SendStatusFile&) = delete;
     SendStatusFile& operator=(const SendStatusFile&) = delete;
 
-    void Record(std::string_view address, const SmtpResult& result);
+    void recordResult(std::string_view address, const SmtpResult& result);
     // True once a line could not be written (the run goes on without it).
     bool failed() const { return m_failed; }
 

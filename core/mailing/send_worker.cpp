@@ -108,13 +108,13 @@ public:
         check();
     }
     void attempt(const std::string& to, int attempt, int attempts, const SmtpResult& result) {
-        m_log.Attempt(to, attempt, attempts, result.ok(), result.reply,
-                      result.ok() ? std::string() : result.reason);
-        m_status.Record(to, result);
+        m_log.attemptEnded(to, attempt, attempts, result.ok(), result.reply,
+                           result.ok() ? std::string() : result.reason);
+        m_status.recordResult(to, result);
         check();
     }
     void mergeErrorsAgain(const std::string& to, int count, const std::string& first) {
-        m_log.MergeErrorsAgain(to, count, first);
+        m_log.mergeErrorsAgain(to, count, first);
         check();
     }
     void ended(int sent, int failed, SendReport::End end) {
@@ -168,16 +168,16 @@ private:
 } // namespace
 
 std::string FormatProgress(int sent, int failed, int retry) {
-    std::string text = FormatString("%4d msg. sent %4d msg. failed ", sent, failed);
+    std::string text = formatString(LoadString(IDS_SEND_COUNTERS).c_str(), sent, failed);
     if (retry != 0) {
-        const char* ending = "th";
+        UINT retryText = IDS_RETRY_TH;
         if (retry == 1)
-            ending = "st";
+            retryText = IDS_RETRY_ST;
         else if (retry == 2)
-            ending = "nd";
+            retryText = IDS_RETRY_ND;
         else if (retry == 3)
-            ending = "rd";
-        text += FormatString("%2d%s retry", retry, ending);
+            retryText = IDS_RETRY_RD;
+        text += formatString(LoadString(retryText).c_str(), retry);
     }
     return text;
 }
@@ -191,9 +191,9 @@ int GetCharsPerLine() {
 bool WaitForMailMutex(MutexLock& lock) {
     const int timeout = GetProfileInt(profile::MailMutexTimeout);
     WriteProfileInt(profile::MailMutexTimeout, timeout);
-    auto mutex = NamedMutex::Create(kMailMutexName);
+    auto mutex = NamedMutex::create(kMailMutexName);
     return mutex &&
-           mutex->Wait(timeout < 0 ? 0 : timeout, lock) == NamedMutex::WaitResult::Acquired;
+           mutex->wait(timeout < 0 ? 0 : timeout, lock) == NamedMutex::WaitResult::Acquired;
 }
 
 unsigned SendThreadProc(SendJob* rawJob) {
@@ -210,7 +210,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // A merge error's box holds the run like any other box of it; each kind gets one box.
     MergeErrorFilter mergeErrors(job->report.get());
     merger.setErrorSink([&mergeErrors](const TemplateError& error) { mergeErrors.met(error); });
-    if (merger.Applies()) {
+    if (merger.applies()) {
         const TemplateFault fault = merger.Validate();
         if (fault.failed) {
             callHost(job->host,
@@ -225,7 +225,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
     MutexLock mailMutex;
     if (!WaitForMailMutex(mailMutex)) {
         log.ended(0, 0, SendReport::End::NoMutex);
-        ShowBox(LoadString(IDS_SEND_NO_MUTEX));
+        showBox(LoadString(IDS_SEND_NO_MUTEX));
         setEnd(*job, SendReport::End::NoMutex);
         sending = 0;
         return 0;
@@ -249,7 +249,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
         log.ended(0, 0, SendReport::End::StoppedAfterFailure);
         {
             SendWaitScope waiting(job->report.get());
-            ShowBox(loaded.error());
+            showBox(loaded.error());
         }
         setEnd(*job, SendReport::End::StoppedAfterFailure);
         sending = 0;
@@ -294,7 +294,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
                     job->report->firstMergeErrorAgain = first;
                 job->report->mergeErrorsAgain += again;
             }
-            postStatus(job->host, FormatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
+            postStatus(job->host, formatString(LoadString(IDS_MERGE_ERRORS_AGAIN_FOR).c_str(),
                                                address.c_str(), again, first.c_str()));
             log.mergeErrorsAgain(address, again, first);
         }
@@ -315,10 +315,11 @@ unsigned SendThreadProc(SendJob* rawJob) {
         const auto progressText = [&] {
             std::string text =
                 job->dryRunTarget.empty()
-                    ? "Sending to " + address + FormatProgress(sent, failed, retry)
-                    : FormatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(), address.c_str(), sent);
+                    ? formatString(LoadString(IDS_SENDING_TO).c_str(), address.c_str(),
+                                   FormatProgress(sent, failed, retry).c_str())
+                    : formatString(LoadString(IDS_DRY_RUN_PROGRESS).c_str(), address.c_str(), sent);
             if (!why.empty())
-                text += " (" + why + ")";
+                text += formatString(LoadString(IDS_SENDING_WHY).c_str(), why.c_str());
             return text;
         };
         postStatus(job->host, progressText());
@@ -352,7 +353,7 @@ unsigned SendThreadProc(SendJob* rawJob) {
             if (result.tooMany && limitWaited < kLimitWaitPerRecord) {
                 const std::chrono::seconds wait{job->sleepTime > 0 ? job->sleepTime : 1};
                 limitWaited += wait;
-                postStatus(job->host, FormatString(LoadString(IDS_SERVER_LIMIT_WAIT).c_str(),
+                postStatus(job->host, formatString(LoadString(IDS_SERVER_LIMIT_WAIT).c_str(),
                                                    result.reply.c_str(), address.c_str(),
                                                    static_cast<int>(wait.count())));
                 if (!pauseUnlessAborted(wait, sending)) {
@@ -441,19 +442,19 @@ unsigned SendThreadProc(SendJob* rawJob) {
         end = SendReport::End::Aborted;
     if (!stopReason.empty()) {
         end = SendReport::End::StoppedAfterFailure;
-        finalText = FormatString(LoadString(IDS_SEND_STOPPED).c_str(), stopReason.c_str());
+        finalText = formatString(LoadString(IDS_SEND_STOPPED).c_str(), stopReason.c_str());
     }
     // The log is complete before any box waits for the user.
     log.ended(sent, failed, end);
     if (aborted) {
         SendWaitScope waiting(job->report.get());
-        ShowBox(LoadString(IDS_SEND_ABORTED));
+        showBox(LoadString(IDS_SEND_ABORTED));
     }
     sending = 0;
-    mailMutex.Release();
+    mailMutex.release();
     setEnd(*job, end);
     job.reset();
-    ShowBox(finalText);
+    showBox(finalText);
     return 0;
 }
 
@@ -465,25 +466,25 @@ std::string endOfRunText(const RunOutcome& outcome) {
     while (!run.why.empty() && run.why.back() == '.')
         run.why.pop_back();
     const auto stillActive = [&] {
-        return FormatString(
+        return formatString(
             LoadString(run.failed == 1 ? IDS_ONE_RECORD_TO_RETRY : IDS_RECORDS_TO_RETRY).c_str(),
             run.failed);
     };
     std::string text;
     if (run.stoppedForAll) {
         // Neither this record nor those after it were dealt with.
-        text = run.sent == 0 ? FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str())
-                             : FormatString(LoadString(IDS_STOPPED_AFTER_SENT).c_str(), run.sent,
+        text = run.sent == 0 ? formatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str())
+                             : formatString(LoadString(IDS_STOPPED_AFTER_SENT).c_str(), run.sent,
                                             run.why.c_str());
         text += "\n" + LoadString(IDS_REST_STILL_ACTIVE);
     } else if (run.sent == 0 && run.failed > 0) {
-        text = FormatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str());
+        text = formatString(LoadString(IDS_NOTHING_SENT).c_str(), run.why.c_str());
         text += "\n" + stillActive();
     } else if (run.failed > 0) {
         text = LoadString(run.answeredNo ? IDS_SEND_ERROR : IDS_SENT_NOT_TO_ALL);
         text += "\n" + stillActive();
     } else if (!run.dryRunTarget.empty()) {
-        text = FormatString(LoadString(IDS_DRY_RUN_WRITTEN).c_str(), run.sent,
+        text = formatString(LoadString(IDS_DRY_RUN_WRITTEN).c_str(), run.sent,
                             run.dryRunTarget.c_str());
     } else if (run.skipped > 0) {
         text = LoadString(IDS_SENT_NOT_TO_ALL);
@@ -491,7 +492,7 @@ std::string endOfRunText(const RunOutcome& outcome) {
         text = LoadString(IDS_MESSAGE_SENT);
     }
     if (run.skipped > 0)
-        text += "\n" + FormatString(LoadString(IDS_RECORDS_SKIPPED).c_str(), run.skipped);
+        text += "\n" + formatString(LoadString(IDS_RECORDS_SKIPPED).c_str(), run.skipped);
     return text;
 }
 

@@ -14,7 +14,7 @@ Result<TestMessage> makeTestMessage(const TestSendRequest& request, TemplateFaul
         return Result<TestMessage>::failure(LoadString(IDS_TEST_NO_ADDRESS));
     RecordMerger merger(request.merge);
     // An empty record is sent with the templates as they stand, as its preview shows it.
-    if (merger.Applies() && !request.recordText.empty()) {
+    if (merger.applies() && !request.recordText.empty()) {
         if (const TemplateFault found = merger.Validate(); found.failed) {
             if (fault)
                 *fault = found;
@@ -46,7 +46,7 @@ SmtpResult deliverTestMessage(const TestSendRequest& request, const TestMessage&
                         : deliverMessage(request.smtp, message.to, message.subject, message.body,
                                          message.extras);
     SendLog log(request.logPath);
-    log.TestMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
+    log.testMessage(request.mailingName, request.recordIndex, message.to, result.ok(), result.reply,
                     result.ok() ? std::string() : result.reason);
     if (logFailed)
         *logFailed = log.failed();
@@ -55,7 +55,7 @@ SmtpResult deliverTestMessage(const TestSendRequest& request, const TestMessage&
 
 std::string testSendSummary(const TestMessage& message, const SmtpResult& result) {
     if (result)
-        return FormatString(LoadString(IDS_TEST_SENT).c_str(), message.to.c_str());
-    return FormatString(LoadString(IDS_TEST_FAILED).c_str(), message.to.c_str(),
+        return formatString(LoadString(IDS_TEST_SENT).c_str(), message.to.c_str());
+    return formatString(LoadString(IDS_TEST_FAILED).c_str(), message.to.c_str(),
                         statusReason(result).c_str());
 }

@@ -1,5 +1,8 @@
 #include "core/mime/mime_entity.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -159,7 +162,8 @@ QFileInfo attachmentFile(const std::string& path, const std::string& baseFolder)
 }
 
 std::string cannotRead(const std::string& path, const QFile& file) {
-    return "Cannot read attachment " + path + ": " + file.errorString().toStdString();
+    return formatString(LoadString(IDS_ATTACHMENT_UNREADABLE).c_str(), path.c_str(),
+                        file.errorString().toStdString().c_str());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Small rules on core text (bytes in the system code page) that several subsystems share: what
-// counts as white space, comparing keywords without regard to case, and cutting a line into
-// pieces at a separator.
+// counts as white space or a blank, comparing keywords without regard to case, and cutting a line
+// into pieces at a separator.
 #include <cstddef>
 #include <string_view>
 
@@ -9,6 +9,19 @@
 // return. Bytes above 127 never are.
 constexpr bool isWhiteSpaceByte(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A blank or a tab: what the user types between the values of a line.
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+// text without the blanks and tabs at its two ends.
+constexpr std::string_view trimmedBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 // A and a alike, for ASCII letters only: the bytes of other characters are compared as they are.

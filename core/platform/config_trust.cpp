@@ -58,13 +58,13 @@ Status checkTrustedConfigPath(const std::string& path, bool folder) {
         return Status::success();
     const std::string quoted = shellQuoted(path);
     if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return Status::failure(FormatString(
+        return Status::failure(formatString(
             LoadString(folder ? IDS_CONFIG_FOLDER_FOREIGN : IDS_CONFIG_FILE_FOREIGN).c_str(),
             path.c_str(), static_cast<unsigned>(st.st_uid), userName().c_str(), quoted.c_str()));
     const bool groupMayWrite = (st.st_mode & S_IWGRP) != 0 && !groupIsOwnerAlone(st);
     if ((st.st_mode & S_IWOTH) != 0 || groupMayWrite)
         return Status::failure(
-            FormatString(LoadString(folder ? IDS_CONFIG_FOLDER_OPEN : IDS_CONFIG_FILE_OPEN).c_str(),
+            formatString(LoadString(folder ? IDS_CONFIG_FOLDER_OPEN : IDS_CONFIG_FILE_OPEN).c_str(),
                          path.c_str(), static_cast<unsigned>(st.st_mode & 07777), quoted.c_str()));
     return Status::success();
 }

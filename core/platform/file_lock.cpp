@@ -5,14 +5,14 @@
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
-        Release();
+        release();
         m_fd = other.m_fd;
         other.m_fd = -1;
     }
     return *this;
 }
 
-void FileLock::Release() {
+void FileLock::release() {
     if (m_fd >= 0) {
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);

@@ -1,5 +1,5 @@
 #pragma once
-// Ownership of a system file lock (flock) taken on a descriptor of its own: released by Release()
+// Ownership of a system file lock (flock) taken on a descriptor of its own: released by release()
 // or when destroyed, and by the system when the holding process dies. Because each holder has its
 // own descriptor, two holders in one process exclude each other just as two processes do. The
 // named mutex (platform/named_mutex.h) and the lock on a mailing file (mailing/mailing_lock.h)
@@ -13,10 +13,10 @@ public:
     FileLock& operator=(FileLock&& other) noexcept;
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    ~FileLock() { Release(); }
+    ~FileLock() { release(); }
 
     bool isHeld() const { return m_fd >= 0; }
-    void Release();
+    void release();
 
 private:
     int m_fd = -1;

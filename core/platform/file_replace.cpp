@@ -1,5 +1,8 @@
 #include "core/platform/file_replace.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -12,36 +15,14 @@
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string baseOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 Status cannotWrite(const std::string& path, int error) {
-    return Status::failure("Cannot write " + path + ": " + std::strerror(error) + ".");
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return Status::failure(formatString(LoadString(IDS_FILE_CANNOT_WRITE).c_str(), path.c_str(),
+                                        std::strerror(error)));
 }
 
 // A new file beside target that nobody else has opened; -1 with errno set when none can be made.
@@ -61,6 +42,29 @@ int createBeside(const std::string& target, std::string& temp) {
 }
 
 } // namespace
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 Status replaceFileContents(const std::string& path, std::string_view bytes) {
     return replaceFileStreamed(path, [bytes](const ByteSink& sink) {

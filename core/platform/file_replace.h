@@ -24,3 +24,9 @@ using ByteSink = std::function<bool(std::string_view piece)>;
 // file that was there stays as it was and nothing is left beside it.
 Status replaceFileStreamed(const std::string& path,
                            const std::function<Status(const ByteSink& sink)>& write);
+
+// Writes all of bytes to fd, going on after interrupted and short writes; false with errno set
+// when it could not.
+bool writeAll(int fd, std::string_view bytes);
+// The folder that holds path: "." for a bare name, "/" for a file in the root.
+std::string folderOf(const std::string& path);

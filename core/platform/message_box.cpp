@@ -64,12 +64,12 @@ int messageBoxById(UINT id, UINT type) {
     return MessageBox(LoadString(id), type);
 }
 
-int ShowBox(const std::string& text, UINT type) {
+int showBox(const std::string& text, UINT type) {
     const int answer = MessageBox(text, type);
     ApplyToolTipSetting();
     return answer;
 }
 
 int showBoxById(UINT id, UINT type) {
-    return ShowBox(LoadString(id), type);
+    return showBox(LoadString(id), type);
 }

@@ -36,5 +36,5 @@ int messageBoxById(UINT id, UINT type = MB_OK);
 
 // Shows a box, then re-applies the tool-tip setting (a box may leave the tool tips off): what the
 // program does after every box it shows on its own. Any thread.
-int ShowBox(const std::string& text, UINT type = MB_OK);
+int showBox(const std::string& text, UINT type = MB_OK);
 int showBoxById(UINT id, UINT type = MB_OK);

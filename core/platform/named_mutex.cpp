@@ -55,7 +55,7 @@ std::string namedMutexFolder() {
     return (home == "/" ? std::string() : home) + "/.local/state/brevolin";
 }
 
-std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name) {
+std::unique_ptr<NamedMutex> NamedMutex::create(const std::string& name) {
     if (!validName(name))
         return nullptr;
     const std::string folder = namedMutexFolder();
@@ -69,8 +69,8 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name) {
     return std::unique_ptr<NamedMutex>(new NamedMutex(std::move(path)));
 }
 
-NamedMutex::WaitResult NamedMutex::Wait(int timeoutMs, MutexLock& lock) const {
-    lock.Release();
+NamedMutex::WaitResult NamedMutex::wait(int timeoutMs, MutexLock& lock) const {
+    lock.release();
     // A descriptor of its own per wait: flock excludes other descriptors, in this process too.
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -9,18 +9,18 @@
 #include <memory>
 #include <string>
 
-// Ownership of a named mutex: released by Release() or when destroyed.
+// Ownership of a named mutex: released by release() or when destroyed.
 using MutexLock = FileLock;
 
 class NamedMutex {
 public:
     // Creates (or opens) the named mutex, not owned. nullptr when it cannot be created.
-    static std::unique_ptr<NamedMutex> Create(const std::string& name);
+    static std::unique_ptr<NamedMutex> create(const std::string& name);
 
     enum class WaitResult { Acquired, TimedOut, Failed };
     // Waits up to timeoutMs milliseconds for the mutex (0: probe without waiting, negative: wait
     // without limit). On Acquired, lock holds it. Safe to call from any thread.
-    WaitResult Wait(int timeoutMs, MutexLock& lock) const;
+    WaitResult wait(int timeoutMs, MutexLock& lock) const;
 
     const std::string& path() const { return m_path; }
 

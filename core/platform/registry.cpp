@@ -24,7 +24,7 @@ std::string registryPath() {
     return configDir() + "/Registry.ini";
 }
 
-std::optional<RegistryKey> RegistryKey::Open(const std::string& path) {
+std::optional<RegistryKey> RegistryKey::open(const std::string& path) {
     std::lock_guard guard(registryLock());
     QSettings store(QString::fromStdString(registryPath()), QSettings::IniFormat);
     if (store.status() != QSettings::NoError)
@@ -38,7 +38,7 @@ std::optional<RegistryKey> RegistryKey::Open(const std::string& path) {
     return RegistryKey(path);
 }
 
-std::optional<RegistryKey> RegistryKey::Create(const std::string& path) {
+std::optional<RegistryKey> RegistryKey::create(const std::string& path) {
     std::lock_guard guard(registryLock());
     const QString file = QString::fromStdString(registryPath());
     QSettings store(file, QSettings::IniFormat);
@@ -47,7 +47,7 @@ std::optional<RegistryKey> RegistryKey::Create(const std::string& path) {
     return RegistryKey(path);
 }
 
-bool RegistryKey::QueryString(const std::string& name, std::string& out,
+bool RegistryKey::queryString(const std::string& name, std::string& out,
                               std::size_t bufferSize) const {
     std::lock_guard guard(registryLock());
     QSettings store(QString::fromStdString(registryPath()), QSettings::IniFormat);
@@ -62,7 +62,7 @@ bool RegistryKey::QueryString(const std::string& name, std::string& out,
     return true;
 }
 
-bool RegistryKey::SetString(const std::string& name, const std::string& value) {
+bool RegistryKey::setString(const std::string& name, const std::string& value) {
     std::lock_guard guard(registryLock());
     QSettings store(QString::fromStdString(registryPath()), QSettings::IniFormat);
     if (!store.isWritable())

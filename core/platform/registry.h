@@ -8,16 +8,16 @@
 class RegistryKey {
 public:
     // Opens an existing key for reading; nullopt when the key does not exist or cannot be read.
-    static std::optional<RegistryKey> Open(const std::string& path);
+    static std::optional<RegistryKey> open(const std::string& path);
     // Creates the key if needed and opens it for writing; nullopt when the store cannot be
     // written.
-    static std::optional<RegistryKey> Create(const std::string& path);
+    static std::optional<RegistryKey> create(const std::string& path);
 
     // Reads a string value into out when it exists and holds fewer than bufferSize bytes (room
     // for the terminating NUL); false otherwise, leaving out unchanged.
-    bool QueryString(const std::string& name, std::string& out, std::size_t bufferSize) const;
+    bool queryString(const std::string& name, std::string& out, std::size_t bufferSize) const;
     // Sets a string value; false when it cannot be stored.
-    bool SetString(const std::string& name, const std::string& value);
+    bool setString(const std::string& name, const std::string& value);
 
 private:
     explicit RegistryKey(std::string path) : m_path(std::move(path)) {}

@@ -212,7 +212,169 @@ inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 // Send Options: the mail settings could not be written to the store (its file).
 inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;
 
+// The SMTP session's own refusals: the socket library's file, the server, the user, the CA file,
+// the message's size and the server's limit in bytes, the library's reason ("%s"), the server's
+// reply code ("%d").
+inline constexpr UINT IDS_SMTP_LIBRARY_WITHOUT_TLS = 33610;
+inline constexpr UINT IDS_SMTP_NO_STARTTLS = 33611;
+inline constexpr UINT IDS_SMTP_LOGIN_NEEDS_TLS = 33612;
+inline constexpr UINT IDS_SMTP_NO_PASSWORD = 33613;
+inline constexpr UINT IDS_SMTP_LOGIN_REFUSED = 33614;
+inline constexpr UINT IDS_SMTP_NO_KNOWN_LOGIN = 33615;
+inline constexpr UINT IDS_SMTP_MESSAGE_TOO_LARGE = 33616;
+inline constexpr UINT IDS_SMTP_CERTIFICATE_REFUSED = 33617;
+inline constexpr UINT IDS_SMTP_CA_FILE_UNREADABLE = 33618;
+inline constexpr UINT IDS_SMTP_NO_TLS = 33619;
+inline constexpr UINT IDS_SMTP_NO_TLS_BECAUSE = 33620;
+
+// The boxes of a socket library that cannot be loaded, or lacks an entry point (its name, "%s").
+inline constexpr UINT IDS_NO_SOCKET_LIBRARY = 33621;
+inline constexpr UINT IDS_NO_SOCKET_ENTRY_POINT = 33622;
+
+// The send journal: why a send cannot keep one (the file or folder and the system's reason, "%s"),
+// and what an open found in one left beside a mailing (the mailing or journal, "%s"; the counts,
+// "%zu").
+inline constexpr UINT IDS_JOURNAL_MAILING_READ_ONLY = 33630;
+inline constexpr UINT IDS_JOURNAL_FOLDER_READ_ONLY = 33631;
+inline constexpr UINT IDS_JOURNAL_STILL_THERE = 33632;
+inline constexpr UINT IDS_JOURNAL_NOT_CREATED = 33633;
+inline constexpr UINT IDS_JOURNAL_NOT_WRITTEN = 33634;
+inline constexpr UINT IDS_JOURNAL_UNREADABLE = 33635;
+inline constexpr UINT IDS_JOURNAL_APPLIED_ONE = 33636;
+inline constexpr UINT IDS_JOURNAL_APPLIED = 33637;
+inline constexpr UINT IDS_JOURNAL_UNMATCHED_ONE = 33638;
+inline constexpr UINT IDS_JOURNAL_UNMATCHED = 33639;
+inline constexpr UINT IDS_JOURNAL_KEPT_UNTIL_SAVED = 33640;
+inline constexpr UINT IDS_JOURNAL_KEPT_NOT_SAVED = 33641;
+inline constexpr UINT IDS_JOURNAL_SAVED_AND_REMOVED = 33642;
+
+// The send's progress in the status bar: the counters ("%4d"), the retry ("%2d"), the address and
+// the counters ("%s"), and why the latest attempt failed ("%s").
+inline constexpr UINT IDS_SEND_COUNTERS = 33623;
+inline constexpr UINT IDS_RETRY_ST = 33624;
+inline constexpr UINT IDS_RETRY_ND = 33625;
+inline constexpr UINT IDS_RETRY_RD = 33626;
+inline constexpr UINT IDS_RETRY_TH = 33627;
+inline constexpr UINT IDS_SENDING_TO = 33628;
+inline constexpr UINT IDS_SENDING_WHY = 33629;
+
+// A send's progress as the console and the window show it: records done of all ("%d"), the time
+// left ("%s"); and the warning of a send log that cannot be written ("%s").
+inline constexpr UINT IDS_PROGRESS_DONE_OF = 33643;
+inline constexpr UINT IDS_PROGRESS_TIME_LEFT = 33644;
+inline constexpr UINT IDS_SEND_LOG_NOT_WRITTEN = 33645;
+
+// The message options: their lines as brevolin-cli show lists them (the value, "%s"), and why a set
+// of them is refused (the field or address, "%s").
+inline constexpr UINT IDS_SHOW_FORMATTED_ON = 33650;
+inline constexpr UINT IDS_SHOW_FORMATTED_OFF = 33651;
+inline constexpr UINT IDS_SHOW_ATTACHMENTS = 33652;
+inline constexpr UINT IDS_SHOW_ATTACHMENT_FIELD = 33653;
+inline constexpr UINT IDS_SHOW_REPLY_TO = 33654;
+inline constexpr UINT IDS_SHOW_CC_FIELD = 33655;
+inline constexpr UINT IDS_SHOW_BCC_FIELD = 33656;
+inline constexpr UINT IDS_OPTIONS_NO_ATTACHMENT_FIELD = 33657;
+inline constexpr UINT IDS_OPTIONS_NO_CC_FIELD = 33658;
+inline constexpr UINT IDS_OPTIONS_NO_BCC_FIELD = 33659;
+inline constexpr UINT IDS_OPTIONS_REPLY_TO_REFUSED = 33660;
+inline constexpr UINT IDS_OPTIONS_ATTACHMENT_UNNAMED = 33661;
+
+// A mailing file that cannot be read or written: the reason and where in the file ("%s"), the
+// counts read ("%d"), an item's number of all ("%zu"), the file and the system's reason ("%s").
+inline constexpr UINT IDS_BVL_DAMAGED = 33670;
+inline constexpr UINT IDS_BVL_ITEM_OF = 33671;
+inline constexpr UINT IDS_BVL_TOO_MANY_RECORDS = 33672;
+inline constexpr UINT IDS_BVL_TOO_MANY_ATTACHMENTS = 33673;
+inline constexpr UINT IDS_BVL_TEXT_TOO_LONG = 33674;
+inline constexpr UINT IDS_BVL_AT_SUBJECT = 33675;
+inline constexpr UINT IDS_BVL_AT_MESSAGE = 33676;
+inline constexpr UINT IDS_BVL_AT_EMAIL_FIELD = 33677;
+inline constexpr UINT IDS_BVL_AT_SEPARATOR = 33678;
+inline constexpr UINT IDS_BVL_AT_RECORD_COUNT = 33679;
+inline constexpr UINT IDS_BVL_TOO_MANY_RECORDS_READ = 33680;
+inline constexpr UINT IDS_BVL_AT_RECORD = 33681;
+inline constexpr UINT IDS_BVL_AT_FIELD_COUNT = 33682;
+inline constexpr UINT IDS_BVL_TOO_MANY_FIELDS_READ = 33683;
+inline constexpr UINT IDS_BVL_AT_FIELD_NAME = 33684;
+inline constexpr UINT IDS_BVL_ENDS_INSIDE_OPTIONS = 33685;
+inline constexpr UINT IDS_BVL_AT_OPTIONS = 33686;
+inline constexpr UINT IDS_BVL_OPTIONS_VERSION = 33687;
+inline constexpr UINT IDS_BVL_TOO_MANY_ATTACHMENTS_READ = 33688;
+inline constexpr UINT IDS_BVL_AT_ATTACHMENT = 33689;
+inline constexpr UINT IDS_FILE_CANNOT_OPEN = 33690;
+inline constexpr UINT IDS_FILE_CANNOT_READ = 33691;
+// A mailing stored in an order that is not one of its records (a program fault).
+inline constexpr UINT IDS_BVL_ORDER_REFUSED = 33800;
+
+// Why the bytes of a mailing file cannot be read as its items.
+inline constexpr UINT IDS_ARCHIVE_ENDS_EARLY = 33692;
+inline constexpr UINT IDS_ARCHIVE_TEXT_TOO_LONG = 33693;
+inline constexpr UINT IDS_ARCHIVE_WIDE_TEXT_TOO_LONG = 33694;
+
+// Files that cannot be read or written: the file and the system's reason ("%s"); why a file insert
+// cannot be read, and the file with that reason ("%s").
+inline constexpr UINT IDS_ATTACHMENT_UNREADABLE = 33695;
+inline constexpr UINT IDS_FILE_CANNOT_WRITE = 33696;
+inline constexpr UINT IDS_INSERT_NO_FILE_NAMED = 33697;
+inline constexpr UINT IDS_INSERT_NAME_HOLDS_NUL = 33698;
+inline constexpr UINT IDS_INSERT_NOT_REGULAR = 33699;
+inline constexpr UINT IDS_INSERT_FILE_AND_REASON = 33700;
+
+// The send command's boxes: the mailing ("%s"), why it could not be written back or keep its
+// journal, and the journal ("%s").
+inline constexpr UINT IDS_SEND_MAILING_NOT_WRITTEN_BACK = 33710;
+inline constexpr UINT IDS_SEND_BUSY_ELSEWHERE = 33711;
+inline constexpr UINT IDS_SEND_NO_JOURNAL = 33712;
+inline constexpr UINT IDS_SEND_LOCK_LOST = 33713;
+inline constexpr UINT IDS_SEND_SETTINGS_MISSING = 33714;
+inline constexpr UINT IDS_SEND_RUNNING_NO_QUIT = 33715;
+inline constexpr UINT IDS_SEND_RUNNING_NO_CLOSE = 33716;
+inline constexpr UINT IDS_SAVE_WHILE_SENT_ELSEWHERE = 33717;
+
+// Send Options: the answers the exception dialog may default to and the security choices; its
+// refusals, the password's place (the file, "%s") and the file dialogs' titles and filters.
+inline constexpr UINT IDS_EXCEPTION_DEFAULT_YES = 33720;
+inline constexpr UINT IDS_EXCEPTION_DEFAULT_NO = 33721;
+inline constexpr UINT IDS_SECURITY_NONE = 33722;
+inline constexpr UINT IDS_SECURITY_STARTTLS = 33723;
+inline constexpr UINT IDS_SECURITY_TLS = 33724;
+inline constexpr UINT IDS_OPTIONS_SETTING_TOO_LONG = 33725;
+inline constexpr UINT IDS_OPTIONS_USER_NAME_TOO_LONG = 33726;
+inline constexpr UINT IDS_OPTIONS_PASSWORD_KEPT = 33727;
+inline constexpr UINT IDS_OPTIONS_PASSWORD_IN_KEY_STORE = 33728;
+inline constexpr UINT IDS_OPTIONS_PASSWORD_IN_FILE = 33729;
+inline constexpr UINT IDS_PASSWORD_NOT_STORED = 33730;
+inline constexpr UINT IDS_LOG_FILE_TITLE = 33731;
+inline constexpr UINT IDS_CA_FILE_TITLE = 33732;
+inline constexpr UINT IDS_FILTER_LOG_FILES = 33733;
+inline constexpr UINT IDS_FILTER_TEXT_FILES = 33734;
+inline constexpr UINT IDS_FILTER_ALL_FILES_DOT = 33735;
+inline constexpr UINT IDS_FILTER_CERTIFICATES = 33736;
+inline constexpr UINT IDS_FILTER_ALL_FILES = 33737;
+inline constexpr UINT IDS_FILTER_CSV_AND_SHEETS = 33738;
+inline constexpr UINT IDS_FILTER_CSV_FILES = 33739;
+inline constexpr UINT IDS_SAVE_AS_TITLE = 33740;
+inline constexpr UINT IDS_INPUT_FILE_TITLE = 33741;
+inline constexpr UINT IDS_ATTACH_TITLE = 33742;
+
+// The windows' status and title texts: a field preview's walk (the record, "%s"), the sending
+// mailing's title (its title, "%s", and the counts, "%d"), and what Find and Replace found (the
+// record's or field's number, "%d"; the text looked for, "%s").
+inline constexpr UINT IDS_CHECKING = 33745;
+inline constexpr UINT IDS_SENDING_TITLE = 33746;
+inline constexpr UINT IDS_FOUND_IN_SUBJECT = 33747;
+inline constexpr UINT IDS_FOUND_IN_MESSAGE = 33748;
+inline constexpr UINT IDS_FOUND_IN_RECORD = 33749;
+inline constexpr UINT IDS_FOUND_IN_DATA_FIELD = 33750;
+inline constexpr UINT IDS_FIND_WRAPPED = 33751;
+inline constexpr UINT IDS_REPLACED_ONE = 33752;
+inline constexpr UINT IDS_REPLACED_MANY = 33753;
+inline constexpr UINT IDS_CANNOT_FIND = 33754;
+inline constexpr UINT IDS_REPLACED_NO_FURTHER = 33755;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
 inline constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699; // "Save changes to %s?"
+inline constexpr UINT AFX_IDP_PARSE_INT = 61712;   // a number field without an integer
+inline constexpr UINT AFX_IDP_PARSE_UINT = 61719;  // a number field without a positive one

@@ -274,6 +274,176 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // The windows' status and title texts: a field preview's walk (the record, "%s"), the
+        // sending mailing's title (its title, "%s", and the counts, "%d"), and what Find and
+        // Replace found (the record's or field's number, "%d"; the text looked for, "%s").
+        {33745, "Checking %s"},
+        {33746, "%s (%d of %d)"},
+        {33747, "Found in the subject."},
+        {33748, "Found in the message."},
+        {33749, "Found in record %d."},
+        {33750, "Found in data field %d."},
+        {33751, "Reached the end, continued from the beginning. "},
+        {33752, "Replaced 1 occurrence."},
+        {33753, "Replaced %d occurrences."},
+        {33754, "Cannot find \"%s\"."},
+        {33755, "Replaced. No further occurrence."},
+        // Send Options: the answers the exception dialog may default to and the security choices;
+        // its refusals, the password's place (the file, "%s") and the file dialogs' titles and
+        // filters.
+        {33720, "Yes (continue)"},
+        {33721, "No (stop)"},
+        {33722, "None"},
+        {33723, "STARTTLS (submission port 587)"},
+        {33724, "TLS from the first byte (port 465)"},
+        {33725, "The mail server and the sender address may hold at most 255 bytes each."},
+        {33726, "The user name may hold at most 255 bytes."},
+        {33727, "(kept; type a new one to change it)"},
+        {33728, "The password is kept in the desktop's key store."},
+        {33729, "No key store runs on this desktop: the password is kept in the file %s, which "
+                "only you can read."},
+        {33730, "The password could not be stored; it has to be typed again next time."},
+        {33731, "Log File"},
+        {33732, "CA File"},
+        {33733, "Log Files (*.log)"},
+        {33734, "Text Files (*.txt)"},
+        {33735, "All Files (*.*)"},
+        {33736, "Certificates (*.pem *.crt)"},
+        {33737, "All Files (*)"},
+        {33738, "CSV Files and Spreadsheets (*.csv *.xlsx *.ods)"},
+        {33739, "CSV Files (*.csv)"},
+        {33740, "Save As"},
+        {33741, "Input File"},
+        {33742, "Attach to every message"},
+        {61712, "Please enter an integer."},
+        {61719, "Please enter a positive integer."},
+        // The send command's boxes: the mailing ("%s"), why it could not be written back or keep
+        // its journal, and the journal ("%s").
+        {33710, "The mailing '%s' could not be written back: %s. The records delivered are kept in "
+                "'%s' and are marked when the mailing is opened next."},
+        {33711, "The mailing '%s' is being sent by another copy of Brevolin; try again when that "
+                "send has ended."},
+        {33712, "The marks of delivered records could not be kept for the mailing '%s': %s. "
+                "Nothing was sent. Save the mailing in a folder you can write to, then send it."},
+        {33713, "The mailing '%s' is being sent by another copy of Brevolin now."},
+        {33714, "Please provide the required information!"},
+        {33715, "The mailing '%s' is still being sent. Brevolin can quit once the send has ended; "
+                "choose Abort send to end it after the current record."},
+        {33716, "The mailing '%s' is still being sent. It can be closed once the send has ended; "
+                "choose Abort send to end it after the current record."},
+        {33717, "The mailing %s is being sent by another copy of Brevolin. Save it under another "
+                "name, or once that send has ended."},
+        // Files that cannot be read or written: the file and the system's reason ("%s"); why a file
+        // insert cannot be read, and the file with that reason ("%s").
+        {33695, "Cannot read attachment %s: %s"},
+        {33696, "Cannot write %s: %s."},
+        {33697, "no file named"},
+        {33698, "the name holds a NUL byte"},
+        {33699, "not a regular file"},
+        {33700, "'%s' (%s)"},
+        // Why the bytes of a mailing file cannot be read as its items.
+        {33692, "the file ends too early"},
+        {33693, "a text is longer than the rest of the file"},
+        {33694, "a wide text is longer than the rest of the file"},
+        // A mailing file that cannot be read or written: the reason and where in the file ("%s"),
+        // the counts read ("%d"), an item's number of all ("%zu"), the file and the system's reason
+        // ("%s").
+        {33670, "The file is damaged or is not a Brevolin mailing: %s (%s)."},
+        {33671, "%zu of %zu"},
+        {33672, "The mailing has more records or fields than a mailing file can hold."},
+        {33673, "The mailing has more attachments than a mailing file can hold."},
+        {33674, "A text of the mailing is too long for a mailing file."},
+        {33675, "the subject"},
+        {33676, "the message"},
+        {33677, "the e-mail field"},
+        {33678, "the field separator"},
+        {33679, "the number of records"},
+        {33680, "a count of %d records is more than the rest of the file can hold"},
+        {33681, "record %s"},
+        {33682, "the number of data fields"},
+        {33683, "a count of %d data fields is more than the rest of the file can hold"},
+        {33684, "data field name %s"},
+        {33685, "the file ends inside them"},
+        {33686, "the message options"},
+        {33687, "message options of version %d, which this program does not know"},
+        {33688, "a count of %d attachments is more than the rest of the file can hold"},
+        {33689, "%s, attachment %s"},
+        {33690, "Cannot open %s: %s."},
+        {33691, "Cannot read %s: %s."},
+        {33800, "The order to store the records in is not one of the mailing's."},
+        // The message options: their lines as brevolin-cli show lists them (the value, "%s"), and
+        // why a set of them is refused (the field or address, "%s").
+        {33650, "Formatted: on"},
+        {33651, "Formatted: off"},
+        {33652, "Attachments:"},
+        {33653, "Attachment field: %s"},
+        {33654, "Reply-To: %s"},
+        {33655, "Cc field: %s"},
+        {33656, "Bcc field: %s"},
+        {33657, "The attachment field '%s' is not a data field of this mailing."},
+        {33658, "The Cc field '%s' is not a data field of this mailing."},
+        {33659, "The Bcc field '%s' is not a data field of this mailing."},
+        {33660, "The Reply-To address '%s' is not one e-mail address (name@domain, no blanks)."},
+        {33661, "An attachment has no file name."},
+        // A send's progress as the console and the window show it: records done of all ("%d"), the
+        // time left ("%s"); and the warning of a send log that cannot be written ("%s").
+        {33643, "%d of %d"},
+        {33644, ", %s left"},
+        {33645, "The send log %s cannot be written; the send goes on without it."},
+        // The send's progress in the status bar: the counters ("%4d"), the retry ("%2d"), the
+        // address and the counters ("%s"), and why the latest attempt failed ("%s").
+        {33623, "%4d msg. sent %4d msg. failed "},
+        {33624, "%2dst retry"},
+        {33625, "%2dnd retry"},
+        {33626, "%2drd retry"},
+        {33627, "%2dth retry"},
+        {33628, "Sending to %s%s"},
+        {33629, " (%s)"},
+        // The send journal: why a send cannot keep one (the file or folder and the system's reason,
+        // "%s"), and what an open found in one left beside a mailing (the mailing or journal, "%s";
+        // the counts, "%zu").
+        {33630, "the mailing file cannot be written (%s)"},
+        {33631, "its folder %s cannot be written (%s)"},
+        {33632, "the journal of an earlier send, %s, is still there"},
+        {33633, "the send journal %s cannot be created (%s)"},
+        {33634, "the send journal %s cannot be written (%s)"},
+        {33635, "The file %s beside the mailing is not a send journal that this program can read; "
+                "it was left alone."},
+        {33636, "A send of %s was interrupted after it had delivered %zu record: it is marked as "
+                "delivered and made inactive now."},
+        {33637, "A send of %s was interrupted after it had delivered %zu records: they are marked "
+                "as delivered and made inactive now."},
+        {33638, " %zu delivered record is no longer in the mailing."},
+        {33639, " %zu delivered records are no longer in the mailing."},
+        {33640, " The journal %s is kept until the mailing is saved."},
+        {33641, " The mailing could not be saved (%s), so the journal %s is kept."},
+        {33642, " The mailing was saved and the journal %s removed."},
+        // The boxes of a socket library that cannot be loaded, or lacks an entry point (its name,
+        // "%s").
+        {33621, "Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\nInstall one of these in "
+                "your path."},
+        {33622, "couldn't getprocaddress for %s"},
+        // The SMTP session's own refusals: the socket library's file, the server, the user, the CA
+        // file, the message's size and the server's limit in bytes, the library's reason ("%s"),
+        // the server's reply code ("%d").
+        {33610, "The socket library '%s' offers no TLS, which the security setting needs. Nothing "
+                "was sent."},
+        {33611, "The mail server %s does not offer STARTTLS, which the security setting requires. "
+                "Nothing was sent."},
+        {33612, "A login is sent only over TLS: choose STARTTLS or TLS as the security for the "
+                "mail server %s, or leave the user name empty."},
+        {33613, "No password is set for the user %s."},
+        {33614, "The mail server %s refused the login for the user %s (%d). Sending stops here; "
+                "check the user name and password in Send Options."},
+        {33615, "The mail server %s offers no login this program knows (PLAIN or LOGIN)."},
+        {33616,
+         "The message is %s bytes, more than the mail server takes (%s bytes). It was not sent."},
+        {33617,
+         "The certificate of the mail server %s failed verification (%s). Nothing was sent. Check "
+         "the server name, or name the CA file that signed the certificate in Send Options."},
+        {33618, "The CA file '%s' cannot be read. Nothing was sent."},
+        {33619, "No TLS connection to the mail server %s could be set up. Nothing was sent."},
+        {33620, "No TLS connection to the mail server %s could be set up: %s. Nothing was sent."},
     };
 };
 
@@ -318,15 +488,20 @@ std::string promptPart(UINT id, int part) {
     return lf == std::string::npos ? std::string() : text.substr(lf + 1);
 }
 
-std::string FormatString(const char* format, ...) {
+std::string formatString(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    // Most texts fit the buffer on the stack: formatted once. A longer one is formatted again
+    // into a string of its size.
+    char buffer[512];
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
     std::string out;
-    if (n > 0) {
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+        out.assign(buffer, static_cast<std::size_t>(n));
+    } else if (n > 0) {
         out.resize(static_cast<std::size_t>(n));
         std::vsnprintf(out.data(), out.size() + 1, format, args);
     }

@@ -12,4 +12,4 @@ bool hasString(UINT id);
 std::string promptPart(UINT id, int part);
 
 // printf-style formatting into a std::string of any length.
-std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));

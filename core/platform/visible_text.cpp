@@ -55,6 +55,15 @@ bool isUtf8Text(std::string_view text) {
 }
 
 std::string visibleText(std::string_view text, VisibleBreaks breaks) {
+    // Printable ASCII (most status texts and log values) stands as it is.
+    bool plain = true;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {

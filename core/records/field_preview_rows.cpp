@@ -2,7 +2,7 @@
 
 namespace {
 
-std::string ValueOf(const FieldMap& map, const std::string& name) {
+std::string valueOf(const FieldMap& map, const std::string& name) {
     const auto it = map.find(name);
     return it == map.end() ? std::string() : it->second;
 }
@@ -27,7 +27,7 @@ std::vector<PreviewItem> collectFieldPreview(const RecordList& list, const Field
         if (current.m_active == 0 || current.m_text.empty())
             continue;
         SplitRecord(map, input.fieldList, current.m_text, input.separator);
-        rows.push_back({ValueOf(map, input.emailField), ValueOf(map, input.fieldName)});
+        rows.push_back({valueOf(map, input.emailField), valueOf(map, input.fieldName)});
     }
     return rows;
 }

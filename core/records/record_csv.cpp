@@ -15,18 +15,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kCrLf = "\r\n";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 char delimiterOf(CsvDialect dialect) {
     switch (dialect) {
     case CsvDialect::Semicolon:
@@ -317,9 +305,9 @@ std::vector<std::string> headingNames(const std::vector<std::string>& headings,
     const size_t count = headings.size();
     names.reserve(count);
     for (const std::string& heading : headings) {
-        std::string_view name = Trimmed(heading);
+        std::string_view name = trimmedBlanks(heading);
         while (names.empty() && name.starts_with(kByteOrderMark))
-            name = Trimmed(name.substr(kByteOrderMark.size()));
+            name = trimmedBlanks(name.substr(kByteOrderMark.size()));
         names.emplace_back(name);
     }
     for (size_t f = 0; f < count; ++f) {
@@ -351,7 +339,7 @@ bool looksLikeAddress(std::string_view value) {
         value.find('@', at + 1) != std::string_view::npos)
         return false;
     for (char c : value) {
-        if (IsBlank(c) || c == ',' || c == ';' || c == '<' || c == '>' || c == '"')
+        if (isBlank(c) || c == ',' || c == ';' || c == '<' || c == '>' || c == '"')
             return false;
     }
     const std::string_view domain = value.substr(at + 1);
@@ -375,7 +363,7 @@ EmailChoice chooseEmailField(const std::vector<std::string>& records, std::strin
         for (size_t c = 0; c < names.size(); ++c) {
             std::string_view field;
             const bool more = cutAtSeparator(rest, separator, field);
-            const std::string_view value = Trimmed(field);
+            const std::string_view value = trimmedBlanks(field);
             if (!value.empty()) {
                 ++filled[c];
                 if (looksLikeAddress(value))
@@ -391,7 +379,7 @@ EmailChoice chooseEmailField(const std::vector<std::string>& records, std::strin
                FindFieldIndex(names, names[c]) == static_cast<int>(c);
     };
     const auto counts = [&](UINT id, size_t c) {
-        return FormatString(LoadString(id).c_str(), names[c].c_str(),
+        return formatString(LoadString(id).c_str(), names[c].c_str(),
                             static_cast<long long>(addresses[c]),
                             static_cast<long long>(filled[c]));
     };
@@ -437,14 +425,14 @@ std::string renamedHeadingsText(const std::vector<std::pair<std::string, std::st
     }
     if (renamed.size() > kShown)
         list += ", \xE2\x80\xA6 (" + std::to_string(renamed.size()) + ")";
-    return FormatString(LoadString(IDS_HEADINGS_RENAMED).c_str(), list.c_str());
+    return formatString(LoadString(IDS_HEADINGS_RENAMED).c_str(), list.c_str());
 }
 
-void AddLine(std::string& text, UINT id, int64_t count, int64_t row) {
+void addLine(std::string& text, UINT id, int64_t count, int64_t row) {
     if (count == 0)
         return;
     text += '\n';
-    text += FormatString(LoadString(id).c_str(), static_cast<long long>(count),
+    text += formatString(LoadString(id).c_str(), static_cast<long long>(count),
                          static_cast<long long>(row));
 }
 
@@ -543,9 +531,9 @@ std::string csvImportStatus(const CsvImport& csv) {
     const auto count = static_cast<long long>(csv.report.recordCount);
     std::string text =
         csv.report.sheetName.empty()
-            ? FormatString(LoadString(IDS_CSV_STATUS).c_str(), count, shown.c_str(),
+            ? formatString(LoadString(IDS_CSV_STATUS).c_str(), count, shown.c_str(),
                            csv.records.emailField.c_str())
-            : FormatString(LoadString(IDS_SHEET_STATUS).c_str(), csv.report.sheetName.c_str(),
+            : formatString(LoadString(IDS_SHEET_STATUS).c_str(), csv.report.sheetName.c_str(),
                            count, shown.c_str(), csv.records.emailField.c_str());
     if (!csv.report.emailReason.empty())
         text += " " + csv.report.emailReason;
@@ -563,23 +551,23 @@ std::string csvImportMessage(const CsvImportReport& report) {
         return {};
     const bool sheet = !report.sheetName.empty();
     std::string text =
-        sheet ? FormatString(LoadString(IDS_SHEET_IMPORTED).c_str(), report.sheetName.c_str(),
+        sheet ? formatString(LoadString(IDS_SHEET_IMPORTED).c_str(), report.sheetName.c_str(),
                              static_cast<long long>(report.recordCount))
-              : FormatString(LoadString(IDS_CSV_IMPORTED).c_str(),
+              : formatString(LoadString(IDS_CSV_IMPORTED).c_str(),
                              static_cast<long long>(report.recordCount));
-    AddLine(text, IDS_CSV_SHORT_ROWS, report.shortRows.count, report.shortRows.firstRow);
-    AddLine(text, IDS_CSV_LONG_ROWS, report.longRows.count, report.longRows.firstRow);
-    AddLine(text, IDS_CSV_JOINED_BREAKS, report.joinedBreaks.count, report.joinedBreaks.firstRow);
-    AddLine(text, sheet ? IDS_SHEET_EMPTY_ROWS : IDS_CSV_EMPTY_ROWS, report.emptyLines.count,
+    addLine(text, IDS_CSV_SHORT_ROWS, report.shortRows.count, report.shortRows.firstRow);
+    addLine(text, IDS_CSV_LONG_ROWS, report.longRows.count, report.longRows.firstRow);
+    addLine(text, IDS_CSV_JOINED_BREAKS, report.joinedBreaks.count, report.joinedBreaks.firstRow);
+    addLine(text, sheet ? IDS_SHEET_EMPTY_ROWS : IDS_CSV_EMPTY_ROWS, report.emptyLines.count,
             report.emptyLines.firstRow);
     if (report.unclosedQuoteRow != 0) {
         text += '\n';
-        text += FormatString(LoadString(IDS_CSV_UNCLOSED_QUOTE).c_str(),
+        text += formatString(LoadString(IDS_CSV_UNCLOSED_QUOTE).c_str(),
                              static_cast<long long>(report.unclosedQuoteRow));
     }
     if (report.namedHeadings.count != 0) {
         text += '\n';
-        text += FormatString(LoadString(IDS_CSV_NAMED_HEADINGS).c_str(),
+        text += formatString(LoadString(IDS_CSV_NAMED_HEADINGS).c_str(),
                              static_cast<long long>(report.namedHeadings.count),
                              report.firstNamedHeading.c_str());
     }

@@ -29,7 +29,7 @@ Result<CsvImport> readImportFile(std::string_view bytes, const ImportFileKind& k
         csv = sheetRowsImport(*rows, kind.sheets[sheet], currentSeparator);
         if (csv.errorId == IDS_SHEET_NO_HEADING)
             return Result<CsvImport>::failure(
-                FormatString(LoadString(IDS_SHEET_NO_HEADING).c_str(), kind.sheets[sheet].c_str()));
+                formatString(LoadString(IDS_SHEET_NO_HEADING).c_str(), kind.sheets[sheet].c_str()));
     }
     if (!csv.ok())
         return Result<CsvImport>::failure(LoadString(csv.errorId));
@@ -52,6 +52,6 @@ Result<size_t> findSheet(const ImportFileKind& kind, std::string_view nameOrNumb
     std::string names;
     for (const std::string& name : kind.sheets)
         names += (names.empty() ? "" : ", ") + name;
-    return Result<size_t>::failure(FormatString(LoadString(IDS_SHEET_NOT_FOUND).c_str(),
+    return Result<size_t>::failure(formatString(LoadString(IDS_SHEET_NOT_FOUND).c_str(),
                                                 std::string(nameOrNumber).c_str(), names.c_str()));
 }

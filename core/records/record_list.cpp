@@ -10,7 +10,7 @@ CRecordItem* RecordList::recordPtr(int index) {
     return &m_records[static_cast<size_t>(index)];
 }
 
-int RecordList::IndexOf(const CRecordItem* record) const {
+int RecordList::indexOf(const CRecordItem* record) const {
     if (record == nullptr || m_records.empty())
         return -1;
     // Compared as addresses: only a pointer into the array is one of the records.
@@ -224,17 +224,17 @@ bool RecordList::addPlaceholderIfEmpty() {
     return true;
 }
 
-void RecordList::RecordsChanged(int first, int last) {
+void RecordList::recordsChanged(int first, int last) {
     if (m_observer && first <= last && first >= 0 && last < GetCount())
-        m_observer->RecordsChanged(first, last);
+        m_observer->recordsChanged(first, last);
 }
 
-void RecordList::MarkModified() {
+void RecordList::markModified() {
     if (m_observer)
-        m_observer->DocumentModified();
+        m_observer->markDocumentModified();
 }
 
-CRecordItem* RecordList::NextRecord() {
+CRecordItem* RecordList::nextRecord() {
     m_cursorRecordGone = false;
     const int count = GetCount();
     for (int i = m_sendCursor + 1; i < count; ++i) {
@@ -248,7 +248,7 @@ CRecordItem* RecordList::NextRecord() {
     return nullptr;
 }
 
-void RecordList::ResetCursor() {
+void RecordList::resetCursor() {
     resetCursorState();
 }
 
@@ -261,14 +261,14 @@ CRecordItem* RecordList::recordAtCursor() {
 void RecordList::setMarkedAtCursor(bool marked) {
     if (CRecordItem* record = recordAtCursor()) {
         record->m_marked = marked ? 1 : 0;
-        RecordsChanged(m_sendCursor, m_sendCursor);
+        recordsChanged(m_sendCursor, m_sendCursor);
     }
 }
 
 void RecordList::setActiveAtCursor(bool active) {
     if (CRecordItem* record = recordAtCursor()) {
         record->m_active = active ? 1 : 0;
-        RecordsChanged(m_sendCursor, m_sendCursor);
+        recordsChanged(m_sendCursor, m_sendCursor);
     }
 }
 
@@ -318,7 +318,7 @@ void RecordList::resetCursorState() {
 }
 
 LPARAM RecordList::ticketFor(const CRecordItem* record) {
-    const int index = IndexOf(record);
+    const int index = indexOf(record);
     if (index < 0)
         return 0;
     // Numbers are unique across every list of the run, so a ticket never finds another list's

@@ -11,11 +11,11 @@
 // operations of record_operations.h, the import) refill the list or call addPlaceholderIfEmpty.
 // A new list is empty until TransferLoadedRecords runs (the destinations view's initial update).
 //
-// The send cursor (m_sendCursor) is the index of the record last handed out by NextRecord, -1 when
+// The send cursor (m_sendCursor) is the index of the record last handed out by nextRecord, -1 when
 // idle. It follows its record when records are inserted or deleted in front of it, so that a
 // record state set after the user edited the list reaches the record that was handed out; when
 // that record itself is deleted the walk goes on with the record that followed it and
-// setMarkedAtCursor and setActiveAtCursor do nothing until the next NextRecord. When every record
+// setMarkedAtCursor and setActiveAtCursor do nothing until the next nextRecord. When every record
 // goes at once (DeleteAllRecords, replaceAllRecords: import, clear) the cursor goes idle, so a
 // running walk goes on from the first record of the new list.
 //
@@ -32,7 +32,7 @@
 #include <vector>
 
 // Told about every change, in the pairs an item model needs (Begin before the change, End after).
-// RecordsChanged covers text or flag changes of records first..last. DocumentModified is asked
+// recordsChanged covers text or flag changes of records first..last. markDocumentModified is asked
 // for by the operations that the user should be prompted to save after.
 class RecordListObserver {
 public:
@@ -43,8 +43,8 @@ public:
     virtual void endRemoveRecords() {}
     virtual void beginResetRecords() {}
     virtual void endResetRecords() {}
-    virtual void RecordsChanged(int /*first*/, int /*last*/) {}
-    virtual void DocumentModified() {}
+    virtual void recordsChanged(int /*first*/, int /*last*/) {}
+    virtual void markDocumentModified() {}
 };
 
 class RecordList {
@@ -54,10 +54,10 @@ public:
     RecordList& operator=(const RecordList&) = delete;
 
     // The observer is not owned; null for none.
-    void SetObserver(RecordListObserver* observer) { m_observer = observer; }
+    void setObserver(RecordListObserver* observer) { m_observer = observer; }
 
     int GetCount() const { return static_cast<int>(m_records.size()); }
-    bool IsEmpty() const { return m_records.empty(); }
+    bool isEmpty() const { return m_records.empty(); }
     // 0 <= index < GetCount(). Announce changes made through it with RecordsChanged.
     // The reference (and any pointer to a record) stays valid until records are added, deleted
     // or reordered: the records are held in one array.
@@ -66,7 +66,7 @@ public:
     // Null outside the list.
     CRecordItem* recordPtr(int index);
     // Position of a record of this list, -1 when the pointer is not to one of its records.
-    int IndexOf(const CRecordItem* record) const;
+    int indexOf(const CRecordItem* record) const;
     // Every record in list order, read only (storing the mailing without a copy).
     const std::vector<CRecordItem>& records() const { return m_records; }
 
@@ -98,16 +98,16 @@ public:
     bool addPlaceholderIfEmpty();
 
     // Announces that records first..last changed (text or flags), e.g. after GetRecord edits.
-    void RecordsChanged(int first, int last);
+    void recordsChanged(int first, int last);
     // Asks the owner to mark the document modified.
-    void MarkModified();
+    void markModified();
 
     // The send cursor (WM_NEXT_RECORD 0): moves to the next active record with a non-empty text
     // and returns it; returns null and goes idle when none is left. An idle walk starts at record
     // 0. Changes no record and does not mark the document modified.
-    CRecordItem* NextRecord();
+    CRecordItem* nextRecord();
     // WM_NEXT_RECORD with a non-zero wParam: back to idle.
-    void ResetCursor();
+    void resetCursor();
     // The record at the cursor becomes marked or unmarked (WM_SET_RECORD_STATE 1, v), active or
     // inactive (WM_SET_RECORD_STATE 0, v). Each does nothing outside a walk, announces the change
     // (repaint) and does not mark the document modified.

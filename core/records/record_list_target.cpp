@@ -6,16 +6,16 @@
 
 RecordListTarget::RecordListTarget(RecordList& list)
     : m_list(list), m_target([this](UINT msg, WPARAM wParam, LPARAM lParam) {
-          return HandleMessage(m_list, msg, wParam, lParam);
+          return handleMessage(m_list, msg, wParam, lParam);
       }) {}
 
-LRESULT RecordListTarget::HandleMessage(RecordList& list, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT RecordListTarget::handleMessage(RecordList& list, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NEXT_RECORD) {
         if (wParam != 0) {
-            list.ResetCursor();
+            list.resetCursor();
             return 0;
         }
-        const CRecordItem* record = list.NextRecord();
+        const CRecordItem* record = list.nextRecord();
         if (record == nullptr)
             return 0;
         if (lParam != 0)

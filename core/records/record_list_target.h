@@ -33,7 +33,7 @@ public:
     HWND hwnd() const { return m_target.hwnd(); }
 
     // What the handle answers; public so that a control can forward the two messages itself.
-    static LRESULT HandleMessage(RecordList& list, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT handleMessage(RecordList& list, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
     RecordList& m_list;

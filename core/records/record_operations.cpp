@@ -15,8 +15,8 @@
 namespace {
 
 void announceAllChanged(RecordList& list) {
-    list.RecordsChanged(0, list.GetCount() - 1);
-    list.MarkModified();
+    list.recordsChanged(0, list.GetCount() - 1);
+    list.markModified();
 }
 
 // The key as a zero-terminated byte string sees it.
@@ -59,7 +59,7 @@ private:
     std::vector<Slot> m_slots;
 };
 
-bool IsSelected(const CRecordItem& record, RecordSelection selection) {
+bool isSelected(const CRecordItem& record, RecordSelection selection) {
     switch (selection) {
     case RecordSelection::Marked:
         return record.m_marked != 0;
@@ -77,7 +77,7 @@ int changeSelected(RecordList& list, RecordSelection selection, Change change) {
     int count = 0;
     for (int i = 0; i < list.GetCount(); ++i) {
         CRecordItem& record = list.GetRecord(i);
-        if (!IsSelected(record, selection))
+        if (!isSelected(record, selection))
             continue;
         change(record);
         ++count;
@@ -89,29 +89,29 @@ int changeSelected(RecordList& list, RecordSelection selection, Change change) {
 
 } // namespace
 
-int SetActive(RecordList& list, int flag, RecordSelection selection) {
+int setSelectionActive(RecordList& list, int flag, RecordSelection selection) {
     return changeSelected(list, selection,
                           [flag](CRecordItem& record) { record.m_active = flag != 0 ? 1 : 0; });
 }
 
-int Invert(RecordList& list, RecordSelection selection) {
+int invertSelection(RecordList& list, RecordSelection selection) {
     return changeSelected(list, selection, [](CRecordItem& record) {
         record.m_active = record.m_active != 0 ? 0 : 1;
     });
 }
 
 void SetAllActive(RecordList& list, int flag) {
-    SetActive(list, flag, RecordSelection::All);
+    setSelectionActive(list, flag, RecordSelection::All);
 }
 
 void InvertAll(RecordList& list) {
-    Invert(list, RecordSelection::All);
+    invertSelection(list, RecordSelection::All);
 }
 
 void ClearRecords(RecordList& list) {
     list.DeleteAllRecords();
     list.addPlaceholderIfEmpty();
-    list.MarkModified();
+    list.markModified();
 }
 
 void DeactivateDuplicates(RecordList& list, std::string_view separator,
@@ -172,7 +172,7 @@ void inParallel(std::size_t processors, std::size_t most, const Work& work) {
 // of the record that goes i-th. textAt gives the text of record i; the texts must stay where they
 // are while this runs.
 template <typename TextAt>
-std::vector<int> SortOrder(int count, TextAt textAt, const std::vector<std::string>& fieldItems,
+std::vector<int> sortOrder(int count, TextAt textAt, const std::vector<std::string>& fieldItems,
                            std::string_view sortField, std::string_view separator,
                            bool descending) {
     const int fieldCount = static_cast<int>(fieldItems.size());
@@ -337,7 +337,7 @@ void addPlaceholderIfEmpty(std::vector<CRecordItem>& records) {
 
 void sortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending) {
-    const std::vector<int> order = SortOrder(
+    const std::vector<int> order = sortOrder(
         list.GetCount(), [&list](int i) { return std::string_view(list.GetRecord(i).m_text); },
         fieldItems, sortField, separator, descending);
     list.reorderRecords(order);
@@ -358,7 +358,7 @@ std::vector<int> sortedOrder(const std::vector<CRecordItem>& records,
 void sortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending) {
     addPlaceholderIfEmpty(records);
-    const std::vector<int> order = SortOrder(
+    const std::vector<int> order = sortOrder(
         static_cast<int>(records.size()),
         [&records](int i) { return std::string_view(records[static_cast<size_t>(i)].m_text); },
         fieldItems, sortField, separator, descending);
@@ -387,7 +387,7 @@ int discardDeactivated(RecordList& list) {
     const int removed = list.removeRecordsIf([](const CRecordItem& r) { return r.m_active == 0; });
     list.addPlaceholderIfEmpty();
     if (removed > 0)
-        list.MarkModified();
+        list.markModified();
     return removed;
 }
 
@@ -424,6 +424,6 @@ int discardBlank(RecordList& list, std::string_view separator) {
         [separator](const CRecordItem& r) { return isBlankRecord(r.m_text, separator); });
     list.addPlaceholderIfEmpty();
     if (removed > 0)
-        list.MarkModified();
+        list.markModified();
     return removed;
 }

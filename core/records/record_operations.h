@@ -23,8 +23,8 @@ void InvertAll(RecordList& list);
 // The same for the selected records only (marked or not, the marks staying as they are);
 // the others keep their state. Returns how many records were selected; marks the document
 // modified when that is not 0.
-int SetActive(RecordList& list, int flag, RecordSelection selection);
-int Invert(RecordList& list, RecordSelection selection);
+int setSelectionActive(RecordList& list, int flag, RecordSelection selection);
+int invertSelection(RecordList& list, RecordSelection selection);
 // Deletes every record and leaves the placeholder. Marks the document modified.
 void ClearRecords(RecordList& list);
 

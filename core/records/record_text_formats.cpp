@@ -271,11 +271,11 @@ RecordsImport parseRecordsText(std::string_view text, std::string_view separator
 std::string recordsImportStatus(const RecordsImport& import) {
     const std::string separator =
         import.separator == "\t" ? std::string("TAB") : "\"" + import.separator + "\"";
-    std::string text = FormatString(LoadString(IDS_RECORDS_STATUS).c_str(),
+    std::string text = formatString(LoadString(IDS_RECORDS_STATUS).c_str(),
                                     static_cast<long long>(import.records.size()),
                                     separator.c_str(), import.emailField.c_str());
     if (import.blankRows > 0)
-        text += " " + FormatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
+        text += " " + formatString(LoadString(IDS_BLANK_ROWS_SKIPPED).c_str(),
                                    static_cast<long long>(import.blankRows),
                                    static_cast<long long>(import.firstBlankRow));
     if (import.readAsWindows1252)
@@ -286,7 +286,7 @@ std::string recordsImportStatus(const RecordsImport& import) {
 void applyRecordsImport(RecordList& list, RecordsImport& import) {
     list.replaceRecords(std::move(import.records));
     import.records = std::vector<CRecordItem>();
-    list.MarkModified();
+    list.markModified();
 }
 
 std::vector<CRecordItem> recordItemsOf(std::vector<std::string>&& texts) {

@@ -31,7 +31,7 @@ void appendUtf8(std::string& out, char16_t code) {
 
 } // namespace
 
-bool IsValidUtf8(std::string_view text) {
+bool isValidUtf8(std::string_view text) {
     const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* p = begin;
     const auto* end = p + text.size();
@@ -131,7 +131,7 @@ ImportTextDecoding decodeImportText(std::string_view& bytes, std::string& storag
         bytes = text;
         result.byteOrderMarkDropped = true;
     }
-    if (!IsValidUtf8(bytes)) {
+    if (!isValidUtf8(bytes)) {
         storage = windows1252ToUtf8(bytes);
         bytes = storage;
         result.readAsWindows1252 = true;

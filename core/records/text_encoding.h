@@ -3,7 +3,7 @@
 // and Windows code page 1252, which spreadsheets on Windows still write.
 //
 //     std::string text(bytes);
-//     if (!IsValidUtf8(text))
+//     if (!isValidUtf8(text))
 //         text = windows1252ToUtf8(text);
 #include "core/platform/win_types.h"
 
@@ -12,7 +12,7 @@
 
 // True when text is well-formed UTF-8: no stray continuation byte, no truncated sequence, no
 // overlong form, no surrogate, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text);
+bool isValidUtf8(std::string_view text);
 
 // The text read as Windows-1252, in UTF-8. The five bytes that code page leaves undefined (0x81,
 // 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number, so no byte is lost.

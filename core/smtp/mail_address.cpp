@@ -87,12 +87,12 @@ Status checkMailAddress(std::string_view address) {
 }
 
 Result<std::string> wireAddress(std::string_view address, bool smtpUtf8) {
-    if (IsAscii(std::string(address)) || smtpUtf8)
+    if (isAscii(std::string(address)) || smtpUtf8)
         return std::string(address);
     const std::size_t at = address.rfind('@');
     const std::string local(address.substr(0, at));
     const std::string domain(address.substr(at + 1));
-    if (!IsAscii(local))
+    if (!isAscii(local))
         return Result<std::string>::failure(LoadString(IDS_MAILBOX_NEEDS_SMTPUTF8));
     char* ascii = nullptr;
     const int rc =
@@ -100,7 +100,7 @@ Result<std::string> wireAddress(std::string_view address, bool smtpUtf8) {
     if (rc != IDN2_OK) {
         ::idn2_free(ascii);
         return Result<std::string>::failure(
-            FormatString(LoadString(IDS_MAILBOX_BAD_DOMAIN).c_str(), ::idn2_strerror(rc)));
+            formatString(LoadString(IDS_MAILBOX_BAD_DOMAIN).c_str(), ::idn2_strerror(rc)));
     }
     std::string wire = local + "@" + ascii;
     ::idn2_free(ascii);
@@ -138,7 +138,7 @@ std::string fromHeaderValue(const SenderAddress& sender) {
     if (sender.name.empty())
         return sender.address;
     const std::string bracketed = " <" + sender.address + ">";
-    if (!IsAscii(sender.name))
+    if (!isAscii(sender.name))
         return encodedWords(sender.name) + bracketed;
     bool special = sender.name.front() == ' ' || sender.name.back() == ' ';
     for (const char c : sender.name)

@@ -5,22 +5,22 @@
 #include "core/platform/string_table.h"
 
 int ReadMailSettings(MailSettings& settings) {
-    const auto key = RegistryKey::Open(kMailSettingsKey);
+    const auto key = RegistryKey::open(kMailSettingsKey);
     if (!key)
         return kMailSettingsCannotRead;
     std::string security;
-    key->QueryString(kSecurityValueName, security, kMailSettingBufferSize);
+    key->queryString(kSecurityValueName, security, kMailSettingBufferSize);
     settings.security = mailSecurityFromName(security).value_or(MailSecurity::None);
     settings.userName.clear();
-    key->QueryString(kUserNameValueName, settings.userName, kMailSettingBufferSize);
+    key->queryString(kUserNameValueName, settings.userName, kMailSettingBufferSize);
     settings.caFile.clear();
-    key->QueryString(kCaFileValueName, settings.caFile, kMailSettingPathBufferSize);
+    key->queryString(kCaFileValueName, settings.caFile, kMailSettingPathBufferSize);
     std::string server;
-    if (!key->QueryString(kServerValueName, server, kMailSettingBufferSize))
+    if (!key->queryString(kServerValueName, server, kMailSettingBufferSize))
         return kMailSettingsCannotRead;
     settings.server = std::move(server);
     std::string sender;
-    if (!key->QueryString(kSenderValueName, sender, kMailSettingBufferSize))
+    if (!key->queryString(kSenderValueName, sender, kMailSettingBufferSize))
         return kMailSettingsCannotRead;
     settings.sender = std::move(sender);
     return kMailSettingsOk;
@@ -33,12 +33,12 @@ MailSettings currentMailSettings() {
 }
 
 int WriteMailSettings(const std::string& server, const std::string& sender) {
-    auto key = RegistryKey::Create(kMailSettingsKey);
+    auto key = RegistryKey::create(kMailSettingsKey);
     if (!key)
         return kMailSettingsCannotCreateKey;
-    if (!key->SetString(kServerValueName, server))
+    if (!key->setString(kServerValueName, server))
         return kMailSettingsCannotSetValue;
-    if (!key->SetString(kSenderValueName, sender))
+    if (!key->setString(kSenderValueName, sender))
         return kMailSettingsCannotSetValue;
     return kMailSettingsOk;
 }
@@ -47,12 +47,12 @@ int WriteMailSettings(const MailSettings& settings) {
     const int rc = WriteMailSettings(settings.server, settings.sender);
     if (rc != kMailSettingsOk)
         return rc;
-    auto key = RegistryKey::Create(kMailSettingsKey);
+    auto key = RegistryKey::create(kMailSettingsKey);
     if (!key)
         return kMailSettingsCannotCreateKey;
-    if (!key->SetString(kSecurityValueName, mailSecurityName(settings.security)) ||
-        !key->SetString(kUserNameValueName, settings.userName) ||
-        !key->SetString(kCaFileValueName, settings.caFile))
+    if (!key->setString(kSecurityValueName, mailSecurityName(settings.security)) ||
+        !key->setString(kUserNameValueName, settings.userName) ||
+        !key->setString(kCaFileValueName, settings.caFile))
         return kMailSettingsCannotSetValue;
     return kMailSettingsOk;
 }
@@ -61,7 +61,7 @@ Status saveMailSettings(const MailSettings& settings) {
     if (WriteMailSettings(settings) == kMailSettingsOk)
         return Status::success();
     return Status::failure(
-        FormatString(LoadString(IDS_MAIL_SETTINGS_NOT_SAVED).c_str(), registryPath().c_str()));
+        formatString(LoadString(IDS_MAIL_SETTINGS_NOT_SAVED).c_str(), registryPath().c_str()));
 }
 
 const char* mailSecurityName(MailSecurity security) {

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -67,11 +69,47 @@ std::string senderDomain(const std::string& sender) {
 
 } // namespace
 
+namespace {
+
+// Whether one of the eight bytes of word is byte.
+bool hasByte(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// The position of the first CR or LF at or after from, or the text's size: eight bytes at a time
+// through the runs of text between line ends.
+std::size_t nextLineEnd(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (hasByte(word, '\r') || hasByte(word, '\n'))
+            break;
+        i += 8;
+    }
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
+} // namespace
+
 std::string transferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
     std::string out;
     out.reserve(text.size() + text.size() / 16 + 2);
     char prev = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // The bytes up to the next CR or LF go as they are, in one piece.
+        const std::size_t end = nextLineEnd(text, i);
+        if (end > i) {
+            out.append(text.data() + i, end - i);
+            prev = text[end - 1];
+            i = end;
+            if (i == text.size())
+                break;
+        }
         const char b = text[i];
         if (b == '\r') {
             if (i < softBreaksEnd && text.compare(i, 3, "\r\r\n") == 0) {
@@ -89,13 +127,11 @@ std::string transferLineEnds(std::string_view text, std::size_t softBreaksEnd) {
                 if (next == text.size() || text[next] != '\n')
                     out += '\n';
             }
-        } else if (b == '\n') {
+        } else {
             // SMTP lines end in CR LF; the line wrap inserts a lone LF.
             if (out.empty() || out.back() != '\r')
                 out += '\r';
             out += '\n';
-        } else {
-            out += b;
         }
         prev = b;
     }
@@ -114,7 +150,7 @@ const char* transferEncodingName(TransferEncoding encoding) {
     return "7bit";
 }
 
-bool IsAscii(const std::string& text) {
+bool isAscii(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
@@ -134,12 +170,16 @@ bool hasLineOver(std::string_view text, std::size_t limit) {
 }
 
 TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMime) {
+    return chooseTransferEncoding(body, transferLineEnds(body), eightBitMime);
+}
+
+TransferEncoding chooseTransferEncoding(const std::string& body, std::string_view transferredBody,
+                                        bool eightBitMime) {
     // A line longer than SMTP carries, or a NUL, goes only in quoted-printable: soft line breaks
     // and "=00" keep the text as it was.
-    if (body.find('\0') != std::string::npos ||
-        hasLineOver(transferLineEnds(body), kMaxTextLineBytes))
+    if (body.find('\0') != std::string::npos || hasLineOver(transferredBody, kMaxTextLineBytes))
         return TransferEncoding::QuotedPrintable;
-    if (IsAscii(body))
+    if (isAscii(body))
         return TransferEncoding::SevenBit;
     return eightBitMime ? TransferEncoding::EightBit : TransferEncoding::QuotedPrintable;
 }
@@ -163,7 +203,7 @@ std::string encodeBody(const std::string& body, TransferEncoding encoding) {
     return out;
 }
 
-std::string MessageId(const std::string& sender) {
+std::string makeMessageId(const std::string& sender) {
     static std::atomic<unsigned> counter{0};
     // One generator per thread, seeded once from the system's entropy: asking the system for
     // every message costs far more than the message (on a virtual machine each draw may trap).
@@ -174,17 +214,24 @@ std::string MessageId(const std::string& sender) {
                            device(), device(), device(), device()};
         return std::mt19937(seed);
     }();
-    std::string unique;
+    // Four draws of eight hex digits each, upper case, written straight into the identifier.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string id = "<";
+    id.reserve(64 + sender.size());
     for (int i = 0; i < 4; ++i) {
-        char part[9];
-        std::snprintf(part, sizeof part, "%08X",
-                      static_cast<unsigned>(generator()) ^ (i == 3 ? counter++ : 0u));
-        unique += part;
+        const auto part = static_cast<std::uint32_t>(generator()) ^ (i == 3 ? counter++ : 0u);
+        for (int shift = 28; shift >= 0; shift -= 4)
+            id += kHex[(part >> shift) & 0xF];
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    return "<" + unique + "." + std::to_string(seconds) + "@" + senderDomain(sender) + ">";
+    id += '.';
+    id += std::to_string(seconds);
+    id += '@';
+    id += senderDomain(sender);
+    id += '>';
+    return id;
 }
 
 std::string mimeHeaderLines(const std::string& messageId, TransferEncoding encoding) {

@@ -3,7 +3,7 @@
 // the Message-ID, and a subject that is not plain ASCII as RFC 2047 encoded words.
 //
 //   TransferEncoding e = chooseTransferEncoding(body, serverOffers8BitMime);
-//   std::string lines = mimeHeaderLines(MessageId(sender), e);   // Message-ID ... CTE
+//   std::string lines = mimeHeaderLines(makeMessageId(sender), e);   // Message-ID ... CTE
 //   std::string wire = encodeBody(body, e);
 //
 // The body is declared text/plain in UTF-8, the program's text encoding. Plain ASCII goes as
@@ -33,19 +33,22 @@ bool hasLineOver(std::string_view text, std::size_t limit);
 const char* transferEncodingName(TransferEncoding encoding);
 
 TransferEncoding chooseTransferEncoding(const std::string& body, bool eightBitMime);
+// The same, for a caller that has the body's transferLineEnds already (it goes into the message).
+TransferEncoding chooseTransferEncoding(const std::string& body, std::string_view transferredBody,
+                                        bool eightBitMime);
 
 // The body as it goes into the message text: unchanged for 7bit and 8bit; for quoted-printable,
 // its line ends made CR LF by transferLineEnds, then encoded with lines of at most 76 characters.
 std::string encodeBody(const std::string& body, TransferEncoding encoding);
 
 // "<32 hex digits.seconds@domain>" with the domain of the sender address, unique for each call.
-std::string MessageId(const std::string& sender);
+std::string makeMessageId(const std::string& sender);
 
 // Message-ID, MIME-Version, Content-Type and Content-Transfer-Encoding, each ending in CR LF.
 std::string mimeHeaderLines(const std::string& messageId, TransferEncoding encoding);
 
 // Whether every byte is 7-bit ASCII.
-bool IsAscii(const std::string& text);
+bool isAscii(const std::string& text);
 
 // The value of a Subject line for a subject that is not plain ASCII: the text a reader would see
 // (line breaks folded as a header value folds them) as base64 encoded words of whole UTF-8

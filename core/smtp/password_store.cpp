@@ -86,7 +86,7 @@ bool writeEntries(const std::string& path, const Entries& entries) {
 }
 
 // Account names hold no line breaks or tabs, so one line holds one entry.
-std::string Clean(const std::string& account) {
+std::string cleanAccount(const std::string& account) {
     std::string out;
     for (const char c : account)
         out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
@@ -94,7 +94,7 @@ std::string Clean(const std::string& account) {
 }
 
 std::mutex g_storeLock;
-std::unique_ptr<PasswordStore>& Installed() {
+std::unique_ptr<PasswordStore>& installedStore() {
     static std::unique_ptr<PasswordStore> store = std::make_unique<FilePasswordStore>();
     return store;
 }
@@ -110,7 +110,7 @@ std::optional<std::string> FilePasswordStore::read(const std::string& account) {
     const auto entries = readEntries(path());
     if (!entries)
         return std::nullopt;
-    const auto it = entries->find(Clean(account));
+    const auto it = entries->find(cleanAccount(account));
     if (it == entries->end())
         return std::nullopt;
     return it->second;
@@ -122,7 +122,7 @@ PasswordStore::Place FilePasswordStore::write(const std::string& account,
     auto entries = readEntries(path());
     if (!entries)
         return Place::Failed;
-    (*entries)[Clean(account)] = password;
+    (*entries)[cleanAccount(account)] = password;
     return writeEntries(path(), *entries) ? Place::File : Place::Failed;
 }
 
@@ -130,19 +130,19 @@ bool FilePasswordStore::remove(const std::string& account) {
     auto entries = readEntries(path());
     if (!entries)
         return false;
-    if (entries->erase(Clean(account)) == 0)
+    if (entries->erase(cleanAccount(account)) == 0)
         return true;
     return writeEntries(path(), *entries);
 }
 
 PasswordStore& passwordStore() {
     std::lock_guard guard(g_storeLock);
-    return *Installed();
+    return *installedStore();
 }
 
 void installPasswordStore(std::unique_ptr<PasswordStore> store) {
     std::lock_guard guard(g_storeLock);
-    Installed() = store ? std::move(store) : std::make_unique<FilePasswordStore>();
+    installedStore() = store ? std::move(store) : std::make_unique<FilePasswordStore>();
 }
 
 std::string passwordAccount(const std::string& userName, const std::string& server) {

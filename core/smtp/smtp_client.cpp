@@ -64,7 +64,7 @@ bool fitsOneLineLimit(const std::string& name, const std::string& value) {
 // unfolded and soft line breaks removed first.
 std::string subjectValue(const std::string& subject) {
     const std::string value = headerValue(subject);
-    if (IsAscii(value) && fitsOneLineLimit("Subject", value))
+    if (isAscii(value) && fitsOneLineLimit("Subject", value))
         return value;
     std::string text;
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -148,7 +148,7 @@ HeaderSender senderOfHeader(const std::string& sender) {
 
 std::string formatZone(int offsetMinutes) {
     const int magnitude = std::abs(offsetMinutes);
-    return FormatString("%c%.2d%.2d", offsetMinutes >= 0 ? '+' : '-', magnitude / 60,
+    return formatString("%c%.2d%.2d", offsetMinutes >= 0 ? '+' : '-', magnitude / 60,
                         magnitude % 60);
 }
 
@@ -167,10 +167,23 @@ std::string dateHeaderLine(std::time_t when) {
         const std::time_t epoch = 0;
         ::gmtime_r(&epoch, &t);
     }
-    return FormatString("Date: %s, %.2d %s %.2d %.2d:%.2d:%.2d ", kDayNames[t.tm_wday % 7],
-                        t.tm_mday, kMonthNames[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour,
-                        t.tm_min, t.tm_sec) +
-           formatZone(static_cast<int>(t.tm_gmtoff / 60)) + "\r\n";
+    // Messages made within the same second share their Date line: the moment and the zone's
+    // offset at it decide the line, which is formatted once for them.
+    struct Made {
+        std::time_t when = 0;
+        long offset = 0;
+        std::string line;
+    };
+    thread_local Made last;
+    if (!last.line.empty() && last.when == when && last.offset == t.tm_gmtoff)
+        return last.line;
+    last.line =
+        formatString("Date: %s, %.2d %s %.2d %.2d:%.2d:%.2d ", kDayNames[t.tm_wday % 7], t.tm_mday,
+                     kMonthNames[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec) +
+        formatZone(static_cast<int>(t.tm_gmtoff / 60)) + "\r\n";
+    last.when = when;
+    last.offset = t.tm_gmtoff;
+    return last.line;
 }
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
@@ -183,7 +196,7 @@ std::string BuildHeader(const std::string& sender, const std::string& recipients
         header += "Subject: " + subjectValue(subject) + "\r\n";
     header += "To: " + addressListValue("To", recipients) + "\r\n";
     header += std::string("X-Mailer: ") + kMailerText + "\r\n";
-    header += mimeHeaderLines(MessageId(from.address), encoding);
+    header += mimeHeaderLines(makeMessageId(from.address), encoding);
     header += "\r\n";
     return header;
 }
@@ -230,14 +243,18 @@ ComposedMessage composeMessage(const std::string& sender, const std::string& rec
                                bool eightBitMime, const MessageExtras& extras) {
     if (!extras.entity.empty() || !extras.cc.empty() || !extras.replyTo.empty())
         return composeWithExtras(sender, recipients, subject, body, eightBitMime, extras);
-    const TransferEncoding encoding = chooseTransferEncoding(body, eightBitMime);
+    // The body's line ends are made once, both for the choice and for the text.
+    const std::string transferred = transferLineEnds(body);
+    const TransferEncoding encoding = chooseTransferEncoding(body, transferred, eightBitMime);
     const std::string header = BuildHeader(sender, recipients, subject, encoding);
     // The header holds no empty line before its end, so header and body can take their line ends
     // apart; the body takes them once, in the encoder for quoted-printable.
     const std::size_t headerEnd = header.find("\r\n\r\n");
     std::string text = transferLineEnds(header, headerEnd == std::string::npos ? 0 : headerEnd);
-    text += encoding == TransferEncoding::QuotedPrintable ? encodeBody(body, encoding)
-                                                          : transferLineEnds(body);
+    if (encoding == TransferEncoding::QuotedPrintable)
+        text += encodeBody(body, encoding);
+    else
+        text += transferred;
     return {std::move(text), encoding};
 }
 

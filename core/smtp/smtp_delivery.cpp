@@ -17,6 +17,7 @@ SmtpResult SmtpDelivery::deliver(const std::string& recipients, const std::strin
         finish();
     if (!m_session || !m_session->isOpen()) {
         m_session = std::make_unique<SmtpSession>(m_settings);
+        m_session->composeAhead(recipients, subject, body, extras);
         ++m_connections;
         if (SmtpResult r = m_session->open(); !r) {
             m_session.reset();

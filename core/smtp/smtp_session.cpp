@@ -76,33 +76,34 @@ std::string bufferText(std::string buffer) {
     return buffer;
 }
 
+// In whole seconds, rounded up: a time-out below a second, which only tests set, reads as one.
 int timeoutSeconds() {
-    return socketTimeoutMs() / 1000;
+    return (socketTimeoutMs() + 999) / 1000;
 }
 
 // Why the connection to server could not be made, from the library's code.
 std::string connectFailure(int rc, const std::string& server) {
     switch (rc) {
     case GENSOCK_ERR_HOST:
-        return FormatString(LoadString(IDS_SMTP_NO_SUCH_HOST).c_str(), server.c_str());
+        return formatString(LoadString(IDS_SMTP_NO_SUCH_HOST).c_str(), server.c_str());
     case GENSOCK_ERR_CONNECT:
-        return FormatString(LoadString(IDS_SMTP_REFUSED).c_str(), server.c_str());
+        return formatString(LoadString(IDS_SMTP_REFUSED).c_str(), server.c_str());
     case GENSOCK_ERR_TIMEOUT:
-        return FormatString(LoadString(IDS_SMTP_CONNECT_TIMEOUT).c_str(), server.c_str(),
+        return formatString(LoadString(IDS_SMTP_CONNECT_TIMEOUT).c_str(), server.c_str(),
                             timeoutSeconds());
     case GENSOCK_ERR_ARGUMENT:
-        return FormatString(LoadString(IDS_SMTP_BAD_SERVER).c_str(), server.c_str());
+        return formatString(LoadString(IDS_SMTP_BAD_SERVER).c_str(), server.c_str());
     default:
         break;
     }
-    return FormatString(LoadString(IDS_SMTP_NO_CONNECTION).c_str(), server.c_str(), rc);
+    return formatString(LoadString(IDS_SMTP_NO_CONNECTION).c_str(), server.c_str(), rc);
 }
 
 // Why a reply did not come whole, from the connection's last error.
 std::string missingReply(int error) {
     switch (error) {
     case GENSOCK_ERR_TIMEOUT:
-        return FormatString(LoadString(IDS_SMTP_REPLY_TIMEOUT).c_str(), timeoutSeconds());
+        return formatString(LoadString(IDS_SMTP_REPLY_TIMEOUT).c_str(), timeoutSeconds());
     case GENSOCK_ERR_CLOSED:
         return LoadString(IDS_SMTP_CLOSED);
     case SmtpConnection::kReplyTooLong:
@@ -162,6 +163,8 @@ SmtpResult SmtpSession::open() {
     if (m_settings.mail.security == MailSecurity::Tls)
         if (SmtpResult r = secureFromFirstByte(); !r)
             return r;
+    // The greeting is on its way: the message waits for it already composed.
+    composeAheadNow();
     if (SmtpResult r = greet(); !r)
         return r;
     if (m_settings.mail.security == MailSecurity::StartTls)
@@ -186,7 +189,7 @@ SmtpResult SmtpSession::connect() {
     } else {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Envelope, 0, {},
-            FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+            formatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
                          visibleText(mail.sender).c_str(), sender.error().c_str()));
         r.endsRun = true;
         return r;
@@ -194,8 +197,7 @@ SmtpResult SmtpSession::connect() {
     if (mail.security != MailSecurity::None && !m_lib->offersTls()) {
         SmtpResult r = SmtpResult::failure(
             SmtpPhase::Secure, 0, {},
-            "The socket library '" + m_lib->path() +
-                "' offers no TLS, which the security setting needs. Nothing was sent.");
+            formatString(LoadString(IDS_SMTP_LIBRARY_WITHOUT_TLS).c_str(), m_lib->path().c_str()));
         r.endsRun = true;
         return r;
     }
@@ -259,11 +261,10 @@ SmtpResult SmtpSession::hello() {
 // STARTTLS, which the security setting requires of the server, its handshake and EHLO again.
 SmtpResult SmtpSession::startTls() {
     if (!offers("STARTTLS"))
-        return refused(SmtpPhase::Secure, 0,
-                       "The mail server " + m_settings.mail.server +
-                           " does not offer STARTTLS, which the security setting requires. "
-                           "Nothing was sent.",
-                       true);
+        return refused(
+            SmtpPhase::Secure, 0,
+            formatString(LoadString(IDS_SMTP_NO_STARTTLS).c_str(), m_settings.mail.server.c_str()),
+            true);
     m_connection->send("STARTTLS\r\n");
     if (SmtpResult r = expect(SmtpPhase::Secure, 220); !r)
         return r;
@@ -275,14 +276,13 @@ SmtpResult SmtpSession::startTls() {
 SmtpResult SmtpSession::logIn() {
     const MailSettings& mail = m_settings.mail;
     if (!m_overTls)
-        return refused(SmtpPhase::Login, 0,
-                       "A login is sent only over TLS: choose STARTTLS or TLS as the security for "
-                       "the mail server " +
-                           mail.server + ", or leave the user name empty.",
-                       true);
+        return refused(
+            SmtpPhase::Login, 0,
+            formatString(LoadString(IDS_SMTP_LOGIN_NEEDS_TLS).c_str(), mail.server.c_str()), true);
     if (m_settings.password.empty())
-        return refused(SmtpPhase::Login, 0,
-                       "No password is set for the user " + mail.userName + ".", true);
+        return refused(
+            SmtpPhase::Login, 0,
+            formatString(LoadString(IDS_SMTP_NO_PASSWORD).c_str(), mail.userName.c_str()), true);
     int code = 0;
     SmtpResult authenticated = authenticate(code);
     // The session needs the password no more, whatever the server answered.
@@ -292,10 +292,8 @@ SmtpResult SmtpSession::logIn() {
     // Every record would try the same login again, and repeated bad logins lock accounts.
     if (code >= 500 && code <= 599)
         return refused(SmtpPhase::Login, code,
-                       FormatString("The mail server %s refused the login for the user %s (%d). "
-                                    "Sending stops here; check the user name and password in "
-                                    "Send Options.",
-                                    mail.server.c_str(), mail.userName.c_str(), code),
+                       formatString(LoadString(IDS_SMTP_LOGIN_REFUSED).c_str(), mail.server.c_str(),
+                                    mail.userName.c_str(), code),
                        true);
     if (code != 235)
         return refused(SmtpPhase::Login, code);
@@ -330,8 +328,8 @@ SmtpResult SmtpSession::authenticate(int& code) {
         }
     } else {
         return refused(SmtpPhase::Login, 0,
-                       "The mail server " + m_settings.mail.server +
-                           " offers no login this program knows (PLAIN or LOGIN).",
+                       formatString(LoadString(IDS_SMTP_NO_KNOWN_LOGIN).c_str(),
+                                    m_settings.mail.server.c_str()),
                        true);
     }
     return SmtpResult::success(code, lastReply());
@@ -339,6 +337,9 @@ SmtpResult SmtpSession::authenticate(int& code) {
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
                                     const std::string& body, const MessageExtras& extras) {
+    // A message composed ahead serves this transaction or none.
+    std::optional<Ahead> ahead = std::move(m_ahead);
+    m_ahead.reset();
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
     // A refused transaction may have left the server with a sender or recipients of its own.
@@ -360,13 +361,13 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     const Result<std::string> sender = wireAddress(m_sender.address, smtpUtf8);
     if (!sender.ok())
         return refused(SmtpPhase::Envelope, 0,
-                       FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
+                       formatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
                                     m_settings.mail.server.c_str(), m_sender.address.c_str(),
                                     sender.error().c_str()),
                        true);
     std::vector<std::string> addresses;
     bool converted = false;
-    bool unicode = !IsAscii(m_sender.address) || !IsAscii(m_sender.name);
+    bool unicode = !isAscii(m_sender.address) || !isAscii(m_sender.name);
     std::vector<std::string> named = splitRecipients(recipients);
     const std::size_t toCount = named.size();
     named.insert(named.end(), extras.moreRecipients.begin(), extras.moreRecipients.end());
@@ -374,14 +375,14 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         const Result<std::string> wire = wireAddress(address, smtpUtf8);
         if (!wire.ok()) {
             SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
-                                               FormatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
+                                               formatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
                                                             m_settings.mail.server.c_str(),
                                                             address.c_str(), wire.error().c_str()));
             r.recipientDependent = true;
             return r;
         }
         converted = converted || *wire != address;
-        unicode = unicode || !IsAscii(address);
+        unicode = unicode || !isAscii(address);
         addresses.push_back(*wire);
     }
     // The header names the addresses as the envelope does: a domain written in ASCII for the
@@ -396,8 +397,17 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         for (std::size_t i = 0; i < toCount; ++i)
             headerRecipients += (headerRecipients.empty() ? "" : ", ") + addresses[i];
     }
-    const ComposedMessage message =
-        composeMessage(headerSender, headerRecipients, subject, body, offers("8BITMIME"), extras);
+    // The message composed ahead is this one when it was made for these arguments with the same
+    // header addresses, and its body does not go as 8bit to a server that does not take that.
+    const bool aheadFits =
+        ahead && ahead->message && ahead->recipients == &recipients && ahead->subject == &subject &&
+        ahead->body == &body && ahead->extras == &extras && !converted &&
+        headerSender == m_settings.mail.sender &&
+        (ahead->message->encoding != TransferEncoding::EightBit || offers("8BITMIME"));
+    const ComposedMessage message = aheadFits
+                                        ? std::move(*ahead->message)
+                                        : composeMessage(headerSender, headerRecipients, subject,
+                                                         body, offers("8BITMIME"), extras);
     // Nothing was sent for a message the server would not take: the connection goes on.
     if (SmtpResult r = checkSize(message.text.size()); !r)
         return r;
@@ -430,6 +440,18 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     return r;
 }
 
+void SmtpSession::composeAhead(const std::string& recipients, const std::string& subject,
+                               const std::string& body, const MessageExtras& extras) {
+    m_ahead = Ahead{&recipients, &subject, &body, &extras, std::nullopt};
+}
+
+void SmtpSession::composeAheadNow() {
+    if (!m_ahead || m_ahead->message)
+        return;
+    m_ahead->message = composeMessage(m_settings.mail.sender, *m_ahead->recipients,
+                                      *m_ahead->subject, *m_ahead->body, true, *m_ahead->extras);
+}
+
 // The SIZE the server announced (RFC 1870), when it named one: a larger message is not sent.
 SmtpResult SmtpSession::checkSize(std::size_t bytes) {
     const auto size = m_extensions.find("SIZE");
@@ -439,9 +461,9 @@ SmtpResult SmtpSession::checkSize(std::size_t bytes) {
     if (limit == 0 || bytes <= limit)
         return SmtpResult::success();
     SmtpResult r = SmtpResult::failure(SmtpPhase::Envelope, 0, {},
-                                       "The message is " + std::to_string(bytes) +
-                                           " bytes, more than the mail server takes (" +
-                                           std::to_string(limit) + " bytes). It was not sent.");
+                                       formatString(LoadString(IDS_SMTP_MESSAGE_TOO_LARGE).c_str(),
+                                                    std::to_string(bytes).c_str(),
+                                                    std::to_string(limit).c_str()));
     r.recipientDependent = true;
     return r;
 }
@@ -596,17 +618,18 @@ SmtpResult SmtpSession::tlsFailed(int code, const std::string& error) {
     SmtpResult r = SmtpResult::failure(SmtpPhase::Secure, 0, lastReply());
     close();
     if (code == GENSOCK_ERR_TLS_VERIFY) {
-        r.reason = "The certificate of the mail server " + mail.server + " failed verification (" +
-                   error +
-                   "). Nothing was sent. Check the server name, or name the CA file that signed "
-                   "the certificate in Send Options.";
+        r.reason = formatString(LoadString(IDS_SMTP_CERTIFICATE_REFUSED).c_str(),
+                                mail.server.c_str(), error.c_str());
         r.endsRun = true;
     } else if (code == GENSOCK_ERR_CA_FILE) {
-        r.reason = "The CA file '" + mail.caFile + "' cannot be read. Nothing was sent.";
+        r.reason =
+            formatString(LoadString(IDS_SMTP_CA_FILE_UNREADABLE).c_str(), mail.caFile.c_str());
         r.endsRun = true;
     } else {
-        r.reason = "No TLS connection to the mail server " + mail.server + " could be set up" +
-                   (error.empty() ? std::string() : ": " + error) + ". Nothing was sent.";
+        r.reason = error.empty()
+                       ? formatString(LoadString(IDS_SMTP_NO_TLS).c_str(), mail.server.c_str())
+                       : formatString(LoadString(IDS_SMTP_NO_TLS_BECAUSE).c_str(),
+                                      mail.server.c_str(), error.c_str());
     }
     return r;
 }
@@ -630,7 +653,7 @@ SmtpResult checkRecipients(const std::string& recipients,
         if (const Status checked = checkMailAddress(address); !checked) {
             SmtpResult r = SmtpResult::failure(
                 SmtpPhase::Envelope, 0, {},
-                FormatString(LoadString(IDS_RECIPIENT_REFUSED).c_str(),
+                formatString(LoadString(IDS_RECIPIENT_REFUSED).c_str(),
                              visibleText(address).c_str(), checked.error().c_str()));
             r.recipientDependent = true;
             return r;
@@ -645,6 +668,7 @@ SmtpResult deliverMessage(const SmtpSettings& settings, const std::string& recip
     if (SmtpResult r = checkRecipients(recipients, extras.moreRecipients); !r)
         return r;
     SmtpSession session(settings);
+    session.composeAhead(recipients, subject, body, extras);
     if (SmtpResult r = session.open(); !r)
         return r;
     if (SmtpResult r = session.transaction(recipients, subject, body, extras); !r) {

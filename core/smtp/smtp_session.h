@@ -67,6 +67,15 @@ public:
                            const std::string& body, const MessageExtras& extras = {});
     SmtpResult quit();
 
+    // The message of the next transaction, composed while the server's greeting is on its way
+    // rather than after it: open() composes it between the connection (and a TLS handshake from
+    // the first byte) and the greeting, as a server that takes 8BITMIME gets it. transaction()
+    // takes it when called with these very arguments (the same objects, which the caller keeps
+    // unchanged until then) and the server's offers leave the text the same, else composes the
+    // message anew; either way the bytes sent are those of a message composed after the reply.
+    void composeAhead(const std::string& recipients, const std::string& subject,
+                      const std::string& body, const MessageExtras& extras = {});
+
     bool isOpen() const { return m_connection.has_value(); }
     // The transactions tried on this session's connection so far.
     int transactions() const { return m_transactions; }
@@ -107,6 +116,17 @@ private:
     void close();
     std::string lastReply() const;
 
+    // A message composeAhead() asked for: the arguments it names, and once open() has made it,
+    // the text.
+    struct Ahead {
+        const std::string* recipients = nullptr;
+        const std::string* subject = nullptr;
+        const std::string* body = nullptr;
+        const MessageExtras* extras = nullptr;
+        std::optional<ComposedMessage> message;
+    };
+    void composeAheadNow();
+
     SmtpSettings m_settings;
     SenderAddress m_sender; // the sender setting's parts, once open() has checked it
     std::unique_ptr<SocketLibrary> m_lib;
@@ -119,6 +139,7 @@ private:
     // The last transaction was refused: the next one begins with RSET.
     bool m_resetFirst = false;
     int m_transactions = 0;
+    std::optional<Ahead> m_ahead;
 };
 
 // Fails, recipient-dependent and with the reason "not an e-mail address: ...", when one of the

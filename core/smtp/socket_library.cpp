@@ -1,6 +1,8 @@
 #include "core/smtp/socket_library.h"
 
 #include "core/platform/message_box.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -25,7 +27,7 @@ struct FoundLibrary {
 std::mutex g_foundLock;
 FoundLibrary g_found;
 
-std::vector<std::string> Candidates() {
+std::vector<std::string> libraryCandidates() {
     std::vector<std::string> files;
     const std::string only = socketLibraryDir();
     const std::string beside = programDir();
@@ -87,7 +89,7 @@ std::string programDir() {
 std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
     void* handle = nullptr;
     std::string loaded;
-    const std::vector<std::string> candidates = Candidates();
+    const std::vector<std::string> candidates = libraryCandidates();
     {
         std::lock_guard guard(g_foundLock);
         if (g_found.candidates == candidates && !g_found.file.empty()) {
@@ -106,8 +108,7 @@ std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
         g_found = {candidates, loaded};
     }
     if (handle == nullptr) {
-        ShowBox("Couldn't load either 'GWINSOCK.DLL' or 'GENSOCK.DLL'\n"
-                "Install one of these in your path.");
+        showBoxById(IDS_NO_SOCKET_LIBRARY);
         return nullptr;
     }
 
@@ -119,7 +120,7 @@ std::unique_ptr<SocketLibrary> LoadSocketLibrary() {
         void* symbol = ::dlsym(handle, name);
         if (symbol == nullptr) {
             complete = false;
-            ShowBox(std::string("couldn't getprocaddress for ") + name);
+            showBox(formatString(LoadString(IDS_NO_SOCKET_ENTRY_POINT).c_str(), name));
             return;
         }
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);

@@ -25,7 +25,7 @@ constexpr QLatin1StringView kText =
 // than a cell could sensibly hold.
 constexpr int64_t kMaxSpaces = 1000;
 
-bool Is(const QXmlStreamReader& xml, QLatin1StringView ns, QStringView name) {
+bool isElement(const QXmlStreamReader& xml, QLatin1StringView ns, QStringView name) {
     return xml.name() == name && xml.namespaceUri() == ns;
 }
 
@@ -36,7 +36,7 @@ QString readCellText(QXmlStreamReader& xml) {
     bool firstParagraph = true;
     int paragraphDepth = 0;
     int depth = 1;
-    while (depth > 0 && More(xml)) {
+    while (depth > 0 && readOn(xml)) {
         xml.readNext();
         if (xml.isEndElement()) {
             --depth;
@@ -51,24 +51,24 @@ QString readCellText(QXmlStreamReader& xml) {
         }
         if (!xml.isStartElement())
             continue;
-        if (Is(xml, kOffice, u"annotation")) {
+        if (isElement(xml, kOffice, u"annotation")) {
             xml.skipCurrentElement();
             continue;
         }
         ++depth;
-        if (paragraphDepth == 0 && (Is(xml, kText, u"p") || Is(xml, kText, u"h"))) {
+        if (paragraphDepth == 0 && (isElement(xml, kText, u"p") || isElement(xml, kText, u"h"))) {
             if (!firstParagraph)
                 text += u'\n';
             firstParagraph = false;
             paragraphDepth = depth;
-        } else if (paragraphDepth > 0 && Is(xml, kText, u"s")) {
+        } else if (paragraphDepth > 0 && isElement(xml, kText, u"s")) {
             const int64_t count =
                 std::min(positiveNumber(xml.attributes().value(kText, QLatin1StringView("c")), 1),
                          kMaxSpaces);
             text += QString(static_cast<qsizetype>(count), u' ');
-        } else if (paragraphDepth > 0 && Is(xml, kText, u"tab")) {
+        } else if (paragraphDepth > 0 && isElement(xml, kText, u"tab")) {
             text += u'\t';
-        } else if (paragraphDepth > 0 && Is(xml, kText, u"line-break")) {
+        } else if (paragraphDepth > 0 && isElement(xml, kText, u"line-break")) {
             text += u'\n';
         }
     }
@@ -99,9 +99,9 @@ QString readCellValue(QXmlStreamReader& xml) {
 // names of the tables it passes; sheet past the last one walks to the end.
 void seekTable(QXmlStreamReader& xml, size_t sheet, QStringList* names) {
     size_t seen = 0;
-    while (More(xml)) {
+    while (readOn(xml)) {
         xml.readNext();
-        if (!xml.isStartElement() || !Is(xml, kTable, u"table"))
+        if (!xml.isStartElement() || !isElement(xml, kTable, u"table"))
             continue;
         if (names)
             names->append(xml.attributes().value(kTable, QLatin1StringView("name")).toString());
@@ -115,11 +115,11 @@ Status readTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
     int depth = 1;
     int64_t rowRepeat = 1;
     bool inRow = false;
-    while (depth > 0 && More(xml)) {
+    while (depth > 0 && readOn(xml)) {
         xml.readNext();
         if (xml.isEndElement()) {
             --depth;
-            if (inRow && Is(xml, kTable, u"table-row")) {
+            if (inRow && isElement(xml, kTable, u"table-row")) {
                 inRow = false;
                 if (!rows.endRow(rowRepeat))
                     return Status::failure(rows.problem());
@@ -128,7 +128,7 @@ Status readTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
         }
         if (!xml.isStartElement())
             continue;
-        if (Is(xml, kTable, u"table-row") && !inRow) {
+        if (isElement(xml, kTable, u"table-row") && !inRow) {
             ++depth;
             inRow = true;
             rowRepeat = std::min(
@@ -137,14 +137,14 @@ Status readTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
                 SheetRowsBuilder::kMaxRows);
             if (!rows.startRow(rows.nextRow()))
                 return Status::failure(rows.problem());
-        } else if (inRow &&
-                   (Is(xml, kTable, u"table-cell") || Is(xml, kTable, u"covered-table-cell"))) {
+        } else if (inRow && (isElement(xml, kTable, u"table-cell") ||
+                             isElement(xml, kTable, u"covered-table-cell"))) {
             const int64_t repeat =
                 std::min(positiveNumber(xml.attributes().value(
                                             kTable, QLatin1StringView("number-columns-repeated")),
                                         1),
                          SheetRowsBuilder::kMaxColumns);
-            std::string text = Utf8(readCellValue(xml));
+            std::string text = utf8(readCellValue(xml));
             const int64_t column = rows.nextColumn();
             if (text.empty()) {
                 if (!rows.addCell(column + repeat - 1, std::string()))
@@ -155,7 +155,7 @@ Status readTable(QXmlStreamReader& xml, SheetRowsBuilder& rows) {
                 if (!rows.addCell(column + c, text))
                     return Status::failure(rows.problem());
             }
-        } else if (Is(xml, kTable, u"table") || Is(xml, kOffice, u"annotation")) {
+        } else if (isElement(xml, kTable, u"table") || isElement(xml, kOffice, u"annotation")) {
             xml.skipCurrentElement();
         } else {
             // Row groups and header rows hold rows; columns and the rest hold none.
@@ -188,7 +188,7 @@ Result<std::vector<std::string>> readOdsSheetNames(ZipPackage& package) {
         return Out::failure(LoadString(IDS_SHEET_NONE));
     std::vector<std::string> out;
     for (const QString& name : names)
-        out.push_back(Utf8(name));
+        out.push_back(utf8(name));
     return out;
 }
 

@@ -7,7 +7,7 @@
 
 bool SheetRowsBuilder::spend(int64_t cells) {
     if (cells > m_limits.maxCells - m_cells) {
-        m_problem = FormatString(LoadString(IDS_SHEET_TOO_LARGE).c_str(),
+        m_problem = formatString(LoadString(IDS_SHEET_TOO_LARGE).c_str(),
                                  static_cast<long long>(m_limits.maxCells));
         return false;
     }
@@ -18,7 +18,7 @@ bool SheetRowsBuilder::spend(int64_t cells) {
 bool SheetRowsBuilder::startRow(int64_t number) {
     if (number < m_nextRow || number > kMaxRows) {
         m_problem =
-            FormatString(LoadString(IDS_SHEET_BAD_ROW).c_str(), static_cast<long long>(number));
+            formatString(LoadString(IDS_SHEET_BAD_ROW).c_str(), static_cast<long long>(number));
         return false;
     }
     m_row.number = number;
@@ -35,7 +35,7 @@ bool SheetRowsBuilder::addCell(int64_t column, std::string text) {
     }
     if (column < m_nextColumn || column >= kMaxColumns) {
         m_problem =
-            FormatString(LoadString(IDS_SHEET_BAD_COLUMN).c_str(),
+            formatString(LoadString(IDS_SHEET_BAD_COLUMN).c_str(),
                          static_cast<long long>(m_row.number), static_cast<long long>(column + 1));
         return false;
     }
@@ -59,7 +59,7 @@ bool SheetRowsBuilder::endRow(int64_t repeat) {
     }
     if (last > kMaxRows) {
         m_problem =
-            FormatString(LoadString(IDS_SHEET_BAD_ROW).c_str(), static_cast<long long>(last));
+            formatString(LoadString(IDS_SHEET_BAD_ROW).c_str(), static_cast<long long>(last));
         return false;
     }
     const auto width = static_cast<int64_t>(m_row.cells.size());

@@ -19,7 +19,7 @@ struct Relationship {
 };
 
 // The folder of a part, with its slash: "xl/" for "xl/workbook.xml".
-QString FolderOf(const QString& part) {
+QString folderOf(const QString& part) {
     const qsizetype slash = part.lastIndexOf(u'/');
     return slash < 0 ? QString() : part.left(slash + 1);
 }
@@ -27,7 +27,7 @@ QString FolderOf(const QString& part) {
 // A relationship's target as a part name: absolute ones from the package's root, others from the
 // folder of the part that holds the relationship, with "." and ".." taken out.
 QString resolveTarget(const QString& source, const QString& target) {
-    const QString path = target.startsWith(u'/') ? target.mid(1) : FolderOf(source) + target;
+    const QString path = target.startsWith(u'/') ? target.mid(1) : folderOf(source) + target;
     QStringList parts;
     for (const QString& piece : path.split(u'/')) {
         if (piece.isEmpty() || piece == u".")
@@ -43,7 +43,7 @@ QString resolveTarget(const QString& source, const QString& target) {
 }
 
 QString relationshipsOf(const QString& part) {
-    return FolderOf(part) + QStringLiteral("_rels/") + part.mid(FolderOf(part).size()) +
+    return folderOf(part) + QStringLiteral("_rels/") + part.mid(folderOf(part).size()) +
            QStringLiteral(".rels");
 }
 
@@ -55,7 +55,7 @@ Result<QHash<QString, Relationship>> readRelationships(ZipPackage& package, cons
         return Out::failure(device.error());
     QHash<QString, Relationship> found;
     QXmlStreamReader xml(*device);
-    while (More(xml)) {
+    while (readOn(xml)) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"Relationship")
             continue;
@@ -82,7 +82,7 @@ QString workbookPart(ZipPackage& package) {
     if (!device)
         return kDefaultWorkbook;
     QXmlStreamReader xml(*device);
-    while (More(xml)) {
+    while (readOn(xml)) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"Relationship" &&
             xml.attributes().value(QLatin1StringView("Type")).endsWith(u"/officeDocument"))
@@ -115,7 +115,7 @@ Result<Workbook> readWorkbook(ZipPackage& package) {
     if (!device)
         return Result<Workbook>::failure(device.error());
     QXmlStreamReader xml(*device);
-    while (More(xml)) {
+    while (readOn(xml)) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"sheet")
             continue;
@@ -186,10 +186,10 @@ Result<std::vector<std::string>> readSharedStrings(ZipPackage& package, const QS
     if (!device)
         return Out::failure(device.error());
     QXmlStreamReader xml(*device);
-    while (More(xml)) {
+    while (readOn(xml)) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si")
-            strings.push_back(Utf8(readStringItem(xml)));
+            strings.push_back(utf8(readStringItem(xml)));
     }
     if (xml.hasError())
         return Out::failure(partFailure(package, part, xml).error());
@@ -246,7 +246,7 @@ Result<std::vector<std::string>> readXlsxSheetNames(ZipPackage& package) {
         return Out::failure(book.error());
     std::vector<std::string> names;
     for (const QString& name : book->names)
-        names.push_back(Utf8(name));
+        names.push_back(utf8(name));
     return names;
 }
 
@@ -269,7 +269,7 @@ Result<std::vector<SheetRow>> readXlsxSheet(ZipPackage& package, size_t sheet,
     SheetRowsBuilder rows(limits);
     QXmlStreamReader xml(*device);
     bool inRow = false;
-    while (More(xml)) {
+    while (readOn(xml)) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == u"row" && inRow) {
             inRow = false;
@@ -293,8 +293,8 @@ Result<std::vector<SheetRow>> readXlsxSheet(ZipPackage& package, size_t sheet,
         int64_t row = 0;
         const QStringView ref = xml.attributes().value(QLatin1StringView("r"));
         if (!ref.isEmpty() && !parseCellReference(ref, column, row)) {
-            xml.raiseError(QString::fromStdString(FormatString(
-                LoadString(IDS_SHEET_BAD_REFERENCE).c_str(), Utf8(ref.toString()).c_str())));
+            xml.raiseError(QString::fromStdString(formatString(
+                LoadString(IDS_SHEET_BAD_REFERENCE).c_str(), utf8(ref.toString()).c_str())));
             break;
         }
         const Cell cell = readCell(xml);
@@ -305,17 +305,17 @@ Result<std::vector<SheetRow>> readXlsxSheet(ZipPackage& package, size_t sheet,
             bool ok = false;
             const qulonglong index = cell.value.trimmed().toULongLong(&ok);
             if (!ok || index >= strings->size()) {
-                xml.raiseError(QString::fromStdString(FormatString(
-                    LoadString(IDS_SHEET_BAD_STRING).c_str(), Utf8(cell.value.trimmed()).c_str())));
+                xml.raiseError(QString::fromStdString(formatString(
+                    LoadString(IDS_SHEET_BAD_STRING).c_str(), utf8(cell.value.trimmed()).c_str())));
                 break;
             }
             text = (*strings)[index];
         } else if (cell.type == u"inlineStr") {
-            text = Utf8(cell.inlineText);
+            text = utf8(cell.inlineText);
         } else if (cell.type == u"b") {
             text = cell.value.trimmed() == u"1" ? "TRUE" : "FALSE";
         } else {
-            text = Utf8(decodeEscapes(cell.value));
+            text = utf8(decodeEscapes(cell.value));
         }
         if (!rows.addCell(column, std::move(text)))
             xml.raiseError(QString::fromStdString(rows.problem()));

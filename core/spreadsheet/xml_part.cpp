@@ -5,11 +5,11 @@
 #include "core/spreadsheet/zip_package.h"
 
 Status xmlFailure(const QString& part, const QXmlStreamReader& xml) {
-    return xmlFailure(part, xml, Utf8(xml.errorString()));
+    return xmlFailure(part, xml, utf8(xml.errorString()));
 }
 
 Status xmlFailure(const QString& part, const QXmlStreamReader& xml, const std::string& reason) {
-    return Status::failure(FormatString(LoadString(IDS_SHEET_XML_ERROR).c_str(),
+    return Status::failure(formatString(LoadString(IDS_SHEET_XML_ERROR).c_str(),
                                         part.toUtf8().constData(),
                                         static_cast<long long>(xml.lineNumber()), reason.c_str()));
 }
@@ -20,7 +20,7 @@ int64_t positiveNumber(QStringView text, int64_t fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
-std::string Utf8(const QString& text) {
+std::string utf8(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }

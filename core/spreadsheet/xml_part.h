@@ -21,7 +21,7 @@ Status partFailure(ZipPackage& package, const QString& part, const QXmlStreamRea
 
 // Whether to read on. A device that fails to read leaves the reader at a premature end that
 // atEnd() does not report, so every loop asks for the error too.
-inline bool More(const QXmlStreamReader& xml) {
+inline bool readOn(const QXmlStreamReader& xml) {
     return !xml.atEnd() && !xml.hasError();
 }
 
@@ -29,4 +29,4 @@ inline bool More(const QXmlStreamReader& xml) {
 // positive number.
 int64_t positiveNumber(QStringView text, int64_t fallback);
 
-std::string Utf8(const QString& text);
+std::string utf8(const QString& text);

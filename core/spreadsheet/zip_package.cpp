@@ -17,7 +17,7 @@ QString partName(const QString& part) {
 }
 
 std::string zipError(UINT id, const QString& part, int code) {
-    return FormatString(LoadString(id).c_str(), part.toUtf8().constData(), code);
+    return formatString(LoadString(id).c_str(), part.toUtf8().constData(), code);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ Result<QIODevice*> ZipPackage::openPart(const QString& part) {
     // declared size bounds what a small file can unpack to.
     QuaZipFileInfo64 info;
     if (m_zip->getCurrentFileInfo(&info) && info.uncompressedSize > kMaxPartBytes)
-        return Result<QIODevice*>::failure(FormatString(
+        return Result<QIODevice*>::failure(formatString(
             LoadString(IDS_SHEET_PART_TOO_LARGE).c_str(), m_partName.toUtf8().constData(),
             static_cast<long long>(kMaxPartBytes >> 20)));
     m_file = std::make_unique<QuaZipFile>(m_zip.get());
@@ -90,5 +90,5 @@ Status ZipPackage::closePart() {
 }
 
 std::string partMissingMessage(const QString& part) {
-    return FormatString(LoadString(IDS_SHEET_PART_MISSING).c_str(), part.toUtf8().constData());
+    return formatString(LoadString(IDS_SHEET_PART_MISSING).c_str(), part.toUtf8().constData());
 }

@@ -1,5 +1,8 @@
 #include "core/template/insert_file.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,10 +10,10 @@
 #include <unistd.h>
 
 InsertFile::~InsertFile() {
-    Close();
+    close();
 }
 
-std::string InsertFile::Resolve(std::string_view path, std::string_view folder) {
+std::string InsertFile::resolve(std::string_view path, std::string_view folder) {
     if (folder.empty() || path.empty() || path.front() == '/')
         return std::string(path);
     std::string name(folder);
@@ -20,19 +23,19 @@ std::string InsertFile::Resolve(std::string_view path, std::string_view folder) 
     return name;
 }
 
-bool InsertFile::Open(std::string_view path, std::string_view folder) {
-    Close();
+bool InsertFile::open(std::string_view path, std::string_view folder) {
+    close();
     m_error.clear();
     if (path.empty()) {
-        m_error = "no file named";
+        m_error = LoadString(IDS_INSERT_NO_FILE_NAMED);
         return false;
     }
     // A name with a NUL in it would silently name a different file.
     if (path.find('\0') != std::string_view::npos) {
-        m_error = "the name holds a NUL byte";
+        m_error = LoadString(IDS_INSERT_NAME_HOLDS_NUL);
         return false;
     }
-    const std::string name = Resolve(path, folder);
+    const std::string name = resolve(path, folder);
     // Non-blocking, so that naming a pipe without a writer cannot hang the merge.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -41,7 +44,7 @@ bool InsertFile::Open(std::string_view path, std::string_view folder) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_error = "not a regular file";
+        m_error = LoadString(IDS_INSERT_NOT_REGULAR);
         ::close(fd);
         return false;
     }
@@ -49,7 +52,7 @@ bool InsertFile::Open(std::string_view path, std::string_view folder) {
     return true;
 }
 
-void InsertFile::AppendTo(std::string& out) {
+void InsertFile::appendTo(std::string& out) {
     if (m_fd < 0)
         return;
     char buffer[65536];
@@ -66,10 +69,10 @@ void InsertFile::AppendTo(std::string& out) {
         }
         out.append(buffer, size);
     }
-    Close();
+    close();
 }
 
-void InsertFile::Close() {
+void InsertFile::close() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

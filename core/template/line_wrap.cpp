@@ -9,6 +9,20 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool hasBlankOrTab(std::string_view text) {
+    for (const char c : text)
+        if (isBlankOrTab(c))
+            return true;
+    return false;
+}
+
+bool isAsciiText(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // The length of the UTF-8 character that begins at text[i]: the whole sequence when it is well
 // formed, else 1, so that a stray byte counts as one character and is never split from nothing.
 std::size_t characterLength(std::string_view text, std::size_t i) {
@@ -38,9 +52,37 @@ void characterStarts(std::string_view line, std::vector<std::size_t>& starts) {
 
 std::size_t characterCount(std::string_view text, std::size_t limit) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size() && count <= limit; i += characterLength(text, i))
-        ++count;
+    for (std::size_t i = 0; i < text.size() && count <= limit; ++count)
+        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : characterLength(text, i);
     return count;
+}
+
+// wrapLongLine for a line of ASCII text, where every byte is a character: the same cuts, without
+// the table of character starts (most merged messages are ASCII, and most of a send's own time
+// went into that table).
+void wrapAsciiLine(std::string_view line, std::size_t width, std::string& out) {
+    const std::size_t count = line.size();
+    if (!hasBlankOrTab(line)) {
+        for (std::size_t first = 0; first < count; first += width) {
+            out.append(line.substr(first, width));
+            out.push_back('\n');
+        }
+        return;
+    }
+    std::size_t first = 0;
+    while (count - first > width) {
+        std::size_t cut = 0;
+        for (std::size_t k = width; k >= 1; --k) {
+            if (isBlankOrTab(line[first + k])) {
+                cut = k;
+                break;
+            }
+        }
+        out.append(line.substr(first, cut != 0 ? cut : width));
+        out.push_back('\n');
+        first += cut != 0 ? cut + 1 : width; // the blank or tab gives way to the line break
+    }
+    out.append(line.substr(first));
 }
 
 // Wraps one line that is longer than the width, counting characters: a line without blanks is cut
@@ -53,12 +95,16 @@ std::size_t characterCount(std::string_view text, std::size_t limit) {
 // previous cut brought into the window, never more than that cut consumed.
 void wrapLongLine(std::string_view line, std::size_t width, std::string& out,
                   std::vector<std::size_t>& starts) {
+    if (isAsciiText(line)) {
+        wrapAsciiLine(line, width, out);
+        return;
+    }
     characterStarts(line, starts);
     const std::size_t count = starts.size() - 1;
     auto piece = [&](std::size_t from, std::size_t to) {
         out.append(line.substr(starts[from], starts[to] - starts[from]));
     };
-    if (line.find_first_of(" \t") == std::string_view::npos) {
+    if (!hasBlankOrTab(line)) {
         for (std::size_t first = 0; first < count; first += width) {
             piece(first, first + width < count ? first + width : count);
             out.push_back('\n');

@@ -2,6 +2,7 @@
 
 #include "core/platform/byte_text.h"
 #include "core/platform/message_box.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/template/insert_file.h"
 
@@ -109,7 +110,7 @@ void CMessageTemplate::ReportError(std::size_t position, UINT messageId,
     const int shown =
         position > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(position);
     TemplateError error{position, messageId,
-                        FormatString(LoadString(messageId).c_str(), shown, detail.c_str()), detail};
+                        formatString(LoadString(messageId).c_str(), shown, detail.c_str()), detail};
     if (m_errorSink)
         m_errorSink(error);
     else
@@ -122,15 +123,17 @@ void CMessageTemplate::setErrorSink(TemplateErrorSink sink) {
 
 bool CMessageTemplate::openInsertFile(InsertFile& file, std::string_view path,
                                       std::size_t position) const {
-    if (file.Open(path, m_fileFolder))
+    if (file.open(path, m_fileFolder))
         return true;
     ReportError(position, IDS_FILE_INSERT_UNREADABLE,
-                "'" + InsertFile::Resolve(path, m_fileFolder) + "' (" + file.error() + ")");
+                formatString(LoadString(IDS_INSERT_FILE_AND_REASON).c_str(),
+                             InsertFile::resolve(path, m_fileFolder).c_str(),
+                             file.error().c_str()));
     return false;
 }
 
 void showTemplateErrorBox(const TemplateError& error) {
-    ShowBox(error.text, MB_OK);
+    showBox(error.text, MB_OK);
 }
 
 std::size_t CMessageTemplate::unclosedQuote(std::size_t i, std::size_t close) {
@@ -309,7 +312,7 @@ std::size_t CMessageTemplate::mergeConditional(std::size_t i, std::string& merge
         if (close == npos)
             return p + 1;
         if (holds)
-            file.AppendTo(merged);
+            file.appendTo(merged);
         return close + 2;
     }
     if (kind == "TEXT") {
@@ -365,7 +368,7 @@ void CMessageTemplate::Merge() {
             i = close + 2;
             InsertFile file;
             if (openInsertFile(file, path, insertAt))
-                file.AppendTo(merged);
+                file.appendTo(merged);
         } else if (startsAt(text, i, "<%FIELD_")) {
             const std::size_t nameStart = i + 8;
             const std::size_t close = findCloser(nameStart);

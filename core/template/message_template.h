@@ -79,7 +79,7 @@ struct TemplateError {
 // Receives a template's errors, on the thread that runs Validate or Merge.
 using TemplateErrorSink = std::function<void(const TemplateError& error)>;
 
-// The sink every template starts with: the text in a box with an OK button (ShowBox, which then
+// The sink every template starts with: the text in a box with an OK button (showBox, which then
 // re-applies the tool-tip setting).
 void showTemplateErrorBox(const TemplateError& error);
 

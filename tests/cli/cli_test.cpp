@@ -351,13 +351,13 @@ TEST_F(CliTest, EachServerBehaviourGivesItsAttemptsRecordStatesReasonAndExitStat
                           : "localhost" + server->address().substr(server->address().rfind(':'));
         }
         const bool timeOut = std::string(row.behaviour) == "greeting time-out";
-        if (timeOut)
-            ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+        if (timeOut) // a quarter of a second, which the reason gives as one second
+            ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "250", 1);
         const CliRun run =
             cli(sendArgs(address, QStringList{"--retries", "2", "--pause", "0", "--on-failure",
                                               "continue", "--log", QString::fromStdString(log)} +
                                       row.extra));
-        ::unsetenv("BREVOLIN_SOCKET_TIMEOUT");
+        ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS");
         EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
         EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
         const std::string logged = readFileBytes(log);
@@ -461,7 +461,7 @@ TEST_F(CliTest, TheJournalOfAKilledSendIsAppliedFirstSoNoDeliveredRecordIsSentAg
 
 TEST_F(CliTest, AMailingThatAnotherCopyIsSendingIsRefused) {
     MailingLock lock;
-    ASSERT_EQ(MailingLock::Acquire(mailingPath, lock), MailingLock::Result::Acquired);
+    ASSERT_EQ(MailingLock::acquire(mailingPath, lock), MailingLock::Result::Acquired);
     const std::string before = readFileBytes(mailingPath);
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());

@@ -166,7 +166,7 @@ TEST_F(DocumentTest, OpeningAppliesTheJournalOfASendCutShort) {
     const QString file = writeSample("cut.bvl");
     {
         std::string error;
-        auto journal = SendJournal::Create(file.toStdString(), error);
+        auto journal = SendJournal::create(file.toStdString(), error);
         ASSERT_TRUE(journal) << error;
         ASSERT_TRUE(journal->recordDelivered(0, "Ann;ann@example.org;Paris"));
         // No Finish: the program died here.
@@ -186,13 +186,13 @@ TEST_F(DocumentTest, MailingThatAnotherCopySendsIsNotSavedOver) {
     const std::string before = readFileBytes(file.toStdString());
     ASSERT_TRUE(Start({file}));
     MailingLock other;
-    ASSERT_EQ(MailingLock::Acquire(file.toStdString(), other), MailingLock::Result::Acquired);
+    ASSERT_EQ(MailingLock::acquire(file.toStdString(), other), MailingLock::Result::Acquired);
     QTest::keyClicks(activeFrame()->messageView()->subjectEdit(), QStringLiteral("!"));
     EXPECT_FALSE(activeDoc()->OnFileSave());
     EXPECT_EQ(readFileBytes(file.toStdString()), before);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_TRUE(activeDoc()->IsModified());
-    other.Release();
+    other.release();
     EXPECT_TRUE(activeDoc()->OnFileSave());
 }
 

@@ -72,11 +72,11 @@ TEST_F(FieldPreviewTest, ShowsOneRowPerActiveRecordWithText) {
 
 TEST_F(FieldPreviewTest, TakesNoRecordFromTheSendCursor) {
     records.AddRecord(std::make_unique<CRecordItem>("e;f", 1, 0));
-    ASSERT_NE(records.NextRecord(), nullptr); // a send has taken a;b
+    ASSERT_NE(records.nextRecord(), nullptr); // a send has taken a;b
     auto dlg = Open();
     EXPECT_EQ(dlg->list()->GetCount(), 2);
     EXPECT_EQ(records.GetSendCursor(), 0);
-    CRecordItem* next = records.NextRecord();
+    CRecordItem* next = records.nextRecord();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->m_text, "e;f");
 }

@@ -9,7 +9,7 @@ namespace {
 class FindReplaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        list.SetObserver(&observer);
+        list.setObserver(&observer);
         Fill(list, {{"Ann;ann@x", 1, 0}, {"Bob;bob@x", 0, 1}, {"anna;ANN@y", 1, 1}});
         observer.changes = 0;
         observer.modified = 0;
@@ -19,7 +19,7 @@ protected:
     FindTexts texts() { return {&subject, &body, &list, &fields}; }
     FindResult next(const std::string& what, FindPosition from, bool matchCase = false,
                     FindScope scope = FindScope::All) {
-        return FindNext(texts(), FindOptions{what, matchCase, scope}, from);
+        return findNextMatch(texts(), FindOptions{what, matchCase, scope}, from);
     }
 
     std::string subject = "Hello Ann";
@@ -222,7 +222,8 @@ TEST_F(FindReplaceTest, ReplaceAllCountsAndKeepsRecordFlags) {
         Fill(list, {{"Ann;ann@x", 1, 0}, {"Bob;bob@x", 0, 1}, {"anna;ANN@y", 1, 1}});
         observer.changes = observer.modified = 0;
 
-        ReplaceAllResult r = ReplaceAll(texts(), FindOptions{c.what, c.matchCase, c.scope}, "Z");
+        ReplaceAllResult r =
+            replaceAllMatches(texts(), FindOptions{c.what, c.matchCase, c.scope}, "Z");
         EXPECT_EQ(r.count, c.count) << c.what;
         EXPECT_EQ(subject, c.subject) << c.what;
         EXPECT_EQ(body, c.body) << c.what;
@@ -240,7 +241,8 @@ TEST_F(FindReplaceTest, ReplaceAllCountsAndKeepsRecordFlags) {
 TEST_F(FindReplaceTest, ReplacementThatHoldsTheSearchTextEnds) {
     subject = "aaa";
     body.clear();
-    ReplaceAllResult r = ReplaceAll(texts(), FindOptions{"a", true, FindScope::Subject}, "aa");
+    ReplaceAllResult r =
+        replaceAllMatches(texts(), FindOptions{"a", true, FindScope::Subject}, "aa");
     EXPECT_EQ(r.count, 3);
     EXPECT_EQ(subject, "aaaaaa");
 }

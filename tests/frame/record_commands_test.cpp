@@ -47,7 +47,7 @@ class RecordCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frame = new CChildFrame(&doc);
-        doc.SetFrame(frame);
+        doc.setFrame(frame);
         ASSERT_TRUE(frame->OnCreateClient());
         frame->InitialUpdateFrame();
         previousChooser = setTextFileChooser([this](QWidget*, bool save, FileKind kind) {
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override {
         setTextFileChooser(std::move(previousChooser));
-        doc.SetFrame(nullptr);
+        doc.setFrame(nullptr);
         delete frame;
     }
 
@@ -471,7 +471,7 @@ TEST_F(RecordCommandsTest, TwoMatchesInOneRecordAreToldApart) {
     const FindTexts texts = host.texts();
     const FindOptions options{"ann", false, FindScope::Records};
 
-    const FindResult first = FindNext(texts, options, {FindPart::Records, 0, 0});
+    const FindResult first = findNextMatch(texts, options, {FindPart::Records, 0, 0});
     ASSERT_TRUE(first.match);
     host.showMatch(*first.match);
     EXPECT_EQ(list.GetCurSel(), 0);
@@ -480,7 +480,7 @@ TEST_F(RecordCommandsTest, TwoMatchesInOneRecordAreToldApart) {
     EXPECT_EQ(host.describeMatch(*first.match),
               "Found in record 1, field 1 (name), at character 1.");
 
-    const FindResult second = FindNext(texts, options, first.match->end());
+    const FindResult second = findNextMatch(texts, options, first.match->end());
     ASSERT_TRUE(second.match);
     host.showMatch(*second.match);
     EXPECT_EQ(list.GetCurSel(), 0);
@@ -490,7 +490,7 @@ TEST_F(RecordCommandsTest, TwoMatchesInOneRecordAreToldApart) {
               "Found in record 1, field 2 (mail), at character 1.");
 
     // A third field that has no name, and the mark going when another row becomes current.
-    const FindResult third = FindNext(texts, options, second.match->end());
+    const FindResult third = findNextMatch(texts, options, second.match->end());
     ASSERT_TRUE(third.match);
     EXPECT_EQ(host.describeMatch(*third.match), "Found in record 1, field 3, at character 1.");
     list.SetCurSel(1);

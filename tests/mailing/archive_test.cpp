@@ -32,9 +32,9 @@ TEST(Archive, StringPrefixByLength) {
         EXPECT_EQ(bytes.size(), c.prefix.size() + c.length) << c.length;
         ArchiveReader in(bytes);
         std::string back;
-        ASSERT_TRUE(in.ReadString(back)) << c.length;
+        ASSERT_TRUE(in.readString(back)) << c.length;
         EXPECT_EQ(back, text);
-        EXPECT_EQ(in.Remaining(), 0u);
+        EXPECT_EQ(in.remaining(), 0u);
     }
 }
 
@@ -69,9 +69,9 @@ TEST(Archive, WideFormIsReadAsUtf8) {
     for (const Case& c : cases) {
         ArchiveReader in(c.bytes);
         std::string text;
-        ASSERT_TRUE(in.ReadString(text));
+        ASSERT_TRUE(in.readString(text));
         EXPECT_EQ(text, c.text);
-        EXPECT_EQ(in.Remaining(), 0u);
+        EXPECT_EQ(in.remaining(), 0u);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(Archive, WideFormWithLongLengths) {
             bytes += std::string("a\x00", 2);
         ArchiveReader in(bytes);
         std::string text;
-        ASSERT_TRUE(in.ReadString(text)) << count;
+        ASSERT_TRUE(in.readString(text)) << count;
         EXPECT_EQ(text, std::string(count, 'a'));
     }
 }
@@ -112,10 +112,10 @@ TEST(Archive, DamagedStringsFailWithoutReadingPastTheEnd) {
     for (const std::string& bytes : cases) {
         ArchiveReader in(bytes);
         std::string text = "unchanged";
-        EXPECT_FALSE(in.ReadString(text)) << testing::PrintToString(bytes);
+        EXPECT_FALSE(in.readString(text)) << testing::PrintToString(bytes);
         EXPECT_EQ(text, "unchanged");
-        EXPECT_TRUE(in.Failed());
-        EXPECT_FALSE(in.Error().empty());
+        EXPECT_TRUE(in.failed());
+        EXPECT_FALSE(in.error().empty());
         std::int32_t v = 0;
         EXPECT_FALSE(in.readInt32(v)); // stays failed
     }

@@ -491,14 +491,14 @@ TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
     WriteMailSettings(server.address(), "news@example.test");
     CBrevolinDoc* doc = open(threeRecords());
     MailingLock other;
-    ASSERT_EQ(MailingLock::Acquire(doc->pathName().toStdString(), other),
+    ASSERT_EQ(MailingLock::acquire(doc->pathName().toStdString(), other),
               MailingLock::Result::Acquired);
     ASSERT_TRUE(send(doc));
     EXPECT_FALSE(isSendJobRunning(*doc));
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find("is being sent by another copy"), std::string::npos);
     EXPECT_EQ(doc->sendingFlag()->load(), 0);
-    other.Release();
+    other.release();
     EXPECT_TRUE(server.Messages().empty());
 }
 

@@ -73,18 +73,26 @@ TEST(SendExceptionDlg, DefaultNoEndsTheRunWhenTheCountReachesZero) {
 }
 
 TEST(SendExceptionDlg, TimeoutBelowOneIsRaisedToOneAndWrittenBack) {
+    // The first row waits for the real one-second timer; the second drives it by hand.
     for (int stored : {0, -5}) {
         ScopedConfigDir dir;
         WriteProfileInt(profile::ExceptionDialogTimeout, stored);
         CSendExceptionDlg dlg;
+        const bool realTimer = stored == 0;
         QString first;
-        whenShown(dlg, [&] { first = dlg.timeLeftLabel()->text(); });
+        whenShown(dlg, [&] {
+            first = dlg.timeLeftLabel()->text();
+            if (!realTimer)
+                dlg.OnTimer(CSendExceptionDlg::kTimerId);
+        });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(dlg.DoModal(), IDOK); // the real one-second timer gives the default answer
+        EXPECT_EQ(dlg.DoModal(), IDOK); // the count-down reached zero: the default answer
         EXPECT_EQ(first, "1");
-        EXPECT_GE(clock.elapsed(), 900);
-        EXPECT_LT(clock.elapsed(), 5000);
+        if (realTimer) {
+            EXPECT_GE(clock.elapsed(), 900);
+            EXPECT_LT(clock.elapsed(), 5000);
+        }
         EXPECT_EQ(GetProfileInt(profile::ExceptionDialogTimeout), 1);
     }
 }

@@ -39,28 +39,28 @@ protected:
 
 TEST_F(SendJournalTest, OneFlushedLinePerDeliveredRecordWithItsTextEscaped) {
     std::string error;
-    auto journal = SendJournal::Create(path, error);
+    auto journal = SendJournal::create(path, error);
     ASSERT_TRUE(journal) << error;
     EXPECT_EQ(journal->path(), path + ".journal");
     EXPECT_TRUE(journal->recordDelivered(2, "Ann;a@x"));
     EXPECT_TRUE(journal->recordDelivered(7, "100%\r\nsure\x01"));
     EXPECT_EQ(journalBytes(), "Brevolin send journal 1\n2 Ann;a@x\n7 100%25%0D%0Asure%01\n");
     EXPECT_EQ(journal->recordCount(), 2u);
-    journal->Finish();
+    journal->finish();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(journal->path())));
 }
 
 TEST_F(SendJournalTest, CreateRefusesWhatCouldNotBeSavedAtTheEnd) {
     std::string error;
-    auto first = SendJournal::Create(path, error);
+    auto first = SendJournal::create(path, error);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(SendJournal::Create(path, error));
+    EXPECT_FALSE(SendJournal::create(path, error));
     EXPECT_NE(error.find("earlier send"), std::string::npos) << error;
     first->finishIfEmpty();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".journal")));
 
     const std::string missingFolder = dir.filePath("gone/list.bvl").toStdString();
-    EXPECT_FALSE(SendJournal::Create(missingFolder, error));
+    EXPECT_FALSE(SendJournal::create(missingFolder, error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -86,7 +86,7 @@ TEST_F(SendJournalTest, ApplyMarksByIndexThenByTextAndIgnoresACutOffLine) {
 TEST_F(SendJournalTest, RecoverSavesTheMarksRemovesTheJournalAndKeepsTheLock) {
     WriteFileBytes(path + ".journal", "Brevolin send journal 1\n1 Bob;b@x\n");
     MailingLock lock;
-    ASSERT_EQ(MailingLock::Acquire(path, lock), MailingLock::Result::Acquired);
+    ASSERT_EQ(MailingLock::acquire(path, lock), MailingLock::Result::Acquired);
     const JournalRecovery r = recoverInterruptedSend(path, mailing, lock);
     EXPECT_TRUE(r.saved);
     EXPECT_NE(r.message.find("removed"), std::string::npos) << r.message;
@@ -118,12 +118,12 @@ class ListHost final : public SendHost {
 public:
     explicit ListHost(RecordList& list) : m_list(list) {}
     bool nextRecord(std::string& text) override {
-        const CRecordItem* r = m_list.NextRecord();
+        const CRecordItem* r = m_list.nextRecord();
         if (r)
             text = r->m_text;
         return r != nullptr;
     }
-    void resetCursor() override { m_list.ResetCursor(); }
+    void resetCursor() override { m_list.resetCursor(); }
     void recordDone(bool delivered) override {
         if (delivered)
             m_list.setMarkedAtCursor(true);
@@ -140,7 +140,7 @@ private:
 
 TEST_F(SendJournalTest, TheRecordListJournalsOnlyWhatTheWorkerMarksDelivered) {
     std::string error;
-    auto journal = SendJournal::Create(path, error);
+    auto journal = SendJournal::create(path, error);
     ASSERT_TRUE(journal);
     RecordList list;
     list.setLoadBuffer(mailing.records);
@@ -164,15 +164,15 @@ TEST_F(SendJournalTest, TheRecordListJournalsOnlyWhatTheWorkerMarksDelivered) {
 
 TEST_F(SendJournalTest, TheLockExcludesOtherHoldersAndIsFreedOnRelease) {
     MailingLock first;
-    ASSERT_EQ(MailingLock::Acquire(path, first), MailingLock::Result::Acquired);
+    ASSERT_EQ(MailingLock::acquire(path, first), MailingLock::Result::Acquired);
     MailingLock second;
     std::thread([&] {
-        EXPECT_EQ(MailingLock::Acquire(path, second), MailingLock::Result::Busy);
+        EXPECT_EQ(MailingLock::acquire(path, second), MailingLock::Result::Busy);
     }).join();
     EXPECT_TRUE(isMailingLockedElsewhere(path));
-    first.Release();
+    first.release();
     EXPECT_FALSE(isMailingLockedElsewhere(path));
-    EXPECT_EQ(MailingLock::Acquire(dir.filePath("none.bvl").toStdString(), second),
+    EXPECT_EQ(MailingLock::acquire(dir.filePath("none.bvl").toStdString(), second),
               MailingLock::Result::Failed);
 }
 
@@ -231,7 +231,7 @@ TEST_F(SendJournalTest, APlantedJournalIsNotAppliedAndIsLeftAlone) {
         EXPECT_TRUE(QFile::exists(QString::fromStdString(journal))) << c.what;
         // And no send starts over it.
         std::string error;
-        EXPECT_EQ(SendJournal::Create(path, error), nullptr) << c.what;
+        EXPECT_EQ(SendJournal::create(path, error), nullptr) << c.what;
     }
 
     // The user's own journal, mode 600, is applied.

@@ -35,10 +35,11 @@ TEST(SendLog, OneLinePerEventAppendedToTheFile) {
     {
         SendLog log(path);
         log.runStarted("/home/ann/list.bvl", 2, "relay.test:25");
-        log.Attempt("ann@x.test", 1, 3, true, "250 Ok: queued");
+        log.attemptEnded("ann@x.test", 1, 3, true, "250 Ok: queued");
         // A reply from the peer cannot split the line or add a field.
-        log.Attempt("bob@x.test", 1, 3, false, "550 5.1.1 <bob@x.test>: rejected\r\n\tsent=99");
-        log.Attempt("cy@x.test", 1, 3, false, "", "No TLS connection\ncould be set up");
+        log.attemptEnded("bob@x.test", 1, 3, false,
+                         "550 5.1.1 <bob@x.test>: rejected\r\n\tsent=99");
+        log.attemptEnded("cy@x.test", 1, 3, false, "", "No TLS connection\ncould be set up");
         log.runEnded(1, 1, "finished");
         EXPECT_EQ(log.takeWarning(), "");
     }
@@ -64,7 +65,7 @@ TEST(SendLog, AFileThatCannotBeWrittenWarnsOnceAndLogsNothing) {
     const std::string warning = log.takeWarning();
     EXPECT_NE(warning.find("cannot be written"), std::string::npos);
     EXPECT_NE(warning.find("no/such/folder/Brevolin.log"), std::string::npos);
-    log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
+    log.attemptEnded("ann@x.test", 1, 1, true, "250 Ok");
     EXPECT_EQ(log.takeWarning(), "");
 
     SendLog none("");
@@ -77,9 +78,9 @@ TEST(SendLog, ControlCharactersFromDataAreShownAndEachAttemptStaysOneLine) {
     const std::string path = sendLogPath("Brevolin.log");
     {
         SendLog log(path);
-        log.Attempt("ann@x.test\x1b[2J\x1b]0;owned\x07", 1, 1, false,
-                    "550 \x1b[31mno\r\n2026-12-22 23:59:01 +0000\tend\tsent=9");
-        log.MergeErrorsAgain("cy@x.test", 49, "Wrong field name, at position 7 (Town).");
+        log.attemptEnded("ann@x.test\x1b[2J\x1b]0;owned\x07", 1, 1, false,
+                         "550 \x1b[31mno\r\n2026-12-22 23:59:01 +0000\tend\tsent=9");
+        log.mergeErrorsAgain("cy@x.test", 49, "Wrong field name, at position 7 (Town).");
     }
     const std::vector<std::string> lines = Lines(readFileBytes(path));
     ASSERT_EQ(lines.size(), 2u);
@@ -103,7 +104,7 @@ TEST(SendLog, ALinkOrAnotherUsersFileIsRefusedNotFollowed) {
         ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0);
         SendLog log(path);
         log.runStarted("list.bvl", 1, "relay.test");
-        log.Attempt("ann@x.test", 1, 1, true, "250 Ok");
+        log.attemptEnded("ann@x.test", 1, 1, true, "250 Ok");
         EXPECT_TRUE(log.failed());
         EXPECT_EQ(log.takeWarning(), "The send log " + path +
                                          " cannot be written (it is a symbolic link); the send "

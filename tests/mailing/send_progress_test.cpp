@@ -130,13 +130,13 @@ TEST(SendPace, SpacesDeliveryStartsEvenly) {
     const Clock::time_point t0 = Clock::now();
     SendPace pace(120);
     EXPECT_EQ(pace.delayAt(t0), Clock::duration::zero()); // the first never waits
-    pace.Started(t0);
+    pace.started(t0);
     EXPECT_EQ(pace.delayAt(t0 + 100ms), 400ms);
     EXPECT_EQ(pace.delayAt(t0 + 500ms), Clock::duration::zero());
     EXPECT_EQ(pace.delayAt(t0 + 2s), Clock::duration::zero()); // a slow delivery gains nothing
 
     SendPace unlimited(0);
-    unlimited.Started(t0);
+    unlimited.started(t0);
     EXPECT_EQ(unlimited.delayAt(t0), Clock::duration::zero());
 }
 
@@ -149,7 +149,7 @@ TEST(SendPace, NoSixtySecondWindowHoldsMoreStartsThanTheRate) {
         Clock::time_point now = Clock::now();
         for (int i = 0; i < 3 * rate + 3; ++i) {
             now += pace.delayAt(now);
-            pace.Started(now);
+            pace.started(now);
             starts.push_back(now);
             now += std::chrono::milliseconds((i * 37) % 300); // the delivery itself
         }

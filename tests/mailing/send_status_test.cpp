@@ -29,19 +29,20 @@ TEST(SendStatus, TheMostRecentAttemptToEachAddressWins) {
     EXPECT_TRUE(readSendStatus(path)->empty()); // nothing sent yet
     {
         SendStatusFile status(path);
-        status.Record("ann@x.test", SmtpResult::failure(SmtpPhase::Connect, 0, {}, {}));
-        status.Record("ann@x.test", SmtpResult::success(250, "250 2.0.0 Ok: queued"));
-        status.Record("cy@x.test",
-                      SmtpResult::failure(SmtpPhase::Envelope, 550, "550 5.1.1 <cy@x.test>:\tno",
-                                          "the recipient was refused"));
-        status.Record("dot@x.test", SmtpResult::failure(SmtpPhase::Connect, 0, {}, {}));
+        status.recordResult("ann@x.test", SmtpResult::failure(SmtpPhase::Connect, 0, {}, {}));
+        status.recordResult("ann@x.test", SmtpResult::success(250, "250 2.0.0 Ok: queued"));
+        status.recordResult("cy@x.test", SmtpResult::failure(SmtpPhase::Envelope, 550,
+                                                             "550 5.1.1 <cy@x.test>:\tno",
+                                                             "the recipient was refused"));
+        status.recordResult("dot@x.test", SmtpResult::failure(SmtpPhase::Connect, 0, {}, {}));
         EXPECT_FALSE(status.failed());
     }
     {
         // A second run appends to the same file.
         SendStatusFile status(path);
-        status.Record("bob@x.test", SmtpResult::failure(SmtpPhase::Secure, 0, {},
-                                                        "the certificate failed verification"));
+        status.recordResult(
+            "bob@x.test",
+            SmtpResult::failure(SmtpPhase::Secure, 0, {}, "the certificate failed verification"));
     }
     // A line cut off by a crash says nothing.
     Write(path, Read(path) + "sent\tdot@x.test\t250 Ok");
@@ -69,7 +70,7 @@ TEST(SendStatus, ALinkAtItsNameIsNeitherWrittenThroughNorRead) {
     const std::string path = sendStatusPath(dir.filePath("list.bvl").toStdString());
     ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(path)));
     SendStatusFile status(path);
-    status.Record("ann@x.test", SmtpResult::success(250, "250 Ok"));
+    status.recordResult("ann@x.test", SmtpResult::success(250, "250 Ok"));
     EXPECT_TRUE(status.failed());
     EXPECT_EQ(Read(target), "Brevolin send status 1\nsent\tx@x.test\t250\n");
     Result<SendStatusTable> table = readSendStatus(path);

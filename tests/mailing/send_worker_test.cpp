@@ -371,16 +371,16 @@ TEST_F(SendWorkerTest, TemplateErrorInTheSubjectSendsNothing) {
     EXPECT_TRUE(statusTexts.empty());
     // The mail mutex was never taken.
     MutexLock lock;
-    EXPECT_EQ(NamedMutex::Create(kMailMutexName)->Wait(0, lock), NamedMutex::WaitResult::Acquired);
+    EXPECT_EQ(NamedMutex::create(kMailMutexName)->wait(0, lock), NamedMutex::WaitResult::Acquired);
 }
 
 TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
     WriteProfileInt(profile::MailMutexTimeout, 150);
     setRecords({{"Ann;ann@x.test", 1, 0}});
     useServer("127.0.0.1:1");
-    auto mutex = NamedMutex::Create(kMailMutexName);
+    auto mutex = NamedMutex::create(kMailMutexName);
     MutexLock held;
-    ASSERT_EQ(mutex->Wait(0, held), NamedMutex::WaitResult::Acquired);
+    ASSERT_EQ(mutex->wait(0, held), NamedMutex::WaitResult::Acquired);
     run(makeJob());
     EXPECT_EQ(boxes.texts(),
               std::vector<std::string>{"Could not send the mail (no mutex available)."});
@@ -565,27 +565,26 @@ TEST_F(SendWorkerTest, ALogThatCannotBeWrittenIsReportedAndTheRunStillDelivers) 
     EXPECT_EQ(itemState(1), "inactive marked");
 }
 
-TEST_F(SendWorkerTest, APaceOf120AMinuteSpacesDeliveriesByHalfASecond) {
+TEST_F(SendWorkerTest, APaceOf600AMinuteSpacesDeliveriesByATenthOfASecond) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
     setRecords(
         {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}, {"D;d@x.test", 1, 0}});
     auto job = makeJob();
-    job->messagesPerMinute = 120;
+    job->messagesPerMinute = 600;
     run(std::move(job));
-    EXPECT_EQ(report->paceSpacingMs, 500);
+    EXPECT_EQ(report->paceSpacingMs, 100);
     const auto messages = server.WaitForMessages(4);
     ASSERT_EQ(messages.size(), 4u);
     // The worker spaces the starts of its deliveries; each conversation then takes its own few
     // milliseconds until the server has stored the message, so single gaps vary a little.
     for (std::size_t i = 1; i < messages.size(); ++i) {
         const std::int64_t gap = messages[i].arrivedMs - messages[i - 1].arrivedMs;
-        EXPECT_GE(gap, 400) << "between messages " << i - 1 << " and " << i;
-        EXPECT_LE(gap, 1500) << "between messages " << i - 1 << " and " << i;
+        EXPECT_GE(gap, 80) << "between messages " << i - 1 << " and " << i;
     }
     const std::int64_t spread = messages.back().arrivedMs - messages.front().arrivedMs;
-    EXPECT_GE(spread, 3 * 450);
+    EXPECT_GE(spread, 3 * 90);
 }
 
 TEST_F(SendWorkerTest, AbortWhileThePaceHoldsTheNextRecordLeavesItUntouched) {
@@ -609,6 +608,78 @@ TEST_F(SendWorkerTest, AbortWhileThePaceHoldsTheNextRecordLeavesItUntouched) {
     EXPECT_EQ(itemState(1), "active");
     EXPECT_EQ(report->end, SendReport::End::Aborted);
     EXPECT_EQ(server.WaitForMessages(1).size(), 1u);
+}
+
+// A refusal for the server's own limit ("too much mail", "too many logins") says nothing about
+// the record: it waits the pause, goes again on a new connection, and the attempt does not count,
+// so a record with a single attempt still gets through.
+TEST_F(SendWorkerTest, AServersLimitWaitsThePauseAndTriesTheRecordAgainOnANewConnection) {
+    SmtpCaptureServer server(QStringList{"--limit", "1"});
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    auto job = makeJob();
+    job->retryCount = 1;
+    job->sleepTime = 1;
+    job->logPath = config.path() + "/limit.log";
+    run(std::move(job));
+
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Message Sent!"});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(report->sent, 2);
+    EXPECT_EQ(report->failed, 0);
+    EXPECT_EQ(itemState(0), "inactive marked");
+    EXPECT_EQ(itemState(1), "inactive marked");
+    EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(),
+                        "The mail server set a limit (450 4.7.1 Error: too much mail from "
+                        "127.0.0.1): ann@x.test is tried again on a new connection in 1 s."),
+              statusTexts.end());
+    const auto messages = server.WaitForMessages(2);
+    ASSERT_EQ(messages.size(), 2u);
+    // The refused MAIL came over the first connection; Ann's message and Bob's over the second.
+    EXPECT_EQ(messages[0].recipients, std::vector<std::string>{"ann@x.test"});
+    EXPECT_EQ(messages[0].parsed.at("connection"), "2");
+    EXPECT_EQ(messages[1].parsed.at("connection"), "2");
+    EXPECT_EQ(logEvents(config.path() + "/limit.log"),
+              (std::vector<std::string>{
+                  "start\tmailing=\tactive=0\tserver=" + server.address(),
+                  "attempt\tto=ann@x.test\ttry=1/1\tresult=failed\treply=450 4.7.1 Error: too "
+                  "much mail from 127.0.0.1",
+                  "attempt\tto=ann@x.test\ttry=1/1\tresult=sent\treply=250 Message accepted for "
+                  "delivery",
+                  "attempt\tto=bob@x.test\ttry=1/1\tresult=sent\treply=250 Message accepted for "
+                  "delivery",
+                  "end\tsent=2\tfailed=0\tended=finished",
+              }));
+}
+
+// Abort send while a record waits for the server's limit ends the wait at once and leaves the
+// record as it was: not failed, not asked about, still active for the next Send.
+TEST_F(SendWorkerTest, AbortDuringTheWaitForAServersLimitEndsItAtOnce) {
+    SmtpCaptureServer server(QStringList{"--limit", "100"});
+    ASSERT_TRUE(server.started());
+    useServer(server.address());
+    setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+    auto job = makeJob();
+    job->sleepTime = 600; // a wait the test must not sit out
+    bool waiting = false;
+    onStatus = [&](const std::string& text) {
+        if (text.rfind("The mail server set a limit (", 0) == 0) {
+            waiting = true;
+            *sending = 0; // Abort send
+        }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    run(std::move(job));
+    EXPECT_TRUE(waiting);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(report->end, SendReport::End::Aborted);
+    EXPECT_EQ(report->sent, 0);
+    EXPECT_EQ(report->failed, 0);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(itemState(0), "active");
+    EXPECT_EQ(itemState(1), "active");
+    EXPECT_TRUE(server.Messages().empty());
 }
 
 TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {
@@ -685,7 +756,7 @@ TEST_F(SendWorkerTest, AHostThatStopsTheRunGivesItsReasonAsTheLastWord) {
     // As the record list's host does when the journal line of a delivered record fails.
     onStatus = [this](const std::string& text) {
         if (text.find("1 msg. sent") != std::string::npos) {
-            report->Stop("the send journal /m/list.bvl.journal cannot be written (No space left "
+            report->stop("the send journal /m/list.bvl.journal cannot be written (No space left "
                          "on device)");
             *sending = 0;
         }

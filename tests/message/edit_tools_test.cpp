@@ -151,7 +151,7 @@ TEST_F(EditToolsTest, EmptyConditionalInsertIsStillWhole) {
     fillFieldNameTable({""});
     CConditionalInsertDlg dlg;
     dlg.accept();
-    EXPECT_EQ(dlg.Token(), "<%IF  = \"\" TEXT \"\" %>");
+    EXPECT_EQ(dlg.token(), "<%IF  = \"\" TEXT \"\" %>");
 }
 
 TEST_F(EditToolsTest, InsertFileWritesTheFileToken) {

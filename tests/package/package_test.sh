@@ -46,10 +46,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libssl3; do
     grep -q "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
-if command -v lintian >/dev/null; then
-    lintian --fail-on error "$deb" 2>&1 | grep -v 'root privileges' || true
-    lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports an error"
-fi
+# lintian is left to .ci/run, which checks the package it builds in the build folder.
 
 # Installed into a scratch root, run from there with nothing of the build in reach.
 root=$work/root

@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    auto mutex = NamedMutex::Create(argv[1]);
+    auto mutex = NamedMutex::create(argv[1]);
     MutexLock lock;
-    if (!mutex || mutex->Wait(10000, lock) != NamedMutex::WaitResult::Acquired)
+    if (!mutex || mutex->wait(10000, lock) != NamedMutex::WaitResult::Acquired)
         return 1;
     std::printf("held\n");
     std::fflush(stdout);

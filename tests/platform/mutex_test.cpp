@@ -14,15 +14,15 @@ using WaitResult = NamedMutex::WaitResult;
 
 TEST(NamedMutex, ExcludesThreadsOfOneProcess) {
     ScopedConfigDir dir;
-    auto mutex = NamedMutex::Create(kMailMutexName);
+    auto mutex = NamedMutex::create(kMailMutexName);
     ASSERT_TRUE(mutex);
     MutexLock first;
-    ASSERT_EQ(mutex->Wait(0, first), WaitResult::Acquired);
+    ASSERT_EQ(mutex->wait(0, first), WaitResult::Acquired);
 
     std::atomic<int> probe{-1};
     std::thread([&] {
         MutexLock second;
-        probe = static_cast<int>(mutex->Wait(0, second));
+        probe = static_cast<int>(mutex->wait(0, second));
     }).join();
     EXPECT_EQ(probe, static_cast<int>(WaitResult::TimedOut));
 
@@ -30,34 +30,34 @@ TEST(NamedMutex, ExcludesThreadsOfOneProcess) {
     std::atomic<bool> got{false};
     std::thread waiter([&] {
         MutexLock second;
-        got = mutex->Wait(5000, second) == WaitResult::Acquired;
+        got = mutex->wait(5000, second) == WaitResult::Acquired;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    first.Release();
+    first.release();
     waiter.join();
     EXPECT_TRUE(got);
 }
 
 TEST(NamedMutex, TimedWaitGivesUpAfterItsTimeout) {
     ScopedConfigDir dir;
-    auto mutex = NamedMutex::Create(kMailMutexName);
+    auto mutex = NamedMutex::create(kMailMutexName);
     MutexLock held, other;
-    ASSERT_EQ(mutex->Wait(0, held), WaitResult::Acquired);
+    ASSERT_EQ(mutex->wait(0, held), WaitResult::Acquired);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(mutex->Wait(120, other), WaitResult::TimedOut);
+    EXPECT_EQ(mutex->wait(120, other), WaitResult::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
     EXPECT_FALSE(other.isHeld());
 }
 
 TEST(NamedMutex, RejectsNamesThatAreNotPlainWords) {
     ScopedConfigDir dir;
-    EXPECT_FALSE(NamedMutex::Create("../escape"));
-    EXPECT_FALSE(NamedMutex::Create(""));
+    EXPECT_FALSE(NamedMutex::create("../escape"));
+    EXPECT_FALSE(NamedMutex::create(""));
 }
 
 TEST(NamedMutex, BlocksAnotherProcessAndIsFreedWhenItsHolderIsKilled) {
     ScopedConfigDir dir;
-    auto mutex = NamedMutex::Create(kMailMutexName);
+    auto mutex = NamedMutex::create(kMailMutexName);
     ASSERT_TRUE(mutex);
 
     QProcess holder;
@@ -67,24 +67,24 @@ TEST(NamedMutex, BlocksAnotherProcessAndIsFreedWhenItsHolderIsKilled) {
     ASSERT_EQ(holder.readLine().trimmed(), "held");
 
     MutexLock lock;
-    EXPECT_EQ(mutex->Wait(0, lock), WaitResult::TimedOut);
-    EXPECT_EQ(mutex->Wait(100, lock), WaitResult::TimedOut);
+    EXPECT_EQ(mutex->wait(0, lock), WaitResult::TimedOut);
+    EXPECT_EQ(mutex->wait(100, lock), WaitResult::TimedOut);
 
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(5000));
-    EXPECT_EQ(mutex->Wait(2000, lock), WaitResult::Acquired);
+    EXPECT_EQ(mutex->wait(2000, lock), WaitResult::Acquired);
 }
 
 // Every copy of the program of one user meets the same mail mutex, whatever profile folder or
 // session variables it runs with; only the tests' own variable moves it.
 TEST(NamedMutex, OnePlacePerUserThatNoSettingMoves) {
     ScopedConfigDir dir;
-    const std::string first = NamedMutex::Create(kMailMutexName)->path();
+    const std::string first = NamedMutex::create(kMailMutexName)->path();
     EXPECT_EQ(first, dir.path() + "/MailMutex.lock");
     {
         ScopedConfigDir otherProfile;
         ::setenv(kTestLockDirVariable, dir.path().c_str(), 1);
-        EXPECT_EQ(NamedMutex::Create(kMailMutexName)->path(), first);
+        EXPECT_EQ(NamedMutex::create(kMailMutexName)->path(), first);
     }
 
     // Without the tests' variable: the home folder of the user database, not $HOME.

@@ -141,30 +141,30 @@ TEST(Profile, NonNumericIntegerReadsAsLeadingNumber) {
 TEST(Registry, MissingKeyCannotBeOpenedAndValuesRoundTrip) {
     ScopedConfigDir dir;
     const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\KV\\Tarnovel";
-    EXPECT_FALSE(RegistryKey::Open(key).has_value());
-    auto w = RegistryKey::Create(key);
+    EXPECT_FALSE(RegistryKey::open(key).has_value());
+    auto w = RegistryKey::create(key);
     ASSERT_TRUE(w.has_value());
-    ASSERT_TRUE(w->SetString("SMTP server", "mail.example"));
-    auto r = RegistryKey::Open(key);
+    ASSERT_TRUE(w->setString("SMTP server", "mail.example"));
+    auto r = RegistryKey::open(key);
     ASSERT_TRUE(r.has_value());
     std::string out = "old";
-    EXPECT_TRUE(r->QueryString("SMTP server", out, 256));
+    EXPECT_TRUE(r->queryString("SMTP server", out, 256));
     EXPECT_EQ(out, "mail.example");
     out = "old";
-    EXPECT_FALSE(r->QueryString("Sender", out, 256));
+    EXPECT_FALSE(r->queryString("Sender", out, 256));
     EXPECT_EQ(out, "old");
 }
 
 TEST(Registry, ValueThatDoesNotFitTheBufferIsNotRead) {
     ScopedConfigDir dir;
-    auto w = RegistryKey::Create("K");
+    auto w = RegistryKey::create("K");
     ASSERT_TRUE(w.has_value());
-    w->SetString("v", std::string(255, 'a'));
+    w->setString("v", std::string(255, 'a'));
     std::string out;
-    EXPECT_TRUE(RegistryKey::Open("K")->QueryString("v", out, 256));
-    w->SetString("v", std::string(256, 'a'));
+    EXPECT_TRUE(RegistryKey::open("K")->queryString("v", out, 256));
+    w->setString("v", std::string(256, 'a'));
     out = "keep";
-    EXPECT_FALSE(RegistryKey::Open("K")->QueryString("v", out, 256));
+    EXPECT_FALSE(RegistryKey::open("K")->queryString("v", out, 256));
     EXPECT_EQ(out, "keep");
 }
 
@@ -174,5 +174,5 @@ TEST(Registry, UnwritableStoreRefusesToCreate) {
     ::chmod(registryPath().c_str(), 0400);
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes read-only files";
-    EXPECT_FALSE(RegistryKey::Create("K").has_value());
+    EXPECT_FALSE(RegistryKey::create("K").has_value());
 }

@@ -44,10 +44,10 @@ TEST(StringTable, EveryNamedTextHasATextOfItsOwn) {
 }
 
 TEST(StringTable, FormatHandlesLongTextsAndEscapes) {
-    EXPECT_EQ(FormatString(LoadString(IDS_ENCLOSING_MISSING).c_str(), 4, ""),
+    EXPECT_EQ(formatString(LoadString(IDS_ENCLOSING_MISSING).c_str(), 4, ""),
               "Enclosing '%>' missing, at position 4. ");
     const std::string longName(5000, 'x');
-    EXPECT_EQ(FormatString("%s!", longName.c_str()).size(), 5001u);
+    EXPECT_EQ(formatString("%s!", longName.c_str()).size(), 5001u);
 }
 
 TEST(MessageBox, RecorderCapturesBoxesFromAnyThread) {

@@ -38,7 +38,7 @@ protected:
     void Open(std::vector<CRecordItem> records = {}, std::vector<std::string> fields = {},
               std::string emailField = "(none)") {
         frame = new CChildFrame(&doc);
-        doc.SetFrame(frame);
+        doc.setFrame(frame);
         ASSERT_TRUE(frame->OnCreateClient());
         doc.OnNewDocument();
         database().setEmailField(std::move(emailField));
@@ -52,7 +52,7 @@ protected:
     // A mailing window loaded from a stored mailing, as opening a file does.
     void OpenStored(BvlMailing mailing) {
         frame = new CChildFrame(&doc);
-        doc.SetFrame(frame);
+        doc.setFrame(frame);
         ASSERT_TRUE(frame->OnCreateClient());
         doc.Serialize(mailing, false);
         doc.SetModifiedFlag(false);
@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override {
         delete frame;
-        doc.SetFrame(nullptr);
+        doc.setFrame(nullptr);
     }
 
     CDestinationsView& destinations() { return *frame->destinationsView(); }
@@ -482,7 +482,7 @@ TEST_F(PanesTest, WholeListCommandsCloseTheInPlaceEditFirst) {
         EXPECT_EQ(Texts(records().model()), c.texts) << c.what;
         delete frame;
         frame = nullptr;
-        doc.SetFrame(nullptr);
+        doc.setFrame(nullptr);
     }
 }
 

@@ -500,7 +500,7 @@ TEST(TextEncoding, Utf8IsCheckedStrictly) {
         {"\xF5\x80\x80\x80", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+        EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
 }
 
 TEST(TextEncoding, Windows1252KeepsEveryByte) {

@@ -11,7 +11,7 @@ namespace {
 
 class RecordListTest : public ::testing::Test {
 protected:
-    void SetUp() override { list.SetObserver(&observer); }
+    void SetUp() override { list.setObserver(&observer); }
     void TearDown() override { EXPECT_TRUE(observer.ok) << "unbalanced or miscounted change"; }
 
     RecordList list;
@@ -68,7 +68,7 @@ TEST_F(RecordListTest, EveryEmptyingOperationLeavesOnePlaceholder) {
     for (const Case& c : cases) {
         RecordList l;
         CheckingObserver check(l);
-        l.SetObserver(&check);
+        l.setObserver(&check);
         Fill(l, {{"a", 1, 1}, {"b", 0, 0}, {"c", 1, 0}});
         c.run(l);
         EXPECT_TRUE(IsOnlyPlaceholder(l)) << c.name;
@@ -79,7 +79,7 @@ TEST_F(RecordListTest, EveryEmptyingOperationLeavesOnePlaceholder) {
 TEST_F(RecordListTest, DeleteAllRecordsLeavesTheListEmptyForTheCallerToRefill) {
     FillTexts(list, {"a", "b"});
     list.DeleteAllRecords();
-    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_TRUE(list.isEmpty());
 }
 
 TEST_F(RecordListTest, InsertBeforeIndexAppendsPastTheEnd) {
@@ -128,7 +128,7 @@ TEST_F(RecordListTest, SendCursorWalksActiveNonEmptyRecordsAndStartsOver) {
     Fill(list, {{"a", 1, 0}, {"", 1, 0}, {"b", 0, 0}, {"c", 1, 0}});
     std::vector<std::string> walk;
     for (int i = 0; i < 4; ++i) {
-        const CRecordItem* r = list.NextRecord();
+        const CRecordItem* r = list.nextRecord();
         walk.push_back(r ? r->m_text.str() : "<none>");
         if (i == 2) {
             EXPECT_EQ(list.GetSendCursor(), -1);
@@ -137,14 +137,14 @@ TEST_F(RecordListTest, SendCursorWalksActiveNonEmptyRecordsAndStartsOver) {
     EXPECT_EQ(walk, (std::vector<std::string>{"a", "c", "<none>", "a"}));
     EXPECT_EQ(observer.modified, 0);
     EXPECT_EQ(observer.changes, 0);
-    list.ResetCursor();
+    list.resetCursor();
     EXPECT_EQ(list.GetSendCursor(), -1);
-    EXPECT_EQ(list.NextRecord()->m_text, "a");
+    EXPECT_EQ(list.nextRecord()->m_text, "a");
 }
 
 TEST_F(RecordListTest, RecordStateActsOnTheCursorRecordOnly) {
     Fill(list, {{"a", 1, 0}, {"b", 1, 0}});
-    ASSERT_EQ(list.NextRecord()->m_text, "a");
+    ASSERT_EQ(list.nextRecord()->m_text, "a");
     list.setMarkedAtCursor(true);
     list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 0, 1));
@@ -161,8 +161,8 @@ TEST_F(RecordListTest, RecordStateActsOnTheCursorRecordOnly) {
 TEST_F(RecordListTest, RecordStateOutsideAWalkChangesNothing) {
     Fill(list, {{"a", 1, 0}});
     list.setMarkedAtCursor(true); // idle
-    ASSERT_NE(list.NextRecord(), nullptr);
-    ASSERT_EQ(list.NextRecord(), nullptr); // walk ended
+    ASSERT_NE(list.nextRecord(), nullptr);
+    ASSERT_EQ(list.nextRecord(), nullptr); // walk ended
     list.setMarkedAtCursor(true);
     list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
@@ -172,8 +172,8 @@ TEST_F(RecordListTest, RecordStateOutsideAWalkChangesNothing) {
 // handed out, and the walk must neither skip nor repeat records.
 TEST_F(RecordListTest, CursorFollowsItsRecordWhenTheListChangesInFront) {
     FillTexts(list, {"a", "b", "c", "d"});
-    ASSERT_EQ(list.NextRecord()->m_text, "a");
-    ASSERT_EQ(list.NextRecord()->m_text, "b");
+    ASSERT_EQ(list.nextRecord()->m_text, "a");
+    ASSERT_EQ(list.nextRecord()->m_text, "b");
     list.InsertRecord(std::make_unique<CRecordItem>("new", 1, 0), 0);
     list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(2), CRecordItem("b", 1, 1));
@@ -181,37 +181,37 @@ TEST_F(RecordListTest, CursorFollowsItsRecordWhenTheListChangesInFront) {
     list.DeleteRecord(0); // a
     list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("b", 0, 1));
-    EXPECT_EQ(list.NextRecord()->m_text, "c");
+    EXPECT_EQ(list.nextRecord()->m_text, "c");
 }
 
 TEST_F(RecordListTest, DeletingTheCursorRecordGoesOnWithTheNextAndSetsNoState) {
     FillTexts(list, {"a", "b", "c"});
-    ASSERT_EQ(list.NextRecord()->m_text, "a");
-    ASSERT_EQ(list.NextRecord()->m_text, "b");
+    ASSERT_EQ(list.nextRecord()->m_text, "a");
+    ASSERT_EQ(list.nextRecord()->m_text, "b");
     list.DeleteRecord(1);
     list.setMarkedAtCursor(true);
     list.setActiveAtCursor(false);
     EXPECT_EQ(list.GetRecord(0), CRecordItem("a", 1, 0));
     EXPECT_EQ(list.GetRecord(1), CRecordItem("c", 1, 0));
-    EXPECT_EQ(list.NextRecord()->m_text, "c");
+    EXPECT_EQ(list.nextRecord()->m_text, "c");
 }
 
 TEST_F(RecordListTest, DiscardDuringAWalkKeepsTheWalkInPlace) {
     FillTexts(list, {"a", "b", "c", "d", "e"});
     for (int i = 0; i < 3; ++i) { // a, b, c sent and deactivated
-        ASSERT_NE(list.NextRecord(), nullptr);
+        ASSERT_NE(list.nextRecord(), nullptr);
         list.setActiveAtCursor(false);
     }
     discardDeactivated(list);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"d", "e"}));
-    EXPECT_EQ(list.NextRecord()->m_text, "d");
+    EXPECT_EQ(list.nextRecord()->m_text, "d");
     list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(0).m_marked, 1);
 }
 
 TEST_F(RecordListTest, SortDuringAWalkKeepsTheStateOnTheHandedOutRecord) {
     FillTexts(list, {"b", "a", "c"});
-    ASSERT_EQ(list.NextRecord()->m_text, "b");
+    ASSERT_EQ(list.nextRecord()->m_text, "b");
     sortRecords(list, {"name"}, "name", ";", false);
     list.setMarkedAtCursor(true);
     EXPECT_EQ(list.GetRecord(1), CRecordItem("b", 1, 1));
@@ -220,11 +220,11 @@ TEST_F(RecordListTest, SortDuringAWalkKeepsTheStateOnTheHandedOutRecord) {
 
 TEST_F(RecordListTest, ClearDuringAWalkEndsIt) {
     FillTexts(list, {"a", "b"});
-    ASSERT_NE(list.NextRecord(), nullptr);
+    ASSERT_NE(list.nextRecord(), nullptr);
     ClearRecords(list);
     list.setMarkedAtCursor(true);
     EXPECT_TRUE(IsOnlyPlaceholder(list));
-    EXPECT_EQ(list.NextRecord(), nullptr);
+    EXPECT_EQ(list.nextRecord(), nullptr);
 }
 
 TEST_F(RecordListTest, TransferPutsLoadedRecordsBehindExistingOnesWithTheirFlags) {
@@ -245,12 +245,12 @@ TEST_F(RecordListTest, TransferPutsLoadedRecordsBehindExistingOnesWithTheirFlags
 TEST_F(RecordListTest, TakeRecordsMovesEveryRecordOutInOrderAndEndsTheWalk) {
     list.setLoadBuffer({CRecordItem("x", 0, 1), CRecordItem("", 1, 0), CRecordItem("y", 1, 0)});
     list.TransferLoadedRecords();
-    ASSERT_NE(list.NextRecord(), nullptr);
+    ASSERT_NE(list.nextRecord(), nullptr);
     const LPARAM ticket = list.ticketFor(&list.GetRecord(0));
     EXPECT_EQ(list.takeRecords(),
               (std::vector<CRecordItem>{CRecordItem("x", 0, 1), CRecordItem("", 1, 0),
                                         CRecordItem("y", 1, 0)}));
-    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(list.GetSendCursor(), -1);
     EXPECT_EQ(list.recordForTicket(ticket), nullptr);
 }
@@ -264,14 +264,14 @@ TEST_F(RecordListTest, IndexOfFindsTheRecordsOfTheListOnly) {
     FillTexts(list, {"a", "b"});
     list.InsertRecord(std::make_unique<CRecordItem>("z", 1, 0), 0);
     CRecordItem* b = list.recordPtr(2);
-    EXPECT_EQ(list.IndexOf(b), 2);
+    EXPECT_EQ(list.indexOf(b), 2);
     EXPECT_EQ(b->m_text, "b");
     // A pointer inside the array that is not at a record's start is none of them.
     EXPECT_EQ(
-        list.IndexOf(reinterpret_cast<const CRecordItem*>(reinterpret_cast<const char*>(b) + 8)),
+        list.indexOf(reinterpret_cast<const CRecordItem*>(reinterpret_cast<const char*>(b) + 8)),
         -1);
     const CRecordItem stranger;
-    EXPECT_EQ(list.IndexOf(&stranger), -1);
+    EXPECT_EQ(list.indexOf(&stranger), -1);
     EXPECT_EQ(list.recordPtr(5), nullptr);
 }
 

@@ -20,7 +20,7 @@ std::vector<int> ActiveFlags(const RecordList& list) {
 
 class RecordOperationsTest : public ::testing::Test {
 protected:
-    void SetUp() override { list.SetObserver(&observer); }
+    void SetUp() override { list.setObserver(&observer); }
     void TearDown() override { EXPECT_TRUE(observer.ok); }
     RecordList list;
     CheckingObserver observer{list};

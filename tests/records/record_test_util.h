@@ -64,11 +64,11 @@ public:
         m_expected = -1;
     }
     void endResetRecords() override { End(); }
-    void RecordsChanged(int first, int last) override {
+    void recordsChanged(int first, int last) override {
         ok = ok && !m_open && first >= 0 && first <= last && last < m_list.GetCount();
         ++changes;
     }
-    void DocumentModified() override { ++modified; }
+    void markDocumentModified() override { ++modified; }
 
     bool ok = true;
     int modified = 0;

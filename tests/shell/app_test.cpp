@@ -104,7 +104,7 @@ TEST_F(ShellTest, RecentFileListKeepsFourNewestFirstInTheProfile) {
     // The next start reads the list back into the File menu.
     Stop();
     CMainFrame* frame = Start();
-    QMenu* file = frame->Popup(128, 0);
+    QMenu* file = frame->popup(128, 0);
     emit file->aboutToShow();
     QStringList shown;
     for (QAction* a : file->actions())
@@ -125,7 +125,7 @@ TEST_F(ShellTest, RecentFileListKeepsFourNewestFirstInTheProfile) {
 TEST_F(ShellTest, EmptyRecentFileListShowsOneDisabledPlaceholder) {
     CMainFrame* frame = Start();
     for (UINT menu : {128u, 129u}) {
-        QMenu* file = frame->Popup(menu, 0);
+        QMenu* file = frame->popup(menu, 0);
         emit file->aboutToShow();
         int entries = 0;
         for (QAction* a : file->actions())

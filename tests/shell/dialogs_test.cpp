@@ -149,7 +149,7 @@ TEST_F(ShellTest, AShortMessageBoxIsWideEnoughForItsCaption) {
             box->button(QMessageBox::Ok)->click();
         }
     });
-    ShowBox("Sent!", MB_OK);
+    showBox("Sent!", MB_OK);
     EXPECT_GT(captionWidth, 0);
     EXPECT_GE(width, captionWidth + 100);
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));

@@ -541,7 +541,7 @@ TEST_F(ShellTest, WindowMenuArrangesTheMailingWindows) {
     }
 
     // The window list: the active one checked, a click activates another.
-    QMenu* window = frame->Popup(129, 6);
+    QMenu* window = frame->popup(129, 6);
     ASSERT_EQ(window->title(), "&Window");
     area->setActiveSubWindow(windows[2]);
     emit window->aboutToShow();

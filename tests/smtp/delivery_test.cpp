@@ -217,20 +217,26 @@ TEST_F(Delivery, SendersAndRecipientsReachTheWireOnlyAsAddresses) {
          "",
          "cannot take the address zoë@x.test: its part before the '@' is not ASCII"},
     };
+    // One server of each kind for every row; each row's message is the next one it holds.
+    SmtpCaptureServer plain, utf8(QStringList{"--smtputf8"});
+    ASSERT_TRUE(plain.started());
+    ASSERT_TRUE(utf8.started());
+    std::size_t plainHeld = 0, utf8Held = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmtpCaptureServer server(c.smtpUtf8 ? QStringList{"--smtputf8"} : QStringList{});
-        ASSERT_TRUE(server.started());
+        SmtpCaptureServer& server = c.smtpUtf8 ? utf8 : plain;
+        std::size_t& held = c.smtpUtf8 ? utf8Held : plainHeld;
         m_smtp = SmtpSettings(MailSettings(server.address(), c.sender), {});
         const bool sent = Send(c.recipients, "Hello", "Dear reader,\r\n") == 1;
         EXPECT_EQ(sent, !c.mailFrom.empty()) << m_result.reason;
         if (c.mailFrom.empty()) {
             EXPECT_NE(m_result.reason.find(c.reason), std::string::npos) << m_result.reason;
-            EXPECT_TRUE(server.Messages().empty());
+            EXPECT_EQ(server.Messages().size(), held);
             continue;
         }
-        const auto received = server.WaitForMessages(1);
-        ASSERT_EQ(received.size(), 1u);
+        const auto all = server.WaitForMessages(++held);
+        ASSERT_EQ(all.size(), held);
+        const std::vector<SmtpCaptureServer::Message> received(all.end() - 1, all.end());
         EXPECT_EQ(received[0].mailFrom, c.mailFrom);
         EXPECT_EQ(received[0].recipients, c.rcpt);
         const std::string& data = received[0].data;
@@ -245,6 +251,6 @@ TEST_F(Delivery, SendersAndRecipientsReachTheWireOnlyAsAddresses) {
         }
         EXPECT_EQ(received[0].parsed.at("mail_options").find("SMTPUTF8") != std::string::npos,
                   c.smtpUtf8);
-        EXPECT_EQ(server.Messages().size(), 1u);
+        EXPECT_EQ(server.Messages().size(), held);
     }
 }

@@ -36,8 +36,8 @@ TEST_F(MailSettingsTest, WrittenSettingsAreReadBack) {
     ExpectBuffers("mail.example.test:2525", "me@example.test");
 
     std::string stored;
-    ASSERT_TRUE(RegistryKey::Open("HKEY_LOCAL_MACHINE\\SOFTWARE\\KV\\Tarnovel")
-                    ->QueryString("SMTP server", stored, 256));
+    ASSERT_TRUE(RegistryKey::open("HKEY_LOCAL_MACHINE\\SOFTWARE\\KV\\Tarnovel")
+                    ->queryString("SMTP server", stored, 256));
     EXPECT_EQ(stored, "mail.example.test:2525");
 }
 

@@ -34,10 +34,10 @@ TEST(LoginSettings, StoredBesideServerAndSenderAndReadBack) {
     EXPECT_EQ(read.userName, "ann");
     EXPECT_EQ(read.caFile, "/etc/company/ca.pem");
 
-    const auto key = RegistryKey::Open(kMailSettingsKey);
+    const auto key = RegistryKey::open(kMailSettingsKey);
     ASSERT_TRUE(key);
     std::string security;
-    ASSERT_TRUE(key->QueryString(kSecurityValueName, security, 256));
+    ASSERT_TRUE(key->queryString(kSecurityValueName, security, 256));
     EXPECT_EQ(security, "starttls");
     // No password anywhere in the registry store.
     EXPECT_EQ(readFileBytes(registryPath()).find("secret"), std::string::npos);

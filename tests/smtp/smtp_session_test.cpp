@@ -660,7 +660,7 @@ TEST_F(Session, AKeptSessionCarriesTheNextMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "300", 1);
         PeerScript script;
         script.ehlo = "250 peer.test\r\n";
         script.turns = c.turns;
@@ -803,7 +803,7 @@ TEST_F(Session, TooManyIsAProvidersLimit) {
 // A server that falls silent after the pipelined batch costs one time-out, not one for each reply
 // still owed: once a read has timed out, QUIT goes and the connection closes.
 TEST_F(Session, APipelinedReplyThatNeverComesCostsOneTimeOut) {
-    ::setenv("BREVOLIN_SOCKET_TIMEOUT", "1", 1);
+    ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "500", 1);
     for (std::string PeerScript::*step : {&PeerScript::mail, &PeerScript::rcpt}) {
         PeerScript script;
         script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
@@ -816,9 +816,9 @@ TEST_F(Session, APipelinedReplyThatNeverComesCostsOneTimeOut) {
         peer.Finish();
         EXPECT_EQ(m_result.phase, SmtpPhase::Envelope);
         EXPECT_EQ(m_result.code, -1);
-        // One time-out of a second, and well short of two.
-        EXPECT_GE(took, std::chrono::milliseconds(900));
-        EXPECT_LT(took, std::chrono::milliseconds(1800));
+        // One time-out of half a second, and well short of two.
+        EXPECT_GE(took, std::chrono::milliseconds(450));
+        EXPECT_LT(took, std::chrono::milliseconds(900));
         EXPECT_EQ(Verbs(peer.commands()),
                   (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}));
     }

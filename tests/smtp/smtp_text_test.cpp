@@ -295,7 +295,7 @@ TEST(MimeText, NonAsciiSubjectGoesAsFoldedEncodedWords) {
         std::string value;
         for (const std::string& line : Lines(lines)) {
             EXPECT_LE(line.size(), 78u) << line;
-            EXPECT_TRUE(IsAscii(line)) << line;
+            EXPECT_TRUE(isAscii(line)) << line;
             value += line;
         }
         EXPECT_EQ(DecodeWords(value), c.reads);
@@ -314,10 +314,10 @@ TEST(MimeText, MessageIdIsUniqueAndCarriesTheSendersDomain) {
         {"odd@", "@localhost>"},
     };
     for (const auto& [sender, ending] : cases) {
-        const std::string id = MessageId(sender);
+        const std::string id = makeMessageId(sender);
         EXPECT_EQ(id.substr(id.size() - std::string(ending).size()), ending) << sender;
     }
-    EXPECT_NE(MessageId("a@x.test"), MessageId("a@x.test"));
+    EXPECT_NE(makeMessageId("a@x.test"), makeMessageId("a@x.test"));
 }
 
 } // namespace

@@ -13,8 +13,9 @@ class SmtpCaptureServer {
 public:
     // options: what follows the folder on the server's command line (see smtp_capture_server.py:
     // --starttls CERT KEY, --tls CERT KEY, --auth USER:PASSWORD, --login-only, --no-ehlo,
-    // --refuse ADDRESS, --smtputf8, --hold, ...). The server starts in the background: servers made
-    // one after the other start side by side, and the first call that needs the port waits for it.
+    // --refuse ADDRESS, --smtputf8, --hold, --limit N, ...). The server starts in the background:
+    // servers made one after the other start side by side, and the first call that needs the port
+    // waits for it.
     explicit SmtpCaptureServer(const QStringList& options = {});
     ~SmtpCaptureServer();
 

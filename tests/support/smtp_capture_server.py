@@ -24,7 +24,14 @@ Options after the folder:
   --refuse-sender CODE  refuse every MAIL FROM with this code (501, 553, ...)
   --auth-for-now-only   refuse every login for now, with "454 4.7.0 Temporary authentication
                         failure"
-  --smtputf8            offer SMTPUTF8 (addresses in UTF-8)"""
+  --smtputf8            offer SMTPUTF8 (addresses in UTF-8)
+  --limit N             refuse the first N MAIL FROM commands for a limit of the server's, with
+                        "450 4.7.1 Error: too much mail from 127.0.0.1", as Postfix does when a
+                        client sends faster than its message rate allows
+
+Each stored message's json names, as "connection", which connection that said MAIL FROM it came
+over ("1" for the first, counting the refused ones).
+"""
 import asyncio
 import email
 import email.policy
@@ -37,8 +44,12 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Capture:
-    def __init__(self, folder, refused, deferred, sender_code, hold):
+    def __init__(self, folder, refused, deferred, sender_code, hold, limit):
         self.folder = folder
+        self.limit = limit
+        # The sessions in the order of their first MAIL FROM; kept, so that none is mistaken
+        # for a later one.
+        self.sessions = []
         self.refused = refused
         self.deferred = deferred
         self.sender_code = sender_code
@@ -48,6 +59,11 @@ class Capture:
         self.releases = asyncio.Semaphore(0)
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if not any(s is session for s in self.sessions):
+            self.sessions.append(session)
+        if self.limit > 0:
+            self.limit -= 1
+            return "450 4.7.1 Error: too much mail from 127.0.0.1"
         if self.sender_code:
             return "%s 5.1.7 <%s>: Sender address rejected" % (self.sender_code, address)
         envelope.mail_from = address
@@ -84,6 +100,7 @@ class Capture:
             "extended": bool(session.extended_smtp),
             "login": getattr(session, "accepted_login", ""),
             "greeting_name": session.host_name or "",
+            "connection": str(1 + next(i for i, s in enumerate(self.sessions) if s is session)),
         }
         with open(base + ".json", "w", encoding="utf-8") as f:
             json.dump(parsed, f, ensure_ascii=False)
@@ -133,6 +150,7 @@ async def main():
     sender_code = None
     login = None
     for_now_only = False
+    limit = 0
     while args:
         a = args.pop(0)
         if a == "--starttls":
@@ -157,6 +175,8 @@ async def main():
             deferred.add(args.pop(0))
         elif a == "--refuse-sender":
             sender_code = args.pop(0)
+        elif a == "--limit":
+            limit = int(args.pop(0))
         elif a == "--smtputf8":
             options["enable_SMTPUTF8"] = True
         else:
@@ -166,7 +186,7 @@ async def main():
         options["auth_require_tls"] = False
     if login is not None:
         options["authenticator"] = make_authenticator(folder, login, for_now_only)
-    handler = Capture(folder, refused, deferred, sender_code, hold)
+    handler = Capture(folder, refused, deferred, sender_code, hold, limit)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
         lambda: kind(handler, hostname="capture.test", **options),

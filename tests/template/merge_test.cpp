@@ -146,7 +146,7 @@ TEST_F(MergeTest, ConditionalFieldNamingNoFieldReportsEvenWhenFalse) {
     const std::string text = "a" + conditional("City", "=", "Nowhere", "FIELD", "Town") + "b";
     EXPECT_EQ(merge(text), "ab");
     EXPECT_EQ(m_boxes.texts(),
-              std::vector<std::string>{FormatString("Wrong field name, at position %d (Town).",
+              std::vector<std::string>{formatString("Wrong field name, at position %d (Town).",
                                                     static_cast<int>(text.find("Town")))});
 }
 
@@ -161,7 +161,7 @@ TEST_F(MergeTest, ConditionalFileInsertsRawBytesUpToTheFirstNul) {
 TEST_F(MergeTest, FilesThatCannotBeReadInsertNothingAndAreReported) {
     const auto unreadable = [](std::size_t position, const std::string& name,
                                const std::string& why) {
-        return FormatString("The file of the insert at position %d cannot be read: '%s' (%s).",
+        return formatString("The file of the insert at position %d cannot be read: '%s' (%s).",
                             static_cast<int>(position), name.c_str(), why.c_str());
     };
     const std::string cond = "a" + conditional("City", "=", "Paris", "FILE", missing()) + "b";
@@ -212,10 +212,10 @@ TEST_F(MergeTest, ARelativeFileIsTakenFromTheFileFolder) {
     tpl.Merge();
     EXPECT_EQ(tpl.GetResult(), "Ann's signature");
     EXPECT_TRUE(m_boxes.texts().empty());
-    EXPECT_EQ(InsertFile::Resolve("a/b.txt", "/m"), "/m/a/b.txt");
-    EXPECT_EQ(InsertFile::Resolve("a/b.txt", "/m/"), "/m/a/b.txt");
-    EXPECT_EQ(InsertFile::Resolve("a/b.txt", ""), "a/b.txt");
-    EXPECT_EQ(InsertFile::Resolve("/a/b.txt", "/m"), "/a/b.txt");
+    EXPECT_EQ(InsertFile::resolve("a/b.txt", "/m"), "/m/a/b.txt");
+    EXPECT_EQ(InsertFile::resolve("a/b.txt", "/m/"), "/m/a/b.txt");
+    EXPECT_EQ(InsertFile::resolve("a/b.txt", ""), "a/b.txt");
+    EXPECT_EQ(InsertFile::resolve("/a/b.txt", "/m"), "/a/b.txt");
 }
 
 TEST_F(MergeTest, ConditionalOnUnknownFieldReportsOncePerRecord) {
@@ -267,7 +267,7 @@ TEST_F(MergeTest, ConditionalWithoutCloserReportsWhereItWasExpected) {
         const std::string text = "<%IF City = \"Paris\" " + kind + " \"Name\" junk%>";
         // The scan goes on one byte after the fault.
         EXPECT_EQ(merge(text), "unk%>") << kind;
-        EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{FormatString(
+        EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{formatString(
                                        "Enclosing '%%>' missing, at position %d.  missing %%>",
                                        static_cast<int>(text.find("junk")))})
             << kind;
@@ -276,7 +276,7 @@ TEST_F(MergeTest, ConditionalWithoutCloserReportsWhereItWasExpected) {
     const std::string path = file("f.txt", "F");
     const std::string text = "<%IF City = \"Paris\" FILE \"" + path + "\"";
     EXPECT_EQ(merge(text), "");
-    EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{FormatString(
+    EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{formatString(
                                    "Enclosing '%%>' missing, at position %d.  missing %%>",
                                    static_cast<int>(text.size()))});
 }
@@ -289,7 +289,7 @@ TEST_F(MergeTest, UnclosedQuoteDropsOnlyTheInsertNotTheRestOfTheMessage) {
     EXPECT_TRUE(m_boxes.texts().empty());
     const std::string text = "<%IF City = \"Paris\" TEXT \"Hi %>Bye";
     EXPECT_EQ(merge(text), "Hi %>Bye");
-    EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{FormatString(
+    EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{formatString(
                                    "Enclosing '%%>' missing, at position %d.  missing %%>",
                                    static_cast<int>(text.size()))});
 }

@@ -36,13 +36,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-void ShowStatus(const std::string& text) {
-    if (CMainFrame* main = AfxGetMainWnd()) {
-        if (CStatusBar* bar = main->GetStatusBar())
-            bar->SetPaneText(0, qtFromCore(text));
-    }
-}
-
 } // namespace
 
 void onImportCsv(CChildFrame& frame) {
@@ -70,7 +63,7 @@ void onImportCsv(CChildFrame& frame) {
         kind = inspectImportFile(bytes, fileName);
     }
     if (!kind) {
-        ShowBox(kind.error());
+        showBox(kind.error());
         return;
     }
     // A spreadsheet with several sheets asks which one; nothing changes until it is read.
@@ -90,12 +83,12 @@ void onImportCsv(CChildFrame& frame) {
             takeRecordsImport(frame, csv->records);
     }
     if (!csv) {
-        ShowBox(csv.error());
+        showBox(csv.error());
         return;
     }
-    ShowStatus(csvImportStatus(*csv));
+    showStatusText(csvImportStatus(*csv));
     if (const std::string note = csvImportMessage(csv->report); !note.empty())
-        ShowBox(note, MB_OK | MB_ICONINFORMATION);
+        showBox(note, MB_OK | MB_ICONINFORMATION);
 }
 
 void onExportCsv(CChildFrame& frame) {
@@ -119,7 +112,7 @@ void onExportCsv(CChildFrame& frame) {
         Result<SendStatusTable> table =
             readSendStatus(sendStatusPath(doc ? coreFromQt(doc->pathName()) : std::string()));
         if (!table) {
-            ShowBox(table.error());
+            showBox(table.error());
             return;
         }
         status = sendStatusColumns(

@@ -1,5 +1,8 @@
 #include "ui/frame/field_preview_dlg.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include "core/platform/message_box.h"
 #include "core/platform/messages.h"
 #include "core/platform/profile_table.h"
@@ -19,7 +22,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kFieldPreviewDlgItems[] = {
     {DlgKind::Static, IDC_PREVIEW_LABEL, "Preview for the field '%s'", 7, 6, 205, 10,
      DlgStyle::NoWrap},
     {DlgKind::Custom, IDC_PREVIEW_HEADER, "Destination\nField", 7, 17, 205, 13, 0, nullptr,
@@ -39,7 +42,8 @@ void sendStatus(const std::string& text) {
 
 } // namespace
 
-const DlgTemplate kFieldPreviewTemplate{IDD_FIELD_PREVIEW, "Field Preview", 220, 172, kItems};
+const DlgTemplate kFieldPreviewTemplate{IDD_FIELD_PREVIEW, "Field Preview", 220, 172,
+                                        kFieldPreviewDlgItems};
 
 CFieldPreviewDlg::CFieldPreviewDlg(QWidget* parent) : QDialog(parent) {
     RegisterSplitLBClass();
@@ -97,7 +101,7 @@ void CFieldPreviewDlg::FillPreview() {
         clock.start();
         rows = collectFieldPreview(*m_pRecords, input, [&clock](int, const std::string& text) {
             if (clock.elapsed() >= kProgressIntervalMs) {
-                sendStatus("Checking " + text);
+                sendStatus(formatString(LoadString(IDS_CHECKING).c_str(), text.c_str()));
                 // Repaint only: the user cannot change the records under the walk meanwhile.
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 clock.restart();

@@ -166,12 +166,12 @@ QString ChildFrameFindHost::describeMatch(const FindMatch& match) {
     const auto character = static_cast<long long>(at.character + 1);
     if (separator.empty() || fieldList.empty())
         return qtFromCore(
-            FormatString(LoadString(IDS_FOUND_IN_RECORD_AT).c_str(), match.at.item + 1, character));
+            formatString(LoadString(IDS_FOUND_IN_RECORD_AT).c_str(), match.at.item + 1, character));
     if (at.field >= static_cast<int>(fieldList.size()))
-        return qtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_UNNAMED).c_str(),
+        return qtFromCore(formatString(LoadString(IDS_FOUND_IN_RECORD_UNNAMED).c_str(),
                                        match.at.item + 1, at.field + 1, character));
     const std::string& name = fieldList[static_cast<std::size_t>(at.field)];
-    return qtFromCore(FormatString(LoadString(IDS_FOUND_IN_RECORD_FIELD).c_str(), match.at.item + 1,
+    return qtFromCore(formatString(LoadString(IDS_FOUND_IN_RECORD_FIELD).c_str(), match.at.item + 1,
                                    at.field + 1, name.c_str(), character));
 }
 

@@ -1,5 +1,8 @@
 #include "ui/frame/find_replace_sheet.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include "core/platform/message_box.h"
 #include "core/platform/qt_text.h"
 #include "ui/res/dialog_builder.h"
@@ -64,16 +67,18 @@ QString foundWhereText(const FindMatch& match) {
     QString where;
     switch (match.at.part) {
     case FindPart::Subject:
-        where = QStringLiteral("Found in the subject.");
+        where = qtFromCore(LoadString(IDS_FOUND_IN_SUBJECT));
         break;
     case FindPart::Message:
-        where = QStringLiteral("Found in the message.");
+        where = qtFromCore(LoadString(IDS_FOUND_IN_MESSAGE));
         break;
     case FindPart::Records:
-        where = QStringLiteral("Found in record %1.").arg(match.at.item + 1);
+        where =
+            qtFromCore(formatString(LoadString(IDS_FOUND_IN_RECORD).c_str(), match.at.item + 1));
         break;
     case FindPart::DataFields:
-        where = QStringLiteral("Found in data field %1.").arg(match.at.item + 1);
+        where = qtFromCore(
+            formatString(LoadString(IDS_FOUND_IN_DATA_FIELD).c_str(), match.at.item + 1));
         break;
     }
     return where;
@@ -85,17 +90,17 @@ QString foundStatusText(const FindMatch& match, bool wrapped) {
 
 QString foundStatusText(const QString& where, bool wrapped) {
     if (wrapped)
-        return QStringLiteral("Reached the end, continued from the beginning. ") + where;
+        return qtFromCore(LoadString(IDS_FIND_WRAPPED)) + where;
     return where;
 }
 
 QString replacedAllStatusText(int count) {
-    return count == 1 ? QStringLiteral("Replaced 1 occurrence.")
-                      : QStringLiteral("Replaced %1 occurrences.").arg(count);
+    return count == 1 ? qtFromCore(LoadString(IDS_REPLACED_ONE))
+                      : qtFromCore(formatString(LoadString(IDS_REPLACED_MANY).c_str(), count));
 }
 
 QString notFoundText(const QString& what) {
-    return QStringLiteral("Cannot find \"%1\".").arg(what);
+    return qtFromCore(formatString(LoadString(IDS_CANNOT_FIND).c_str(), coreFromQt(what).c_str()));
 }
 
 FindReplacePage::FindReplacePage(const DlgTemplate& t, QWidget* parent) : QWidget(parent) {
@@ -254,7 +259,7 @@ void FindReplaceSheet::showFound(const FindResult& result) {
 void FindReplaceSheet::notFound(const QString& what) {
     m_lastMatch.reset();
     m_host->showStatus(notFoundText(what));
-    ShowBox(coreFromQt(notFoundText(what)), MB_OK | MB_ICONINFORMATION);
+    showBox(coreFromQt(notFoundText(what)), MB_OK | MB_ICONINFORMATION);
 }
 
 void FindReplaceSheet::OnFindNext() {
@@ -262,7 +267,7 @@ void FindReplaceSheet::OnFindNext() {
     if (opts.what.empty())
         return;
     const FindTexts texts = m_host->texts();
-    const FindResult result = FindNext(texts, opts, searchStart(texts, opts));
+    const FindResult result = findNextMatch(texts, opts, searchStart(texts, opts));
     if (!result.match) {
         notFound(currentPage()->findWhat());
         return;
@@ -291,7 +296,7 @@ void FindReplaceSheet::OnReplace() {
     if (!result.next.match) {
         if (result.replaced) {
             m_lastMatch.reset();
-            m_host->showStatus(QStringLiteral("Replaced. No further occurrence."));
+            m_host->showStatus(qtFromCore(LoadString(IDS_REPLACED_NO_FURTHER)));
         } else {
             notFound(currentPage()->findWhat());
         }
@@ -306,7 +311,7 @@ void FindReplaceSheet::OnReplaceAll() {
         return;
     const FindTexts texts = m_host->texts();
     const ReplaceAllResult result =
-        ReplaceAll(texts, opts, coreFromQt(currentPage()->replaceWith()));
+        replaceAllMatches(texts, opts, coreFromQt(currentPage()->replaceWith()));
     m_lastMatch.reset();
     if (result.count == 0) {
         notFound(currentPage()->findWhat());

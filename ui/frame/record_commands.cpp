@@ -44,13 +44,6 @@ void refuse(UINT id) {
     showBoxById(id);
 }
 
-void ShowStatusText(const std::string& text) {
-    if (CMainFrame* main = AfxGetMainWnd()) {
-        if (CStatusBar* bar = main->GetStatusBar())
-            bar->SetPaneText(0, qtFromCore(text));
-    }
-}
-
 bool hasViews(const CChildFrame& frame) {
     return frame.messageView() && frame.destinationsView() && frame.databaseView() &&
            frame.editToolsView();
@@ -126,7 +119,7 @@ void OnImportRecords(CChildFrame& frame) {
         return;
     }
     takeRecordsImport(frame, import);
-    ShowStatusText(recordsImportStatus(import));
+    showStatusText(recordsImportStatus(import));
 }
 
 void takeRecordsImport(CChildFrame& frame, RecordsImport& import) {
@@ -205,7 +198,7 @@ void OnDiscardDeactivated(CChildFrame& frame) {
     if (removed > 0)
         markModified(frame);
     frame.destinationsView()->UpdateData(false);
-    ShowStatusText(FormatString(LoadString(IDS_DISCARDED_INACTIVE).c_str(), removed));
+    showStatusText(formatString(LoadString(IDS_DISCARDED_INACTIVE).c_str(), removed));
 }
 
 void OnDiscardBlank(CChildFrame& frame) {
@@ -217,7 +210,7 @@ void OnDiscardBlank(CChildFrame& frame) {
     if (removed > 0)
         markModified(frame);
     frame.destinationsView()->UpdateData(false);
-    ShowStatusText(FormatString(LoadString(IDS_DISCARDED_BLANK).c_str(), removed));
+    showStatusText(formatString(LoadString(IDS_DISCARDED_BLANK).c_str(), removed));
 }
 
 namespace {

@@ -24,13 +24,13 @@ TextFileChooser& chooser() {
 // "All Files" matches every name: on this system many files have no dot in their name.
 // Import CSV opens spreadsheets too; Export CSV writes CSV only.
 QStringList filters(FileKind kind, bool save) {
-    const QString all = QStringLiteral("All Files (*)");
+    const QString all = qtFromCore(LoadString(IDS_FILTER_ALL_FILES));
     if (kind == FileKind::Csv && !save)
-        return {QStringLiteral("CSV Files and Spreadsheets (*.csv *.xlsx *.ods)"),
-                QStringLiteral("CSV Files (*.csv)"), all};
+        return {qtFromCore(LoadString(IDS_FILTER_CSV_AND_SHEETS)),
+                qtFromCore(LoadString(IDS_FILTER_CSV_FILES)), all};
     if (kind == FileKind::Csv)
-        return {QStringLiteral("CSV Files (*.csv)"), all};
-    return {QStringLiteral("Text Files (*.txt)"), all};
+        return {qtFromCore(LoadString(IDS_FILTER_CSV_FILES)), all};
+    return {qtFromCore(LoadString(IDS_FILTER_TEXT_FILES)), all};
 }
 
 } // namespace
@@ -61,7 +61,7 @@ void fileException() {
 } // namespace
 
 void showReadError(const QString& path, const QString& reason) {
-    ShowBox(FormatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(),
+    showBox(formatString(LoadString(IDS_FILE_EXCEPTION_REASON).c_str(),
                          coreFromQt(QFileInfo(path).fileName()).c_str(),
                          coreFromQt(reason).c_str()));
 }

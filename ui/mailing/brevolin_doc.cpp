@@ -1,11 +1,14 @@
 #include "ui/mailing/brevolin_doc.h"
 
+#include "core/platform/qt_text.h"
+
 #include "core/mailing/bvl_file.h"
 #include "core/mailing/mailing_lock.h"
 #include "core/mailing/send_journal.h"
 #include "core/mailing/send_run.h"
 #include "core/platform/message_box.h"
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 #include "core/platform/tooltips.h"
 #include "ui/frame/child_frame.h"
@@ -134,7 +137,7 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
     const std::string file = path.toStdString();
     // While another copy of the program sends this mailing, its journal is that copy's business.
     MailingLock lock;
-    const MailingLock::Result locked = MailingLock::Acquire(file, lock);
+    const MailingLock::Result locked = MailingLock::acquire(file, lock);
     BvlReadResult loaded = loadBvlFile(file);
     if (!loaded.ok) {
         // The user may have asked for several files at once: say which one.
@@ -155,7 +158,7 @@ bool CBrevolinDoc::OnOpenDocument(const QString& path) {
             ApplyToolTipSetting();
         }
     }
-    lock.Release();
+    lock.release();
     Serialize(loaded.mailing, false);
     SetModifiedFlag(false);
     return true;
@@ -165,9 +168,8 @@ bool CBrevolinDoc::OnSaveDocument(const QString& path) {
     // Another copy of the program is sending that file and will write its marks back: saving
     // now would lose them, or have them overwrite this save.
     if (!isSendJobRunning(*this) && isMailingLockedElsewhere(path.toStdString())) {
-        MessageBox("The mailing " + path.toStdString() +
-                       " is being sent by another copy of Brevolin. Save it under another name, "
-                       "or once that send has ended.",
+        MessageBox(formatString(LoadString(IDS_SAVE_WHILE_SENT_ELSEWHERE).c_str(),
+                                path.toStdString().c_str()),
                    MB_OK | MB_ICONEXCLAMATION);
         ApplyToolTipSetting();
         return false;
@@ -208,7 +210,7 @@ bool CBrevolinDoc::DoSave(const QString& path) {
             if (QFileInfo(proposed).suffix().isEmpty())
                 proposed += QStringLiteral(".bvl");
         }
-        QFileDialog dialog(AfxGetMainWnd(), QStringLiteral("Save As"), QString(),
+        QFileDialog dialog(AfxGetMainWnd(), qtFromCore(LoadString(IDS_SAVE_AS_TITLE)), QString(),
                            mailingFileFilter());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -238,7 +240,7 @@ bool CBrevolinDoc::SaveModified() {
     const std::string name =
         (m_pathName.isEmpty() ? m_title : QFileInfo(m_pathName).fileName()).toStdString();
     const int answer =
-        MessageBox(FormatString(LoadString(AFX_IDP_ASK_TO_SAVE).c_str(), name.c_str()),
+        MessageBox(formatString(LoadString(AFX_IDP_ASK_TO_SAVE).c_str(), name.c_str()),
                    MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     ApplyToolTipSetting();
     switch (answer) {

@@ -58,7 +58,7 @@ public:
 
     // The window that shows the mailing, and its views (null before the window is made).
     CChildFrame* frame() const { return m_pFrame; }
-    void SetFrame(CChildFrame* frame) { m_pFrame = frame; }
+    void setFrame(CChildFrame* frame) { m_pFrame = frame; }
     CMessageView* messageView() const;
     CDestinationsView* destinationsView() const;
     CEditToolsView* editToolsView() const;

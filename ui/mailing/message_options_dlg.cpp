@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kMessageOptionsDlgItems[] = {
     {DlgKind::CheckBox, IDC_MO_FORMATTED, "&Formatted: written in Markdown, sent as text and HTML",
      7, 7, 246, 10},
     {DlgKind::Static, IDC_STATIC, "Files attached to &every message:", 7, 24, 190, 8},
@@ -56,7 +56,8 @@ std::string chosenField(const QComboBox* box) {
 
 } // namespace
 
-const DlgTemplate kMessageOptionsTemplate{IDD_MESSAGE_OPTIONS, "Message Options", 260, 187, kItems};
+const DlgTemplate kMessageOptionsTemplate{IDD_MESSAGE_OPTIONS, "Message Options", 260, 187,
+                                          kMessageOptionsDlgItems};
 
 MessageOptionsDialog::MessageOptionsDialog(MessageOptions options, std::vector<std::string> fields,
                                            std::string folder, QWidget* parent)
@@ -85,8 +86,8 @@ MessageOptionsDialog::MessageOptionsDialog(MessageOptions options, std::vector<s
 
 void MessageOptionsDialog::addFiles() {
     const QDir folder(qtFromCore(m_folder));
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, tr("Attach to every message"), folder.path());
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, qtFromCore(LoadString(IDS_ATTACH_TITLE)), folder.path());
     auto* list = dlgControl<QListWidget>(this, IDC_MO_ATTACHMENTS);
     for (const QString& file : files) {
         // A file in the mailing's folder is kept relative to it, so the mailing and its files
@@ -128,7 +129,7 @@ void MessageOptionsDialog::accept() {
 
 void onMessageOptions(CBrevolinDoc& doc) {
     MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(),
-                                MailingFolder(coreFromQt(doc.pathName())),
+                                mailingFolder(coreFromQt(doc.pathName())),
                                 QApplication::activeWindow());
     if (RunModalDialog(dialog) == QDialog::Accepted)
         doc.setMessageOptions(dialog.options());

@@ -89,13 +89,9 @@ constexpr DlgItem kOptionsItems[] = {
 };
 
 // The security list's items, in the order of kSecurityValues.
-constexpr const char* kSecurityItems[] = {"None", "STARTTLS (submission port 587)",
-                                          "TLS from the first byte (port 465)"};
+constexpr UINT kSecurityItems[] = {IDS_SECURITY_NONE, IDS_SECURITY_STARTTLS, IDS_SECURITY_TLS};
 constexpr MailSecurity kSecurityValues[] = {MailSecurity::None, MailSecurity::StartTls,
                                             MailSecurity::Tls};
-
-constexpr const char* kMailSettingTooLong =
-    "The mail server and the sender address may hold at most 255 bytes each.";
 
 // Blanks, then an optional sign and at least one digit, then blanks only.
 std::optional<long long> parseInteger(const std::string& text) {
@@ -148,12 +144,12 @@ const DlgTemplate kOptionsDlg{IDD_OPTIONS, "Options", 261, 329, kOptionsItems};
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent) {
     buildDialog(this, kOptionsDlg);
     if (auto* defaultList = dlgControl<QComboBox>(this, IDC_OPTIONS_DEFAULT)) {
-        defaultList->addItem(QStringLiteral("Yes (continue)"));
-        defaultList->addItem(QStringLiteral("No (stop)"));
+        defaultList->addItem(qtFromCore(LoadString(IDS_EXCEPTION_DEFAULT_YES)));
+        defaultList->addItem(qtFromCore(LoadString(IDS_EXCEPTION_DEFAULT_NO)));
     }
     if (auto* security = dlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY))
-        for (const char* item : kSecurityItems)
-            security->addItem(QString::fromLatin1(item));
+        for (const UINT item : kSecurityItems)
+            security->addItem(qtFromCore(LoadString(item)));
     edit(IDC_OPTIONS_SERVER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
     edit(IDC_OPTIONS_SENDER)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
     edit(IDC_OPTIONS_USER_NAME)->setMaxLength(static_cast<int>(kMailSettingBufferSize) - 1);
@@ -218,23 +214,21 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
         edit(IDC_OPTIONS_USER_NAME)->setText(qtFromCore(m_userName));
         edit(IDC_OPTIONS_PASSWORD)->setText(qtFromCore(m_password));
         edit(IDC_OPTIONS_PASSWORD)
-            ->setPlaceholderText(
-                m_passwordKept ? QStringLiteral("(kept; type a new one to change it)") : QString());
+            ->setPlaceholderText(m_passwordKept ? qtFromCore(LoadString(IDS_OPTIONS_PASSWORD_KEPT))
+                                                : QString());
         edit(IDC_OPTIONS_CA_FILE)->setText(qtFromCore(m_caFile));
         if (auto* place = dlgControl<QLabel>(this, IDC_OPTIONS_PASSWORD_PLACE))
-            place->setText(
-                m_keyStoreRuns
-                    ? QStringLiteral("The password is kept in the desktop's key store.")
-                    : QStringLiteral("No key store runs on this desktop: the password is kept in "
-                                     "the file %1, which only you can read.")
-                          .arg(qtFromCore(FilePasswordStore::path())));
+            place->setText(qtFromCore(
+                m_keyStoreRuns ? LoadString(IDS_OPTIONS_PASSWORD_IN_KEY_STORE)
+                               : formatString(LoadString(IDS_OPTIONS_PASSWORD_IN_FILE).c_str(),
+                                              FilePasswordStore::path().c_str())));
         return true;
     }
 
     // A field that holds no number keeps the dialog open with the focus on it; the fields before
     // it have been taken already, as a dialog's data exchange does.
     const auto refuse = [this](int id, const std::string& text) {
-        ShowBox(text, MB_ICONEXCLAMATION);
+        showBox(text, MB_ICONEXCLAMATION);
         QLineEdit* field = edit(id);
         field->setFocus();
         field->selectAll();
@@ -246,44 +240,44 @@ bool COptionsDlg::UpdateData(bool saveAndValidate) {
     // by every later read.
     for (int id : {IDC_OPTIONS_SERVER, IDC_OPTIONS_SENDER})
         if (coreFromQt(edit(id)->text()).size() >= kMailSettingBufferSize)
-            return refuse(id, kMailSettingTooLong);
+            return refuse(id, LoadString(IDS_OPTIONS_SETTING_TOO_LONG));
     // The sender reaches MAIL FROM and the header: an address, with a name before it or not.
     if (const std::string sender = coreFromQt(edit(IDC_OPTIONS_SENDER)->text()); !sender.empty())
         if (const Status checked = checkSenderSetting(sender); !checked)
             return refuse(IDC_OPTIONS_SENDER,
-                          FormatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
+                          formatString(LoadString(IDS_SENDER_FIELD_REFUSED).c_str(),
                                        checked.error().c_str()));
     if (coreFromQt(edit(IDC_OPTIONS_USER_NAME)->text()).size() >= kMailSettingBufferSize)
-        return refuse(IDC_OPTIONS_USER_NAME, "The user name may hold at most 255 bytes.");
+        return refuse(IDC_OPTIONS_USER_NAME, LoadString(IDS_OPTIONS_USER_NAME_TOO_LONG));
     m_server = coreFromQt(edit(IDC_OPTIONS_SERVER)->text());
     m_sender = coreFromQt(edit(IDC_OPTIONS_SENDER)->text());
     const std::optional<long> sleepTime = parseSignedField(number(IDC_OPTIONS_SLEEP_TIME));
     if (!sleepTime)
-        return refuse(IDC_OPTIONS_SLEEP_TIME, "Please enter an integer.");
+        return refuse(IDC_OPTIONS_SLEEP_TIME, LoadString(AFX_IDP_PARSE_INT));
     m_sleepTime = *sleepTime;
     const std::optional<unsigned> retryCount = parseUnsignedField(number(IDC_OPTIONS_RETRY_COUNT));
     if (!retryCount)
-        return refuse(IDC_OPTIONS_RETRY_COUNT, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_RETRY_COUNT, LoadString(AFX_IDP_PARSE_UINT));
     m_retryCount = *retryCount;
     m_exceptionDefault = defaultList->currentIndex();
     const std::optional<unsigned> timeout = parseUnsignedField(number(IDC_OPTIONS_TIMEOUT));
     if (!timeout)
-        return refuse(IDC_OPTIONS_TIMEOUT, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_TIMEOUT, LoadString(AFX_IDP_PARSE_UINT));
     m_exceptionTimeout = *timeout;
     m_logFile = coreFromQt(edit(IDC_OPTIONS_LOGFILE)->text());
     const std::optional<unsigned> chars = parseUnsignedField(number(IDC_OPTIONS_CHARS_PER_LINE));
     if (!chars)
-        return refuse(IDC_OPTIONS_CHARS_PER_LINE, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_CHARS_PER_LINE, LoadString(AFX_IDP_PARSE_UINT));
     m_charsPerLine = *chars;
     const std::optional<unsigned> rate =
         parseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_MINUTE));
     if (!rate)
-        return refuse(IDC_OPTIONS_MESSAGES_PER_MINUTE, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_MESSAGES_PER_MINUTE, LoadString(AFX_IDP_PARSE_UINT));
     m_messagesPerMinute = *rate;
     const std::optional<unsigned> perConnection =
         parseUnsignedField(number(IDC_OPTIONS_MESSAGES_PER_CONNECTION));
     if (!perConnection)
-        return refuse(IDC_OPTIONS_MESSAGES_PER_CONNECTION, "Please enter a positive integer.");
+        return refuse(IDC_OPTIONS_MESSAGES_PER_CONNECTION, LoadString(AFX_IDP_PARSE_UINT));
     m_messagesPerConnection = *perConnection;
     m_toolTips = toolTips->isChecked() ? 1 : 0;
     m_security = dlgControl<QComboBox>(this, IDC_OPTIONS_SECURITY)->currentIndex();
@@ -299,12 +293,12 @@ void COptionsDlg::accept() {
 }
 
 void COptionsDlg::onLogFileBrowse() {
-    QFileDialog dialog(this, QStringLiteral("Log File"));
+    QFileDialog dialog(this, qtFromCore(LoadString(IDS_LOG_FILE_TITLE)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Log Files (*.log)"),
-                           QStringLiteral("Text Files (*.txt)"),
-                           QStringLiteral("All Files (*.*)")});
+    dialog.setNameFilters({qtFromCore(LoadString(IDS_FILTER_LOG_FILES)),
+                           qtFromCore(LoadString(IDS_FILTER_TEXT_FILES)),
+                           qtFromCore(LoadString(IDS_FILTER_ALL_FILES_DOT))});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     // The same dialog on every desktop, and one that tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -319,11 +313,11 @@ void COptionsDlg::onLogFileBrowse() {
 }
 
 void COptionsDlg::onCaFileBrowse() {
-    QFileDialog dialog(this, QStringLiteral("CA File"));
+    QFileDialog dialog(this, qtFromCore(LoadString(IDS_CA_FILE_TITLE)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {QStringLiteral("Certificates (*.pem *.crt)"), QStringLiteral("All Files (*)")});
+    dialog.setNameFilters({qtFromCore(LoadString(IDS_FILTER_CERTIFICATES)),
+                           qtFromCore(LoadString(IDS_FILTER_ALL_FILES))});
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     prepareFileDialog(dialog, FileFolder::CaFiles);
     if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
@@ -415,10 +409,9 @@ int runOptionsDialog() {
         stored.userName = dlg.userName();
         stored.caFile = dlg.caFile();
         if (const Status saved = saveMailSettings(stored); !saved)
-            ShowBox(saved.error(), MB_ICONEXCLAMATION);
+            showBox(saved.error(), MB_ICONEXCLAMATION);
         if (!storePassword(mail, dlg, dlg.server()))
-            ShowBox("The password could not be stored; it has to be typed again next time.",
-                    MB_ICONEXCLAMATION);
+            showBoxById(IDS_PASSWORD_NOT_STORED, MB_ICONEXCLAMATION);
         WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount()));
         WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime()));
         WriteProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault());

@@ -83,9 +83,9 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
             doc->SetModifiedFlag(true);
         break;
     case SendRun::EndStep::NotSaved:
-        ShowBox("The mailing '" + mailingName(*doc) + "' could not be written back: " + kept.error +
-                    ". The records delivered are kept in '" + kept.journalPath +
-                    "' and are marked when the mailing is opened next.",
+        showBox(formatString(LoadString(IDS_SEND_MAILING_NOT_WRITTEN_BACK).c_str(),
+                             mailingName(*doc).c_str(), kept.error.c_str(),
+                             kept.journalPath.c_str()),
                 MB_ICONEXCLAMATION);
         doc->SetModifiedFlag(true);
         break;
@@ -97,7 +97,7 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
         // Still modified, so that Close asks; saving puts the marks in the file.
         if (CMainFrame* frame = AfxGetMainWnd(); frame && frame->GetStatusBar())
             frame->GetStatusBar()->SetPaneText(
-                0, qtFromCore(FormatString(LoadString(IDS_SEND_KEPT_UNSAVED).c_str(),
+                0, qtFromCore(formatString(LoadString(IDS_SEND_KEPT_UNSAVED).c_str(),
                                            mailingName(*doc).c_str(), kept.journalPath.c_str())));
         break;
     case SendRun::EndStep::NothingToSave:
@@ -113,7 +113,7 @@ void jobEnded(const CBrevolinDoc* key, SendReport::End end, int sent) {
     std::unique_ptr<RunningSend> send = std::move(it->second);
     sends.erase(it);
     if (send->progress)
-        send->progress->Finish();
+        send->progress->finish();
     keepMarks(*send, end, sent);
     if (CMainFrame* frame = AfxGetMainWnd())
         frame->UpdateCommandUI();
@@ -129,13 +129,13 @@ bool mailMutexFree() {
     std::unique_ptr<NamedMutex> own;
     const NamedMutex* mutex = AfxGetApp() ? AfxGetApp()->GetMailMutex() : nullptr;
     if (!mutex) {
-        own = NamedMutex::Create(kMailMutexName);
+        own = NamedMutex::create(kMailMutexName);
         mutex = own.get();
     }
     if (!mutex)
         return false;
     MutexLock probe;
-    return mutex->Wait(0, probe) == NamedMutex::WaitResult::Acquired; // released at once
+    return mutex->wait(0, probe) == NamedMutex::WaitResult::Acquired; // released at once
 }
 
 // Takes the mailing file for this run (SendRun::begin): its lock, so that no other copy sends or
@@ -154,7 +154,7 @@ bool takeMailingFile(CBrevolinDoc& doc, RecordList& records, RunningSend& send) 
         return true;
     });
     if (!start.notice.empty())
-        ShowBox(start.notice, MB_ICONINFORMATION);
+        showBox(start.notice, MB_ICONINFORMATION);
     if (start.recovered) {
         // The journal's marks are in the file now; the window shows them too.
         std::vector<std::unique_ptr<CRecordItem>> marked;
@@ -168,20 +168,16 @@ bool takeMailingFile(CBrevolinDoc& doc, RecordList& records, RunningSend& send) 
     case SendRun::Step::Ready:
         return true;
     case SendRun::Step::Busy:
-        ShowBox("The mailing '" + name +
-                    "' is being sent by another copy of Brevolin; try again when that send has "
-                    "ended.",
+        showBox(formatString(LoadString(IDS_SEND_BUSY_ELSEWHERE).c_str(), name.c_str()),
                 MB_ICONEXCLAMATION);
         break;
     case SendRun::Step::NoJournal:
-        ShowBox("The marks of delivered records could not be kept for the mailing '" + name +
-                    "': " + start.error +
-                    ". Nothing was sent. Save the mailing in a folder you can write to, then "
-                    "send it.",
+        showBox(formatString(LoadString(IDS_SEND_NO_JOURNAL).c_str(), name.c_str(),
+                             start.error.c_str()),
                 MB_ICONEXCLAMATION);
         break;
     case SendRun::Step::LockLost:
-        ShowBox("The mailing '" + name + "' is being sent by another copy of Brevolin now.",
+        showBox(formatString(LoadString(IDS_SEND_LOCK_LOST).c_str(), name.c_str()),
                 MB_ICONEXCLAMATION);
         break;
     case SendRun::Step::RecoveryNotSaved: // the notice has said why
@@ -201,28 +197,28 @@ bool confirmCheckedSend(const SendCheck& check, bool* skipInvalid) {
     *skipInvalid = false;
     const std::vector<TemplateIssue> files = check.unreadableFiles();
     if (!files.empty()) {
-        ShowBox(formatTemplateIssues(files) + "\n" + LoadString(IDS_FILES_UNREADABLE),
+        showBox(formatTemplateIssues(files) + "\n" + LoadString(IDS_FILES_UNREADABLE),
                 MB_ICONEXCLAMATION);
         return false;
     }
     if (!check.missingCommonAttachments.empty()) {
-        ShowBox(formatMissingAttachments(check) + "\n" + LoadString(IDS_ATTACHMENTS_STOP_SEND),
+        showBox(formatMissingAttachments(check) + "\n" + LoadString(IDS_ATTACHMENTS_STOP_SEND),
                 MB_ICONEXCLAMATION);
         return false;
     }
     if (!check.missingRecordAttachments.empty() &&
-        ShowBox(formatMissingAttachments(check) + "\n" + LoadString(IDS_SEND_WITHOUT_RECORD_FILES),
+        showBox(formatMissingAttachments(check) + "\n" + LoadString(IDS_SEND_WITHOUT_RECORD_FILES),
                 MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
     if (check.invalidRecords.empty())
         return true;
     const std::string list = formatInvalidRecords(check, kShownInvalidRecords);
     if (check.sendable == 0) {
-        ShowBox(list + "\n" + LoadString(IDS_NO_VALID_RECORD), MB_ICONEXCLAMATION);
+        showBox(list + "\n" + LoadString(IDS_NO_VALID_RECORD), MB_ICONEXCLAMATION);
         return false;
     }
-    const int answer = ShowBox(
-        list + "\n" + FormatString(LoadString(IDS_SEND_TO_THE_OTHERS).c_str(), check.sendable),
+    const int answer = showBox(
+        list + "\n" + formatString(LoadString(IDS_SEND_TO_THE_OTHERS).c_str(), check.sendable),
         MB_YESNO | MB_ICONEXCLAMATION);
     *skipInvalid = answer == IDYES;
     return *skipInvalid;
@@ -242,7 +238,7 @@ void OnSend(CBrevolinDoc& doc) {
     // Where the mail goes and where the log is written come from the configuration folder: one
     // that others can change is not read for a send.
     if (const Status trusted = checkConfigTrust(); !trusted) {
-        ShowBox(trusted.error(), MB_ICONEXCLAMATION);
+        showBox(trusted.error(), MB_ICONEXCLAMATION);
         return;
     }
     MailSettings mail = currentMailSettings();
@@ -250,14 +246,14 @@ void OnSend(CBrevolinDoc& doc) {
         OnSendOptions(doc);
         mail = currentMailSettings();
         if (!mailSettingsComplete(mail)) {
-            ShowBox("Please provide the required information!");
+            showBoxById(IDS_SEND_SETTINGS_MISSING);
             return;
         }
     }
     // The stored sender may have been written by another program: it is checked as the dialog
     // checks it.
     if (const Status checked = checkSenderSetting(mail.sender); !checked) {
-        ShowBox(FormatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
+        showBox(formatString(LoadString(IDS_SENDER_SETTING_REFUSED).c_str(),
                              visibleText(mail.sender).c_str(), checked.error().c_str()),
                 MB_ICONEXCLAMATION);
         return;
@@ -282,7 +278,7 @@ void OnSend(CBrevolinDoc& doc) {
                         database->separator(),
                         doc.fieldList(),
                         GetCharsPerLine(),
-                        MailingFolder(coreFromQt(doc.pathName()))};
+                        mailingFolder(coreFromQt(doc.pathName()))};
     // What can be found out without a server is told before the first message.
     const SendCheck check =
         checkSend(merge, destinations->recordList().model(), doc.messageOptions());
@@ -347,12 +343,9 @@ bool canCloseDuringSend(const CBrevolinDoc& doc, bool quitting) {
     if (!isSendJobRunning(doc))
         return true;
     const std::string name = mailingName(doc);
-    ShowBox(quitting ? "The mailing '" + name +
-                           "' is still being sent. Brevolin can quit once the send has ended; "
-                           "choose Abort send to end it after the current record."
-                     : "The mailing '" + name +
-                           "' is still being sent. It can be closed once the send has ended; "
-                           "choose Abort send to end it after the current record.",
+    showBox(formatString(
+                LoadString(quitting ? IDS_SEND_RUNNING_NO_QUIT : IDS_SEND_RUNNING_NO_CLOSE).c_str(),
+                name.c_str()),
             MB_ICONEXCLAMATION);
     return false;
 }

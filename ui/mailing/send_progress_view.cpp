@@ -1,5 +1,8 @@
 #include "ui/mailing/send_progress_view.h"
 
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
+
 #include "core/mailing/send_progress.h"
 #include "core/platform/qt_text.h"
 #include "ui/frame/child_frame.h"
@@ -23,24 +26,25 @@ CStatusBar* statusBar() {
 
 SendProgressView::SendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report)
     : m_doc(&doc), m_report(std::move(report)) {
-    connect(&m_timer, &QTimer::timeout, this, &SendProgressView::Update);
-    m_timer.start(250);
+    connect(&m_timer, &QTimer::timeout, this, &SendProgressView::update);
+    m_timer.start(100);
 }
 
 SendProgressView::~SendProgressView() {
-    Finish();
+    finish();
 }
 
 QString SendProgressView::sendingTitle(const QString& title, int done, int total) {
-    return QStringLiteral("%1 (%2 of %3)").arg(title).arg(done).arg(total);
+    return qtFromCore(formatString(LoadString(IDS_SENDING_TITLE).c_str(), coreFromQt(title).c_str(),
+                                   done, total));
 }
 
-void SendProgressView::Update() {
+void SendProgressView::update() {
     if (m_finished)
         return;
     // The run has ended; its summary box may still be up, but the figures are final.
     if (m_report->end.load() != SendReport::End::Running) {
-        Finish();
+        finish();
         return;
     }
     const SendProgress progress = progressOf(*m_report, std::chrono::steady_clock::now());
@@ -60,7 +64,7 @@ void SendProgressView::Update() {
         m_doc->frame()->setWindowTitle(sendingTitle(m_doc->title(), progress.done, progress.total));
 }
 
-void SendProgressView::Finish() {
+void SendProgressView::finish() {
     if (m_finished)
         return;
     m_finished = true;

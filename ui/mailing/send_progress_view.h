@@ -7,7 +7,7 @@
 //
 // It polls the run's report (mailing/send_progress.h) from a timer on the user-interface
 // thread: the worker pays nothing per record for it. Made when the send starts; once the run
-// has ended (before its summary box is answered), Finish takes the bar away and gives the title
+// has ended (before its summary box is answered), finish takes the bar away and gives the title
 // back.
 #include "core/mailing/send_job.h"
 
@@ -27,11 +27,11 @@ public:
     SendProgressView(CBrevolinDoc& doc, std::shared_ptr<const SendReport> report);
     ~SendProgressView() override;
 
-    // Shows the report as it stands now (the timer calls it a few times a second).
-    void Update();
+    // Shows the report as it stands now (the timer calls it ten times a second).
+    void update();
     // The run has ended: the bar goes, the title is the mailing's again, and a warning (the log,
     // merge errors met again) stays in the message pane.
-    void Finish();
+    void finish();
 
     // The title while sending: the mailing's title and "(done of total)".
     static QString sendingTitle(const QString& title, int done, int total);

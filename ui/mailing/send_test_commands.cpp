@@ -41,13 +41,6 @@ std::set<const CBrevolinDoc*>& testsOnTheirWay() {
     return docs;
 }
 
-void showStatus(const std::string& text) {
-    if (CMainFrame* main = AfxGetMainWnd()) {
-        if (CStatusBar* bar = main->GetStatusBar())
-            bar->SetPaneText(0, qtFromCore(text));
-    }
-}
-
 // The selected record, else the first active one that holds text, else the first.
 int chosenRecord(CRecordListBox& list) {
     const RecordList& records = list.model();
@@ -70,7 +63,7 @@ void onSendTest(CBrevolinDoc& doc) {
         OnSendOptions(doc);
         mail = currentMailSettings();
         if (mail.server.empty()) {
-            ShowBox("Please provide the required information!");
+            showBoxById(IDS_SEND_SETTINGS_MISSING);
             return;
         }
     }
@@ -88,7 +81,7 @@ void onSendTest(CBrevolinDoc& doc) {
 
     const int index = chosenRecord(list);
     if (index < 0) {
-        ShowBox(LoadString(IDS_TEST_NO_RECORD));
+        showBox(LoadString(IDS_TEST_NO_RECORD));
         return;
     }
     TestSendRequest request;
@@ -98,12 +91,12 @@ void onSendTest(CBrevolinDoc& doc) {
                                   database->separator(),
                                   doc.fieldList(),
                                   GetCharsPerLine(),
-                                  MailingFolder(coreFromQt(doc.pathName()))};
+                                  mailingFolder(coreFromQt(doc.pathName()))};
     request.merge.formatted = doc.messageOptions().formatted;
     request.options = doc.messageOptions();
     request.recordText = list.model().GetRecord(index).m_text;
     request.recordIndex = index;
-    const std::string recipient = RecordMerger(request.merge).Recipient(request.recordText);
+    const std::string recipient = RecordMerger(request.merge).recipient(request.recordText);
 
     SendTestDlg dlg(list.window(), index + 1, recipient, mail.sender);
     if (RunModalDialog(dlg) != QDialog::Accepted)
@@ -125,14 +118,14 @@ void onSendTest(CBrevolinDoc& doc) {
             SendMessage(message->hwnd(), WM_TEMPLATE_ERROR, fault.inSubject ? 1 : 0,
                         static_cast<LPARAM>(fault.position));
         } else {
-            ShowBox(test.error());
+            showBox(test.error());
         }
         return;
     }
 
     const CBrevolinDoc* key = &doc;
     testsOnTheirWay().insert(key);
-    showStatus(FormatString(LoadString(IDS_TEST_SENDING).c_str(), test->to.c_str()));
+    showStatusText(formatString(LoadString(IDS_TEST_SENDING).c_str(), test->to.c_str()));
     if (CMainFrame* frame = AfxGetMainWnd())
         frame->UpdateCommandUI();
     // The thread holds copies only: the mailing may close before the server answers.
@@ -144,10 +137,10 @@ void onSendTest(CBrevolinDoc& doc) {
             text += "\n" + sendLogWarning(request.logPath);
         queueCall(QCoreApplication::instance(), [key, text, sent = result.ok()] {
             testsOnTheirWay().erase(key);
-            showStatus(text);
+            showStatusText(text);
             if (CMainFrame* frame = AfxGetMainWnd())
                 frame->UpdateCommandUI();
-            ShowBox(text, sent ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
+            showBox(text, sent ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
         });
     }).detach();
 }

@@ -112,7 +112,7 @@ void CEditToolsView::onConditionalInsert() {
     refillFieldNameTable(m_pDatabaseView);
     CConditionalInsertDlg dlg(window());
     if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
-        m_pMessageView->InsertText(dlg.Token());
+        m_pMessageView->InsertText(dlg.token());
 }
 
 void CEditToolsView::onInsertFile() {

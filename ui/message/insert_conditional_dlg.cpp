@@ -109,7 +109,7 @@ void CConditionalInsertDlg::accept() {
     QDialog::accept();
 }
 
-QString CConditionalInsertDlg::Token() const {
+QString CConditionalInsertDlg::token() const {
     QString kind;
     QString value;
     switch (m_insertKind) {

@@ -42,7 +42,7 @@ public:
     QString m_insertedField;
 
     // The token for the current members.
-    QString Token() const;
+    QString token() const;
 
     void accept() override;
 

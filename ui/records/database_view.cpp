@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kFieldListClass = "BREVOLIN_FIELDLIST";
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kDatabaseViewItems[] = {
     {DlgKind::Custom, IDC_DATABASE_FIELD_LIST, nullptr, 11, 28, 63, 40, 0, nullptr,
      kFieldListClass},
     {DlgKind::GroupBox, IDC_DATABASE_FIELDS_GROUP, "Data Fields", 7, 16, 73, 61},
@@ -50,7 +50,8 @@ void registerFieldListClass() {
 
 } // namespace
 
-const DlgTemplate kDatabaseForm{IDD_DATABASE_VIEW, nullptr, 87, 137, kItems, DlgFrame::Form};
+const DlgTemplate kDatabaseForm{IDD_DATABASE_VIEW,  nullptr,       87, 137,
+                                kDatabaseViewItems, DlgFrame::Form};
 
 CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
     : CFormView(doc, parent), m_emailField(noEmailFieldName()),

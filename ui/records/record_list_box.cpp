@@ -9,9 +9,6 @@
 
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kBlue(0, 0, 255);
-
 enum RecordCell { PreviewCell = 0, ActiveCell = 1, MarkedCell = 2 };
 
 } // namespace
@@ -103,7 +100,7 @@ void CRecordListBox::setItemText(int row, const std::string& text) {
     if (record.m_text == text)
         return;
     record.m_text = text;
-    m_list.RecordsChanged(row, row);
+    m_list.recordsChanged(row, row);
 }
 
 void CRecordListBox::deleteItem(int row) {
@@ -119,12 +116,12 @@ void CRecordListBox::cellClicked(int row, int cell) {
     switch (cell) {
     case MarkedCell:
         record.m_marked = !record.m_marked;
-        m_list.RecordsChanged(row, row);
+        m_list.recordsChanged(row, row);
         markModified();
         break;
     case ActiveCell:
         record.m_active = !record.m_active;
-        m_list.RecordsChanged(row, row);
+        m_list.recordsChanged(row, row);
         markModified();
         break;
     default:
@@ -144,12 +141,12 @@ InPlaceListBox::RowLook CRecordListBox::rowLook(int row) const {
     if (haveFields) {
         const EmailFieldSplitView parts =
             splitAroundEmailFieldView(record.m_text, *m_pSeparator, *m_pFieldList, *m_pEmailField);
-        look.runs.push_back({std::string(parts.before), kBlack});
-        look.runs.push_back({std::string(parts.email), kBlue});
-        look.runs.push_back({std::string(parts.after), kBlack});
+        look.runs.push_back({std::string(parts.before), kListText});
+        look.runs.push_back({std::string(parts.email), kListEmailText});
+        look.runs.push_back({std::string(parts.after), kListText});
     } else {
         // With no data fields the whole record is the address.
-        look.runs.push_back({record.m_text.str(), kBlue});
+        look.runs.push_back({record.m_text.str(), kListEmailText});
     }
     look.cellBitmaps = {IDB_PREVIEW, record.m_active ? IDB_ACTIVE : IDB_INACTIVE,
                         record.m_marked ? IDB_MARKED : IDB_UNMARKED};

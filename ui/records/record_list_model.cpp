@@ -4,11 +4,11 @@
 
 RecordListModel::RecordListModel(RecordList& list, QObject* parent)
     : QAbstractListModel(parent), m_list(list) {
-    m_list.SetObserver(this);
+    m_list.setObserver(this);
 }
 
 RecordListModel::~RecordListModel() {
-    m_list.SetObserver(nullptr);
+    m_list.setObserver(nullptr);
 }
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
@@ -40,12 +40,12 @@ void RecordListModel::endResetRecords() {
     endResetModel();
 }
 
-void RecordListModel::RecordsChanged(int first, int last) {
+void RecordListModel::recordsChanged(int first, int last) {
     if (first < 0 || last < first || first >= m_list.GetCount())
         return;
     emit dataChanged(index(first), index(std::min(last, m_list.GetCount() - 1)));
 }
 
-void RecordListModel::DocumentModified() {
+void RecordListModel::markDocumentModified() {
     emit documentModified();
 }

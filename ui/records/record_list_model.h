@@ -30,8 +30,8 @@ private:
     void endRemoveRecords() override;
     void beginResetRecords() override;
     void endResetRecords() override;
-    void RecordsChanged(int first, int last) override;
-    void DocumentModified() override;
+    void recordsChanged(int first, int last) override;
+    void markDocumentModified() override;
 
     RecordList& m_list;
 };

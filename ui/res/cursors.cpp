@@ -35,7 +35,7 @@ Grid blackPixels() {
     return g;
 }
 
-QImage ToImage(const Grid& g) {
+QImage toImage(const Grid& g) {
     QImage image(kSize, kSize, QImage::Format_Mono);
     image.setColor(0, qRgb(255, 255, 255));
     image.setColor(1, qRgb(0, 0, 0));
@@ -52,7 +52,7 @@ QImage ToImage(const Grid& g) {
 } // namespace
 
 QImage splitColumnsCursorShape() {
-    return ToImage(blackPixels());
+    return toImage(blackPixels());
 }
 
 QImage splitColumnsCursorMask() {
@@ -72,7 +72,7 @@ QImage splitColumnsCursorMask() {
             mask[static_cast<size_t>(y)][static_cast<size_t>(x)] = near;
         }
     }
-    return ToImage(mask);
+    return toImage(mask);
 }
 
 QCursor splitColumnsCursor() {

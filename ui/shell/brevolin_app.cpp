@@ -12,6 +12,7 @@
 #include "ui/shell/about_dlg.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/modal_dialog.h"
+#include "ui/shell/status_bar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +35,7 @@ QString docStringPart(int index) {
 QString mailingFileFilter() {
     // "Brevolin Files (*.bvl)", matching the extension in either case as the shell type does.
     return docStringPart(3).replace(QStringLiteral("(*.bvl)"), QStringLiteral("(*.bvl *.BVL)")) +
-           QStringLiteral(";;All Files (*)");
+           QStringLiteral(";;") + qtFromCore(LoadString(IDS_FILTER_ALL_FILES));
 }
 
 void CCommandLineInfo::ParseCommandLine(const QStringList& args) {
@@ -79,6 +80,13 @@ CMainFrame* AfxGetMainWnd() {
     return g_app ? g_app->GetMainFrame() : nullptr;
 }
 
+void showStatusText(const std::string& text) {
+    if (CMainFrame* main = AfxGetMainWnd()) {
+        if (CStatusBar* bar = main->GetStatusBar())
+            bar->SetPaneText(0, qtFromCore(text));
+    }
+}
+
 void CBrevolinApp::registerCommands() {
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -96,7 +104,7 @@ void CBrevolinApp::registerCommands() {
             }
             ui.Enable(i < m_recentFiles.count());
             if (i < m_recentFiles.count())
-                ui.SetText(m_recentFiles.MenuText(i, QDir::currentPath()));
+                ui.SetText(m_recentFiles.menuText(i, QDir::currentPath()));
         });
     }
 }
@@ -132,7 +140,7 @@ BOOL CBrevolinApp::InitInstance() {
     WriteProfileInt(profile::MailMutexTimeout, 30000);
 
     // The mail mutex, shared by every running copy of the program.
-    m_hMailMutex = NamedMutex::Create(kMailMutexName);
+    m_hMailMutex = NamedMutex::create(kMailMutexName);
     if (!m_hMailMutex) {
         showBoxById(IDS_NO_MAIL_MUTEX);
         return FALSE;

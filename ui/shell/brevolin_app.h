@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 class CMainFrame;
 class QPrinter;
@@ -91,3 +92,5 @@ QString mailingFileFilter();
 CBrevolinApp* AfxGetApp();
 // Its main frame; nullptr before InitInstance has made it and after the program has ended.
 CMainFrame* AfxGetMainWnd();
+// Shows text in the main frame's first status pane; nothing when there is no main frame or bar.
+void showStatusText(const std::string& text);

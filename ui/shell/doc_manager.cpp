@@ -62,14 +62,14 @@ CBrevolinDoc* CDocManager::createDocument() {
     auto owned = std::make_unique<CBrevolinDoc>();
     CBrevolinDoc* doc = owned.get();
     auto* frame = new CChildFrame(doc);
-    doc->SetFrame(frame);
+    doc->setFrame(frame);
     if (!frame->OnCreateClient()) {
         delete frame;
         return nullptr;
     }
     frame->setWindowIcon(mailingIcon());
     connect(doc, &CBrevolinDoc::titleChanged, frame, &QWidget::setWindowTitle);
-    frame->setCanClose([this, doc] { return CanClose(doc, false); });
+    frame->setCanClose([this, doc] { return canClose(doc, false); });
     connect(frame, &CChildFrame::closed, this, [this, doc] { onFrameClosed(doc); });
     connect(frame, &QObject::destroyed, this, [this, doc] { onFrameDestroyed(doc); });
     m_docs.push_back(std::move(owned));
@@ -94,7 +94,7 @@ void CDocManager::discardDocument(CBrevolinDoc* doc) {
     m_docs.erase(it);
     if (CChildFrame* frame = gone->frame()) {
         frame->disconnect(this);
-        gone->SetFrame(nullptr);
+        gone->setFrame(nullptr);
         delete frame;
     }
     gone->OnCloseDocument();
@@ -111,7 +111,7 @@ void CDocManager::onFrameClosed(CBrevolinDoc* doc) {
 }
 
 void CDocManager::onFrameDestroyed(CBrevolinDoc* doc) {
-    doc->SetFrame(nullptr);
+    doc->setFrame(nullptr);
     for (auto* list : {&m_closing, &m_docs}) {
         const auto it = std::find_if(list->begin(), list->end(),
                                      [doc](const auto& owned) { return owned.get() == doc; });
@@ -123,7 +123,7 @@ void CDocManager::onFrameDestroyed(CBrevolinDoc* doc) {
     }
 }
 
-bool CDocManager::CanClose(CBrevolinDoc* doc, bool quitting) {
+bool CDocManager::canClose(CBrevolinDoc* doc, bool quitting) {
     // A mailing whose send job still runs stays open, whatever the user would answer to saving.
     return canCloseDuringSend(*doc, quitting) && doc->SaveModified();
 }

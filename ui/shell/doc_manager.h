@@ -36,7 +36,7 @@ private:
     void discardDocument(CBrevolinDoc* doc);
     void onFrameClosed(CBrevolinDoc* doc);
     void onFrameDestroyed(CBrevolinDoc* doc);
-    bool CanClose(CBrevolinDoc* doc, bool quitting);
+    bool canClose(CBrevolinDoc* doc, bool quitting);
 
     std::vector<std::unique_ptr<CBrevolinDoc>> m_docs;
     // Documents whose window has closed but is not destroyed yet: no longer open, still alive

@@ -142,7 +142,7 @@ int CMainFrame::OnCreate() {
             frame->onToolTipSetting(active);
     });
 
-    ShowMenu(kMainMenu);
+    showMenu(kMainMenu);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { OnIdle(); });
     m_idleTimer.start(kIdleUpdateMs);
     UpdateCommandUI();
@@ -217,7 +217,7 @@ BOOL CMainFrame::buildToolBar() {
     return m_wndToolBar->actions().isEmpty() ? FALSE : TRUE;
 }
 
-void CMainFrame::ShowMenu(UINT menuId) {
+void CMainFrame::showMenu(UINT menuId) {
     if (m_currentMenu == menuId)
         return;
     m_currentMenu = menuId;
@@ -248,7 +248,7 @@ void CMainFrame::OnActiveChildChanged() {
     }
     UpdateFrameTitle();
     const bool wasActive = isMailingActive();
-    ShowMenu(MDIGetActive() ? kMailingMenu : kMainMenu);
+    showMenu(MDIGetActive() ? kMailingMenu : kMainMenu);
     if (isMailingActive() != wasActive)
         emit mailingActiveChanged(isMailingActive());
     UpdateCommandUI();
@@ -394,7 +394,7 @@ QAction* CMainFrame::commandAction(UINT id) const {
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-QMenu* CMainFrame::Popup(UINT menuId, int index) const {
+QMenu* CMainFrame::popup(UINT menuId, int index) const {
     const auto it = m_menus.find(menuId);
     if (it == m_menus.end() || index < 0 || index >= static_cast<int>(it->second.size()))
         return nullptr;

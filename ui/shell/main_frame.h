@@ -62,7 +62,7 @@ public:
     void UpdateCommandUI();
     // The action of a command (shared by the menus, the tool bar and the accelerators).
     QAction* commandAction(UINT id) const;
-    QMenu* Popup(UINT menuId, int index) const;
+    QMenu* popup(UINT menuId, int index) const;
 
     // The message pane. setMessageText shows a text there at once; SetIdleMessage restores
     // "For Help, press F1".
@@ -110,7 +110,7 @@ private:
     QAction* makeAction(UINT id, const QString& text);
     void buildMenus();
     BOOL buildToolBar();
-    void ShowMenu(UINT menuId);
+    void showMenu(UINT menuId);
     void OnActiveChildChanged();
     void UpdateFrameTitle();
     void UpdateAction(UINT id, QAction* action);

@@ -33,7 +33,7 @@ void fitCaption(QMessageBox& box) {
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-int showBox(const std::string& text, const std::string& caption, UINT type) {
+int showBoxInWindow(const std::string& text, const std::string& caption, UINT type) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type & kIconMask) {
     case kIconHand:
@@ -88,5 +88,5 @@ int showBox(const std::string& text, const std::string& caption, UINT type) {
 } // namespace
 
 void installMessageBoxes() {
-    setMessageBoxHandler(&showBox, MessageBoxThread::UiThread);
+    setMessageBoxHandler(&showBoxInWindow, MessageBoxThread::UiThread);
 }

@@ -72,7 +72,7 @@ void CRecentFileList::Remove(int index) {
     writeList();
 }
 
-QString CRecentFileList::MenuText(int index, const QString& currentDir) const {
+QString CRecentFileList::menuText(int index, const QString& currentDir) const {
     const QString path = m_names.value(index);
     const QFileInfo info(path);
     QString shown = QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(currentDir)

@@ -24,7 +24,7 @@ public:
 
     // The menu text of an entry: "&1 " and the name, shortened to fit, '&' shown as itself. A
     // file in currentDir shows its bare name.
-    QString MenuText(int index, const QString& currentDir) const;
+    QString menuText(int index, const QString& currentDir) const;
 
 private:
     std::string m_section;

@@ -18,7 +18,7 @@ public:
     BOOL Create(QWidget* parent);
     // Shows (TRUE) or suppresses (FALSE) every tool tip; hides one that is showing.
     void Activate(BOOL active);
-    bool IsActive() const { return m_active; }
+    bool isActive() const { return m_active; }
 
     // Registers a control with its tip text.
     void AddTool(QWidget* tool, const QString& text);
