@@ -156,8 +156,10 @@ int storeMailing(const std::string& path, const BvlMailing& mailing, const std::
     const BvlWriteResult saved =
         order ? saveBvlFileInOrder(path, mailing, *order) : saveBvlFile(path, mailing);
     if (!saved.ok) {
-        std::fprintf(out, "brevolin-cli: cannot save the mailing '%s': %s\n", path.c_str(),
-                     saved.error.c_str());
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_CANNOT_SAVE_MAILING).c_str(), path.c_str(),
+                                  saved.error.c_str())
+                         .c_str());
         return kExitBadMailing;
     }
     return kExitOk;
@@ -181,10 +183,12 @@ void takeImport(BvlMailing& m, RecordsImport& import, bool* changed) {
     m.fields = import.fieldItems;
     m.emailField = import.emailField;
     *changed = true;
-    std::fprintf(stdout,
-                 "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
-                 m.records.size(), refreshFieldList(m.fields, m.emailField).fieldList.size(),
-                 m.separator == "\t" ? "TAB" : m.separator.c_str(), m.emailField.c_str());
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(IDS_CLI_RECORDS_IMPORTED).c_str(), m.records.size(),
+                              refreshFieldList(m.fields, m.emailField).fieldList.size(),
+                              m.separator == "\t" ? "TAB" : m.separator.c_str(),
+                              m.emailField.c_str())
+                     .c_str());
 }
 
 int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -234,14 +238,16 @@ int importCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     size_t sheet = 0;
     if (a.sheet) {
         if (kind->format == SpreadsheetFormat::NotSpreadsheet)
-            return refuse("--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV");
+            return refuse(LoadString(IDS_CLI_SHEET_NOT_SPREADSHEET));
         Result<size_t> found = findSheet(*kind, *a.sheet);
         if (!found)
             return refuse(found.error());
         sheet = *found;
     } else if (kind->sheets.size() > 1) {
-        std::fprintf(out, "the file holds %zu sheets; importing the first, %s (--sheet chooses)\n",
-                     kind->sheets.size(), kind->sheets[0].c_str());
+        std::fprintf(out, "%s\n",
+                     formatString(LoadString(IDS_CLI_FIRST_SHEET).c_str(), kind->sheets.size(),
+                                  kind->sheets[0].c_str())
+                         .c_str());
     }
     Result<CsvImport> csv = readImportFile(*bytes, *kind, sheet, separatorOf(m));
     if (!csv)
@@ -298,9 +304,7 @@ int exportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
     withRecords(
         m, [&](RecordList& list) { refused = !a.header && exportWithoutHeaderLosesRecords(list); });
     if (refused) {
-        std::fprintf(out, "brevolin-cli: the first record begins like a header line "
-                          "(Delimiter:, Email: or Headings:), so an import would take it for one; "
-                          "export with --header\n");
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_CLI_EXPORT_NEEDS_HEADER).c_str());
         return kExitUsage;
     }
     if (const UINT refusal = recordsExportRefusal(options); refusal != 0) {
@@ -355,7 +359,8 @@ int discardRecords(BvlMailing& m, bool blank, bool* changed) {
     const std::string separator = separatorOf(m);
     const int removed = blank ? discardBlank(m.records, separator) : discardDeactivated(m.records);
     *changed = removed > 0;
-    std::fprintf(stdout, "discarded %d records\n", removed);
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(IDS_CLI_DISCARDED).c_str(), removed).c_str());
     return kExitOk;
 }
 
@@ -374,16 +379,18 @@ int usageError(const std::string& error, const char* command, std::FILE* out);
 
 int setMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     if (a.messageOptions.empty())
-        return usageError("set needs at least one option", "set", out);
+        return usageError(LoadString(IDS_CLI_SET_NEEDS_OPTION), "set", out);
     MessageOptions options = m.options;
     for (const auto& [option, value] : a.messageOptions) {
         if (option == "--formatted") {
             if (value != "on" && value != "off" && !value.empty())
-                return usageError("--formatted takes on or off, not '" + value + "'", "set", out);
+                return usageError(
+                    formatString(LoadString(IDS_CLI_BAD_FORMATTED).c_str(), value.c_str()), "set",
+                    out);
             options.formatted = value == "on";
         } else if (option == "--attach") {
             if (value.empty())
-                return usageError("--attach needs a file", "set", out);
+                return usageError(LoadString(IDS_CLI_ATTACH_NEEDS_FILE), "set", out);
             options.attachments.push_back(value);
         } else if (option == kNoAttachments) {
             options.attachments.clear();
@@ -413,9 +420,9 @@ int showMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
 const char* selectionName(RecordSelection selection) {
     switch (selection) {
     case RecordSelection::Marked:
-        return " marked";
+        return LoadString(IDS_CLI_MARKED).c_str();
     case RecordSelection::Unmarked:
-        return " unmarked";
+        return LoadString(IDS_CLI_UNMARKED).c_str();
     case RecordSelection::All:
         break;
     }
@@ -424,27 +431,28 @@ const char* selectionName(RecordSelection selection) {
 
 // Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
 // The count goes to standard output, as the counts of an import or a discard do.
-int changeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+int changeState(BvlMailing& m, const MailingArgs& a, bool* changed, UINT done,
                 const std::function<int(RecordList&)>& op) {
     int count = 0;
     withRecords(m, [&](RecordList& list) { count = op(list); });
     *changed = count > 0;
-    std::fprintf(stdout, "%s %d%s records\n", verb, count, selectionName(a.selection));
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(done).c_str(), count, selectionName(a.selection)).c_str());
     return kExitOk;
 }
 
 int activateRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return changeState(m, a, changed, "activated",
+    return changeState(m, a, changed, IDS_CLI_ACTIVATED,
                        [&](RecordList& list) { return setSelectionActive(list, 1, a.selection); });
 }
 
 int deactivateRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return changeState(m, a, changed, "deactivated",
+    return changeState(m, a, changed, IDS_CLI_DEACTIVATED,
                        [&](RecordList& list) { return setSelectionActive(list, 0, a.selection); });
 }
 
 int invertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return changeState(m, a, changed, "inverted",
+    return changeState(m, a, changed, IDS_CLI_INVERTED,
                        [&](RecordList& list) { return invertSelection(list, a.selection); });
 }
 
@@ -452,7 +460,8 @@ int clearRecords(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const std::size_t removed = m.records.size();
     withRecords(m, [](RecordList& list) { ClearRecords(list); });
     *changed = true;
-    std::fprintf(stdout, "cleared %zu records\n", removed);
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(IDS_CLI_CLEARED).c_str(), removed).c_str());
     return kExitOk;
 }
 
@@ -493,23 +502,27 @@ const MailingCommand* findCommand(const std::string& name) {
 // A wrong command line for the named command, with its synopsis.
 int usageError(const std::string& error, const char* command, std::FILE* out) {
     const CommandHelp* help = findCommandHelp(command);
-    return usageError(error + " (" + command + " takes: " + (help ? help->synopsis : command) + ")",
+    return usageError(formatString(LoadString(IDS_CLI_COMMAND_TAKES).c_str(), error.c_str(),
+                                   command, help ? help->synopsis : command),
                       out);
 }
 
 int newMailing(const std::vector<std::string>& args, std::FILE* out) {
     if (args.size() != 2)
-        return usageError("new takes one mailing file", "new", out);
+        return usageError(LoadString(IDS_CLI_NEW_NEEDS_ONE), "new", out);
     // Never replace a mailing that is there: its records and marks would be lost.
     if (QFileInfo::exists(QString::fromStdString(args[1]))) {
-        std::fprintf(out, "brevolin-cli: '%s' exists already; nothing was written\n",
-                     args[1].c_str());
+        std::fprintf(
+            out, "brevolin-cli: %s\n",
+            formatString(LoadString(IDS_CLI_EXISTS_ALREADY).c_str(), args[1].c_str()).c_str());
         return kExitBadMailing;
     }
     const BvlWriteResult saved = saveBvlFile(args[1], newBvlMailing());
     if (!saved.ok) {
-        std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", args[1].c_str(),
-                     saved.error.c_str());
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_CANNOT_WRITE).c_str(), args[1].c_str(),
+                                  saved.error.c_str())
+                         .c_str());
         return kExitBadMailing;
     }
     return kExitOk;
@@ -552,11 +565,11 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             const RecordSelection selection =
                 arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
             if (a.selection != RecordSelection::All && a.selection != selection)
-                return usageError("give --marked or --unmarked, not both", command->name, out);
+                return usageError(LoadString(IDS_CLI_MARKED_AND_UNMARKED), command->name, out);
             a.selection = selection;
         } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return usageError("--sheet needs a sheet's name or number", command->name, out);
+                return usageError(LoadString(IDS_CLI_SHEET_NEEDS_NAME), command->name, out);
             a.sheet = args[++i];
         } else if ((command->flags & kMessageOptionsFlag) && arg == kNoAttachments) {
             a.messageOptions.emplace_back(arg, "");
@@ -564,29 +577,33 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
                    std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) !=
                        std::end(kValueOptions)) {
             if (i + 1 >= args.size())
-                return usageError(arg + " needs a value (an empty one clears it)", command->name,
-                                  out);
+                return usageError(
+                    formatString(LoadString(IDS_CLI_OPTION_NEEDS_VALUE).c_str(), arg.c_str()),
+                    command->name, out);
             a.messageOptions.emplace_back(arg, args[++i]);
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return usageError("--separator needs a character", command->name, out);
+                return usageError(LoadString(IDS_CLI_SEPARATOR_NEEDS_CHARACTER), command->name,
+                                  out);
             a.separator = args[++i];
         } else if (arg == "--email-field" && (command->flags & kEmailFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return usageError("--email-field needs a field name", command->name, out);
+                return usageError(LoadString(IDS_CLI_EMAIL_FIELD_NEEDS_NAME), command->name, out);
             a.emailField = args[++i];
         } else {
-            return usageError("unknown option '" + arg + "'", command->name, out);
+            return usageError(formatString(LoadString(IDS_CLI_UNKNOWN_OPTION).c_str(), arg.c_str()),
+                              command->name, out);
         }
     }
     const size_t wanted = static_cast<size_t>(command->values) + 1;
     if (positional.size() < wanted)
-        return usageError(std::string("missing ") +
-                              (positional.empty() ? "mailing file" : "argument"),
-                          command->name, out);
+        return usageError(
+            LoadString(positional.empty() ? IDS_CLI_MISSING_MAILING : IDS_CLI_MISSING_ARGUMENT),
+            command->name, out);
     if (positional.size() > wanted)
-        return usageError("one argument too many: '" + positional[wanted] + "'", command->name,
-                          out);
+        return usageError(formatString(LoadString(IDS_CLI_ONE_ARGUMENT_TOO_MANY).c_str(),
+                                       positional[wanted].c_str()),
+                          command->name, out);
     a.mailing = positional[0];
     a.values.assign(positional.begin() + 1, positional.end());
 

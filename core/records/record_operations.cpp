@@ -349,7 +349,7 @@ std::vector<int> sortedOrder(const std::vector<CRecordItem>& records,
                              std::string_view separator, bool descending) {
     if (records.empty())
         return {0};
-    return SortOrder(
+    return sortOrder(
         static_cast<int>(records.size()),
         [&records](int i) { return std::string_view(records[static_cast<size_t>(i)].m_text); },
         fieldItems, sortField, separator, descending);

@@ -217,7 +217,7 @@ void CMessageView::onSelectFont() {
     QFont current = m_bodyEdit->font();
     current.setFamily(QFontInfo(current).family());
     QFontDialog dialog(current, window());
-    dialog.setWindowTitle(QStringLiteral("Font"));
+    dialog.setWindowTitle(qtFromCore(LoadString(IDS_FONT_TITLE)));
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();
