@@ -8,12 +8,15 @@
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
 
-SendCheck checkMailingFile(const BvlMailing& mailing, const std::string& path) {
-    // The records in a list, as a send walks them.
+SendCheck checkMailingFile(BvlMailing& mailing, const std::string& path) {
+    // The records in a list, as a send walks them: the list borrows the mailing's array and gives
+    // it back, so they are never held twice.
     RecordList list;
-    list.setLoadBuffer(mailing.records);
+    list.setLoadBuffer(std::move(mailing.records));
     list.TransferLoadedRecords();
-    return checkSend(mergeSettingsOf(mailing, path), list, mailing.options);
+    SendCheck check = checkSend(mergeSettingsOf(mailing, path), list, mailing.options);
+    mailing.records = list.takeRecords();
+    return check;
 }
 
 int runCheckCommand(const CliOptions& options, std::FILE* out) {

@@ -82,22 +82,46 @@ std::string separatorOf(const BvlMailing& mailing) {
 // The file's bytes, or the system's reason why it cannot be read in *error.
 std::optional<std::string> readFileBytes(const std::string& path, std::string* error) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = file.errorString().toStdString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString().toStdString();
-        return std::nullopt;
+    // Read straight into the string, never held a second time.
+    std::string bytes;
+    // One byte more than the file's size, so that its end is seen without growing the string.
+    bytes.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)) + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 1 << 16));
+        const qint64 got =
+            file.read(bytes.data() + filled, static_cast<qint64>(bytes.size() - filled));
+        if (got < 0 || file.error() != QFileDevice::NoError) {
+            *error = file.errorString().toStdString();
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<size_t>(got);
     }
-    return bytes.toStdString();
+    bytes.resize(filled);
+    return bytes;
 }
 
 // As the window's export writes: a new file renamed over the target, so that a failure keeps the
 // file that was there; the message says why, in the system's words.
 int writeExport(const std::string& path, const std::string& bytes, std::FILE* out) {
     if (const Status written = replaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
+}
+
+// The same with the bytes made as they are written (write hands them to the sink).
+int writeExportStreamed(const std::string& path,
+                        const std::function<Status(const ByteSink& sink)>& write, std::FILE* out) {
+    if (const Status written = replaceFileStreamed(path, write); !written) {
         std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
         return kExitBadMailing;
     }
@@ -124,6 +148,21 @@ std::string noSuchFieldText(const BvlMailing& m, const std::string& field) {
     }
     return formatString(LoadString(IDS_SORT_NO_FIELD).c_str(), field.c_str(),
                         names.empty() ? LoadString(IDS_NONE).c_str() : names.c_str());
+}
+
+// Writes the mailing back (its records in order, when one is given) and says why not.
+int storeMailing(const std::string& path, const BvlMailing& mailing, const std::vector<int>* order,
+                 std::FILE* out) {
+    const BvlWriteResult saved =
+        order ? saveBvlFileInOrder(path, mailing, *order) : saveBvlFile(path, mailing);
+    if (!saved.ok) {
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_CANNOT_SAVE_MAILING).c_str(), path.c_str(),
+                                  saved.error.c_str())
+                         .c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
 }
 
 // Runs op on the mailing's records as the record list holds them, then stores them back.
@@ -158,11 +197,15 @@ int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
         return kExitBadMailing;
     }
+    // The import replaces every record, and nothing is stored when it fails: the old records go
+    // first, so that they are not held beside the file and the new ones.
+    m.records = std::vector<CRecordItem>();
     std::string error;
-    const auto text = readFileBytes(a.values[0], &error);
+    auto text = readFileBytes(a.values[0], &error);
     if (!text)
         return readError(a.values[0], error, out);
     RecordsImport import = parseRecordsText(*text, separator, m.emailField);
+    text.reset();
     if (!import.ok()) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(import.errorId).c_str(),
                      a.values[0].c_str());
@@ -257,22 +300,25 @@ int exportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", noSuchFieldText(m, *a.emailField).c_str());
         return kExitUsage;
     }
-    TextResult text;
     bool refused = false;
-    withRecords(m, [&](RecordList& list) {
-        refused = !a.header && exportWithoutHeaderLosesRecords(list);
-        if (!refused)
-            text = exportRecordsText(list, options);
-    });
+    withRecords(
+        m, [&](RecordList& list) { refused = !a.header && exportWithoutHeaderLosesRecords(list); });
     if (refused) {
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_CLI_EXPORT_NEEDS_HEADER).c_str());
         return kExitUsage;
     }
-    if (!text.ok()) {
-        std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
+    if (const UINT refusal = recordsExportRefusal(options); refusal != 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(refusal).c_str());
         return kExitUsage;
     }
-    return writeExport(a.values[0], text.text, out);
+    // Written as it is made: the text of a large mailing is never held whole.
+    return writeExportStreamed(
+        a.values[0],
+        [&](const ByteSink& sink) {
+            return writeRecordsText(m.records, options, sink) ? Status::success()
+                                                              : Status::failure("");
+        },
+        out);
 }
 
 int importMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -299,10 +345,14 @@ int sortMailing(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* o
         return kExitUsage;
     }
     const std::string separator = separatorOf(m);
-    // Sorted where they were loaded: the list's order without moving them into a list and out.
-    sortRecords(m.records, m.fields, a.values[0], separator, a.descending);
-    *changed = true;
-    return kExitOk;
+    // Sorted where they were loaded, and stored in the sorted order without moving them: the
+    // list's order, without a list.
+    if (m.records.empty())
+        m.records.emplace_back(); // the list's placeholder
+    const std::vector<int> order =
+        sortedOrder(m.records, m.fields, a.values[0], separator, a.descending);
+    *changed = false; // stored here
+    return storeMailing(a.mailing, m, &order, out);
 }
 
 int discardRecords(BvlMailing& m, bool blank, bool* changed) {
@@ -564,13 +614,5 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
     const int status = command->run(*mailing, a, &changed, out);
     if (status != kExitOk || !changed)
         return status;
-    const BvlWriteResult saved = saveBvlFile(a.mailing, *mailing);
-    if (!saved.ok) {
-        std::fprintf(out, "brevolin-cli: %s\n",
-                     formatString(LoadString(IDS_CLI_CANNOT_SAVE_MAILING).c_str(),
-                                  a.mailing.c_str(), saved.error.c_str())
-                         .c_str());
-        return kExitBadMailing;
-    }
-    return kExitOk;
+    return storeMailing(a.mailing, *mailing, nullptr, out);
 }

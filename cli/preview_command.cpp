@@ -75,7 +75,7 @@ int runPreviewCommand(const CliOptions& options, std::FILE* out) {
         // A record without text is shown with the templates as they stand.
         MergedMessage m = records[i].m_text.empty()
                               ? MergedMessage{mailing->subject, mailing->body, "", {}}
-                              : merger.Merge(records[i].m_text);
+                              : merger.Merge(records[i].m_text.str());
         printMessage(out, i, sender, m);
     }
     return kExitOk;

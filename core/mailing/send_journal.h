@@ -94,6 +94,7 @@ public:
                         std::shared_ptr<SendReport> report);
 
     bool nextRecord(std::string& text) override { return m_host.nextRecord(text); }
+    bool peekNextRecord(std::string& text) override { return m_host.peekNextRecord(text); }
     void resetCursor() override { m_host.resetCursor(); }
     void recordDone(bool delivered) override;
     void showStatus(const std::string& text) override { m_host.showStatus(text); }

@@ -305,6 +305,8 @@ inline constexpr UINT IDS_BVL_TOO_MANY_ATTACHMENTS_READ = 33688;
 inline constexpr UINT IDS_BVL_AT_ATTACHMENT = 33689;
 inline constexpr UINT IDS_FILE_CANNOT_OPEN = 33690;
 inline constexpr UINT IDS_FILE_CANNOT_READ = 33691;
+// A mailing stored in an order that is not one of its records (a program fault).
+inline constexpr UINT IDS_BVL_ORDER_REFUSED = 33990;
 
 // Why the bytes of a mailing file cannot be read as its items.
 inline constexpr UINT IDS_ARCHIVE_ENDS_EARLY = 33692;

@@ -473,6 +473,7 @@ struct Texts {
         {33689, "%s, attachment %s"},
         {33690, "Cannot open %s: %s."},
         {33691, "Cannot read %s: %s."},
+        {33990, "The order to store the records in is not one of the mailing's."},
         // The message options: their lines as brevolin-cli show lists them (the value, "%s"), and
         // why a set of them is refused (the field or address, "%s").
         {33650, "Formatted: on"},

@@ -146,7 +146,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
         CMessagePreviewDlg dlg(this);
         const MailSettings mail = currentMailSettings();
         const int charsPerLine = GetCharsPerLine();
-        const std::string text = record->m_text;
+        const std::string text = record->m_text.str();
 
         MergeSettings settings{m_pMessageView->subject(),
                                m_pMessageView->body(),

@@ -92,7 +92,7 @@ void CRecordListBox::SetCurSel(int row) {
 }
 
 std::string CRecordListBox::itemText(int row) const {
-    return m_list.GetRecord(row).m_text;
+    return m_list.GetRecord(row).m_text.str();
 }
 
 void CRecordListBox::setItemText(int row, const std::string& text) {
@@ -146,7 +146,7 @@ InPlaceListBox::RowLook CRecordListBox::rowLook(int row) const {
         look.runs.push_back({std::string(parts.after), kListText});
     } else {
         // With no data fields the whole record is the address.
-        look.runs.push_back({record.m_text, kListEmailText});
+        look.runs.push_back({record.m_text.str(), kListEmailText});
     }
     look.cellBitmaps = {IDB_PREVIEW, record.m_active ? IDB_ACTIVE : IDB_INACTIVE,
                         record.m_marked ? IDB_MARKED : IDB_UNMARKED};
