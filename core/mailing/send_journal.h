@@ -60,7 +60,7 @@ public:
 
     // Appends the line of one delivered record and flushes it to the disk before it returns.
     // False when that failed: the send should stop, since its marks can no longer be kept.
-    bool recordDelivered(std::size_t index, std::string_view text);
+    [[nodiscard]] bool recordDelivered(std::size_t index, std::string_view text);
     std::size_t recordCount() const { return m_count; }
     const std::string& path() const { return m_path; }
     const std::string& error() const { return m_error; }

@@ -200,13 +200,13 @@ std::string FormatProgress(int sent, int failed, int retry) {
 
 int GetCharsPerLine() {
     const int chars = GetProfileInt(profile::CharsPerLine);
-    WriteProfileInt(profile::CharsPerLine, chars);
+    keepProfileInt(profile::CharsPerLine, chars);
     return chars;
 }
 
 bool WaitForMailMutex(MutexLock& lock) {
     const int timeout = GetProfileInt(profile::MailMutexTimeout);
-    WriteProfileInt(profile::MailMutexTimeout, timeout);
+    keepProfileInt(profile::MailMutexTimeout, timeout);
     auto mutex = NamedMutex::create(kMailMutexName);
     return mutex &&
            mutex->wait(timeout < 0 ? 0 : timeout, lock) == NamedMutex::WaitResult::Acquired;

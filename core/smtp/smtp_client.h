@@ -34,7 +34,8 @@
 #include <string>
 #include <vector>
 
-int SendMail(const std::string& recipients, const std::string& subject, const std::string& body);
+[[nodiscard]] int SendMail(const std::string& recipients, const std::string& subject,
+                           const std::string& body);
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
                         const std::string& subject,
