@@ -70,7 +70,13 @@ QVariant readValue(const std::string& section, const std::string& entry) {
 bool writeValue(const std::string& section, const std::string& entry, const QVariant& value) {
     std::lock_guard guard(profileLock());
     QSettings settings(QString::fromStdString(profilePath()), profileFormat());
-    settings.setValue(key(section, entry), value);
+    const QString name = key(section, entry);
+    // A value written back as the file holds it already (a send writes back the settings it
+    // reads) leaves the file as it is: no rewrite, no flush to the disk.
+    if (const QVariant stored = settings.value(name);
+        stored.isValid() && stored.toString() == value.toString())
+        return true;
+    settings.setValue(name, value);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
