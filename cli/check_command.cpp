@@ -8,12 +8,15 @@
 #include "core/platform/string_table.h"
 #include "core/records/record_list.h"
 
-SendCheck checkMailingFile(const BvlMailing& mailing, const std::string& path) {
-    // The records in a list, as a send walks them.
+SendCheck checkMailingFile(BvlMailing& mailing, const std::string& path) {
+    // The records in a list, as a send walks them: the list borrows the mailing's array and gives
+    // it back, so they are never held twice.
     RecordList list;
-    list.setLoadBuffer(mailing.records);
+    list.setLoadBuffer(std::move(mailing.records));
     list.TransferLoadedRecords();
-    return checkSend(mergeSettingsOf(mailing, path), list, mailing.options);
+    SendCheck check = checkSend(mergeSettingsOf(mailing, path), list, mailing.options);
+    mailing.records = list.takeRecords();
+    return check;
 }
 
 int runCheckCommand(const CliOptions& options, std::FILE* out) {
@@ -28,10 +31,8 @@ int runCheckCommand(const CliOptions& options, std::FILE* out) {
     std::fputs(formatInvalidRecords(check, 0, 0).c_str(), out);
     std::fputs(formatMissingAttachments(check).c_str(), out);
     if (check.ok())
-        std::fprintf(out,
-                     "%d active records, each with a valid address; the templates hold no "
-                     "error.\n",
-                     check.active);
+        std::fprintf(out, "%s\n",
+                     formatString(LoadString(IDS_CLI_CHECK_PASSED).c_str(), check.active).c_str());
     return check.ok() ? kExitOk : kExitCheckFailed;
 }
 
@@ -50,9 +51,7 @@ int refuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out
     if (!check.missingRecordAttachments.empty()) {
         std::fputs(formatMissingAttachments(check).c_str(), out);
         if (!skipInvalid) {
-            std::fprintf(out, "brevolin-cli: no message was sent. Give --skip-invalid to send "
-                              "anyway: the records that name these files fail and stay "
-                              "active.\n");
+            std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_CLI_SKIP_MISSING_FILES).c_str());
             return kExitCheckFailed;
         }
     }
@@ -64,15 +63,14 @@ int refuseUncheckedSend(const SendCheck& check, bool skipInvalid, std::FILE* out
         return kExitCheckFailed;
     }
     if (!skipInvalid) {
-        std::fprintf(out,
-                     "brevolin-cli: no message was sent. Give --skip-invalid to send to the other "
-                     "%d records and leave these as they are, or correct them (brevolin-cli check "
-                     "lists them all).\n",
-                     check.sendable);
+        std::fprintf(
+            out, "brevolin-cli: %s\n",
+            formatString(LoadString(IDS_CLI_SKIP_INVALID).c_str(), check.sendable).c_str());
         return kExitCheckFailed;
     }
-    std::fprintf(out, "brevolin-cli: these are left as they are; sending to the other %d.\n",
-                 check.sendable);
+    std::fprintf(
+        out, "brevolin-cli: %s\n",
+        formatString(LoadString(IDS_CLI_SENDING_TO_OTHERS).c_str(), check.sendable).c_str());
     std::fflush(out);
     return kExitOk;
 }

@@ -12,7 +12,7 @@
 inline constexpr std::size_t kShownInvalidRecords = 10;
 
 // The check of a loaded mailing (path: its file, for the file inserts' folder).
-SendCheck checkMailingFile(const BvlMailing& mailing, const std::string& path);
+SendCheck checkMailingFile(BvlMailing& mailing, const std::string& path);
 
 // Prints the whole report to out; kExitOk when nothing is wrong, kExitCheckFailed otherwise.
 int runCheckCommand(const CliOptions& options, std::FILE* out);

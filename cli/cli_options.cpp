@@ -33,7 +33,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     CliParse parse;
     CliOptions& o = parse.options;
     if (args.empty()) {
-        parse.error = "no command given";
+        parse.error = LoadString(IDS_CLI_NO_COMMAND);
         return parse;
     }
     const std::string& command = args[0];
@@ -44,7 +44,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
     else if (command == "check")
         o.command = CliOptions::Command::Check;
     else {
-        parse.error = "unknown command '" + command + "'";
+        parse.error = formatString(LoadString(IDS_CLI_UNKNOWN_COMMAND).c_str(), command.c_str());
         return parse;
     }
 
@@ -58,7 +58,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         }
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
-                parse.error = a + " needs a value";
+                parse.error = formatString(LoadString(IDS_CLI_NEEDS_VALUE).c_str(), a.c_str());
                 return false;
             }
             out = args[++i];
@@ -84,7 +84,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 if (!value(v))
                     return parse;
                 if (v != "none" && v != "starttls" && v != "tls") {
-                    parse.error = "--security takes none, starttls or tls, not '" + v + "'";
+                    parse.error = formatString(LoadString(IDS_CLI_BAD_SECURITY).c_str(), v.c_str());
                     return parse;
                 }
                 o.security = v;
@@ -102,15 +102,15 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 o.passwordFile = v;
             } else if (send && (a == "--password" || a.rfind("--password=", 0) == 0)) {
                 // Arguments show in the process list and the shell's history.
-                parse.error = "the password is never taken from the command line: set "
-                              "BREVOLIN_SMTP_PASSWORD or give --password-file FILE";
+                parse.error = LoadString(IDS_CLI_NO_PASSWORD_ARGUMENT);
                 return parse;
             } else if (send && (a == "--retries" || a == "--pause")) {
                 if (!value(v))
                     return parse;
                 const auto n = parseInt(v);
                 if (!n) {
-                    parse.error = a + " needs a whole number, not '" + v + "'";
+                    parse.error = formatString(LoadString(IDS_CLI_NEEDS_NUMBER).c_str(), a.c_str(),
+                                               v.c_str());
                     return parse;
                 }
                 (a == "--retries" ? o.retries : o.pause) = *n;
@@ -119,8 +119,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     return parse;
                 const auto n = parseInt(v);
                 if (!n || *n < 0) {
-                    parse.error =
-                        "--rate needs a number of messages a minute from 0 on, not '" + v + "'";
+                    parse.error = formatString(LoadString(IDS_CLI_BAD_RATE).c_str(), v.c_str());
                     return parse;
                 }
                 o.rate = *n;
@@ -130,7 +129,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 const auto n = parseInt(v);
                 if (!n || *n < 1) {
                     parse.error =
-                        "--per-connection needs a number of messages from 1 on, not '" + v + "'";
+                        formatString(LoadString(IDS_CLI_BAD_PER_CONNECTION).c_str(), v.c_str());
                     return parse;
                 }
                 o.perConnection = *n;
@@ -146,7 +145,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                 else if (v == "stop")
                     o.continueOnFailure = false;
                 else {
-                    parse.error = "--on-failure takes continue or stop, not '" + v + "'";
+                    parse.error =
+                        formatString(LoadString(IDS_CLI_BAD_ON_FAILURE).c_str(), v.c_str());
                     return parse;
                 }
             } else if (send && (a == "--dry-run" || a == "--dry-run-mbox")) {
@@ -154,7 +154,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     return parse;
                 (a == "--dry-run" ? o.dryRunDir : o.dryRunMbox) = v;
                 if (o.dryRunDir && o.dryRunMbox) {
-                    parse.error = "give --dry-run or --dry-run-mbox, not both";
+                    parse.error = LoadString(IDS_CLI_TWO_DRY_RUNS);
                     return parse;
                 }
             } else if (send && a == "--no-save") {
@@ -170,26 +170,28 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
                     return parse;
                 const auto n = parseInteger(v);
                 if (!n || *n < 0) {
-                    parse.error = "--record needs a record number from 0 on, not '" + v + "'";
+                    parse.error = formatString(LoadString(IDS_CLI_BAD_RECORD).c_str(), v.c_str());
                     return parse;
                 }
                 o.record = *n;
             } else {
-                parse.error = "unknown option '" + a + "' for " + command;
+                parse.error = formatString(LoadString(IDS_CLI_UNKNOWN_OPTION_FOR).c_str(),
+                                           a.c_str(), command.c_str());
                 return parse;
             }
         } else if (o.mailing.empty()) {
             o.mailing = a;
         } else {
-            parse.error = "more than one mailing given ('" + o.mailing + "' and '" + a + "')";
+            parse.error = formatString(LoadString(IDS_CLI_TWO_MAILINGS).c_str(), o.mailing.c_str(),
+                                       a.c_str());
             return parse;
         }
     }
     if (o.mailing.empty())
-        parse.error = command + " needs a mailing file";
+        parse.error = formatString(LoadString(IDS_CLI_NEEDS_MAILING).c_str(), command.c_str());
     else if (send && o.record && !o.testAddress)
-        parse.error = "--record is for a test message: give --test ADDRESS";
+        parse.error = LoadString(IDS_CLI_RECORD_WITHOUT_TEST);
     else if (o.testAddress && (o.dryRunDir || o.dryRunMbox))
-        parse.error = "give --test or a dry run, not both";
+        parse.error = LoadString(IDS_CLI_TEST_AND_DRY_RUN);
     return parse;
 }

@@ -1,6 +1,8 @@
 #include "cli/console_host.h"
 
 #include "core/platform/message_box.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/platform/visible_text.h"
 
 ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out) : m_out(out) {
@@ -10,6 +12,14 @@ ConsoleHost::ConsoleHost(std::vector<CRecordItem> records, std::FILE* out) : m_o
 
 bool ConsoleHost::nextRecord(std::string& text) {
     const CRecordItem* record = m_records.nextRecord();
+    if (record == nullptr)
+        return false;
+    text = record->m_text;
+    return true;
+}
+
+bool ConsoleHost::peekNextRecord(std::string& text) {
+    const CRecordItem* record = m_records.peekNextRecord();
     if (record == nullptr)
         return false;
     text = record->m_text;
@@ -34,9 +44,14 @@ void ConsoleHost::showStatus(const std::string& text) {
     std::fwrite(line.data(), 1, line.size(), m_out);
 }
 
+std::string templateErrorText(bool inSubject, std::size_t position) {
+    return formatString(LoadString(IDS_CLI_TEMPLATE_ERROR).c_str(),
+                        LoadString(inSubject ? IDS_CLI_IN_SUBJECT : IDS_CLI_IN_BODY).c_str(),
+                        position);
+}
+
 void ConsoleHost::templateError(bool inSubject, std::size_t position) {
-    std::fprintf(m_out, "Template error in the %s at byte position %ld.\n",
-                 inSubject ? "subject" : "body", static_cast<long>(position));
+    std::fprintf(m_out, "%s\n", templateErrorText(inSubject, position).c_str());
     std::fflush(m_out);
 }
 

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// "Template error in the subject at byte position 12.", as every command says it.
+std::string templateErrorText(bool inSubject, std::size_t position);
+
 class ConsoleHost final : public SendHost {
 public:
     // Takes the mailing's records into the record list. Construct on the thread that runs the
@@ -20,6 +23,7 @@ public:
     RecordList& records() { return m_records; }
 
     bool nextRecord(std::string& text) override;
+    bool peekNextRecord(std::string& text) override;
     void resetCursor() override;
     void recordDone(bool delivered) override;
     void showStatus(const std::string& text) override;

@@ -1,6 +1,8 @@
 #include "cli/dry_run.h"
 
 #include "core/platform/file_replace.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/smtp/smtp_client.h"
 #include "core/smtp/smtp_session.h"
 
@@ -42,7 +44,10 @@ public:
             if (fd >= 0 && ::close(fd) != 0)
                 ok = false;
             if (!ok) {
-                std::fprintf(out, "brevolin-cli: cannot write '%s'\n", path.c_str());
+                std::fprintf(
+                    out, "brevolin-cli: %s\n",
+                    formatString(LoadString(IDS_CLI_DRY_RUN_NOT_WRITTEN).c_str(), path.c_str())
+                        .c_str());
                 return writeFailed();
             }
             return SmtpResult::success();
@@ -80,8 +85,10 @@ public:
             appendMboxMessage(m_buffer, m_sender, std::time(nullptr),
                               dryRunMessageText(m_sender, to, subject, body, extras));
             if (m_buffer.size() >= kBufferSize && !flush()) {
-                std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", m_file.c_str(),
-                             std::strerror(m_errno));
+                std::fprintf(out, "brevolin-cli: %s\n",
+                             formatString(LoadString(IDS_CLI_CANNOT_WRITE).c_str(), m_file.c_str(),
+                                          std::strerror(m_errno))
+                                 .c_str());
                 return writeFailed();
             }
             return SmtpResult::success();
@@ -98,7 +105,8 @@ public:
             m_fd = -1;
         }
         if (!ok)
-            error = "cannot write '" + m_file + "': " + std::strerror(m_errno);
+            error = formatString(LoadString(IDS_CLI_CANNOT_WRITE).c_str(), m_file.c_str(),
+                                 std::strerror(m_errno));
         return ok;
     }
 
@@ -183,13 +191,12 @@ void appendMboxMessage(std::string& mbox, const std::string& sender, std::time_t
 std::unique_ptr<DryRunOutput>
 DryRunOutput::openFolder(const std::string& dir, const std::string& sender, OpenError& error) {
     if (!QDir().mkpath(QString::fromStdString(dir))) {
-        error = {"cannot create the folder '" + dir + "'"};
+        error = {formatString(LoadString(IDS_CLI_NO_DRY_RUN_FOLDER).c_str(), dir.c_str())};
         return nullptr;
     }
     // The messages of an earlier run would mix with this run's; nothing of the user's is removed.
     if (!QDir(QString::fromStdString(dir)).isEmpty()) {
-        error = {"the folder '" + dir + "' is not empty: give --dry-run a new or empty folder",
-                 true};
+        error = {formatString(LoadString(IDS_CLI_DRY_RUN_FOLDER_USED).c_str(), dir.c_str()), true};
         return nullptr;
     }
     return std::make_unique<FolderOutput>(dir, sender);
@@ -204,14 +211,14 @@ std::unique_ptr<DryRunOutput> DryRunOutput::openMbox(const std::string& file,
         struct stat st {};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)) {
             ::close(fd);
-            error = {"the file '" + file +
-                         "' is not empty: give --dry-run-mbox a new or empty file",
+            error = {formatString(LoadString(IDS_CLI_DRY_RUN_FILE_USED).c_str(), file.c_str()),
                      true};
             return nullptr;
         }
     }
     if (fd < 0) {
-        error = {"cannot create the file '" + file + "': " + std::strerror(errno)};
+        error = {formatString(LoadString(IDS_CLI_NO_DRY_RUN_FILE).c_str(), file.c_str(),
+                              std::strerror(errno))};
         return nullptr;
     }
     return std::make_unique<MboxOutput>(file, fd, sender);

@@ -82,22 +82,46 @@ std::string separatorOf(const BvlMailing& mailing) {
 // The file's bytes, or the system's reason why it cannot be read in *error.
 std::optional<std::string> readFileBytes(const std::string& path, std::string* error) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = file.errorString().toStdString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString().toStdString();
-        return std::nullopt;
+    // Read straight into the string, never held a second time.
+    std::string bytes;
+    // One byte more than the file's size, so that its end is seen without growing the string.
+    bytes.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)) + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(std::max<size_t>(bytes.size() * 2, 1 << 16));
+        const qint64 got =
+            file.read(bytes.data() + filled, static_cast<qint64>(bytes.size() - filled));
+        if (got < 0 || file.error() != QFileDevice::NoError) {
+            *error = file.errorString().toStdString();
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<size_t>(got);
     }
-    return bytes.toStdString();
+    bytes.resize(filled);
+    return bytes;
 }
 
 // As the window's export writes: a new file renamed over the target, so that a failure keeps the
 // file that was there; the message says why, in the system's words.
 int writeExport(const std::string& path, const std::string& bytes, std::FILE* out) {
     if (const Status written = replaceFileContents(path, bytes); !written) {
+        std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
+}
+
+// The same with the bytes made as they are written (write hands them to the sink).
+int writeExportStreamed(const std::string& path,
+                        const std::function<Status(const ByteSink& sink)>& write, std::FILE* out) {
+    if (const Status written = replaceFileStreamed(path, write); !written) {
         std::fprintf(out, "brevolin-cli: %s\n", written.error().c_str());
         return kExitBadMailing;
     }
@@ -126,6 +150,21 @@ std::string noSuchFieldText(const BvlMailing& m, const std::string& field) {
                         names.empty() ? LoadString(IDS_NONE).c_str() : names.c_str());
 }
 
+// Writes the mailing back (its records in order, when one is given) and says why not.
+int storeMailing(const std::string& path, const BvlMailing& mailing, const std::vector<int>* order,
+                 std::FILE* out) {
+    const BvlWriteResult saved =
+        order ? saveBvlFileInOrder(path, mailing, *order) : saveBvlFile(path, mailing);
+    if (!saved.ok) {
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_CANNOT_SAVE_MAILING).c_str(), path.c_str(),
+                                  saved.error.c_str())
+                         .c_str());
+        return kExitBadMailing;
+    }
+    return kExitOk;
+}
+
 // Runs op on the mailing's records as the record list holds them, then stores them back.
 void withRecords(BvlMailing& mailing, const std::function<void(RecordList&)>& op) {
     RecordList list;
@@ -144,10 +183,12 @@ void takeImport(BvlMailing& m, RecordsImport& import, bool* changed) {
     m.fields = import.fieldItems;
     m.emailField = import.emailField;
     *changed = true;
-    std::fprintf(stdout,
-                 "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s\n",
-                 m.records.size(), refreshFieldList(m.fields, m.emailField).fieldList.size(),
-                 m.separator == "\t" ? "TAB" : m.separator.c_str(), m.emailField.c_str());
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(IDS_CLI_RECORDS_IMPORTED).c_str(), m.records.size(),
+                              refreshFieldList(m.fields, m.emailField).fieldList.size(),
+                              m.separator == "\t" ? "TAB" : m.separator.c_str(),
+                              m.emailField.c_str())
+                     .c_str());
 }
 
 int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -156,11 +197,15 @@ int importRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*
         std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_FIELD_DELIMITER_EMPTY).c_str());
         return kExitBadMailing;
     }
+    // The import replaces every record, and nothing is stored when it fails: the old records go
+    // first, so that they are not held beside the file and the new ones.
+    m.records = std::vector<CRecordItem>();
     std::string error;
-    const auto text = readFileBytes(a.values[0], &error);
+    auto text = readFileBytes(a.values[0], &error);
     if (!text)
         return readError(a.values[0], error, out);
     RecordsImport import = parseRecordsText(*text, separator, m.emailField);
+    text.reset();
     if (!import.ok()) {
         std::fprintf(out, "brevolin-cli: %s (%s)\n", LoadString(import.errorId).c_str(),
                      a.values[0].c_str());
@@ -193,14 +238,16 @@ int importCsv(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out
     size_t sheet = 0;
     if (a.sheet) {
         if (kind->format == SpreadsheetFormat::NotSpreadsheet)
-            return refuse("--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV");
+            return refuse(LoadString(IDS_CLI_SHEET_NOT_SPREADSHEET));
         Result<size_t> found = findSheet(*kind, *a.sheet);
         if (!found)
             return refuse(found.error());
         sheet = *found;
     } else if (kind->sheets.size() > 1) {
-        std::fprintf(out, "the file holds %zu sheets; importing the first, %s (--sheet chooses)\n",
-                     kind->sheets.size(), kind->sheets[0].c_str());
+        std::fprintf(out, "%s\n",
+                     formatString(LoadString(IDS_CLI_FIRST_SHEET).c_str(), kind->sheets.size(),
+                                  kind->sheets[0].c_str())
+                         .c_str());
     }
     Result<CsvImport> csv = readImportFile(*bytes, *kind, sheet, separatorOf(m));
     if (!csv)
@@ -253,24 +300,25 @@ int exportRecords(BvlMailing& m, const MailingArgs& a, bool*, std::FILE* out) {
         std::fprintf(out, "brevolin-cli: %s\n", noSuchFieldText(m, *a.emailField).c_str());
         return kExitUsage;
     }
-    TextResult text;
     bool refused = false;
-    withRecords(m, [&](RecordList& list) {
-        refused = !a.header && exportWithoutHeaderLosesRecords(list);
-        if (!refused)
-            text = exportRecordsText(list, options);
-    });
+    withRecords(
+        m, [&](RecordList& list) { refused = !a.header && exportWithoutHeaderLosesRecords(list); });
     if (refused) {
-        std::fprintf(out, "brevolin-cli: the first record begins like a header line "
-                          "(Delimiter:, Email: or Headings:), so an import would take it for one; "
-                          "export with --header\n");
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(IDS_CLI_EXPORT_NEEDS_HEADER).c_str());
         return kExitUsage;
     }
-    if (!text.ok()) {
-        std::fprintf(out, "brevolin-cli: %s\n", LoadString(text.errorId).c_str());
+    if (const UINT refusal = recordsExportRefusal(options); refusal != 0) {
+        std::fprintf(out, "brevolin-cli: %s\n", LoadString(refusal).c_str());
         return kExitUsage;
     }
-    return writeExport(a.values[0], text.text, out);
+    // Written as it is made: the text of a large mailing is never held whole.
+    return writeExportStreamed(
+        a.values[0],
+        [&](const ByteSink& sink) {
+            return writeRecordsText(m.records, options, sink) ? Status::success()
+                                                              : Status::failure("");
+        },
+        out);
 }
 
 int importMessage(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
@@ -297,17 +345,22 @@ int sortMailing(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* o
         return kExitUsage;
     }
     const std::string separator = separatorOf(m);
-    // Sorted where they were loaded: the list's order without moving them into a list and out.
-    sortRecords(m.records, m.fields, a.values[0], separator, a.descending);
-    *changed = true;
-    return kExitOk;
+    // Sorted where they were loaded, and stored in the sorted order without moving them: the
+    // list's order, without a list.
+    if (m.records.empty())
+        m.records.emplace_back(); // the list's placeholder
+    const std::vector<int> order =
+        sortedOrder(m.records, m.fields, a.values[0], separator, a.descending);
+    *changed = false; // stored here
+    return storeMailing(a.mailing, m, &order, out);
 }
 
 int discardRecords(BvlMailing& m, bool blank, bool* changed) {
     const std::string separator = separatorOf(m);
     const int removed = blank ? discardBlank(m.records, separator) : discardDeactivated(m.records);
     *changed = removed > 0;
-    std::fprintf(stdout, "discarded %d records\n", removed);
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(IDS_CLI_DISCARDED).c_str(), removed).c_str());
     return kExitOk;
 }
 
@@ -326,16 +379,18 @@ int usageError(const std::string& error, const char* command, std::FILE* out);
 
 int setMessageOptions(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE* out) {
     if (a.messageOptions.empty())
-        return usageError("set needs at least one option", "set", out);
+        return usageError(LoadString(IDS_CLI_SET_NEEDS_OPTION), "set", out);
     MessageOptions options = m.options;
     for (const auto& [option, value] : a.messageOptions) {
         if (option == "--formatted") {
             if (value != "on" && value != "off" && !value.empty())
-                return usageError("--formatted takes on or off, not '" + value + "'", "set", out);
+                return usageError(
+                    formatString(LoadString(IDS_CLI_BAD_FORMATTED).c_str(), value.c_str()), "set",
+                    out);
             options.formatted = value == "on";
         } else if (option == "--attach") {
             if (value.empty())
-                return usageError("--attach needs a file", "set", out);
+                return usageError(LoadString(IDS_CLI_ATTACH_NEEDS_FILE), "set", out);
             options.attachments.push_back(value);
         } else if (option == kNoAttachments) {
             options.attachments.clear();
@@ -365,9 +420,9 @@ int showMessageOptions(BvlMailing& m, const MailingArgs&, bool*, std::FILE*) {
 const char* selectionName(RecordSelection selection) {
     switch (selection) {
     case RecordSelection::Marked:
-        return " marked";
+        return LoadString(IDS_CLI_MARKED).c_str();
     case RecordSelection::Unmarked:
-        return " unmarked";
+        return LoadString(IDS_CLI_UNMARKED).c_str();
     case RecordSelection::All:
         break;
     }
@@ -376,27 +431,28 @@ const char* selectionName(RecordSelection selection) {
 
 // Activate, Deactivate and Invert of the Records menu, on every record or on the selected ones.
 // The count goes to standard output, as the counts of an import or a discard do.
-int changeState(BvlMailing& m, const MailingArgs& a, bool* changed, const char* verb,
+int changeState(BvlMailing& m, const MailingArgs& a, bool* changed, UINT done,
                 const std::function<int(RecordList&)>& op) {
     int count = 0;
     withRecords(m, [&](RecordList& list) { count = op(list); });
     *changed = count > 0;
-    std::fprintf(stdout, "%s %d%s records\n", verb, count, selectionName(a.selection));
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(done).c_str(), count, selectionName(a.selection)).c_str());
     return kExitOk;
 }
 
 int activateRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return changeState(m, a, changed, "activated",
+    return changeState(m, a, changed, IDS_CLI_ACTIVATED,
                        [&](RecordList& list) { return setSelectionActive(list, 1, a.selection); });
 }
 
 int deactivateRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return changeState(m, a, changed, "deactivated",
+    return changeState(m, a, changed, IDS_CLI_DEACTIVATED,
                        [&](RecordList& list) { return setSelectionActive(list, 0, a.selection); });
 }
 
 int invertRecords(BvlMailing& m, const MailingArgs& a, bool* changed, std::FILE*) {
-    return changeState(m, a, changed, "inverted",
+    return changeState(m, a, changed, IDS_CLI_INVERTED,
                        [&](RecordList& list) { return invertSelection(list, a.selection); });
 }
 
@@ -404,7 +460,8 @@ int clearRecords(BvlMailing& m, const MailingArgs&, bool* changed, std::FILE*) {
     const std::size_t removed = m.records.size();
     withRecords(m, [](RecordList& list) { ClearRecords(list); });
     *changed = true;
-    std::fprintf(stdout, "cleared %zu records\n", removed);
+    std::fprintf(stdout, "%s\n",
+                 formatString(LoadString(IDS_CLI_CLEARED).c_str(), removed).c_str());
     return kExitOk;
 }
 
@@ -445,23 +502,27 @@ const MailingCommand* findCommand(const std::string& name) {
 // A wrong command line for the named command, with its synopsis.
 int usageError(const std::string& error, const char* command, std::FILE* out) {
     const CommandHelp* help = findCommandHelp(command);
-    return usageError(error + " (" + command + " takes: " + (help ? help->synopsis : command) + ")",
+    return usageError(formatString(LoadString(IDS_CLI_COMMAND_TAKES).c_str(), error.c_str(),
+                                   command, help ? help->synopsis : command),
                       out);
 }
 
 int newMailing(const std::vector<std::string>& args, std::FILE* out) {
     if (args.size() != 2)
-        return usageError("new takes one mailing file", "new", out);
+        return usageError(LoadString(IDS_CLI_NEW_NEEDS_ONE), "new", out);
     // Never replace a mailing that is there: its records and marks would be lost.
     if (QFileInfo::exists(QString::fromStdString(args[1]))) {
-        std::fprintf(out, "brevolin-cli: '%s' exists already; nothing was written\n",
-                     args[1].c_str());
+        std::fprintf(
+            out, "brevolin-cli: %s\n",
+            formatString(LoadString(IDS_CLI_EXISTS_ALREADY).c_str(), args[1].c_str()).c_str());
         return kExitBadMailing;
     }
     const BvlWriteResult saved = saveBvlFile(args[1], newBvlMailing());
     if (!saved.ok) {
-        std::fprintf(out, "brevolin-cli: cannot write '%s': %s\n", args[1].c_str(),
-                     saved.error.c_str());
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_CANNOT_WRITE).c_str(), args[1].c_str(),
+                                  saved.error.c_str())
+                         .c_str());
         return kExitBadMailing;
     }
     return kExitOk;
@@ -504,11 +565,11 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
             const RecordSelection selection =
                 arg == "--marked" ? RecordSelection::Marked : RecordSelection::Unmarked;
             if (a.selection != RecordSelection::All && a.selection != selection)
-                return usageError("give --marked or --unmarked, not both", command->name, out);
+                return usageError(LoadString(IDS_CLI_MARKED_AND_UNMARKED), command->name, out);
             a.selection = selection;
         } else if (arg == "--sheet" && (command->flags & kSheetFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return usageError("--sheet needs a sheet's name or number", command->name, out);
+                return usageError(LoadString(IDS_CLI_SHEET_NEEDS_NAME), command->name, out);
             a.sheet = args[++i];
         } else if ((command->flags & kMessageOptionsFlag) && arg == kNoAttachments) {
             a.messageOptions.emplace_back(arg, "");
@@ -516,29 +577,33 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
                    std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) !=
                        std::end(kValueOptions)) {
             if (i + 1 >= args.size())
-                return usageError(arg + " needs a value (an empty one clears it)", command->name,
-                                  out);
+                return usageError(
+                    formatString(LoadString(IDS_CLI_OPTION_NEEDS_VALUE).c_str(), arg.c_str()),
+                    command->name, out);
             a.messageOptions.emplace_back(arg, args[++i]);
         } else if (arg == "--separator" && (command->flags & kSeparatorFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return usageError("--separator needs a character", command->name, out);
+                return usageError(LoadString(IDS_CLI_SEPARATOR_NEEDS_CHARACTER), command->name,
+                                  out);
             a.separator = args[++i];
         } else if (arg == "--email-field" && (command->flags & kEmailFlag)) {
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return usageError("--email-field needs a field name", command->name, out);
+                return usageError(LoadString(IDS_CLI_EMAIL_FIELD_NEEDS_NAME), command->name, out);
             a.emailField = args[++i];
         } else {
-            return usageError("unknown option '" + arg + "'", command->name, out);
+            return usageError(formatString(LoadString(IDS_CLI_UNKNOWN_OPTION).c_str(), arg.c_str()),
+                              command->name, out);
         }
     }
     const size_t wanted = static_cast<size_t>(command->values) + 1;
     if (positional.size() < wanted)
-        return usageError(std::string("missing ") +
-                              (positional.empty() ? "mailing file" : "argument"),
-                          command->name, out);
+        return usageError(
+            LoadString(positional.empty() ? IDS_CLI_MISSING_MAILING : IDS_CLI_MISSING_ARGUMENT),
+            command->name, out);
     if (positional.size() > wanted)
-        return usageError("one argument too many: '" + positional[wanted] + "'", command->name,
-                          out);
+        return usageError(formatString(LoadString(IDS_CLI_ONE_ARGUMENT_TOO_MANY).c_str(),
+                                       positional[wanted].c_str()),
+                          command->name, out);
     a.mailing = positional[0];
     a.values.assign(positional.begin() + 1, positional.end());
 
@@ -549,11 +614,5 @@ int runMailingCommand(const std::vector<std::string>& args, std::FILE* out) {
     const int status = command->run(*mailing, a, &changed, out);
     if (status != kExitOk || !changed)
         return status;
-    const BvlWriteResult saved = saveBvlFile(a.mailing, *mailing);
-    if (!saved.ok) {
-        std::fprintf(out, "brevolin-cli: cannot save the mailing '%s': %s\n", a.mailing.c_str(),
-                     saved.error.c_str());
-        return kExitBadMailing;
-    }
-    return kExitOk;
+    return storeMailing(a.mailing, *mailing, nullptr, out);
 }

@@ -5,6 +5,8 @@
 #include "cli/cli_options.h"
 #include "cli/mailing_commands.h"
 #include "core/platform/secret_memory.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 
 #include <QCoreApplication>
 
@@ -28,14 +30,15 @@ int runHelp(const std::vector<std::string>& args) {
         return kExitOk;
     }
     if (args.size() > 2)
-        return usageError("help takes one command, not " + std::to_string(args.size() - 1));
+        return usageError(
+            formatString(LoadString(IDS_CLI_HELP_TAKES_ONE).c_str(), args.size() - 1));
     if (args[1] == "--commands") {
         std::fputs(commandNamesText().c_str(), stdout);
         return kExitOk;
     }
     const CommandHelp* command = findCommandHelp(args[1]);
     if (command == nullptr)
-        return usageError("no help for '" + args[1] + "': there is no such command");
+        return usageError(formatString(LoadString(IDS_CLI_NO_SUCH_HELP).c_str(), args[1].c_str()));
     std::fputs(commandHelpText(*command).c_str(), stdout);
     return kExitOk;
 }
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
-        return usageError("no command given");
+        return usageError(LoadString(IDS_CLI_NO_COMMAND));
     const std::string& first = args[0];
     if (isHelpOption(first)) {
         std::fputs(fullHelpText().c_str(), stdout);
@@ -65,10 +68,10 @@ int main(int argc, char** argv) {
     if (first == "help")
         return runHelp(args);
     if (first.size() > 1 && first[0] == '-')
-        return usageError("unknown option '" + first + "'; a command comes first");
+        return usageError(formatString(LoadString(IDS_CLI_COMMAND_FIRST).c_str(), first.c_str()));
     const CommandHelp* command = findCommandHelp(first);
     if (command == nullptr)
-        return usageError("unknown command '" + first + "'");
+        return usageError(formatString(LoadString(IDS_CLI_UNKNOWN_COMMAND).c_str(), first.c_str()));
     // COMMAND --help gives that command's help, wherever it stands before a "--".
     const auto end = std::find(args.begin(), args.end(), "--");
     if (std::find_if(args.begin() + 1, end, isHelpOption) != end) {

@@ -25,9 +25,11 @@ std::string forTerminal(const std::string& text) {
 
 void printMessage(std::FILE* out, std::size_t index, const std::string& sender,
                   const MergedMessage& m) {
-    std::fprintf(out, "--- Record %zu\nSubject: %s\nSender: %s\nRecipient: %s\n\n%s\n", index,
-                 forTerminal(m.subject).c_str(), visibleText(sender).c_str(),
-                 visibleText(m.recipient).c_str(), forTerminal(m.body).c_str());
+    std::fprintf(out, "%s\n",
+                 formatString(LoadString(IDS_CLI_PREVIEW).c_str(), index,
+                              forTerminal(m.subject).c_str(), visibleText(sender).c_str(),
+                              visibleText(m.recipient).c_str(), forTerminal(m.body).c_str())
+                     .c_str());
 }
 
 } // namespace
@@ -50,9 +52,9 @@ int runPreviewCommand(const CliOptions& options, std::FILE* out) {
 
     const auto& records = mailing->records;
     if (options.record && *options.record >= static_cast<long long>(records.size())) {
-        return usageError("--record " + std::to_string(*options.record) + ": the mailing has " +
-                          std::to_string(records.size()) + " records (0 to " +
-                          std::to_string(records.empty() ? 0 : records.size() - 1) + ")");
+        return usageError(formatString(LoadString(IDS_CLI_RECORD_OUT_OF_RANGE).c_str(),
+                                       *options.record, records.size(),
+                                       records.empty() ? std::size_t{0} : records.size() - 1));
     }
 
     RecordMerger merger(mergeSettingsOf(*mailing, options.mailing));
@@ -60,8 +62,8 @@ int runPreviewCommand(const CliOptions& options, std::FILE* out) {
     const bool onlyAnEmptyRecord = options.record && records[*options.record].m_text.empty();
     if (merger.applies() && !onlyAnEmptyRecord) {
         if (const TemplateFault fault = merger.Validate(); fault.failed) {
-            std::fprintf(stderr, "Template error in the %s at byte position %zu.\n",
-                         fault.inSubject ? "subject" : "body", fault.position);
+            std::fprintf(stderr, "%s\n",
+                         templateErrorText(fault.inSubject, fault.position).c_str());
             return kExitBadMailing;
         }
     }
@@ -73,7 +75,7 @@ int runPreviewCommand(const CliOptions& options, std::FILE* out) {
         // A record without text is shown with the templates as they stand.
         MergedMessage m = records[i].m_text.empty()
                               ? MergedMessage{mailing->subject, mailing->body, "", {}}
-                              : merger.Merge(records[i].m_text);
+                              : merger.Merge(records[i].m_text.str());
         printMessage(out, i, sender, m);
     }
     return kExitOk;

@@ -95,8 +95,10 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
     size_t index = 0;
     if (options.record) {
         if (*options.record >= static_cast<long long>(records.size())) {
-            std::fprintf(out, "brevolin-cli: the mailing has %zu records (0 to %zu)\n",
-                         records.size(), records.empty() ? 0 : records.size() - 1);
+            std::fprintf(out, "brevolin-cli: %s\n",
+                         formatString(LoadString(IDS_CLI_RECORDS_RANGE).c_str(), records.size(),
+                                      records.empty() ? std::size_t{0} : records.size() - 1)
+                             .c_str());
             return kExitUsage;
         }
         index = static_cast<size_t>(*options.record);
@@ -120,9 +122,9 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
     if (!applyLoginOptions(options, smtp, out))
         return kExitSettings;
     if (smtp.mail.server.empty() || smtp.mail.sender.empty()) {
-        std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
-                     smtp.mail.server.empty() ? "SMTP server" : "sender address",
-                     smtp.mail.server.empty() ? "--server" : "--sender");
+        std::fprintf(
+            out, "brevolin-cli: %s\n",
+            LoadString(smtp.mail.server.empty() ? IDS_CLI_NO_SERVER : IDS_CLI_NO_SENDER).c_str());
         return kExitSettings;
     }
     TestSendRequest request;
@@ -140,8 +142,7 @@ int runTestSend(const CliOptions& options, std::FILE* out) {
     Result<TestMessage> message = makeTestMessage(request, &fault);
     if (!message) {
         if (fault.failed) {
-            std::fprintf(out, "Template error in the %s at byte position %zu.\n",
-                         fault.inSubject ? "subject" : "body", fault.position);
+            std::fprintf(out, "%s\n", templateErrorText(fault.inSubject, fault.position).c_str());
             return kExitBadMailing;
         }
         std::fprintf(out, "brevolin-cli: %s\n", message.error().c_str());
@@ -196,23 +197,17 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     case SendRun::Step::Ready:
         break;
     case SendRun::Step::Busy:
-        std::fprintf(out,
-                     "brevolin-cli: the mailing '%s' is being sent by another copy of Brevolin; "
-                     "try again when that send has ended\n",
-                     name);
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_BUSY_ELSEWHERE).c_str(), name).c_str());
         return kExitBadMailing;
     case SendRun::Step::LockLost:
-        std::fprintf(out,
-                     "brevolin-cli: the mailing '%s' is being sent by another copy of "
-                     "Brevolin now\n",
-                     name);
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_LOCK_LOST).c_str(), name).c_str());
         return kExitBadMailing;
     case SendRun::Step::NoJournal:
-        std::fprintf(out,
-                     "brevolin-cli: the marks of delivered records could not be kept for the "
-                     "mailing '%s': %s. Nothing was sent. Give --no-save to send without "
-                     "keeping them.\n",
-                     name, start.error.c_str());
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_NO_JOURNAL).c_str(), name, start.error.c_str())
+                         .c_str());
         return kExitBadMailing;
     case SendRun::Step::LoadFailed:       // said why
     case SendRun::Step::RecoveryNotSaved: // the notice said why
@@ -246,9 +241,8 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     // A dry run writes the messages a send would deliver: From and Sender need the sender too.
     const bool noServer = !dryRun && settings.server.empty();
     if (noServer || settings.sender.empty()) {
-        std::fprintf(out, "brevolin-cli: no %s to send with: give %s or set it in Send Options\n",
-                     noServer ? "SMTP server" : "sender address",
-                     noServer ? "--server" : "--sender");
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     LoadString(noServer ? IDS_CLI_NO_SERVER : IDS_CLI_NO_SENDER).c_str());
         return kExitSettings;
     }
     // Before anything is sent: what can be found out without a server (a refusal leaves the
@@ -277,8 +271,11 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     const int failureAnswer =
         options.continueOnFailure ? (*options.continueOnFailure ? IDOK : IDCANCEL) : defaultAnswer;
     setSendExceptionPrompt([out, failureAnswer](const std::string& address, const std::string&) {
-        std::fprintf(out, "Error while sending to '%s'. Continue? %s\n",
-                     visibleText(address).c_str(), failureAnswer == IDOK ? "Yes" : "No");
+        std::fprintf(
+            out, "%s\n",
+            formatString(LoadString(IDS_CLI_SEND_EXCEPTION).c_str(), visibleText(address).c_str(),
+                         LoadString(failureAnswer == IDOK ? IDS_CLI_YES : IDS_CLI_NO).c_str())
+                .c_str());
         std::fflush(out);
         return failureAnswer;
     });
@@ -288,6 +285,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     std::unique_ptr<SendJob> job = run.buildJob(
         host, host.records(), mergeSettingsOf(mailing, path), smtp, nullptr, overrides);
     job->messageOptions = mailing.options;
+    job->lookAhead = true;
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = countSendableRecords(host.records());
     if (!dryRun)
@@ -367,11 +365,10 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
         return saveBvlFile(path, mailing);
     });
     if (kept.step == SendRun::EndStep::NotSaved) {
-        std::fprintf(out,
-                     "brevolin-cli: cannot write the mailing '%s' back: %s. The records "
-                     "delivered are kept in '%s' and are marked when the mailing is "
-                     "opened next.\n",
-                     name, kept.error.c_str(), kept.journalPath.c_str());
+        std::fprintf(out, "brevolin-cli: %s\n",
+                     formatString(LoadString(IDS_CLI_NOT_WRITTEN_BACK).c_str(), name,
+                                  kept.error.c_str(), kept.journalPath.c_str())
+                         .c_str());
         return kExitBadMailing;
     }
     // Records left out by --skip-invalid were asked for: they do not count against the run.

@@ -2,6 +2,8 @@
 
 #include "core/keystore/desktop_password_store.h"
 #include "core/platform/secret_memory.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 #include "core/smtp/password_store.h"
 
 #include <cerrno>
@@ -16,14 +18,14 @@ std::optional<std::string> readPasswordFile(const std::string& path, std::string
     keepSecretsOutOfDumps();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot read the password file '" + path + "': " + std::strerror(errno);
+        error = formatString(LoadString(IDS_CLI_PASSWORD_FILE_UNREADABLE_BECAUSE).c_str(),
+                             path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || (info.st_mode & 077) != 0) {
         ::close(fd);
-        error = "the password file '" + path +
-                "' may be read by others; make it readable only by you (chmod 600)";
+        error = formatString(LoadString(IDS_CLI_PASSWORD_FILE_OPEN).c_str(), path.c_str());
         return std::nullopt;
     }
     std::string text;
@@ -35,7 +37,7 @@ std::optional<std::string> readPasswordFile(const std::string& path, std::string
     ::explicit_bzero(buffer, sizeof buffer);
     ::close(fd);
     if (n < 0) {
-        error = "cannot read the password file '" + path + "'";
+        error = formatString(LoadString(IDS_CLI_PASSWORD_FILE_UNREADABLE).c_str(), path.c_str());
         return std::nullopt;
     }
     const auto end = text.find_first_of("\r\n");
@@ -72,10 +74,10 @@ bool applyLoginOptions(const CliOptions& options, SmtpSettings& smtp, std::FILE*
         password = passwordStore().read(passwordAccount(settings.userName, settings.server));
     }
     if (!password || password->empty()) {
-        std::fprintf(out,
-                     "brevolin-cli: no password for the user %s: set BREVOLIN_SMTP_PASSWORD, give "
-                     "--password-file FILE or keep one in Send Options\n",
-                     settings.userName.c_str());
+        std::fprintf(
+            out, "brevolin-cli: %s\n",
+            formatString(LoadString(IDS_CLI_NO_PASSWORD).c_str(), settings.userName.c_str())
+                .c_str());
         return false;
     }
     smtp.password = std::move(*password);

@@ -10,8 +10,11 @@ build="${BREVOLIN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 artifacts="${BREVOLIN_FUZZ_ARTIFACTS:-$build/artifacts}"
 
 "$root/scripts/setup.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DBREVOLIN_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A folder configured before keeps its build type and generator (.ci/run fuzzes its sanitizer
+# build, which is configured for fuzzing too).
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -G Ninja)
+[ -f "$build/CMakeCache.txt" ] && config=()
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DBREVOLIN_FUZZ=ON "${config[@]}" >/dev/null
 # Every target fuzz/CMakeLists.txt declares, so that a new one is run without being listed here.
 mapfile -t targets < <(sed -n 's/^brevolin_add_fuzzer(\(fuzz_[a-z0-9_]*\).*/\1/p' \
     "$root/fuzz/CMakeLists.txt")

@@ -152,20 +152,42 @@ int itemCount(const FindTexts& texts, FindPart part) {
     return 0;
 }
 
-std::string* textAt(const FindTexts& texts, FindPart part, int item) {
+// The text of an item; nothing outside its part.
+std::optional<std::string_view> textAt(const FindTexts& texts, FindPart part, int item) {
     if (item < 0 || item >= itemCount(texts, part))
-        return nullptr;
+        return std::nullopt;
     switch (part) {
     case FindPart::Subject:
-        return texts.subject;
+        return *texts.subject;
     case FindPart::Message:
-        return texts.body;
+        return *texts.body;
     case FindPart::Records:
-        return &texts.records->GetRecord(item).m_text;
+        return texts.records->GetRecord(item).m_text.view();
     case FindPart::DataFields:
-        return &(*texts.fieldItems)[static_cast<size_t>(item)];
+        return (*texts.fieldItems)[static_cast<size_t>(item)];
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+// Runs edit on the text of an item that is there and stores what it leaves; returns edit's
+// result. A record's text is edited as a copy and stored back.
+template <typename Edit>
+auto editTextAt(const FindTexts& texts, FindPart part, int item, Edit edit) {
+    switch (part) {
+    case FindPart::Subject:
+        return edit(*texts.subject);
+    case FindPart::Message:
+        return edit(*texts.body);
+    case FindPart::Records:
+        break;
+    case FindPart::DataFields:
+        return edit((*texts.fieldItems)[static_cast<size_t>(item)]);
+    }
+    RecordText& stored = texts.records->GetRecord(item).m_text;
+    std::string text = stored.str();
+    auto result = edit(text);
+    stored = text;
+    return result;
 }
 
 size_t partIndex(FindPart part) {
@@ -183,7 +205,7 @@ std::optional<FindMatch> findForward(const FindTexts& texts, FindScope scope,
         const int count = itemCount(texts, part);
         for (int item = startPart ? std::max(from.item, 0) : 0; item < count; ++item) {
             const size_t offset = (startPart && item == from.item) ? from.offset : 0;
-            const std::string& text = *textAt(texts, part, item);
+            const std::string_view text = *textAt(texts, part, item);
             if (auto hit = searcher.find(text, offset))
                 return FindMatch{{part, item, hit->first}, hit->second};
         }
@@ -258,14 +280,14 @@ FindResult findNextMatch(const FindTexts& texts, const FindOptions& options, Fin
 }
 
 std::string_view matchedText(const FindTexts& texts, const FindMatch& match) {
-    const std::string* text = textAt(texts, match.at.part, match.at.item);
+    const std::optional<std::string_view> text = textAt(texts, match.at.part, match.at.item);
     if (!text || match.at.offset > text->size() || match.length > text->size() - match.at.offset)
         return {};
-    return std::string_view(*text).substr(match.at.offset, match.length);
+    return text->substr(match.at.offset, match.length);
 }
 
 bool isMatch(const FindTexts& texts, const FindOptions& options, const FindMatch& match) {
-    const std::string* text = textAt(texts, match.at.part, match.at.item);
+    const std::optional<std::string_view> text = textAt(texts, match.at.part, match.at.item);
     if (!text || !scopeHolds(options.scope, match.at.part))
         return false;
     return Searcher(options.what, options.matchCase)
@@ -278,8 +300,10 @@ ReplaceResult replaceAndFindNext(const FindTexts& texts, const FindOptions& opti
     ReplaceResult result;
     result.after = from;
     if (current && isMatch(texts, options, *current)) {
-        std::string& text = *textAt(texts, current->at.part, current->at.item);
-        text.replace(current->at.offset, current->length, replacement);
+        editTextAt(texts, current->at.part, current->at.item, [&](std::string& text) {
+            text.replace(current->at.offset, current->length, replacement);
+            return true;
+        });
         result.replaced = true;
         result.changedPart = current->at.part;
         result.after = {current->at.part, current->at.item,
@@ -306,7 +330,12 @@ ReplaceAllResult replaceAllMatches(const FindTexts& texts, const FindOptions& op
         int firstChanged = -1;
         int lastChanged = -1;
         for (int item = 0; item < count; ++item) {
-            const int n = replaceAllInText(*textAt(texts, part, item), searcher, replacement);
+            // Only a text that holds the searched text is copied to be edited.
+            if (!searcher.find(*textAt(texts, part, item), 0))
+                continue;
+            const int n = editTextAt(texts, part, item, [&](std::string& text) {
+                return replaceAllInText(text, searcher, replacement);
+            });
             if (n == 0)
                 continue;
             result.count += n;

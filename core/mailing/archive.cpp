@@ -3,12 +3,19 @@
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 bool ArchiveWriter::writeString(std::string_view text) {
     const size_t length = text.size();
     if (length >= 0xFFFFFFFFu)
         return false;
     if (length < 0xFF) {
-        writeByte(static_cast<std::uint8_t>(length));
+        // The common short text: its length byte and its bytes in one append.
+        m_out.push_back(static_cast<char>(length));
+        m_out.append(text);
+        return true;
     } else if (length < 0xFFFE) {
         writeByte(0xFF);
         writeUInt16(static_cast<std::uint16_t>(length));
@@ -35,9 +42,21 @@ void ArchiveWriter::writeUInt16(std::uint16_t value) {
 }
 
 void ArchiveWriter::writeUInt32(std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        writeByte(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF),
+                           static_cast<char>((value >> 24) & 0xFF)};
+    m_out.append(bytes, 4);
 }
+
+namespace {
+
+// The window a file is read through; a longer text widens it to its own size.
+constexpr std::size_t kWindowBytes = 1 << 20;
+
+} // namespace
+
+ArchiveReader::ArchiveReader(std::size_t total, Refill refill)
+    : m_total(total), m_refill(std::move(refill)) {}
 
 bool ArchiveReader::fail(std::string message) {
     if (m_error.empty())
@@ -45,35 +64,67 @@ bool ArchiveReader::fail(std::string message) {
     return false;
 }
 
+bool ArchiveReader::need(std::size_t n) {
+    if (m_size - m_pos >= n)
+        return true;
+    if (!m_refill || n > remaining())
+        return false;
+    // What is left of the window moves to the front of the buffer, and the rest is read behind.
+    const std::size_t left = m_size - m_pos;
+    if (m_buffer.size() < std::max(n, kWindowBytes))
+        m_buffer.resize(std::max(n, kWindowBytes));
+    if (left > 0)
+        std::memmove(m_buffer.data(), m_data + m_pos, left);
+    m_offset += m_pos;
+    m_pos = 0;
+    m_data = m_buffer.data();
+    m_size = left;
+    while (m_size < n) {
+        const std::size_t got = m_refill(m_buffer.data() + m_size, m_buffer.size() - m_size);
+        if (got == 0)
+            break;
+        m_size += got;
+    }
+    if (m_size >= n)
+        return true;
+    // The source ended before the size it was given: the file is shorter than it was.
+    m_total = m_offset + m_size;
+    return false;
+}
+
+std::string_view ArchiveReader::peek(std::size_t n) {
+    need(std::min(n, remaining()));
+    return {m_data + m_pos, std::min(n, m_size - m_pos)};
+}
+
 bool ArchiveReader::readByte(std::uint8_t& value) {
     if (failed())
         return false;
-    if (remaining() < 1)
+    if (!need(1))
         return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
-    value = static_cast<std::uint8_t>(m_bytes[m_pos++]);
+    value = at(0);
+    ++m_pos;
     return true;
 }
 
 bool ArchiveReader::readUInt16(std::uint16_t& value) {
     if (failed())
         return false;
-    if (remaining() < 2)
+    if (!need(2))
         return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
-    const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);
-    const auto b1 = static_cast<std::uint8_t>(m_bytes[m_pos + 1]);
+    value = static_cast<std::uint16_t>(at(0) | (at(1) << 8));
     m_pos += 2;
-    value = static_cast<std::uint16_t>(b0 | (b1 << 8));
     return true;
 }
 
 bool ArchiveReader::readUInt32(std::uint32_t& value) {
     if (failed())
         return false;
-    if (remaining() < 4)
+    if (!need(4))
         return fail(LoadString(IDS_ARCHIVE_ENDS_EARLY));
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_bytes[m_pos + i])) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(at(i)) << (8 * i);
     m_pos += 4;
     value = v;
     return true;
@@ -112,6 +163,27 @@ bool ArchiveReader::readLongLength(std::uint16_t first, std::uint64_t& length) {
 }
 
 bool ArchiveReader::readString(std::string& text) {
+    std::string_view view;
+    std::string storage;
+    if (!readStringView(view, storage))
+        return false;
+    if (view.data() == storage.data() && !storage.empty())
+        text = std::move(storage);
+    else
+        text.assign(view);
+    return true;
+}
+
+bool ArchiveReader::readStringView(std::string_view& text, std::string& storage) {
+    // The common case first: a short text whose length byte and bytes are in the window.
+    if (!failed() && m_pos < m_size && at(0) < 0xFF) {
+        const std::size_t length = at(0);
+        if (m_size - m_pos > length) {
+            text = std::string_view(m_data + m_pos + 1, length);
+            m_pos += 1 + length;
+            return true;
+        }
+    }
     std::uint8_t byte = 0;
     if (!readByte(byte))
         return false;
@@ -137,22 +209,21 @@ bool ArchiveReader::readString(std::string& text) {
     }
 
     if (!wide) {
-        if (length > remaining())
+        if (length > remaining() || !need(static_cast<size_t>(length)))
             return fail(LoadString(IDS_ARCHIVE_TEXT_TOO_LONG));
-        text.assign(m_bytes.substr(m_pos, static_cast<size_t>(length)));
+        text = std::string_view(m_data + m_pos, static_cast<size_t>(length));
         m_pos += static_cast<size_t>(length);
         return true;
     }
-    if (length > remaining() / 2)
+    if (length > remaining() / 2 || !need(static_cast<size_t>(length) * 2))
         return fail(LoadString(IDS_ARCHIVE_WIDE_TEXT_TOO_LONG));
     std::u16string units(static_cast<size_t>(length), u'\0');
     for (char16_t& unit : units) {
-        const auto b0 = static_cast<std::uint8_t>(m_bytes[m_pos]);
-        const auto b1 = static_cast<std::uint8_t>(m_bytes[m_pos + 1]);
+        unit = static_cast<char16_t>(at(0) | (at(1) << 8));
         m_pos += 2;
-        unit = static_cast<char16_t>(b0 | (b1 << 8));
     }
-    text = utf16ToUtf8(units);
+    storage = utf16ToUtf8(units);
+    text = storage;
     return true;
 }
 

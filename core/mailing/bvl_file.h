@@ -44,6 +44,7 @@
 // What loading leaves to the windows: a mailing with no records shows the placeholder (the record
 // list's TransferLoadedRecords adds it), one with no field names shows one empty name, and an
 // empty stored separator means the profile's default separator.
+#include "core/mailing/archive.h"
 #include "core/mailing/message_options.h"
 #include "core/records/record_item.h"
 
@@ -81,11 +82,22 @@ struct BvlWriteResult {
 };
 
 // The file's bytes. Fails only for a text or a count too large for the format.
-BvlWriteResult writeBvl(const BvlMailing& mailing);
+[[nodiscard]] BvlWriteResult writeBvl(const BvlMailing& mailing);
 // Reads a whole file's bytes.
 BvlReadResult readBvl(std::string_view bytes);
+// Reads a file of size bytes as refill gives them, a window at a time (loadBvlFile's way).
+BvlReadResult readBvl(std::size_t size, ArchiveReader::Refill refill);
 
 BvlReadResult loadBvlFile(const std::string& path);
 // Writes the mailing to a temporary file in the folder of path and renames it over path, so the
 // old file stays whole until the new one is complete.
-BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
+// The bytes are written as they are made, a piece at a time, never held whole.
+[[nodiscard]] BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
+// The same with records in place of mailing.records (a record list's own, without a copy).
+[[nodiscard]] BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing,
+                           const std::vector<CRecordItem>& records);
+// The same with the records stored in the order given: the i-th stored is
+// mailing.records[order[i]] (a sort stored without moving the records). An order that is not a
+// permutation of the records is refused and nothing is written.
+[[nodiscard]] BvlWriteResult saveBvlFileInOrder(const std::string& path, const BvlMailing& mailing,
+                                  const std::vector<int>& order);

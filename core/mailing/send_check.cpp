@@ -49,8 +49,8 @@ SendCheck checkSend(const MergeSettings& settings, const RecordList& records,
             continue;
         ++check.active;
         if (!options.attachmentField.empty())
-            lines.push_back(record.m_text);
-        std::string recipients = merger.rawRecipient(record.m_text);
+            lines.push_back(record.m_text.str());
+        std::string recipients = merger.rawRecipient(record.m_text.str());
         if (std::optional<std::string> reason = addressProblem(recipients))
             check.invalidRecords.push_back({i, std::move(recipients), std::move(*reason)});
         else

@@ -106,6 +106,12 @@ struct SendJob {
     // "Messages per connection": how many messages one connection and login carry (SmtpDelivery,
     // smtp/smtp_delivery.h); 1 or less gives each its own. Not used with deliver.
     int messagesPerConnection = 100;
+    // The host tells the next record (SendHost::peekNextRecord): with no pace limit and more than
+    // one message a connection, the worker merges the next record while the current one is on
+    // its way, and its envelope may travel with the current message's end of data
+    // (SmtpDelivery::deliver). Each record's verdict is still known, journalled and shown before
+    // anything of the next record's text is sent or said. Not used with deliver.
+    bool lookAhead = false;
     // The send log's file (sendLogPath already applied); empty writes no log.
     std::string logPath;
     // The result per recipient beside the mailing (sendStatusPath, mailing/send_status.h); empty

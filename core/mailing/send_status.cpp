@@ -148,7 +148,7 @@ CsvExtraColumns sendStatusColumns(const SendStatusTable& table, const MergeSetti
     CsvExtraColumns columns;
     columns.headings = {"Status", "Reason"};
     columns.values = [merger, statuses](const CRecordItem& record) {
-        const auto it = statuses->find(merger->recipient(record.m_text));
+        const auto it = statuses->find(merger->recipient(record.m_text.str()));
         if (it != statuses->end())
             return std::vector<std::string>{std::string(it->second.sent ? kSent : kFailed),
                                             it->second.reason};

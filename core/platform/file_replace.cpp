@@ -67,6 +67,24 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 Status replaceFileContents(const std::string& path, std::string_view bytes) {
+    return replaceFileStreamed(path, [bytes](const ByteSink& sink) {
+        return sink(bytes) ? Status::success() : Status::failure("");
+    });
+}
+
+Status replaceFileStreamed(const std::string& path,
+                           const std::function<Status(const ByteSink& sink)>& write) {
+    // Each piece goes straight to fd; the first failure is kept with its reason.
+    int sinkFd = -1;
+    int sinkError = 0;
+    const ByteSink sink = [&](std::string_view piece) {
+        if (sinkError != 0)
+            return false;
+        if (writeAll(sinkFd, piece))
+            return true;
+        sinkError = errno != 0 ? errno : EIO;
+        return false;
+    };
     std::string target = path;
     if (char* resolved = ::realpath(path.c_str(), nullptr)) {
         target = resolved;
@@ -78,27 +96,42 @@ Status replaceFileContents(const std::string& path, std::string_view bytes) {
         return cannotWrite(path, EISDIR);
     if (exists && !S_ISREG(old.st_mode)) {
         // A pipe or a device (/dev/stdout) holds no file to lose: it gets the bytes directly.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
+        sinkFd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (sinkFd < 0)
             return cannotWrite(path, errno);
-        const bool ok = writeAll(fd, bytes);
-        const int error = errno;
-        ::close(fd);
-        return ok ? Status::success() : cannotWrite(path, error);
+        const Status made = write(sink);
+        ::close(sinkFd);
+        if (sinkError != 0)
+            return cannotWrite(path, sinkError);
+        return made;
     }
     std::string temp;
-    const int fd = createBeside(target, temp);
-    if (fd < 0)
+    sinkFd = createBeside(target, temp);
+    if (sinkFd < 0)
         return cannotWrite(path, errno);
     bool ok = true;
+    int error = 0;
     if (exists) {
         // The file stays whose it was where the system lets us; its mode must stay in any case.
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        [[maybe_unused]] const int owned = ::fchown(sinkFd, old.st_uid, old.st_gid);
+        ok = ::fchmod(sinkFd, old.st_mode & 07777) == 0;
+        error = ok ? 0 : errno;
     }
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
+    Status made = Status::success();
+    if (ok) {
+        made = write(sink);
+        if (sinkError != 0) {
+            ok = false;
+            error = sinkError;
+        } else if (!made) {
+            ok = false;
+        }
+    }
+    if (ok && ::fsync(sinkFd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(sinkFd) != 0 && ok) {
         ok = false;
         error = errno;
     }
@@ -108,6 +141,8 @@ Status replaceFileContents(const std::string& path, std::string_view bytes) {
     }
     if (!ok) {
         ::unlink(temp.c_str());
+        if (error == 0)
+            return made; // write's own reason
         return cannotWrite(path, error);
     }
     // The rename itself outlasts a crash only once the folder is on the disk.

@@ -211,6 +211,8 @@ inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 
 // Send Options: the mail settings could not be written to the store (its file).
 inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;
+// A setting the user chose could not be written to the profile (its file).
+inline constexpr UINT IDS_PROFILE_NOT_SAVED = 33561;
 
 // The SMTP session's own refusals: the socket library's file, the server, the user, the CA file,
 // the message's size and the server's limit in bytes, the library's reason ("%s"), the server's
@@ -303,6 +305,8 @@ inline constexpr UINT IDS_BVL_TOO_MANY_ATTACHMENTS_READ = 33688;
 inline constexpr UINT IDS_BVL_AT_ATTACHMENT = 33689;
 inline constexpr UINT IDS_FILE_CANNOT_OPEN = 33690;
 inline constexpr UINT IDS_FILE_CANNOT_READ = 33691;
+// A mailing stored in an order that is not one of its records (a program fault).
+inline constexpr UINT IDS_BVL_ORDER_REFUSED = 33990;
 
 // Why the bytes of a mailing file cannot be read as its items.
 inline constexpr UINT IDS_ARCHIVE_ENDS_EARLY = 33692;
@@ -369,6 +373,105 @@ inline constexpr UINT IDS_REPLACED_ONE = 33752;
 inline constexpr UINT IDS_REPLACED_MANY = 33753;
 inline constexpr UINT IDS_CANNOT_FIND = 33754;
 inline constexpr UINT IDS_REPLACED_NO_FURTHER = 33755;
+
+// brevolin-cli: why a command line is refused (the option, command, value or mailing, "%s").
+inline constexpr UINT IDS_CLI_NO_COMMAND = 33800;
+inline constexpr UINT IDS_CLI_UNKNOWN_COMMAND = 33801;
+inline constexpr UINT IDS_CLI_NEEDS_VALUE = 33802;
+inline constexpr UINT IDS_CLI_BAD_SECURITY = 33803;
+inline constexpr UINT IDS_CLI_NO_PASSWORD_ARGUMENT = 33804;
+inline constexpr UINT IDS_CLI_NEEDS_NUMBER = 33805;
+inline constexpr UINT IDS_CLI_BAD_RATE = 33806;
+inline constexpr UINT IDS_CLI_BAD_PER_CONNECTION = 33807;
+inline constexpr UINT IDS_CLI_BAD_ON_FAILURE = 33808;
+inline constexpr UINT IDS_CLI_TWO_DRY_RUNS = 33809;
+inline constexpr UINT IDS_CLI_BAD_RECORD = 33810;
+inline constexpr UINT IDS_CLI_UNKNOWN_OPTION_FOR = 33811;
+inline constexpr UINT IDS_CLI_TWO_MAILINGS = 33812;
+inline constexpr UINT IDS_CLI_NEEDS_MAILING = 33813;
+inline constexpr UINT IDS_CLI_RECORD_WITHOUT_TEST = 33814;
+inline constexpr UINT IDS_CLI_TEST_AND_DRY_RUN = 33815;
+
+// brevolin-cli: what the mailing commands report (counts, "%d" and "%zu"; files, sheets, fields and
+// options, "%s") and why they refuse a command line.
+inline constexpr UINT IDS_CLI_RECORDS_IMPORTED = 33820;
+inline constexpr UINT IDS_CLI_SHEET_NOT_SPREADSHEET = 33821;
+inline constexpr UINT IDS_CLI_FIRST_SHEET = 33822;
+inline constexpr UINT IDS_CLI_EXPORT_NEEDS_HEADER = 33823;
+inline constexpr UINT IDS_CLI_DISCARDED = 33824;
+inline constexpr UINT IDS_CLI_SET_NEEDS_OPTION = 33825;
+inline constexpr UINT IDS_CLI_BAD_FORMATTED = 33826;
+inline constexpr UINT IDS_CLI_ATTACH_NEEDS_FILE = 33827;
+inline constexpr UINT IDS_CLI_MARKED = 33828;
+inline constexpr UINT IDS_CLI_UNMARKED = 33829;
+inline constexpr UINT IDS_CLI_ACTIVATED = 33830;
+inline constexpr UINT IDS_CLI_DEACTIVATED = 33831;
+inline constexpr UINT IDS_CLI_INVERTED = 33832;
+inline constexpr UINT IDS_CLI_CLEARED = 33834;
+inline constexpr UINT IDS_CLI_COMMAND_TAKES = 33835;
+inline constexpr UINT IDS_CLI_NEW_NEEDS_ONE = 33836;
+inline constexpr UINT IDS_CLI_EXISTS_ALREADY = 33837;
+inline constexpr UINT IDS_CLI_CANNOT_WRITE = 33838;
+inline constexpr UINT IDS_CLI_MARKED_AND_UNMARKED = 33839;
+inline constexpr UINT IDS_CLI_SHEET_NEEDS_NAME = 33840;
+inline constexpr UINT IDS_CLI_OPTION_NEEDS_VALUE = 33841;
+inline constexpr UINT IDS_CLI_SEPARATOR_NEEDS_CHARACTER = 33842;
+inline constexpr UINT IDS_CLI_EMAIL_FIELD_NEEDS_NAME = 33843;
+inline constexpr UINT IDS_CLI_UNKNOWN_OPTION = 33844;
+inline constexpr UINT IDS_CLI_MISSING_MAILING = 33845;
+inline constexpr UINT IDS_CLI_MISSING_ARGUMENT = 33846;
+inline constexpr UINT IDS_CLI_ONE_ARGUMENT_TOO_MANY = 33847;
+inline constexpr UINT IDS_CLI_CANNOT_SAVE_MAILING = 33848;
+
+// brevolin-cli: what preview and send say (the mailing, the reasons, the subject or body, "%s";
+// record numbers and counts, "%lld" and "%zu").
+inline constexpr UINT IDS_CLI_TEMPLATE_ERROR = 33850;
+inline constexpr UINT IDS_CLI_IN_SUBJECT = 33851;
+inline constexpr UINT IDS_CLI_IN_BODY = 33852;
+inline constexpr UINT IDS_CLI_RECORD_OUT_OF_RANGE = 33853;
+inline constexpr UINT IDS_CLI_PREVIEW = 33854;
+inline constexpr UINT IDS_CLI_RECORDS_RANGE = 33855;
+inline constexpr UINT IDS_CLI_NO_SERVER = 33856;
+inline constexpr UINT IDS_CLI_NO_SENDER = 33857;
+inline constexpr UINT IDS_CLI_BUSY_ELSEWHERE = 33858;
+inline constexpr UINT IDS_CLI_LOCK_LOST = 33859;
+inline constexpr UINT IDS_CLI_NO_JOURNAL = 33860;
+inline constexpr UINT IDS_CLI_SEND_EXCEPTION = 33861;
+inline constexpr UINT IDS_CLI_YES = 33862;
+inline constexpr UINT IDS_CLI_NO = 33863;
+inline constexpr UINT IDS_CLI_NOT_WRITTEN_BACK = 33865;
+
+// brevolin-cli: what check says, why a send is refused after it, and why a dry run cannot write
+// (the folder or file and the system's reason, "%s"; counts, "%d").
+inline constexpr UINT IDS_CLI_CHECK_PASSED = 33870;
+inline constexpr UINT IDS_CLI_SKIP_MISSING_FILES = 33871;
+inline constexpr UINT IDS_CLI_SKIP_INVALID = 33872;
+inline constexpr UINT IDS_CLI_SENDING_TO_OTHERS = 33873;
+inline constexpr UINT IDS_CLI_DRY_RUN_NOT_WRITTEN = 33874;
+inline constexpr UINT IDS_CLI_NO_DRY_RUN_FOLDER = 33875;
+inline constexpr UINT IDS_CLI_DRY_RUN_FOLDER_USED = 33876;
+inline constexpr UINT IDS_CLI_DRY_RUN_FILE_USED = 33877;
+inline constexpr UINT IDS_CLI_NO_DRY_RUN_FILE = 33878;
+
+// brevolin-cli: the password file, help and the mailing it cannot open (the file, command or
+// mailing and the reason, "%s"; a count, "%zu").
+inline constexpr UINT IDS_CLI_PASSWORD_FILE_UNREADABLE_BECAUSE = 33880;
+inline constexpr UINT IDS_CLI_PASSWORD_FILE_OPEN = 33881;
+inline constexpr UINT IDS_CLI_PASSWORD_FILE_UNREADABLE = 33882;
+inline constexpr UINT IDS_CLI_NO_PASSWORD = 33883;
+inline constexpr UINT IDS_CLI_HELP_TAKES_ONE = 33884;
+inline constexpr UINT IDS_CLI_NO_SUCH_HELP = 33885;
+inline constexpr UINT IDS_CLI_COMMAND_FIRST = 33886;
+inline constexpr UINT IDS_CLI_CANNOT_OPEN_MAILING = 33887;
+
+// The titles of the Find and Replace sheet, by its first page, and of the font dialog.
+inline constexpr UINT IDS_FIND_REPLACE_TITLE = 33756;
+inline constexpr UINT IDS_REPLACE_FIND_TITLE = 33757;
+inline constexpr UINT IDS_FONT_TITLE = 33758;
+
+// A password that Send Options could not remove from where it is kept (the user and the server,
+// "%s").
+inline constexpr UINT IDS_PASSWORD_NOT_REMOVED = 33759;
 
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;

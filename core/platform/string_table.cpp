@@ -257,6 +257,7 @@ struct Texts {
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},
         {33560, "The mail settings could not be written to %s."},
+        {33561, "The settings could not be written to %s."},
         {57636, "Find the specified text"},
         {57637, "Insert Clipboard contents\nPaste"},
         {57641, "Replace the specified text"},
@@ -274,6 +275,108 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // A password that Send Options could not remove from where it is kept (the user and the
+        // server, "%s").
+        {33759, "The password of the user %s on %s could not be removed from where it is kept."},
+        // The titles of the Find and Replace sheet, by its first page, and of the font dialog.
+        {33756, "Find/Replace"},
+        {33757, "Replace/Find"},
+        {33758, "Font"},
+        // brevolin-cli: the password file, help and the mailing it cannot open (the file, command
+        // or mailing and the reason, "%s"; a count, "%zu").
+        {33880, "cannot read the password file '%s': %s"},
+        {33881,
+         "the password file '%s' may be read by others; make it readable only by you (chmod 600)"},
+        {33882, "cannot read the password file '%s'"},
+        {33883, "no password for the user %s: set BREVOLIN_SMTP_PASSWORD, give --password-file "
+                "FILE or keep one in Send Options"},
+        {33884, "help takes one command, not %zu"},
+        {33885, "no help for '%s': there is no such command"},
+        {33886, "unknown option '%s'; a command comes first"},
+        {33887, "cannot open the mailing '%s': %s"},
+        // brevolin-cli: what check says, why a send is refused after it, and why a dry run cannot
+        // write (the folder or file and the system's reason, "%s"; counts, "%d").
+        {33870, "%d active records, each with a valid address; the templates hold no error."},
+        {33871, "no message was sent. Give --skip-invalid to send anyway: the records that name "
+                "these files fail and stay active."},
+        {33872, "no message was sent. Give --skip-invalid to send to the other %d records and "
+                "leave these as they are, or correct them (brevolin-cli check lists them all)."},
+        {33873, "these are left as they are; sending to the other %d."},
+        {33874, "cannot write '%s'"},
+        {33875, "cannot create the folder '%s'"},
+        {33876, "the folder '%s' is not empty: give --dry-run a new or empty folder"},
+        {33877, "the file '%s' is not empty: give --dry-run-mbox a new or empty file"},
+        {33878, "cannot create the file '%s': %s"},
+        // brevolin-cli: what preview and send say (the mailing, the reasons, the subject or body,
+        // "%s"; record numbers and counts, "%lld" and "%zu").
+        {33850, "Template error in the %s at byte position %zu."},
+        {33851, "subject"},
+        {33852, "body"},
+        {33853, "--record %lld: the mailing has %zu records (0 to %zu)"},
+        {33854, "--- Record %zu\nSubject: %s\nSender: %s\nRecipient: %s\n\n%s"},
+        {33855, "the mailing has %zu records (0 to %zu)"},
+        {33856, "no SMTP server to send with: give --server or set it in Send Options"},
+        {33857, "no sender address to send with: give --sender or set it in Send Options"},
+        {33858, "the mailing '%s' is being sent by another copy of Brevolin; try again when that "
+                "send has ended"},
+        {33859, "the mailing '%s' is being sent by another copy of Brevolin now"},
+        {33860, "the marks of delivered records could not be kept for the mailing '%s': %s. "
+                "Nothing was sent. Give --no-save to send without keeping them."},
+        {33861, "Error while sending to '%s'. Continue? %s"},
+        {33862, "Yes"},
+        {33863, "No"},
+        {33865, "cannot write the mailing '%s' back: %s. The records delivered are kept in '%s' "
+                "and are marked when the mailing is opened next."},
+        // brevolin-cli: what the mailing commands report (counts, "%d" and "%zu"; files, sheets,
+        // fields and options, "%s") and why they refuse a command line.
+        {33820, "imported %zu records and %zu data fields; separator \"%s\", e-mail field %s"},
+        {33821, "--sheet is for spreadsheets (.xlsx, .ods); this file is read as CSV"},
+        {33822, "the file holds %zu sheets; importing the first, %s (--sheet chooses)"},
+        {33823, "the first record begins like a header line (Delimiter:, Email: or Headings:), so "
+                "an import would take it for one; export with --header"},
+        {33824, "discarded %d records"},
+        {33825, "set needs at least one option"},
+        {33826, "--formatted takes on or off, not '%s'"},
+        {33827, "--attach needs a file"},
+        {33828, " marked"},
+        {33829, " unmarked"},
+        {33830, "activated %d%s records"},
+        {33831, "deactivated %d%s records"},
+        {33832, "inverted %d%s records"},
+        {33834, "cleared %zu records"},
+        {33835, "%s (%s takes: %s)"},
+        {33836, "new takes one mailing file"},
+        {33837, "'%s' exists already; nothing was written"},
+        {33838, "cannot write '%s': %s"},
+        {33839, "give --marked or --unmarked, not both"},
+        {33840, "--sheet needs a sheet's name or number"},
+        {33841, "%s needs a value (an empty one clears it)"},
+        {33842, "--separator needs a character"},
+        {33843, "--email-field needs a field name"},
+        {33844, "unknown option '%s'"},
+        {33845, "missing mailing file"},
+        {33846, "missing argument"},
+        {33847, "one argument too many: '%s'"},
+        {33848, "cannot save the mailing '%s': %s"},
+        // brevolin-cli: why a command line is refused (the option, command, value or mailing,
+        // "%s").
+        {33800, "no command given"},
+        {33801, "unknown command '%s'"},
+        {33802, "%s needs a value"},
+        {33803, "--security takes none, starttls or tls, not '%s'"},
+        {33804, "the password is never taken from the command line: set BREVOLIN_SMTP_PASSWORD or "
+                "give --password-file FILE"},
+        {33805, "%s needs a whole number, not '%s'"},
+        {33806, "--rate needs a number of messages a minute from 0 on, not '%s'"},
+        {33807, "--per-connection needs a number of messages from 1 on, not '%s'"},
+        {33808, "--on-failure takes continue or stop, not '%s'"},
+        {33809, "give --dry-run or --dry-run-mbox, not both"},
+        {33810, "--record needs a record number from 0 on, not '%s'"},
+        {33811, "unknown option '%s' for %s"},
+        {33812, "more than one mailing given ('%s' and '%s')"},
+        {33813, "%s needs a mailing file"},
+        {33814, "--record is for a test message: give --test ADDRESS"},
+        {33815, "give --test or a dry run, not both"},
         // The windows' status and title texts: a field preview's walk (the record, "%s"), the
         // sending mailing's title (its title, "%s", and the counts, "%d"), and what Find and
         // Replace found (the record's or field's number, "%d"; the text looked for, "%s").
@@ -370,6 +473,7 @@ struct Texts {
         {33689, "%s, attachment %s"},
         {33690, "Cannot open %s: %s."},
         {33691, "Cannot read %s: %s."},
+        {33990, "The order to store the records in is not one of the mailing's."},
         // The message options: their lines as brevolin-cli show lists them (the value, "%s"), and
         // why a set of them is refused (the field or address, "%s").
         {33650, "Formatted: on"},

@@ -19,7 +19,7 @@ std::vector<PreviewItem> collectFieldPreview(const RecordList& list, const Field
         const CRecordItem& record = list.GetRecord(i);
         if (record.m_active == 0 || record.m_text.empty())
             continue;
-        if (progress && !progress(i, record.m_text))
+        if (progress && !progress(i, record.m_text.str()))
             break;
         if (i >= list.GetCount())
             break;

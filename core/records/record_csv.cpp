@@ -519,7 +519,7 @@ CsvImport parseCsvText(std::string_view bytes, std::string_view currentSeparator
     records.emailField = std::move(email.field);
     report.emailReason = std::move(email.reason);
     report.emailPassedOver = std::move(email.passedOver);
-    records.records = std::move(rows.records);
+    records.records = recordItemsOf(std::move(rows.records));
     records.separator = std::move(separator);
     report.recordCount = static_cast<int64_t>(records.records.size());
     return result;
@@ -667,7 +667,8 @@ CsvImport sheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
     }
 
     RecordsImport& records = result.records;
-    records.records.reserve(fields.size());
+    std::vector<std::string> texts;
+    texts.reserve(fields.size());
     for (size_t r = 0; r < fields.size(); ++r) {
         std::vector<std::string>& line = fields[r];
         std::string record;
@@ -682,15 +683,16 @@ CsvImport sheetRowsImport(const std::vector<SheetRow>& rows, std::string_view sh
             report.emptyLines.add(kept[r + 1]->number);
             continue;
         }
-        records.records.push_back(std::move(record));
+        texts.push_back(std::move(record));
     }
     report.headingCount = static_cast<int64_t>(width);
     records.separatorRead = separator != currentSeparator;
     records.fieldItems = headingNames(headings, report);
-    EmailChoice email = chooseEmailField(records.records, separator, records.fieldItems);
+    EmailChoice email = chooseEmailField(texts, separator, records.fieldItems);
     records.emailField = std::move(email.field);
     report.emailReason = std::move(email.reason);
     report.emailPassedOver = std::move(email.passedOver);
+    records.records = recordItemsOf(std::move(texts));
     records.separator = std::move(separator);
     report.recordCount = static_cast<int64_t>(records.records.size());
     return result;

@@ -2,21 +2,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 CRecordItem* RecordList::recordPtr(int index) {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return m_records[static_cast<size_t>(index)].get();
+    return &m_records[static_cast<size_t>(index)];
 }
 
 int RecordList::indexOf(const CRecordItem* record) const {
-    if (record == nullptr)
+    if (record == nullptr || m_records.empty())
         return -1;
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].get() == record)
-            return static_cast<int>(i);
-    }
-    return -1;
+    // Compared as addresses: only a pointer into the array is one of the records.
+    const auto first = reinterpret_cast<std::uintptr_t>(m_records.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(record);
+    if (at < first || (at - first) % sizeof(CRecordItem) != 0)
+        return -1;
+    const std::uintptr_t index = (at - first) / sizeof(CRecordItem);
+    return index < m_records.size() ? static_cast<int>(index) : -1;
 }
 
 void RecordList::AddRecord(std::unique_ptr<CRecordItem> record) {
@@ -30,10 +33,11 @@ void RecordList::InsertRecord(std::unique_ptr<CRecordItem> record, int index) {
         index = GetCount();
     if (m_observer)
         m_observer->beginInsertRecords(index, index);
-    m_records.insert(m_records.begin() + index, std::move(record));
+    m_records.insert(m_records.begin() + index, std::move(*record));
     // A record put in front of the cursor's record pushes it one on.
     if (m_sendCursor >= 0 && index <= m_sendCursor)
         ++m_sendCursor;
+    moveTickets([index](int i) { return i >= index ? i + 1 : i; });
     if (m_observer)
         m_observer->endInsertRecords();
 }
@@ -43,8 +47,7 @@ void RecordList::DeleteRecord(int index) {
         return;
     if (m_observer)
         m_observer->beginRemoveRecords(index, index);
-    const CRecordItem* doomed = m_records[static_cast<size_t>(index)].get();
-    forgetTickets([doomed](const CRecordItem* r) { return r == doomed; });
+    moveTickets([index](int i) { return i == index ? -1 : i > index ? i - 1 : i; });
     m_records.erase(m_records.begin() + index);
     if (m_sendCursor >= 0) {
         if (index < m_sendCursor) {
@@ -62,7 +65,7 @@ void RecordList::DeleteRecord(int index) {
 void RecordList::DeleteAllRecords() {
     if (m_observer)
         m_observer->beginResetRecords();
-    forgetTickets(nullptr);
+    moveTickets(nullptr);
     m_records.clear();
     resetCursorState();
     if (m_observer)
@@ -70,13 +73,25 @@ void RecordList::DeleteAllRecords() {
 }
 
 void RecordList::replaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records) {
+    std::vector<CRecordItem> items;
+    items.reserve(records.size());
+    for (auto& record : records) {
+        if (record)
+            items.push_back(std::move(*record));
+        record.reset();
+    }
+    replaceRecords(std::move(items));
+}
+
+void RecordList::replaceRecords(std::vector<CRecordItem> records) {
     if (m_observer)
         m_observer->beginResetRecords();
-    std::erase_if(records, [](const auto& r) { return r == nullptr; });
-    forgetTickets(nullptr);
+    moveTickets(nullptr);
+    // The old records go before the new ones are settled in, so both are never kept longer
+    // than the call.
     m_records = std::move(records);
     if (m_records.empty())
-        m_records.push_back(std::make_unique<CRecordItem>());
+        m_records.emplace_back();
     resetCursorState();
     if (m_observer)
         m_observer->endResetRecords();
@@ -112,7 +127,7 @@ int RecordList::removeRecordsIf(const std::function<bool(const CRecordItem&)>& r
     std::vector<char> gone(static_cast<size_t>(count), 0);
     int removed = 0;
     for (int i = 0; i < count; ++i) {
-        if (remove(*m_records[static_cast<size_t>(i)])) {
+        if (remove(m_records[static_cast<size_t>(i)])) {
             gone[static_cast<size_t>(i)] = 1;
             ++removed;
         }
@@ -134,12 +149,11 @@ int RecordList::removeRecordsIf(const std::function<bool(const CRecordItem&)>& r
         }
     }
     if (!m_tickets.empty()) {
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            if (gone[i]) {
-                const CRecordItem* doomed = m_records[i].get();
-                forgetTickets([doomed](const CRecordItem* r) { return r == doomed; });
-            }
-        }
+        moveTickets([&gone](int i) {
+            if (gone[static_cast<size_t>(i)])
+                return -1;
+            return i - static_cast<int>(std::count(gone.begin(), gone.begin() + i, 1));
+        });
     }
     size_t out = 0;
     for (size_t in = 0; in < m_records.size(); ++in) {
@@ -164,15 +178,35 @@ void RecordList::reorderRecords(const std::vector<int>& order) {
     }
     if (m_observer)
         m_observer->beginResetRecords();
-    std::vector<std::unique_ptr<CRecordItem>> reordered(count);
     int newCursor = m_sendCursor;
     for (size_t to = 0; to < count; ++to) {
-        const int from = order[to];
-        reordered[to] = std::move(m_records[static_cast<size_t>(from)]);
-        if (!m_cursorRecordGone && from == m_sendCursor)
+        if (!m_cursorRecordGone && order[to] == m_sendCursor)
             newCursor = static_cast<int>(to);
     }
-    m_records = std::move(reordered);
+    if (!m_tickets.empty()) {
+        moveTickets([&order](int i) {
+            return static_cast<int>(std::find(order.begin(), order.end(), i) - order.begin());
+        });
+    }
+    // In place, one cycle of the permutation at a time: each record moves once, and no second
+    // array of records is held.
+    seen.assign(count, 0);
+    for (size_t start = 0; start < count; ++start) {
+        if (seen[start])
+            continue;
+        CRecordItem held = std::move(m_records[start]);
+        size_t to = start;
+        for (;;) {
+            seen[to] = 1;
+            const auto from = static_cast<size_t>(order[to]);
+            if (from == start) {
+                m_records[to] = std::move(held);
+                break;
+            }
+            m_records[to] = std::move(m_records[from]);
+            to = from;
+        }
+    }
     if (m_cursorRecordGone) {
         // The gap the cursor stood in has no place in the new order: start the walk over.
         resetCursorState();
@@ -186,7 +220,7 @@ void RecordList::reorderRecords(const std::vector<int>& order) {
 bool RecordList::addPlaceholderIfEmpty() {
     if (!m_records.empty())
         return false;
-    AddRecord(std::make_unique<CRecordItem>());
+    InsertRecord(std::make_unique<CRecordItem>(), GetCount());
     return true;
 }
 
@@ -204,13 +238,23 @@ CRecordItem* RecordList::nextRecord() {
     m_cursorRecordGone = false;
     const int count = GetCount();
     for (int i = m_sendCursor + 1; i < count; ++i) {
-        const CRecordItem& record = *m_records[static_cast<size_t>(i)];
+        CRecordItem& record = m_records[static_cast<size_t>(i)];
         if (record.m_active != 0 && !record.m_text.empty()) {
             m_sendCursor = i;
-            return m_records[static_cast<size_t>(i)].get();
+            return &record;
         }
     }
     m_sendCursor = -1;
+    return nullptr;
+}
+
+const CRecordItem* RecordList::peekNextRecord() const {
+    const int count = GetCount();
+    for (int i = m_sendCursor + 1; i < count; ++i) {
+        const CRecordItem& record = m_records[static_cast<size_t>(i)];
+        if (record.m_active != 0 && !record.m_text.empty())
+            return &record;
+    }
     return nullptr;
 }
 
@@ -221,7 +265,7 @@ void RecordList::resetCursor() {
 CRecordItem* RecordList::recordAtCursor() {
     if (m_cursorRecordGone || m_sendCursor < 0 || m_sendCursor >= GetCount())
         return nullptr;
-    return m_records[static_cast<size_t>(m_sendCursor)].get();
+    return &m_records[static_cast<size_t>(m_sendCursor)];
 }
 
 void RecordList::setMarkedAtCursor(bool marked) {
@@ -248,9 +292,13 @@ void RecordList::TransferLoadedRecords() {
         const int last = first + static_cast<int>(m_pLoadBuffer->size()) - 1;
         if (m_observer)
             m_observer->beginInsertRecords(first, last);
-        m_records.reserve(m_records.size() + m_pLoadBuffer->size());
-        for (CRecordItem& record : *m_pLoadBuffer)
-            m_records.push_back(std::make_unique<CRecordItem>(std::move(record)));
+        if (m_records.empty()) {
+            m_records = std::move(*m_pLoadBuffer);
+        } else {
+            m_records.reserve(m_records.size() + m_pLoadBuffer->size());
+            for (CRecordItem& record : *m_pLoadBuffer)
+                m_records.push_back(std::move(record));
+        }
         if (m_observer)
             m_observer->endInsertRecords();
     }
@@ -259,25 +307,15 @@ void RecordList::TransferLoadedRecords() {
 }
 
 std::vector<CRecordItem> RecordList::copyRecords() const {
-    std::vector<CRecordItem> copy;
-    copy.reserve(m_records.size());
-    for (const auto& record : m_records)
-        copy.push_back(*record);
-    return copy;
+    return m_records;
 }
 
 std::vector<CRecordItem> RecordList::takeRecords() {
     if (m_observer)
         m_observer->beginResetRecords();
-    forgetTickets(nullptr);
-    std::vector<CRecordItem> taken;
-    taken.reserve(m_records.size());
-    for (auto& record : m_records) {
-        taken.push_back(std::move(*record));
-        record.reset();
-    }
-    m_records.clear();
-    m_records.shrink_to_fit();
+    moveTickets(nullptr);
+    std::vector<CRecordItem> taken = std::move(m_records);
+    m_records = std::vector<CRecordItem>();
     resetCursorState();
     if (m_observer)
         m_observer->endResetRecords();
@@ -299,7 +337,7 @@ LPARAM RecordList::ticketFor(const CRecordItem* record) {
     const LPARAM ticket = ++next;
     if (m_tickets.size() >= kMaxTickets)
         m_tickets.erase(m_tickets.begin());
-    m_tickets.emplace_back(ticket, m_records[static_cast<size_t>(index)].get());
+    m_tickets.emplace_back(ticket, index);
     return ticket;
 }
 
@@ -308,17 +346,17 @@ CRecordItem* RecordList::recordForTicket(LPARAM ticket) {
                                  [ticket](const auto& t) { return t.first == ticket; });
     if (ticket == 0 || it == m_tickets.end())
         return nullptr;
-    CRecordItem* record = it->second;
+    const int index = it->second;
     m_tickets.erase(it);
-    // Every deletion forgets its records' tickets; the search keeps that promise should a new way
-    // of deleting records ever miss it.
-    return indexOf(record) >= 0 ? record : nullptr;
+    return recordPtr(index);
 }
 
-void RecordList::forgetTickets(const std::function<bool(const CRecordItem*)>& gone) {
-    if (!gone) {
+void RecordList::moveTickets(const std::function<int(int)>& newIndex) {
+    if (!newIndex) {
         m_tickets.clear();
         return;
     }
-    std::erase_if(m_tickets, [&](const auto& t) { return gone(t.second); });
+    for (auto& ticket : m_tickets)
+        ticket.second = newIndex(ticket.second);
+    std::erase_if(m_tickets, [](const auto& t) { return t.second < 0; });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The record list model: the ordered records of one mailing, owned one per item on the heap, with
-// the placeholder rule, the send cursor and the load buffer. No widgets: the record list control
+// The record list model: the ordered records of one mailing, held side by side in one array
+// (40 bytes a short record, see record_item.h), with the placeholder rule, the send cursor and the
+// load buffer. No widgets: the record list control
 // shows this model and forwards its edits to it, and the commands reach the records through it.
 //
 // Placeholder rule: outside an operation that empties and refills the list, the list holds at
@@ -57,15 +58,19 @@ public:
 
     int GetCount() const { return static_cast<int>(m_records.size()); }
     bool isEmpty() const { return m_records.empty(); }
-    // 0 <= index < GetCount(). Announce changes made through it with recordsChanged.
-    CRecordItem& GetRecord(int index) { return *m_records[static_cast<size_t>(index)]; }
-    const CRecordItem& GetRecord(int index) const { return *m_records[static_cast<size_t>(index)]; }
-    // Null outside the list. The pointer stays valid while its record is in the list.
+    // 0 <= index < GetCount(). Announce changes made through it with RecordsChanged.
+    // The reference (and any pointer to a record) stays valid until records are added, deleted
+    // or reordered: the records are held in one array.
+    CRecordItem& GetRecord(int index) { return m_records[static_cast<size_t>(index)]; }
+    const CRecordItem& GetRecord(int index) const { return m_records[static_cast<size_t>(index)]; }
+    // Null outside the list.
     CRecordItem* recordPtr(int index);
-    // Position of a record of this list, -1 when it is not (or no longer) in it. Linear.
+    // Position of a record of this list, -1 when the pointer is not to one of its records.
     int indexOf(const CRecordItem* record) const;
+    // Every record in list order, read only (storing the mailing without a copy).
+    const std::vector<CRecordItem>& records() const { return m_records; }
 
-    // Appends the record; the list takes ownership. A null record is ignored.
+    // Appends the record; the list takes it over. A null record is ignored.
     void AddRecord(std::unique_ptr<CRecordItem> record);
     // Inserts before index; an index at or past the end (or below 0) appends.
     void InsertRecord(std::unique_ptr<CRecordItem> record, int index);
@@ -76,6 +81,7 @@ public:
     // Replaces every record at once (import); adds the placeholder when records is empty and resets
     // the send cursor. Null entries are dropped.
     void replaceAllRecords(std::vector<std::unique_ptr<CRecordItem>> records);
+    void replaceRecords(std::vector<CRecordItem> records);
     // Deletes the records at the selected indexes (any order; duplicates and indexes outside the
     // list are ignored), adds the placeholder if the list became empty, and returns the new caret:
     // the record the caret was on, or the one that followed it when that one was deleted, or the
@@ -100,6 +106,8 @@ public:
     // and returns it; returns null and goes idle when none is left. An idle walk starts at record
     // 0. Changes no record and does not mark the document modified.
     CRecordItem* nextRecord();
+    // The record nextRecord would hand out now, without moving the cursor; null when none.
+    const CRecordItem* peekNextRecord() const;
     // WM_NEXT_RECORD with a non-zero wParam: back to idle.
     void resetCursor();
     // The record at the cursor becomes marked or unmarked (WM_SET_RECORD_STATE 1, v), active or
@@ -113,6 +121,7 @@ public:
     // Load buffer: records read from a file before the list is shown. setLoadBuffer replaces any
     // earlier buffer; TransferLoadedRecords appends the buffered records in order behind the
     // records already in the list, drops the buffer and adds the placeholder if the list is empty.
+    // An empty list takes the buffer's array itself, so the records are never held twice.
     void setLoadBuffer(std::vector<CRecordItem> records);
     bool hasLoadBuffer() const { return m_pLoadBuffer != nullptr; }
     void TransferLoadedRecords();
@@ -120,8 +129,8 @@ public:
     // A copy of every record in list order (storing the mailing).
     std::vector<CRecordItem> copyRecords() const;
     // Every record in list order, moved out of a list that is done with: the list is left empty
-    // (no placeholder) with its cursor reset. Each record is freed as it is taken, so the records
-    // are never held twice (a console run of a large mailing that stores them back).
+    // (no placeholder) with its cursor reset. The array itself is handed over, so the records are
+    // never held twice (a console run of a large mailing that stores them back).
     std::vector<CRecordItem> takeRecords();
 
     // A record named in a posted message (WM_PREVIEW_RECORD) travels as a ticket, which fits in
@@ -137,14 +146,15 @@ private:
     void resetCursorState();
     // The record at the cursor while a walk is on it; null otherwise.
     CRecordItem* recordAtCursor();
-    // Records about to be deleted lose their tickets; null: every record.
-    void forgetTickets(const std::function<bool(const CRecordItem*)>& gone);
+    // The tickets follow their records as the send cursor does: newIndex gives a record's new
+    // position, -1 when it is deleted (its ticket goes). Null: every ticket goes.
+    void moveTickets(const std::function<int(int)>& newIndex);
 
-    std::vector<std::unique_ptr<CRecordItem>> m_records;
+    std::vector<CRecordItem> m_records;
     std::unique_ptr<std::vector<CRecordItem>> m_pLoadBuffer;
     int m_sendCursor = -1;
     // The record last handed out was deleted; m_sendCursor is the one before the gap.
     bool m_cursorRecordGone = false;
     RecordListObserver* m_observer = nullptr;
-    std::vector<std::pair<LPARAM, CRecordItem*>> m_tickets;
+    std::vector<std::pair<LPARAM, int>> m_tickets; // ticket, index of its record
 };

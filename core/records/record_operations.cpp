@@ -4,9 +4,13 @@
 #include "core/records/record_fields.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <thread>
+
+#include <sched.h>
 
 namespace {
 
@@ -142,8 +146,31 @@ int sortFieldPosition(const std::vector<std::string>& fieldItems, std::string_vi
 
 namespace {
 
+// The processors this process may run on (taskset and the like included).
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Runs work(part, parts) for part 0..parts-1, parts = the smaller of processors and most, each
+// on a thread of its own but the first, which runs on the calling thread.
+template <typename Work>
+void inParallel(std::size_t processors, std::size_t most, const Work& work) {
+    const std::size_t parts = std::max<std::size_t>(std::min(processors, most), 1);
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back([&work, part, parts] { work(part, parts); });
+    work(0, parts);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 // The stable order that sorts count records by their key (see sortRecords): order[i] is the index
-// of the record that goes i-th. textAt gives the text of record i.
+// of the record that goes i-th. textAt gives the text of record i; the texts must stay where they
+// are while this runs.
 template <typename TextAt>
 std::vector<int> sortOrder(int count, TextAt textAt, const std::vector<std::string>& fieldItems,
                            std::string_view sortField, std::string_view separator,
@@ -151,46 +178,152 @@ std::vector<int> sortOrder(int count, TextAt textAt, const std::vector<std::stri
     const int fieldCount = static_cast<int>(fieldItems.size());
     const int k = sortFieldPosition(fieldItems, sortField);
 
-    // Each key is held beside its first sixteen bytes, packed big-endian into two integers: most
-    // comparisons end on them without reaching the record's own text, which keeps the sort of a
-    // million records inside the cache (names and addresses often share their first bytes). Zero
-    // padding orders a short key first, as a byte-wise comparison does, since a key holds no zero
-    // byte. The index breaks ties, so the sort is stable.
+    // Each record's key is held as its first sixteen bytes, packed big-endian into two integers,
+    // with where it lies in its record and the record's index: 24 bytes a record, and most
+    // comparisons end on the integers without reaching the record's own text, which keeps the
+    // sort of millions of records inside the cache (names and addresses often share their first
+    // bytes). Zero padding orders a short key first, as a byte-wise comparison does, since a key
+    // holds no zero byte. The index breaks ties, so the sort is stable.
+    constexpr std::uint32_t kFar = 0xFFFF; // offset or length too large to hold: cut again
     struct SortKey {
         std::uint64_t prefix[2];
-        std::string_view key;
-        int index;
+        std::uint32_t index;
+        std::uint16_t offset;
+        std::uint16_t length;
+    };
+    const auto keyOf = [&](const SortKey& key) {
+        const std::string_view text = textAt(static_cast<int>(key.index));
+        if (key.offset != kFar && key.length != kFar)
+            return text.substr(key.offset, key.length);
+        return upToFirstZero(fieldOfRecordView(text, k, separator, fieldCount));
     };
     std::vector<SortKey> keys(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::string_view key =
-            upToFirstZero(fieldOfRecordView(textAt(i), k, separator, fieldCount));
-        SortKey& entry = keys[static_cast<size_t>(i)];
-        for (size_t half = 0; half < 2; ++half) {
-            std::uint64_t packed = 0;
-            for (size_t b = half * 8; b < half * 8 + 8; ++b)
-                packed = (packed << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-            entry.prefix[half] = packed;
+    const auto makeKeys = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const std::string_view text = textAt(i);
+            const std::string_view key =
+                upToFirstZero(fieldOfRecordView(text, k, separator, fieldCount));
+            SortKey& entry = keys[static_cast<size_t>(i)];
+            unsigned char bytes[16] = {};
+            if (!key.empty())
+                std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), 16));
+            for (size_t half = 0; half < 2; ++half) {
+                std::uint64_t packed = 0;
+                for (size_t b = half * 8; b < half * 8 + 8; ++b)
+                    packed = (packed << 8) | bytes[b];
+                entry.prefix[half] = packed;
+            }
+            entry.index = static_cast<std::uint32_t>(i);
+            const size_t offset = key.empty() ? 0 : static_cast<size_t>(key.data() - text.data());
+            entry.offset = static_cast<std::uint16_t>(std::min<size_t>(offset, kFar));
+            entry.length = static_cast<std::uint16_t>(std::min<size_t>(key.size(), kFar));
         }
-        entry.key = key;
-        entry.index = i;
-    }
+    };
+    const std::size_t processors = usableProcessors();
+    // The keys are cut side by side too, each thread a stretch of the records.
+    inParallel(processors, count >= 65536 ? processors : 1,
+               [&](std::size_t part, std::size_t parts) {
+                   makeKeys(static_cast<int>(static_cast<std::size_t>(count) * part / parts),
+                            static_cast<int>(static_cast<std::size_t>(count) * (part + 1) / parts));
+               });
     // std::string_view compares through char_traits<char>, which orders bytes as unsigned.
-    const auto compare = [](const SortKey& a, const SortKey& b) {
+    const auto compare = [&](const SortKey& a, const SortKey& b) {
         for (size_t half = 0; half < 2; ++half)
             if (a.prefix[half] != b.prefix[half])
                 return a.prefix[half] < b.prefix[half] ? -1 : 1;
         // Equal prefixes: both keys share their first sixteen bytes, or are equal and shorter.
-        const size_t skip = std::min<size_t>({16, a.key.size(), b.key.size()});
-        return a.key.substr(skip).compare(b.key.substr(skip));
+        if (a.length <= 16 || b.length <= 16)
+            return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
+        return keyOf(a).substr(16).compare(keyOf(b).substr(16));
     };
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    const auto before = [&](const SortKey& a, const SortKey& b) {
         const int order = descending ? compare(b, a) : compare(a, b);
         return order != 0 ? order < 0 : a.index < b.index;
+    };
+
+    // The keys are first dealt into buckets by their first byte that is not the same in every
+    // key, in place, and a large bucket again by its own first such byte; the buckets then sort
+    // on their own, side by side on the processors this process may use. A bucket holds keys
+    // that agree up to that byte, so the buckets in a row are in order, and the index still
+    // breaks every tie.
+    using Range = std::pair<std::size_t, std::size_t>; // [first, end)
+    const auto byteAt = [](const SortKey& key, std::size_t byte) {
+        return static_cast<std::size_t>((key.prefix[byte / 8] >> (56 - 8 * (byte % 8))) & 0xFF);
+    };
+    // Appends the buckets of range to out in order; false when all its prefixes are the same.
+    const auto split = [&](Range range, std::vector<Range>& out) {
+        const SortKey& first = keys[range.first];
+        std::uint64_t differs[2] = {0, 0};
+        for (std::size_t i = range.first; i < range.second; ++i) {
+            differs[0] |= keys[i].prefix[0] ^ first.prefix[0];
+            differs[1] |= keys[i].prefix[1] ^ first.prefix[1];
+        }
+        std::size_t position = 16;
+        for (std::size_t byte = 0; byte < 16 && position == 16; ++byte)
+            if ((differs[byte / 8] >> (56 - 8 * (byte % 8))) & 0xFF)
+                position = byte;
+        if (position == 16)
+            return false;
+        const auto bucketOf = [&](const SortKey& key) {
+            const std::size_t byte = byteAt(key, position);
+            return descending ? 255 - byte : byte;
+        };
+        std::size_t sizes[256] = {};
+        for (std::size_t i = range.first; i < range.second; ++i)
+            ++sizes[bucketOf(keys[i])];
+        std::size_t next[256];
+        std::size_t ends[256];
+        std::size_t at = range.first;
+        for (std::size_t b = 0; b < 256; ++b) {
+            next[b] = at;
+            at += sizes[b];
+            ends[b] = at;
+            if (sizes[b] > 0)
+                out.emplace_back(next[b], ends[b]);
+        }
+        // Each key is swapped straight into its bucket's next free place.
+        for (std::size_t b = 0; b < 256; ++b) {
+            while (next[b] < ends[b]) {
+                SortKey& key = keys[next[b]];
+                const std::size_t home = bucketOf(key);
+                if (home == b)
+                    ++next[b];
+                else
+                    std::swap(key, keys[next[home]++]);
+            }
+        }
+        return true;
+    };
+    std::vector<Range> buckets{{0, keys.size()}};
+    if (processors > 1 && keys.size() >= 65536) {
+        const std::size_t largest = std::max<std::size_t>(keys.size() / (8 * processors), 4096);
+        for (int depth = 0; depth < 4; ++depth) {
+            std::vector<Range> finer;
+            bool changed = false;
+            for (const Range& range : buckets) {
+                if (range.second - range.first <= largest || !split(range, finer))
+                    finer.push_back(range);
+                else
+                    changed = true;
+            }
+            buckets = std::move(finer);
+            if (!changed)
+                break;
+        }
+    }
+    // The largest buckets first, each taken by the next free thread.
+    std::sort(buckets.begin(), buckets.end(), [](const Range& a, const Range& b) {
+        return a.second - a.first > b.second - b.first;
+    });
+    std::atomic<std::size_t> taken{0};
+    inParallel(processors, buckets.size(), [&](std::size_t, std::size_t) {
+        for (std::size_t b = taken++; b < buckets.size(); b = taken++)
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(buckets[b].first),
+                      keys.begin() + static_cast<std::ptrdiff_t>(buckets[b].second), before);
     });
     std::vector<int> order(static_cast<size_t>(count));
     for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].index;
+        order[i] = static_cast<int>(keys[i].index);
     return order;
 }
 
@@ -209,6 +342,17 @@ void sortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
         fieldItems, sortField, separator, descending);
     list.reorderRecords(order);
     announceAllChanged(list);
+}
+
+std::vector<int> sortedOrder(const std::vector<CRecordItem>& records,
+                             const std::vector<std::string>& fieldItems, std::string_view sortField,
+                             std::string_view separator, bool descending) {
+    if (records.empty())
+        return {0};
+    return sortOrder(
+        static_cast<int>(records.size()),
+        [&records](int i) { return std::string_view(records[static_cast<size_t>(i)].m_text); },
+        fieldItems, sortField, separator, descending);
 }
 
 void sortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,

@@ -50,6 +50,11 @@ void sortRecords(RecordList& list, const std::vector<std::string>& fieldItems,
 // list would give them: no record becomes the placeholder, as the list makes it.
 void sortRecords(std::vector<CRecordItem>& records, const std::vector<std::string>& fieldItems,
                  std::string_view sortField, std::string_view separator, bool descending);
+// The order sortRecords would give records held outside a list, without moving them: position i
+// receives records[order[i]]. An empty records gets the order of the placeholder the list adds.
+std::vector<int> sortedOrder(const std::vector<CRecordItem>& records,
+                             const std::vector<std::string>& fieldItems, std::string_view sortField,
+                             std::string_view separator, bool descending);
 
 // Deletes every inactive record; the placeholder is added if none is left. Returns how many went.
 // Marks the document modified when any went.

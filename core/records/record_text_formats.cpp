@@ -76,33 +76,30 @@ bool exportWithoutHeaderLosesRecords(const RecordList& list) {
     return false;
 }
 
-TextResult exportRecordsText(const RecordList& list, const RecordsExportOptions& options) {
-    TextResult result;
-    if (options.separator.empty()) {
-        result.errorId = IDS_FIELD_DELIMITER_EMPTY;
-        return result;
-    }
+UINT recordsExportRefusal(const RecordsExportOptions& options) {
+    if (options.separator.empty())
+        return IDS_FIELD_DELIMITER_EMPTY;
     // A zero byte in place of every separator would make a file nobody can read back.
-    if (options.exportSeparator.empty()) {
-        result.errorId = IDS_EXPORT_SEPARATOR_EMPTY;
-        return result;
-    }
+    if (options.exportSeparator.empty())
+        return IDS_EXPORT_SEPARATOR_EMPTY;
     // A letter, a blank or a second character would come back from "Delimiter:" as some other
     // separator, or as none, and the import would cut every record wrongly.
-    if (!isCarriableSeparator(options.exportSeparator)) {
-        result.errorId = IDS_SEPARATOR_REFUSED;
-        return result;
-    }
+    if (!isCarriableSeparator(options.exportSeparator))
+        return IDS_SEPARATOR_REFUSED;
+    return 0;
+}
+
+bool writeRecordsText(const std::vector<CRecordItem>& records, const RecordsExportOptions& options,
+                      const ByteSink& sink) {
     // One character each, which in UTF-8 may be several bytes: swapping a lone lead byte would
     // break every other character that shares it.
     const std::string_view f = firstCharacter(options.separator);
     const std::string_view x = firstCharacter(options.exportSeparator);
 
-    std::string& text = result.text;
-    size_t size = 0;
-    for (int i = 0; i < list.GetCount(); ++i)
-        size += list.GetRecord(i).m_text.size() + kCrLf.size();
-    text.reserve(size + 64);
+    // The text goes to the sink a piece at a time.
+    constexpr std::size_t kPieceBytes = 1 << 20;
+    std::string text;
+    text.reserve(kPieceBytes + 256);
 
     // The swap runs over everything the lines carry, but never over the header's keywords: a
     // separator such as ':' or 'a' would otherwise turn "Delimiter:" or "Headings:" into text
@@ -154,13 +151,35 @@ TextResult exportRecordsText(const RecordList& list, const RecordsExportOptions&
             addSwapped(f);
         }
     }
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const std::string& record = list.GetRecord(i).m_text;
-        if (!record.empty()) {
-            beginLine({});
-            addSwapped(record);
+    for (const CRecordItem& item : records) {
+        const std::string_view record = item.m_text;
+        if (record.empty())
+            continue;
+        if (text.size() >= kPieceBytes) {
+            if (!sink(text))
+                return false;
+            text.clear();
         }
+        beginLine({});
+        addSwapped(record);
     }
+    return text.empty() || sink(text);
+}
+
+TextResult exportRecordsText(const RecordList& list, const RecordsExportOptions& options) {
+    TextResult result;
+    result.errorId = recordsExportRefusal(options);
+    if (result.errorId != 0)
+        return result;
+    std::string& text = result.text;
+    size_t size = 0;
+    for (int i = 0; i < list.GetCount(); ++i)
+        size += list.GetRecord(i).m_text.size() + kCrLf.size();
+    text.reserve(size + 64);
+    (void)writeRecordsText(list.records(), options, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     return result;
 }
 
@@ -244,7 +263,7 @@ RecordsImport parseRecordsText(std::string_view text, std::string_view separator
                 result.firstBlankRow = line;
             continue;
         }
-        result.records.emplace_back(record);
+        result.records.emplace_back(record, 1, 0);
     }
     return result;
 }
@@ -265,13 +284,20 @@ std::string recordsImportStatus(const RecordsImport& import) {
 }
 
 void applyRecordsImport(RecordList& list, RecordsImport& import) {
-    std::vector<std::unique_ptr<CRecordItem>> records;
-    records.reserve(import.records.size());
-    for (std::string& text : import.records)
-        records.push_back(std::make_unique<CRecordItem>(std::move(text), 1, 0));
-    import.records.clear();
-    list.replaceAllRecords(std::move(records));
+    list.replaceRecords(std::move(import.records));
+    import.records = std::vector<CRecordItem>();
     list.markModified();
+}
+
+std::vector<CRecordItem> recordItemsOf(std::vector<std::string>&& texts) {
+    std::vector<CRecordItem> items;
+    items.reserve(texts.size());
+    for (std::string& text : texts) {
+        items.emplace_back(text, 1, 0);
+        text = std::string();
+    }
+    texts = std::vector<std::string>();
+    return items;
 }
 
 std::string exportMessageText(std::string_view subject, std::string_view body) {

@@ -19,6 +19,7 @@
 //
 // The window code shows the file dialogs and the messages; these functions only build and read
 // the texts.
+#include "core/platform/file_replace.h"
 #include "core/platform/string_ids.h" // the refusals: IDS_FIELD_DELIMITER_EMPTY, IDS_EXPORT_SEPARATOR_EMPTY
 #include "core/platform/win_types.h"
 #include "core/records/record_list.h"
@@ -58,6 +59,14 @@ struct TextResult {
 // mailing's. Refused with IDS_FIELD_DELIMITER_EMPTY, IDS_EXPORT_SEPARATOR_EMPTY, or
 // IDS_SEPARATOR_REFUSED when the export separator is not one the file can carry back.
 TextResult exportRecordsText(const RecordList& list, const RecordsExportOptions& options);
+// The refusal exportRecordsText gives for these options (0: none), and the same text for records
+// handed to sink a piece at a time, so that a large export is never held whole; false when the
+// sink refused a piece. Check the refusal first: the writer does not.
+UINT recordsExportRefusal(const RecordsExportOptions& options);
+// Record items made of texts (an import's), active and not marked; texts is emptied as it goes.
+std::vector<CRecordItem> recordItemsOf(std::vector<std::string>&& texts);
+bool writeRecordsText(const std::vector<CRecordItem>& records, const RecordsExportOptions& options,
+                      const ByteSink& sink);
 
 // True when the records file of the list written without its header could not be read back
 // whole: its first line (the first non-empty record) begins with "Delimiter:", "Email:" or
@@ -85,9 +94,9 @@ struct RecordsImport {
     // case, as the heading writes it; else the previous e-mail field when a non-empty heading is
     // exactly that name; else "(none)".
     std::string emailField;
-    // One record text per line after the header; a final line end adds none, and blank rows
-    // are left out.
-    std::vector<std::string> records;
+    // One record per line after the header, active and not marked, as the list holds them; a
+    // final line end adds none, and blank rows are left out.
+    std::vector<CRecordItem> records;
 };
 
 // Reads a records file's bytes. separator is the mailing's current (non-empty) separator,
@@ -100,7 +109,8 @@ RecordsImport parseRecordsText(std::string_view text, std::string_view separator
 std::string recordsImportStatus(const RecordsImport& import);
 
 // Replaces every record of the list with the imported ones (active, not marked; the placeholder
-// when there are none) and marks the document modified. The field names, the separator and the
+// when there are none), which the list takes over without a copy, and marks the document
+// modified. The field names, the separator and the
 // e-mail field are the database view's to take from import.
 void applyRecordsImport(RecordList& list, RecordsImport& import);
 

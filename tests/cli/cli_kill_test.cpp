@@ -93,8 +93,10 @@ std::set<std::string> recordedAsDelivered(const std::string& mailingPath) {
             out.insert(journal.substr(at + 1, lf - at - 1));
     }
     for (const CRecordItem& r : loadBvlFile(mailingPath).mailing.records)
-        if (r.m_marked)
-            out.insert(r.m_text.substr(r.m_text.find(';') + 1));
+        if (r.m_marked) {
+            const std::string text = r.m_text.str();
+            out.insert(text.substr(text.find(';') + 1));
+        }
     return out;
 }
 

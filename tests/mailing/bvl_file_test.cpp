@@ -8,6 +8,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -61,7 +69,7 @@ TEST(BvlFile, NewMailingBytes) {
 TEST(BvlFile, NewMailingTakesTheProfileSeparator) {
     ScopedConfigDir config;
     EXPECT_EQ(newBvlMailing().separator, ";");
-    WriteProfileString("CSV", "FieldSeparator", ", ");
+    EXPECT_TRUE(WriteProfileString("CSV", "FieldSeparator", ", "));
     EXPECT_EQ(newBvlMailing().separator, ", ");
 }
 
@@ -267,6 +275,111 @@ TEST_F(BvlFileOnDisk, FailuresSayWhatWentWrong) {
     const BvlReadResult r = loadBvlFile(damaged);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("damaged"), std::string::npos) << r.error;
+}
+
+// Records of every length around the prefix boundaries and past the reading window, and many
+// short ones, so that texts, lengths and flags fall across every place where a window ends.
+BvlMailing LargeMailing() {
+    BvlMailing m = SampleMailing();
+    m.records.clear();
+    for (int i = 0; i < 120000; ++i)
+        m.records.emplace_back(std::string(static_cast<size_t>(i % 300), 'a' + i % 26), i % 3,
+                               i % 5 == 0 ? 7 : 0);
+    for (const size_t length : {254, 255, 65533, 65534, 65535, (3 << 20) + 1})
+        m.records.emplace_back(std::string(length, 'L'), 1, 1);
+    m.records.emplace_back(std::string("a\0b", 3), 1, 0);
+    m.options = EveryOption();
+    return m;
+}
+
+TEST(BvlFile, ReadPieceByPieceGivesWhatTheWholeBytesGive) {
+    const BvlMailing m = LargeMailing();
+    const std::string bytes = writeBvl(m).bytes;
+    ASSERT_GT(bytes.size(), 3u << 21);
+    // How many bytes the source hands over at a time: one, an odd few, less and more than the
+    // reader asks for.
+    for (const size_t piece : {size_t{1}, size_t{3}, size_t{4093}, size_t{1} << 20, bytes.size()}) {
+        size_t at = 0;
+        const BvlReadResult r = readBvl(bytes.size(), [&](char* into, size_t most) {
+            const size_t n = std::min({piece, most, bytes.size() - at});
+            std::memcpy(into, bytes.data() + at, n);
+            at += n;
+            return n;
+        });
+        ASSERT_TRUE(r.ok) << piece << ": " << r.error;
+        ExpectSameMailing(r.mailing, m);
+    }
+    // A file that ends before its size said: damaged, as a cut file is.
+    size_t at = 0;
+    const BvlReadResult cut = readBvl(bytes.size(), [&](char* into, size_t most) {
+        const size_t n = std::min(most, bytes.size() / 2 - at);
+        std::memcpy(into, bytes.data() + at, n);
+        at += n;
+        return n;
+    });
+    EXPECT_FALSE(cut.ok);
+    EXPECT_NE(cut.error.find("damaged"), std::string::npos) << cut.error;
+}
+
+TEST_F(BvlFileOnDisk, ALargeMailingSavesAndLoadsWindowByWindow) {
+    const std::string path = PathOf("large.bvl");
+    const BvlMailing m = LargeMailing();
+    ASSERT_TRUE(saveBvlFile(path, m).ok);
+    EXPECT_EQ(readFileBytes(path), writeBvl(m).bytes);
+    const BvlReadResult r = loadBvlFile(path);
+    ASSERT_TRUE(r.ok) << r.error;
+    ExpectSameMailing(r.mailing, m);
+
+    // Stored in an order: the same bytes as the records moved into that order.
+    std::vector<int> order(m.records.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(order.size() - 1 - i);
+    ASSERT_TRUE(saveBvlFileInOrder(path, m, order).ok);
+    BvlMailing reversed = m;
+    std::reverse(reversed.records.begin(), reversed.records.end());
+    EXPECT_EQ(readFileBytes(path), writeBvl(reversed).bytes);
+    // An order that is not one of the records writes nothing.
+    for (const std::vector<int>& bad : {std::vector<int>{0}, std::vector<int>(order.size(), 0)})
+        EXPECT_FALSE(saveBvlFileInOrder(path, m, bad).ok);
+    EXPECT_EQ(readFileBytes(path), writeBvl(reversed).bytes);
+}
+
+// A save cut short by the file size limit (as by a full disk) in its first piece or a later
+// one: the old file stays whole, nothing is left beside it, and the message says why.
+TEST_F(BvlFileOnDisk, ASaveThatFailsPartWayKeepsTheOldFile) {
+    const std::string path = PathOf("mailing.bvl");
+    const BvlMailing old = SampleMailing();
+    ASSERT_TRUE(saveBvlFile(path, old).ok);
+    const BvlMailing large = LargeMailing();
+    for (const rlim_t limit : {rlim_t{4096}, rlim_t{3} << 20}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit cap{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &cap);
+            const BvlWriteResult w = saveBvlFile(path, large);
+            const std::string message = w.ok ? "ok" : w.error;
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], message.data(), message.size());
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        std::string message;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, static_cast<size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(message, "Cannot write " + path + ": File too large.") << limit;
+        EXPECT_EQ(readFileBytes(path), writeBvl(old).bytes) << limit;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"mailing.bvl"})
+            << limit;
+    }
 }
 
 } // namespace

@@ -197,7 +197,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
 
 TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
     Start();
-    WriteMailSettings("old.server", "old@sender");
+    EXPECT_EQ(WriteMailSettings("old.server", "old@sender"), 0);
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
                   EXPECT_EQ(edit(dlg, 1014)->text(), "old.server");
                   EXPECT_EQ(edit(dlg, 1015)->text(), "old@sender");
@@ -246,6 +246,23 @@ TEST_F(OptionsDialogTest, MailSettingsThatCannotBeWrittenAreReported) {
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
 }
 
+TEST_F(OptionsDialogTest, SettingsThatCannotBeWrittenAreReportedOnce) {
+    Start();
+    // A folder where the profile's file should be: none of the nine settings can be written.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(profilePath())));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(profilePath())));
+    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
+                  edit(dlg, 1014)->setText("127.0.0.1:2525");
+                  edit(dlg, 1015)->setText("me@example.test");
+                  pressOk(dlg);
+              }),
+              IDOK);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The settings could not be written to " +
+                                                      profilePath() + "."});
+    // The mail settings live elsewhere and are kept.
+    EXPECT_EQ(currentMailSettings().server, "127.0.0.1:2525");
+}
+
 TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt) {
     Start();
     struct Case {
@@ -264,7 +281,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         boxes.clear();
-        WriteProfileInt(profile::RetryCount, 3);
+        EXPECT_TRUE(WriteProfileInt(profile::RetryCount, 3));
         bool stayedOpen = false;
         bool focused = false;
         EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
@@ -331,7 +348,7 @@ TEST_F(OptionsDialogTest, ChoosingNoStopMakesTheNextExceptionDialogDefaultToNo) 
 // before it or without, and keeps anything else from being stored.
 TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason) {
     Start();
-    WriteMailSettings("relay.test", "old@sender.test");
+    EXPECT_EQ(WriteMailSettings("relay.test", "old@sender.test"), 0);
     struct Case {
         QString text;
         const char* reason;
@@ -395,7 +412,7 @@ TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
 
 TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsStore) {
     Start();
-    WriteMailSettings("smtp.example.test:587", "me@example.test");
+    EXPECT_EQ(WriteMailSettings("smtp.example.test:587", "me@example.test"), 0);
     const std::string ann = passwordAccount("ann", "smtp.example.test:587");
     const std::string bob = passwordAccount("bob", "smtp.example.test:587");
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {

@@ -228,3 +228,39 @@ TEST(SecretMemory, AProcessThatHoldsAPasswordIsNotDumpableAndCopiesAreWiped) {
     EXPECT_EQ(secret.data(), bytes);
     EXPECT_EQ(std::string(bytes, size), std::string(size, '\0'));
 }
+
+// A file written piece by piece that fails after some pieces, by the maker's own refusal or by
+// the device: the result says why, the old file stays, nothing is left beside it, and the maker
+// learns of the device's refusal so it stops.
+TEST(ReplaceFileStreamed, AFailurePartWayKeepsTheOldFileAndSaysWhy) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("out.txt").toStdString();
+    ASSERT_TRUE(replaceFileContents(path, "old\n").ok());
+    int pieces = 0;
+    const Status refused = replaceFileStreamed(path, [&](const ByteSink& sink) {
+        for (; pieces < 3; ++pieces)
+            if (!sink(std::string(1 << 20, 'n')))
+                return Status::failure("");
+        return Status::failure("The text is too long.");
+    });
+    EXPECT_EQ(refused.error(), "The text is too long.");
+    EXPECT_EQ(readFileBytes(path), "old\n");
+    EXPECT_EQ(folderEntries(dir.path().toStdString()), std::vector<std::string>{"out.txt"});
+
+    // The device that is always full, where the system has it.
+    if (::access("/dev/full", W_OK) == 0) {
+        bool stopped = false;
+        const Status full = replaceFileStreamed("/dev/full", [&](const ByteSink& sink) {
+            stopped = !sink("a") || !sink("b");
+            return Status::success();
+        });
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(full.error(), "Cannot write /dev/full: No space left on device.");
+    }
+
+    ASSERT_TRUE(replaceFileStreamed(path, [](const ByteSink& sink) {
+                    return sink("ab") && sink("") && sink("c") ? Status::success()
+                                                               : Status::failure("");
+                }).ok());
+    EXPECT_EQ(readFileBytes(path), "abc");
+}

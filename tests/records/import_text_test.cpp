@@ -6,6 +6,7 @@
 #include "core/platform/string_table.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_text_formats.h"
+#include "tests/records/record_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,16 @@ Imported Import(Format format, const std::string& bytes) {
     Imported out;
     if (format == Format::Records) {
         const RecordsImport r = parseRecordsText(bytes, ";", "(none)");
-        out = {r.errorId, r.fieldItems, r.emailField, r.records, r.blankRows, r.readAsWindows1252};
+        out = {r.errorId,        r.fieldItems, r.emailField,
+               Texts(r.records), r.blankRows,  r.readAsWindows1252};
     } else {
         const CsvImport c = parseCsvText(bytes, ";");
-        out = {c.errorId,         c.records.fieldItems,      c.records.emailField,
-               c.records.records, c.report.emptyLines.count, c.report.readAsWindows1252};
+        out = {c.errorId,
+               c.records.fieldItems,
+               c.records.emailField,
+               Texts(c.records.records),
+               c.report.emptyLines.count,
+               c.report.readAsWindows1252};
     }
     return out;
 }

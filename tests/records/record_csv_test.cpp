@@ -308,7 +308,7 @@ TEST_P(CsvImportCase, Gives) {
     EXPECT_EQ(r.separator, c.separator);
     EXPECT_EQ(r.separatorRead, c.separator != c.currentSeparator);
     EXPECT_EQ(r.emailField, c.emailField);
-    EXPECT_EQ(r.records, c.records);
+    EXPECT_EQ(Texts(r.records), c.records);
     const CsvImportReport& report = csv.report;
     EXPECT_EQ(report.dialect, c.dialect);
     EXPECT_EQ(report.shortRows.count, c.shortRows);
@@ -341,7 +341,7 @@ TEST(CsvImport, FilesThatCannotBeReadAreRefused) {
 TEST(CsvImport, AnUnclosedQuoteRunsToTheEndAndIsReported) {
     const CsvImport csv = parseCsvText("a,b\n1,2\n\"x,y\n3,4\n", ";");
     ASSERT_TRUE(csv.ok());
-    EXPECT_EQ(csv.records.records, (Strings{"1;2", "x,y 3,4 "}));
+    EXPECT_EQ(Texts(csv.records.records), (Strings{"1;2", "x,y 3,4 "}));
     EXPECT_EQ(csv.report.unclosedQuoteRow, 3);
     EXPECT_NE(csvImportMessage(csv.report).find("row 3 is never closed"), std::string::npos);
 }

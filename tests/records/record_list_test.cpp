@@ -129,7 +129,7 @@ TEST_F(RecordListTest, SendCursorWalksActiveNonEmptyRecordsAndStartsOver) {
     std::vector<std::string> walk;
     for (int i = 0; i < 4; ++i) {
         const CRecordItem* r = list.nextRecord();
-        walk.push_back(r ? r->m_text : "<none>");
+        walk.push_back(r ? r->m_text.str() : "<none>");
         if (i == 2) {
             EXPECT_EQ(list.GetSendCursor(), -1);
         }
@@ -260,12 +260,16 @@ TEST_F(RecordListTest, TransferWithoutABufferGivesTheNewMailingsPlaceholder) {
     EXPECT_TRUE(IsOnlyPlaceholder(list));
 }
 
-TEST_F(RecordListTest, PointersStayValidAndIndexOfFindsThem) {
+TEST_F(RecordListTest, IndexOfFindsTheRecordsOfTheListOnly) {
     FillTexts(list, {"a", "b"});
-    CRecordItem* b = list.recordPtr(1);
     list.InsertRecord(std::make_unique<CRecordItem>("z", 1, 0), 0);
+    CRecordItem* b = list.recordPtr(2);
     EXPECT_EQ(list.indexOf(b), 2);
     EXPECT_EQ(b->m_text, "b");
+    // A pointer inside the array that is not at a record's start is none of them.
+    EXPECT_EQ(
+        list.indexOf(reinterpret_cast<const CRecordItem*>(reinterpret_cast<const char*>(b) + 8)),
+        -1);
     const CRecordItem stranger;
     EXPECT_EQ(list.indexOf(&stranger), -1);
     EXPECT_EQ(list.recordPtr(5), nullptr);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -295,6 +297,77 @@ TEST(IsBlankRecord, NoFieldHoldsAnythingButBlanks) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(isBlankRecord(c.text, c.separator), c.blank) << c.text << " / " << c.separator;
+}
+
+// A large list is sorted in buckets of its keys' first bytes, side by side: the order must
+// still be the stable byte-wise one, with keys that share more than their first sixteen bytes,
+// equal keys, empty keys and bytes above 0x7F, both ways, and the console's order the same.
+TEST(LargeSortTest, BucketsGiveTheStableByteOrder) {
+    struct Case {
+        const char* what;
+        std::function<std::string(int)> key;
+    };
+    const Case cases[] = {
+        {"distinct", [](int i) { return "k" + std::to_string((i * 7919) % 100003); }},
+        {"long shared beginnings",
+         [](int i) { return "someone.at.a.long.name+" + std::to_string(i % 977) + "@x"; }},
+        {"few values, some empty",
+         [](int i) { return i % 7 == 0 ? std::string() : std::string(1, "ab\xe9"[i % 3]); }},
+        {"all the same", [](int) { return std::string("same"); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool descending : {false, true}) {
+            std::vector<CRecordItem> records;
+            for (int i = 0; i < 70000; ++i)
+                records.emplace_back(std::to_string(i) + ";" + c.key(i), 1, 0);
+            std::vector<CRecordItem> expected = records;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [descending](const CRecordItem& a, const CRecordItem& b) {
+                                 const std::string_view x =
+                                     a.m_text.view().substr(a.m_text.view().find(';') + 1);
+                                 const std::string_view y =
+                                     b.m_text.view().substr(b.m_text.view().find(';') + 1);
+                                 return descending ? y < x : x < y;
+                             });
+            RecordList list;
+            list.replaceRecords(records);
+            sortRecords(list, {"no", "key"}, "key", ";", descending);
+            EXPECT_TRUE(list.records() == expected) << c.what << (descending ? " descending" : "");
+            const std::vector<int> order =
+                sortedOrder(records, {"no", "key"}, "key", ";", descending);
+            ASSERT_EQ(order.size(), records.size());
+            bool same = true;
+            for (size_t i = 0; i < order.size() && same; ++i)
+                same = records[static_cast<size_t>(order[i])] == expected[i];
+            EXPECT_TRUE(same) << c.what << (descending ? " descending" : "");
+        }
+    }
+}
+
+// Moves and copies of a record's text around the length it holds inside itself.
+TEST(RecordTextTest, ShortAndLongTextsCopyMoveAndAssign) {
+    for (const size_t length : {0, 1, 30, 31, 32, 200}) {
+        std::string text(length, 'x');
+        if (length > 2)
+            text[1] = '\0';
+        RecordText a(text);
+        EXPECT_EQ(a, text) << length;
+        RecordText copy(a);
+        RecordText moved(std::move(copy));
+        EXPECT_EQ(moved, text) << length;
+        EXPECT_TRUE(copy.empty()) << length;
+        RecordText other("something else entirely, longer than thirty-one");
+        other = moved;
+        EXPECT_EQ(other, text) << length;
+        other = std::move(moved);
+        EXPECT_EQ(other, text) << length;
+        const RecordText& self = other;
+        other = self;
+        EXPECT_EQ(other, text) << length;
+        // Assigned from its own bytes: a part of itself.
+        other = other.view().substr(length / 2);
+        EXPECT_EQ(other, std::string_view(text).substr(length / 2)) << length;
+    }
 }
 
 } // namespace

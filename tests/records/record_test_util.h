@@ -25,7 +25,15 @@ inline void FillTexts(RecordList& list, const std::vector<std::string>& texts) {
 inline std::vector<std::string> Texts(const RecordList& list) {
     std::vector<std::string> texts;
     for (int i = 0; i < list.GetCount(); ++i)
-        texts.push_back(list.GetRecord(i).m_text);
+        texts.push_back(list.GetRecord(i).m_text.str());
+    return texts;
+}
+
+// The texts of records held outside a list (an import's).
+inline std::vector<std::string> Texts(const std::vector<CRecordItem>& records) {
+    std::vector<std::string> texts;
+    for (const CRecordItem& r : records)
+        texts.push_back(r.m_text.str());
     return texts;
 }
 

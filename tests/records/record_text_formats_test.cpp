@@ -66,7 +66,7 @@ TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAndOtherCharactersAlone) {
     EXPECT_EQ(back.separator, ":");
     EXPECT_EQ(back.fieldItems, (std::vector<std::string>{"name", "mail"}));
     EXPECT_EQ(back.emailField, "mail");
-    EXPECT_EQ(back.records, (std::vector<std::string>{"Smith:s;x"}));
+    EXPECT_EQ(Texts(back.records), (std::vector<std::string>{"Smith:s;x"}));
 }
 
 TEST_F(RecordsExportTest, EmptySeparatorsAreRefusedWithTheirOwnMessages) {
@@ -84,7 +84,7 @@ TEST_F(RecordsExportTest, ExportedFileImportsBack) {
     EXPECT_TRUE(in.separatorRead);
     EXPECT_EQ(in.fieldItems, (std::vector<std::string>{"name", "mail"}));
     EXPECT_EQ(in.emailField, "mail");
-    EXPECT_EQ(in.records,
+    EXPECT_EQ(Texts(in.records),
               (std::vector<std::string>{"Smith,smith.mailbox", "Jo;nes,jones.mailbox"}));
 
     RecordList back;
@@ -104,7 +104,8 @@ TEST(RecordsImport, TheDocumentedExampleFile) {
     EXPECT_EQ(r.separator, ";");
     EXPECT_EQ(r.fieldItems, (std::vector<std::string>{"name", "mail"}));
     EXPECT_EQ(r.emailField, "mail");
-    EXPECT_EQ(r.records, (std::vector<std::string>{"Smith;smith.mailbox", "Jones;jones.mailbox"}));
+    EXPECT_EQ(Texts(r.records),
+              (std::vector<std::string>{"Smith;smith.mailbox", "Jones;jones.mailbox"}));
 }
 
 TEST(RecordsImport, DelimiterLine) {
@@ -192,7 +193,7 @@ TEST(RecordsImport, RecordLines) {
         {"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parseRecordsText(c.file, ";", "(none)").records, c.records) << c.file;
+        EXPECT_EQ(Texts(parseRecordsText(c.file, ";", "(none)").records), c.records) << c.file;
 }
 
 TEST(RecordsImport, FileWithoutHeaderKeepsTheSeparator) {
@@ -200,7 +201,7 @@ TEST(RecordsImport, FileWithoutHeaderKeepsTheSeparator) {
     EXPECT_EQ(r.separator, "::");
     EXPECT_EQ(r.fieldItems, (std::vector<std::string>{""}));
     EXPECT_EQ(r.emailField, "(none)");
-    EXPECT_EQ(r.records, (std::vector<std::string>{"Smith;s", "Jones;j"}));
+    EXPECT_EQ(Texts(r.records), (std::vector<std::string>{"Smith;s", "Jones;j"}));
 }
 
 TEST(MessageFile, ExportAndImport) {
@@ -281,7 +282,7 @@ TEST(RecordsSeparatorTest, WhatTheExportTakesTheImportReadsBack) {
         ASSERT_EQ(back.records.size(), 2u) << c.typed;
         // Cut at the separator read, the records give the fields they had.
         for (size_t i = 0; i < 2; ++i) {
-            std::string record = back.records[i];
+            std::string record = back.records[i].m_text.str();
             for (size_t at = 0;
                  (at = record.find(options.exportSeparator, at)) != std::string::npos;)
                 record.replace(at, options.exportSeparator.size(), "\x01"), ++at;

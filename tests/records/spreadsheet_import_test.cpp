@@ -2,6 +2,7 @@
 // as the window and brevolin-cli, down to the records and field names the mailing takes.
 #include "core/records/record_import_file.h"
 #include "core/spreadsheet/spreadsheet_file.h"
+#include "tests/records/record_test_util.h"
 #include "tests/support/spreadsheet_fixture.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST_P(SpreadsheetImport, GivesTheRecordsAndFields) {
     EXPECT_EQ(csv->records.fieldItems, c.fields);
     EXPECT_EQ(csv->records.separator, c.separator);
     EXPECT_EQ(csv->records.emailField, c.emailField);
-    EXPECT_EQ(csv->records.records, c.records);
+    EXPECT_EQ(Texts(csv->records.records), c.records);
     EXPECT_EQ(csv->report.emptyLines.count, c.emptyRows);
     EXPECT_EQ(csv->report.emptyLines.firstRow, c.firstEmptyRow);
     EXPECT_EQ(csv->report.joinedBreaks.count, c.joinedBreaks);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const FieldList kFields = {"Name", "City"};
+const FieldList kNameAndCity = {"Name", "City"};
 
 struct SplitCase {
     const char* line;
@@ -23,10 +23,10 @@ class SplitRecordTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SplitRecordTest, GivesFieldsToNamesInOrder) {
     const SplitCase& c = GetParam();
     FieldMap map;
-    ResetFieldMap(kFields, map);
+    ResetFieldMap(kNameAndCity, map);
     // A previous record with every field set: nothing of it may survive.
-    SplitRecord(map, kFields, "Old;Town", ";");
-    SplitRecord(map, kFields, c.line, c.separator);
+    SplitRecord(map, kNameAndCity, "Old;Town", ";");
+    SplitRecord(map, kNameAndCity, c.line, c.separator);
     EXPECT_EQ(map.size(), 2u);
     EXPECT_EQ(map["Name"], c.name);
     EXPECT_EQ(map["City"], c.city);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kChooseSheetDlgItems[] = {
     {DlgKind::Static, IDC_STATIC, "The file holds several sheets. Import the records of:", 7, 7,
      166, 10, DlgStyle::NoWrap},
     {DlgKind::ListBox, IDC_CHOOSE_SHEET_LIST, nullptr, 7, 20, 166, 70, DlgStyle::VScroll},
@@ -19,7 +19,8 @@ constexpr DlgItem kItems[] = {
 
 } // namespace
 
-const DlgTemplate kChooseSheetTemplate{IDD_CHOOSE_SHEET, "Choose Sheet", 180, 117, kItems};
+const DlgTemplate kChooseSheetTemplate{IDD_CHOOSE_SHEET, "Choose Sheet", 180, 117,
+                                       kChooseSheetDlgItems};
 
 ChooseSheetDlg::ChooseSheetDlg(QWidget* parent, const std::vector<std::string>& sheets)
     : QDialog(parent) {

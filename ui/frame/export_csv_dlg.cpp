@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kExportCsvDlgItems[] = {
     {DlgKind::CheckBox, IDC_EXPORT_CSV_ACTIVE, "Active records only", 14, 14, 110, 10},
     {DlgKind::CheckBox, IDC_EXPORT_CSV_STATUS, "Add the result of the last send (Status, Reason)",
      14, 28, 180, 10},
@@ -18,7 +18,7 @@ constexpr DlgItem kItems[] = {
 
 } // namespace
 
-const DlgTemplate kExportCsvTemplate{IDD_EXPORT_CSV, "Export CSV", 200, 72, kItems};
+const DlgTemplate kExportCsvTemplate{IDD_EXPORT_CSV, "Export CSV", 200, 72, kExportCsvDlgItems};
 
 ExportCsvDlg::ExportCsvDlg(QWidget* parent) : QDialog(parent) {
     buildDialog(this, kExportCsvTemplate);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kExportRecordsDlgItems[] = {
     {DlgKind::Static, IDC_STATIC, "Email Field", 24, 20, 34, 8},
     {DlgKind::DropList, IDC_EXPORT_EMAIL_FIELD, nullptr, 88, 17, 48, 50,
      DlgStyle::Sort | DlgStyle::VScroll},
@@ -30,7 +30,8 @@ constexpr DlgItem kItems[] = {
 
 } // namespace
 
-const DlgTemplate kExportRecordsTemplate{IDD_EXPORT_RECORDS, "Export Records", 158, 130, kItems};
+const DlgTemplate kExportRecordsTemplate{IDD_EXPORT_RECORDS, "Export Records", 158, 130,
+                                         kExportRecordsDlgItems};
 
 CExportRecordsDlg::CExportRecordsDlg(QWidget* parent, const std::string& emailField)
     : QDialog(parent) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kFieldPreviewDlgItems[] = {
     {DlgKind::Static, IDC_PREVIEW_LABEL, "Preview for the field '%s'", 7, 6, 205, 10,
      DlgStyle::NoWrap},
     {DlgKind::Custom, IDC_PREVIEW_HEADER, "Destination\nField", 7, 17, 205, 13, 0, nullptr,
@@ -42,7 +42,8 @@ void sendStatus(const std::string& text) {
 
 } // namespace
 
-const DlgTemplate kFieldPreviewTemplate{IDD_FIELD_PREVIEW, "Field Preview", 220, 172, kItems};
+const DlgTemplate kFieldPreviewTemplate{IDD_FIELD_PREVIEW, "Field Preview", 220, 172,
+                                        kFieldPreviewDlgItems};
 
 CFieldPreviewDlg::CFieldPreviewDlg(QWidget* parent) : QDialog(parent) {
     RegisterSplitLBClass();

@@ -203,11 +203,11 @@ void FindReplaceSheet::setReplaceFirst(bool replaceFirst) {
     const QSignalBlocker block(m_tabs);
     m_tabs->clear();
     if (replaceFirst) {
-        setWindowTitle(QStringLiteral("Replace/Find"));
+        setWindowTitle(qtFromCore(LoadString(IDS_REPLACE_FIND_TITLE)));
         m_tabs->addTab(m_replace, m_replace->windowTitle());
         m_tabs->addTab(m_find, m_find->windowTitle());
     } else {
-        setWindowTitle(QStringLiteral("Find/Replace"));
+        setWindowTitle(qtFromCore(LoadString(IDS_FIND_REPLACE_TITLE)));
         m_tabs->addTab(m_find, m_find->windowTitle());
         m_tabs->addTab(m_replace, m_replace->windowTitle());
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kSortRecordsDlgItems[] = {
     {DlgKind::Static, IDC_STATIC, "Field", 51, 21, 16, 8},
     {DlgKind::DropList, IDC_SORT_FIELD, nullptr, 26, 33, 63, 55, DlgStyle::VScroll},
     {DlgKind::CheckBox, IDC_SORT_DESCENDING, "Descending", 106, 35, 54, 9},
@@ -21,7 +21,8 @@ constexpr DlgItem kItems[] = {
 
 } // namespace
 
-const DlgTemplate kSortRecordsTemplate{IDD_SORT_RECORDS, "Sort Records", 186, 95, kItems};
+const DlgTemplate kSortRecordsTemplate{IDD_SORT_RECORDS, "Sort Records", 186, 95,
+                                       kSortRecordsDlgItems};
 
 CSortRecordsDlg::CSortRecordsDlg(QWidget* parent)
     : QDialog(parent), m_sortField(g_fieldNames.empty() ? std::string() : g_fieldNames.front()) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kMessageOptionsDlgItems[] = {
     {DlgKind::CheckBox, IDC_MO_FORMATTED, "&Formatted: written in Markdown, sent as text and HTML",
      7, 7, 246, 10},
     {DlgKind::Static, IDC_STATIC, "Files attached to &every message:", 7, 24, 190, 8},
@@ -56,7 +56,8 @@ std::string chosenField(const QComboBox* box) {
 
 } // namespace
 
-const DlgTemplate kMessageOptionsTemplate{IDD_MESSAGE_OPTIONS, "Message Options", 260, 187, kItems};
+const DlgTemplate kMessageOptionsTemplate{IDD_MESSAGE_OPTIONS, "Message Options", 260, 187,
+                                          kMessageOptionsDlgItems};
 
 MessageOptionsDialog::MessageOptionsDialog(MessageOptions options, std::vector<std::string> fields,
                                            std::string folder, QWidget* parent)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kSendTestDlgItems[] = {
     {DlgKind::Static, IDC_SEND_TEST_RECORD, nullptr, 7, 7, 206, 18},
     {DlgKind::Static, IDC_STATIC, "Send it, with \"[Test] \" before the subject, to:", 7, 29, 206,
      9, DlgStyle::NoWrap},
@@ -23,7 +23,7 @@ constexpr DlgItem kItems[] = {
 
 } // namespace
 
-const DlgTemplate kSendTestTemplate{IDD_SEND_TEST, "Send Test Message", 220, 81, kItems};
+const DlgTemplate kSendTestTemplate{IDD_SEND_TEST, "Send Test Message", 220, 81, kSendTestDlgItems};
 
 SendTestDlg::SendTestDlg(QWidget* parent, int record, const std::string& recipient,
                          const std::string& address)

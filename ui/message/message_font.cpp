@@ -1,6 +1,8 @@
 #include "ui/message/message_font.h"
 
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 
 #include <QFontInfo>
 
@@ -82,20 +84,21 @@ QFont readMessageFont() {
     return font;
 }
 
-void writeMessageFont(const QFont& font) {
+Status writeMessageFont(const QFont& font) {
+    bool written = true;
     const int height = font.pointSize() > 0 ? font.pointSize() : -font.pixelSize();
-    WriteProfileInt(profile::FontHeight, height);
-    WriteProfileInt(profile::FontWidth, 0);
-    WriteProfileInt(profile::FontEscapement, 0);
-    WriteProfileInt(profile::FontOrientation, 0);
-    WriteProfileInt(profile::FontWeight, static_cast<int>(font.weight()));
-    WriteProfileInt(profile::FontItalic, font.italic() ? 1 : 0);
-    WriteProfileInt(profile::FontUnderline, font.underline() ? 1 : 0);
-    WriteProfileInt(profile::FontStrikeOut, font.strikeOut() ? 1 : 0);
-    WriteProfileInt(profile::FontCharSet, 0);
-    WriteProfileInt(profile::FontOutPrecision, 0);
-    WriteProfileInt(profile::FontClipPrecision, 0);
-    WriteProfileInt(profile::FontQuality, 0);
+    written = WriteProfileInt(profile::FontHeight, height) && written;
+    written = WriteProfileInt(profile::FontWidth, 0) && written;
+    written = WriteProfileInt(profile::FontEscapement, 0) && written;
+    written = WriteProfileInt(profile::FontOrientation, 0) && written;
+    written = WriteProfileInt(profile::FontWeight, static_cast<int>(font.weight())) && written;
+    written = WriteProfileInt(profile::FontItalic, font.italic() ? 1 : 0) && written;
+    written = WriteProfileInt(profile::FontUnderline, font.underline() ? 1 : 0) && written;
+    written = WriteProfileInt(profile::FontStrikeOut, font.strikeOut() ? 1 : 0) && written;
+    written = WriteProfileInt(profile::FontCharSet, 0) && written;
+    written = WriteProfileInt(profile::FontOutPrecision, 0) && written;
+    written = WriteProfileInt(profile::FontClipPrecision, 0) && written;
+    written = WriteProfileInt(profile::FontQuality, 0) && written;
     int pitchAndFamily = QFontInfo(font).fixedPitch() ? kFixedPitch : 0;
     switch (font.styleHint()) {
     case QFont::Serif:
@@ -116,7 +119,12 @@ void writeMessageFont(const QFont& font) {
     default:
         break;
     }
-    WriteProfileInt(profile::FontPitchAndFamily, pitchAndFamily);
-    WriteProfileString(profile::FontFaceName,
-                       cutFaceName(font.family().toStdString(), kMaxFaceName));
+    written = WriteProfileInt(profile::FontPitchAndFamily, pitchAndFamily) && written;
+    written = WriteProfileString(profile::FontFaceName,
+                                 cutFaceName(font.family().toStdString(), kMaxFaceName)) &&
+              written;
+    if (written)
+        return Status::success();
+    return Status::failure(
+        formatString(LoadString(IDS_PROFILE_NOT_SAVED).c_str(), profilePath().c_str()));
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kMessagePreviewDlgItems[] = {
     {DlgKind::DefPushButton, IDOK, "&OK", 97, 135, 50, 14},
     {DlgKind::MultiLineEdit, IDC_MESSAGE_PREVIEW_BODY, nullptr, 7, 37, 232, 93,
      DlgStyle::ReadOnly | DlgStyle::VScroll | DlgStyle::HScroll},
@@ -33,7 +33,8 @@ constexpr int kTextIds[] = {IDC_MESSAGE_PREVIEW_SUBJECT, IDC_MESSAGE_PREVIEW_SEN
 } // namespace
 
 // The size follows from the controls: the body's margin right of it and below the OK button.
-const DlgTemplate kMessagePreviewDlg{IDD_MESSAGE_PREVIEW, "Message Preview", 246, 156, kItems};
+const DlgTemplate kMessagePreviewDlg{IDD_MESSAGE_PREVIEW, "Message Preview", 246, 156,
+                                     kMessagePreviewDlgItems};
 
 CMessagePreviewDlg::CMessagePreviewDlg(QWidget* parent) : QDialog(parent) {
     buildDialog(this, kMessagePreviewDlg);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kFieldListClass = "BREVOLIN_FIELDLIST";
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kDatabaseViewItems[] = {
     {DlgKind::Custom, IDC_DATABASE_FIELD_LIST, nullptr, 11, 28, 63, 40, 0, nullptr,
      kFieldListClass},
     {DlgKind::GroupBox, IDC_DATABASE_FIELDS_GROUP, "Data Fields", 7, 16, 73, 61},
@@ -50,7 +50,8 @@ void registerFieldListClass() {
 
 } // namespace
 
-const DlgTemplate kDatabaseForm{IDD_DATABASE_VIEW, nullptr, 87, 137, kItems, DlgFrame::Form};
+const DlgTemplate kDatabaseForm{IDD_DATABASE_VIEW,  nullptr,       87, 137,
+                                kDatabaseViewItems, DlgFrame::Form};
 
 CDatabaseView::CDatabaseView(CBrevolinDoc* doc, QWidget* parent)
     : CFormView(doc, parent), m_emailField(noEmailFieldName()),
@@ -183,7 +184,7 @@ void CDatabaseView::onSeparatorChanged() {
         // reads it back.
         m_separator = separatorFromTyped(coreFromQt(m_separatorEdit->text()));
         if (!m_separator.empty())
-            WriteProfileString(profile::FieldSeparator, m_separator);
+            keepProfileString(profile::FieldSeparator, m_separator);
         return;
     }
     UpdateData(true);
@@ -193,7 +194,7 @@ void CDatabaseView::onSeparatorChanged() {
     // Only a separator that works becomes the default: an empty box (the user is about to type
     // another one) or a half-typed "TAB" would leave every new mailing unable to import.
     if (isCarriableSeparator(m_separator))
-        WriteProfileString(profile::FieldSeparator, m_separator);
+        keepProfileString(profile::FieldSeparator, m_separator);
 }
 
 void CDatabaseView::onEmailFieldChosen() {
@@ -225,7 +226,7 @@ void CDatabaseView::OnInitialUpdate() {
     // works.
     if (m_separator.empty())
         m_separator = std::string(profile::FieldSeparator.defaultValue);
-    WriteProfileString(profile::FieldSeparator, m_separator);
+    keepProfileString(profile::FieldSeparator, m_separator);
     addViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
                      {m_emailBox, IDS_TIP_EMAIL_FIELD},
                      {m_separatorEdit, IDS_TIP_FIELDS_SEPARATOR}});

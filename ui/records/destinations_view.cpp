@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kRecordListClass = "BREVOLIN_RECORDLIST";
 
-constexpr DlgItem kItems[] = {
+constexpr DlgItem kDestinationsViewItems[] = {
     {DlgKind::Static, IDC_DESTINATIONS_RECORDS_LABEL, "Records:", 7, 7, 60, 8, DlgStyle::NoWrap},
     {DlgKind::Custom, IDC_DESTINATIONS_RECORD_LIST, nullptr, 7, 18, 186, 75, 0, nullptr,
      kRecordListClass},
@@ -45,8 +45,8 @@ void registerRecordListClass() {
 
 } // namespace
 
-const DlgTemplate kDestinationsForm{IDD_DESTINATIONS_VIEW, nullptr, 200, 100, kItems,
-                                    DlgFrame::Form};
+const DlgTemplate kDestinationsForm{IDD_DESTINATIONS_VIEW,  nullptr,       200, 100,
+                                    kDestinationsViewItems, DlgFrame::Form};
 
 CDestinationsView::CDestinationsView(CBrevolinDoc* doc, QWidget* parent)
     : CFormView(doc, parent),
@@ -146,7 +146,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
         CMessagePreviewDlg dlg(this);
         const MailSettings mail = currentMailSettings();
         const int charsPerLine = GetCharsPerLine();
-        const std::string text = record->m_text;
+        const std::string text = record->m_text.str();
 
         MergeSettings settings{m_pMessageView->subject(),
                                m_pMessageView->body(),

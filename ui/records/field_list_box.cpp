@@ -48,11 +48,6 @@ private:
     std::vector<std::string> m_names;
 };
 
-namespace {
-const QColor kBlack(0, 0, 0);
-const QColor kBlue(0, 0, 255);
-} // namespace
-
 CFieldListBox::CFieldListBox(QWidget* parent)
     : InPlaceListBox(1, parent), m_names(std::make_unique<FieldNameModel>()) {
     setObjectName(QStringLiteral("IDC_1007"));
@@ -184,7 +179,7 @@ InPlaceListBox::RowLook CFieldListBox::rowLook(int row) const {
     RowLook look;
     const std::string& name = m_names->name(row);
     const bool isEmail = m_pEmailField && name == *m_pEmailField;
-    look.runs.push_back({name, isEmail ? kBlue : kBlack});
+    look.runs.push_back({name, isEmail ? kListEmailText : kListText});
     look.cellBitmaps = {IDB_PREVIEW};
     if (row == m_previewIndex)
         look.invertedCell = 0;

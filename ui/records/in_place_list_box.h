@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+// The text colours of both lists: black, and blue for the e-mail field.
+inline const QColor kListText(0, 0, 0);
+inline const QColor kListEmailText(0, 0, 255);
+
 class CNotifyEdit;
 
 class InPlaceListBox : public QTableView {

@@ -9,9 +9,6 @@
 
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kBlue(0, 0, 255);
-
 enum RecordCell { PreviewCell = 0, ActiveCell = 1, MarkedCell = 2 };
 
 } // namespace
@@ -95,7 +92,7 @@ void CRecordListBox::SetCurSel(int row) {
 }
 
 std::string CRecordListBox::itemText(int row) const {
-    return m_list.GetRecord(row).m_text;
+    return m_list.GetRecord(row).m_text.str();
 }
 
 void CRecordListBox::setItemText(int row, const std::string& text) {
@@ -144,12 +141,12 @@ InPlaceListBox::RowLook CRecordListBox::rowLook(int row) const {
     if (haveFields) {
         const EmailFieldSplitView parts =
             splitAroundEmailFieldView(record.m_text, *m_pSeparator, *m_pFieldList, *m_pEmailField);
-        look.runs.push_back({std::string(parts.before), kBlack});
-        look.runs.push_back({std::string(parts.email), kBlue});
-        look.runs.push_back({std::string(parts.after), kBlack});
+        look.runs.push_back({std::string(parts.before), kListText});
+        look.runs.push_back({std::string(parts.email), kListEmailText});
+        look.runs.push_back({std::string(parts.after), kListText});
     } else {
         // With no data fields the whole record is the address.
-        look.runs.push_back({record.m_text, kBlue});
+        look.runs.push_back({record.m_text.str(), kListEmailText});
     }
     look.cellBitmaps = {IDB_PREVIEW, record.m_active ? IDB_ACTIVE : IDB_INACTIVE,
                         record.m_marked ? IDB_MARKED : IDB_UNMARKED};
