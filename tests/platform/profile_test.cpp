@@ -60,6 +60,12 @@ TEST(Profile, AValueWrittenBackUnchangedLeavesTheFileAlone) {
     EXPECT_EQ(GetProfileString("Sec", "Number", ""), "30000");
     EXPECT_TRUE(WriteProfileInt("Sec", "Absent", 0));
     EXPECT_EQ(GetProfileString("Sec", "Absent", "none"), "0");
+
+    // A profile that cannot be written says so, unchanged value or not.
+    ASSERT_EQ(::unlink(profilePath().c_str()), 0);
+    ASSERT_EQ(::mkdir(profilePath().c_str(), 0700), 0);
+    EXPECT_FALSE(WriteProfileInt("Sec", "Number", 30000));
+    ASSERT_EQ(::rmdir(profilePath().c_str()), 0);
 }
 
 // Every setting reads back what was written under its own section and entry, and only there.
