@@ -485,6 +485,13 @@ bool SmtpSession::streamedFor(const std::string& recipients, const std::string& 
 }
 
 void SmtpSession::abandon() {
+    // The replies to the streamed envelope are on their way (the verdict before them has come):
+    // read, they leave nothing unread, and the close is an orderly one rather than a reset that
+    // may cost the server what it has not read yet.
+    if (m_streamed && m_connection)
+        for (std::size_t owed = m_streamed->message.addresses.size() + 2; owed > 0; --owed)
+            if (m_connection->readReply() < 0)
+                break;
     m_streamed.reset();
     close();
 }
@@ -654,6 +661,13 @@ SmtpResult SmtpSession::data(const std::string& text, const OutgoingMessage* nex
         if (code < 0)
             r.reason = missingReply(m_connection->lastError());
         r.tooMany = isTooManyReply(code, r.reply);
+        // The replies to the next envelope are read first, as after any refusal in a batch, so
+        // that nothing the server sent lies unread when the connection closes; after a 421 or a
+        // verdict that never came there is nothing to wait for.
+        if (code >= 400 && code <= 599 && code != 421)
+            for (std::size_t owed = following->addresses.size() + 2; owed > 0; --owed)
+                if (m_connection->readReply() < 0)
+                    break;
         close();
     } else {
         r = declined(SmtpPhase::Data, code);

@@ -88,8 +88,8 @@ public:
     bool streamedFor(const std::string& recipients, const std::string& subject,
                      const std::string& body, const MessageExtras& extras) const;
     bool hasStreamed() const { return m_streamed.has_value(); }
-    // Closes the connection without QUIT and without the streamed message's text: the server
-    // drops the message it waits for.
+    // Reads the replies to the streamed envelope, then closes the connection without QUIT and
+    // without the streamed message's text: the server drops the message it waits for.
     void abandon();
     SmtpResult quit();
 

@@ -802,6 +802,7 @@ TEST_F(Session, StreamingSendsTheNextEnvelopeWithTheEndOfData) {
         std::vector<Outcome> outcomes;
         // What the peer took after each 354: the messages' texts, "" for one that never came.
         std::vector<std::string> texts;
+        bool clientClosed = true;
     };
     const Case cases[] = {
         {"each envelope with the end of the message before",
@@ -831,15 +832,16 @@ TEST_F(Session, StreamingSendsTheNextEnvelopeWithTheEndOfData) {
          {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"},
          {{SmtpPhase::Data, 554, true, false}},
          {"b0\r\n.\r\n", ""}},
-        {"a 421 to the end of data while the next waits at 354",
+        {"a 421 to the end of data, the server closing: nothing of the next",
          pipelining,
-         {{"DOT.", {"421 4.3.2 shutting down\r\n"}}},
+         {{"DOT.", {"421 4.3.2 shutting down\r\n"}}, {"MAIL", {"250 ok\r\n", ""}}},
          10,
          1,
          true,
-         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"},
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL"},
          {{SmtpPhase::Data, 421, true, false}},
-         {"b0\r\n.\r\n", ""}},
+         {"b0\r\n.\r\n"},
+         false},
         {"finish while the next waits at 354, as an abort: closed, nothing of the next",
          pipelining,
          {},
@@ -918,7 +920,7 @@ TEST_F(Session, StreamingSendsTheNextEnvelopeWithTheEndOfData) {
         ASSERT_EQ(outcomes.size(), c.outcomes.size());
         for (std::size_t i = 0; i < outcomes.size(); ++i)
             EXPECT_EQ(Describe(outcomes[i]), Describe(c.outcomes[i])) << "message " << i;
-        EXPECT_TRUE(peer.clientClosed());
+        EXPECT_EQ(peer.clientClosed(), c.clientClosed);
         std::vector<std::string> texts;
         for (const std::string& m : peer.messages())
             texts.push_back(m.empty() ? m : AfterHeader(m));
