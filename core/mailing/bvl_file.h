@@ -95,9 +95,9 @@ BvlReadResult loadBvlFile(const std::string& path);
 [[nodiscard]] BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
 // The same with records in place of mailing.records (a record list's own, without a copy).
 [[nodiscard]] BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing,
-                           const std::vector<CRecordItem>& records);
+                                         const std::vector<CRecordItem>& records);
 // The same with the records stored in the order given: the i-th stored is
 // mailing.records[order[i]] (a sort stored without moving the records). An order that is not a
 // permutation of the records is refused and nothing is written.
 [[nodiscard]] BvlWriteResult saveBvlFileInOrder(const std::string& path, const BvlMailing& mailing,
-                                  const std::vector<int>& order);
+                                                const std::vector<int>& order);

@@ -39,7 +39,8 @@ struct SendReport {
     std::atomic<std::int64_t> waitedAtCount{0};
     // Set when the run found no active record to send.
     std::atomic<bool> nothingToSend{false};
-    // Set once the send log could not be written (the run goes on without it); logWarning, what
+    // Set once the send log or the send status could not be written (the run goes on without
+    // it); logWarning, what
     // to tell the user, is written once before logFailed is set and never again.
     std::atomic<bool> logFailed{false};
     std::string logWarning;

@@ -124,11 +124,17 @@ public:
     }
 
 private:
+    // The first of the two files that fails is told; the run goes on without either.
     void check() {
-        if (m_report && m_log.failed() && !m_report->logFailed) {
+        if (!m_report || m_report->logFailed)
+            return;
+        if (m_log.failed())
             m_report->logWarning = sendLogWarning(m_log.path(), m_log.reason());
-            m_report->logFailed = true;
-        }
+        else if (m_status.failed())
+            m_report->logWarning = sendStatusWarning(m_status.path());
+        else
+            return;
+        m_report->logFailed = true;
     }
 
     SendLog m_log;

@@ -473,6 +473,9 @@ inline constexpr UINT IDS_FONT_TITLE = 33758;
 // "%s").
 inline constexpr UINT IDS_PASSWORD_NOT_REMOVED = 33759;
 
+// The warning of a send status that cannot be written (its file, "%s").
+inline constexpr UINT IDS_SEND_STATUS_NOT_WRITTEN = 33646;
+
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

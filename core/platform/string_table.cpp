@@ -275,6 +275,8 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // The warning of a send status that cannot be written (its file, "%s").
+        {33646, "The send status %s cannot be written; the send goes on without it."},
         // A password that Send Options could not remove from where it is kept (the user and the
         // server, "%s").
         {33759, "The password of the user %s on %s could not be removed from where it is kept."},

@@ -49,6 +49,15 @@ void pressCancel(COptionsDlg* dlg) {
     QTest::mouseClick(dlgControl<QPushButton>(dlg, IDCANCEL), Qt::LeftButton);
 }
 
+// OK with a server and a sender typed, the least the dialog stores.
+int okWithServerAndSender() {
+    return runOptions([](COptionsDlg* dlg) {
+        edit(dlg, 1014)->setText("127.0.0.1:2525");
+        edit(dlg, 1015)->setText("me@example.test");
+        pressOk(dlg);
+    });
+}
+
 // An entry of the profile file as text; "(missing)" when it is not there.
 std::string profileEntry(const char* section, const char* entry) {
     return GetProfileString(section, entry, "(missing)");
@@ -234,12 +243,7 @@ TEST_F(OptionsDialogTest, MailSettingsThatCannotBeWrittenAreReported) {
     Start();
     // A folder where the store's file should be: nothing can be written to it.
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(registryPath())));
-    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  edit(dlg, 1014)->setText("127.0.0.1:2525");
-                  edit(dlg, 1015)->setText("me@example.test");
-                  pressOk(dlg);
-              }),
-              IDOK);
+    EXPECT_EQ(okWithServerAndSender(), IDOK);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The mail settings could not be written to " +
                                                       registryPath() + "."});
     // The other settings are kept all the same.
@@ -251,12 +255,7 @@ TEST_F(OptionsDialogTest, SettingsThatCannotBeWrittenAreReportedOnce) {
     // A folder where the profile's file should be: none of the nine settings can be written.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(profilePath())));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(profilePath())));
-    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  edit(dlg, 1014)->setText("127.0.0.1:2525");
-                  edit(dlg, 1015)->setText("me@example.test");
-                  pressOk(dlg);
-              }),
-              IDOK);
+    EXPECT_EQ(okWithServerAndSender(), IDOK);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The settings could not be written to " +
                                                       profilePath() + "."});
     // The mail settings live elsewhere and are kept.

@@ -551,19 +551,35 @@ TEST_F(SendWorkerTest, EachWayARunEndsIsLogged) {
     EXPECT_EQ(events[4], "end\tsent=0\tfailed=0\tended=template-error");
 }
 
-TEST_F(SendWorkerTest, ALogThatCannotBeWrittenIsReportedAndTheRunStillDelivers) {
+TEST_F(SendWorkerTest, ALogOrStatusThatCannotBeWrittenIsReportedAndTheRunStillDelivers) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
-    setRecords({{"Ann;ann@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
-    auto job = makeJob();
-    job->logPath = config.path() + "/no/such/folder/send.log";
-    run(std::move(job));
-    EXPECT_TRUE(report->logFailed);
-    EXPECT_EQ(report->end, SendReport::End::Finished);
-    EXPECT_EQ(report->sent, 2);
-    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
-    EXPECT_EQ(itemState(1), "inactive marked");
+    const std::string missing = config.path() + "/no/such/folder/";
+    const struct {
+        bool log;
+        std::string warning;
+    } cases[] = {
+        {true, "The send log " + missing + "send.log cannot be written"},
+        {false, "The send status " + missing +
+                    "list.bvl.status cannot be written; the send goes "
+                    "on without it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        report = std::make_shared<SendReport>();
+        setRecords({{"Ann;ann@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+        auto job = makeJob();
+        (c.log ? job->logPath : job->statusPath) =
+            missing + (c.log ? "send.log" : "list.bvl.status");
+        run(std::move(job));
+        EXPECT_TRUE(report->logFailed);
+        EXPECT_EQ(report->logWarning.substr(0, c.warning.size()), c.warning);
+        EXPECT_EQ(report->end, SendReport::End::Finished);
+        EXPECT_EQ(report->sent, 2);
+        EXPECT_EQ(itemState(1), "inactive marked");
+    }
+    EXPECT_EQ(server.WaitForMessages(4).size(), 4u);
 }
 
 TEST_F(SendWorkerTest, APaceOf600AMinuteSpacesDeliveriesByATenthOfASecond) {

@@ -417,24 +417,21 @@ int runOptionsDialog() {
             showBox(saved.error(), MB_ICONEXCLAMATION);
         if (const Status kept = storePassword(mail, dlg, dlg.server()); !kept)
             showBox(kept.error(), MB_ICONEXCLAMATION);
-        const Status written[] = {
-            saveProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount())),
-            saveProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime())),
-            saveProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault()),
-            saveProfileInt(profile::ExceptionDialogTimeout,
-                           static_cast<int>(dlg.exceptionTimeout())),
-            saveProfileString(profile::LogFileName, dlg.logFile()),
-            saveProfileInt(profile::CharsPerLine, static_cast<int>(dlg.charsPerLine())),
-            saveProfileInt(profile::IsToolTipsActive, dlg.toolTips()),
-            saveProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute())),
-            saveProfileInt(profile::MessagesPerConnection,
-                           static_cast<int>(dlg.messagesPerConnection()))};
         // One box for the lot: the same file refused them all.
-        for (const Status& w : written)
-            if (!w) {
-                showBox(w.error(), MB_ICONEXCLAMATION);
-                break;
-            }
+        const Status written = firstFailure(
+            {saveProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount())),
+             saveProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime())),
+             saveProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault()),
+             saveProfileInt(profile::ExceptionDialogTimeout,
+                            static_cast<int>(dlg.exceptionTimeout())),
+             saveProfileString(profile::LogFileName, dlg.logFile()),
+             saveProfileInt(profile::CharsPerLine, static_cast<int>(dlg.charsPerLine())),
+             saveProfileInt(profile::IsToolTipsActive, dlg.toolTips()),
+             saveProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute())),
+             saveProfileInt(profile::MessagesPerConnection,
+                            static_cast<int>(dlg.messagesPerConnection()))});
+        if (!written)
+            showBox(written.error(), MB_ICONEXCLAMATION);
     }
     ApplyToolTipSetting();
     return result;

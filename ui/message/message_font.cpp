@@ -1,8 +1,6 @@
 #include "ui/message/message_font.h"
 
 #include "core/platform/profile_table.h"
-#include "core/platform/string_ids.h"
-#include "core/platform/string_table.h"
 
 #include <QFontInfo>
 
@@ -85,20 +83,7 @@ QFont readMessageFont() {
 }
 
 Status writeMessageFont(const QFont& font) {
-    bool written = true;
     const int height = font.pointSize() > 0 ? font.pointSize() : -font.pixelSize();
-    written = WriteProfileInt(profile::FontHeight, height) && written;
-    written = WriteProfileInt(profile::FontWidth, 0) && written;
-    written = WriteProfileInt(profile::FontEscapement, 0) && written;
-    written = WriteProfileInt(profile::FontOrientation, 0) && written;
-    written = WriteProfileInt(profile::FontWeight, static_cast<int>(font.weight())) && written;
-    written = WriteProfileInt(profile::FontItalic, font.italic() ? 1 : 0) && written;
-    written = WriteProfileInt(profile::FontUnderline, font.underline() ? 1 : 0) && written;
-    written = WriteProfileInt(profile::FontStrikeOut, font.strikeOut() ? 1 : 0) && written;
-    written = WriteProfileInt(profile::FontCharSet, 0) && written;
-    written = WriteProfileInt(profile::FontOutPrecision, 0) && written;
-    written = WriteProfileInt(profile::FontClipPrecision, 0) && written;
-    written = WriteProfileInt(profile::FontQuality, 0) && written;
     int pitchAndFamily = QFontInfo(font).fixedPitch() ? kFixedPitch : 0;
     switch (font.styleHint()) {
     case QFont::Serif:
@@ -119,12 +104,17 @@ Status writeMessageFont(const QFont& font) {
     default:
         break;
     }
-    written = WriteProfileInt(profile::FontPitchAndFamily, pitchAndFamily) && written;
-    written = WriteProfileString(profile::FontFaceName,
-                                 cutFaceName(font.family().toStdString(), kMaxFaceName)) &&
-              written;
-    if (written)
-        return Status::success();
-    return Status::failure(
-        formatString(LoadString(IDS_PROFILE_NOT_SAVED).c_str(), profilePath().c_str()));
+    // The first failure speaks for all: every entry goes to the same file.
+    return firstFailure(
+        {saveProfileInt(profile::FontHeight, height), saveProfileInt(profile::FontWidth, 0),
+         saveProfileInt(profile::FontEscapement, 0), saveProfileInt(profile::FontOrientation, 0),
+         saveProfileInt(profile::FontWeight, static_cast<int>(font.weight())),
+         saveProfileInt(profile::FontItalic, font.italic() ? 1 : 0),
+         saveProfileInt(profile::FontUnderline, font.underline() ? 1 : 0),
+         saveProfileInt(profile::FontStrikeOut, font.strikeOut() ? 1 : 0),
+         saveProfileInt(profile::FontCharSet, 0), saveProfileInt(profile::FontOutPrecision, 0),
+         saveProfileInt(profile::FontClipPrecision, 0), saveProfileInt(profile::FontQuality, 0),
+         saveProfileInt(profile::FontPitchAndFamily, pitchAndFamily),
+         saveProfileString(profile::FontFaceName,
+                           cutFaceName(font.family().toStdString(), kMaxFaceName))});
 }
