@@ -573,6 +573,15 @@ std::string Describe(const Outcome& o) {
 
 const Outcome kSent{};
 
+// Whether a scripted turn leaves the client waiting for a reply that never comes.
+bool fallsSilent(const std::map<std::string, std::vector<std::string>>& turns) {
+    for (const auto& [verb, replies] : turns)
+        for (const std::string& reply : replies)
+            if (reply == PeerScript::kSilent)
+                return true;
+    return false;
+}
+
 // Messages over one kept session: a second transaction needs no new greeting; a refused one is
 // followed by RSET; a 421, a drop or a time-out ends the session; the per-connection count ends it
 // with QUIT, and a "too many" refusal ends it for a new connection later.
@@ -660,7 +669,9 @@ TEST_F(Session, AKeptSessionCarriesTheNextMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "300", 1);
+        // A short time-out only where the peer falls silent: on a busy machine the other rows
+        // must not run into it.
+        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", fallsSilent(c.turns) ? "300" : "10000", 1);
         PeerScript script;
         script.ehlo = "250 peer.test\r\n";
         script.turns = c.turns;
@@ -892,7 +903,9 @@ TEST_F(Session, StreamingSendsTheNextEnvelopeWithTheEndOfData) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "300", 1);
+        // A short time-out only where the peer falls silent: on a busy machine the other rows
+        // must not run into it.
+        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", fallsSilent(c.turns) ? "300" : "10000", 1);
         PeerScript script;
         script.ehlo = c.ehlo;
         script.turns = c.turns;
