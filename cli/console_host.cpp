@@ -18,6 +18,14 @@ bool ConsoleHost::nextRecord(std::string& text) {
     return true;
 }
 
+bool ConsoleHost::peekNextRecord(std::string& text) {
+    const CRecordItem* record = m_records.peekNextRecord();
+    if (record == nullptr)
+        return false;
+    text = record->m_text;
+    return true;
+}
+
 void ConsoleHost::resetCursor() {
     m_records.resetCursor();
 }

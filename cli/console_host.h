@@ -23,6 +23,7 @@ public:
     RecordList& records() { return m_records; }
 
     bool nextRecord(std::string& text) override;
+    bool peekNextRecord(std::string& text) override;
     void resetCursor() override;
     void recordDone(bool delivered) override;
     void showStatus(const std::string& text) override;

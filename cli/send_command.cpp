@@ -285,6 +285,7 @@ int runSend(const CliOptions& options, std::FILE* out, ConsoleProgress& progress
     std::unique_ptr<SendJob> job = run.buildJob(
         host, host.records(), mergeSettingsOf(mailing, path), smtp, nullptr, overrides);
     job->messageOptions = mailing.options;
+    job->lookAhead = true;
     job->mailingName = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     job->activeRecords = countSendableRecords(host.records());
     if (!dryRun)

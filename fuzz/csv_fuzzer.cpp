@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!r.fieldItems.empty());
     for (const std::string& name : r.fieldItems)
         FUZZ_CHECK(!name.empty() && isValidUtf8(name));
-    for (const std::string& record : r.records)
+    for (const CRecordItem& item : r.records) {
+        const std::string_view record = item.m_text.view();
         FUZZ_CHECK(isValidUtf8(record) && record.find_first_of("\r\n") == std::string::npos);
+    }
     const std::vector<std::string> records = NonEmpty(r.records);
     const std::vector<std::string> fieldItems = r.fieldItems;
     const std::string chosen = r.separator;

@@ -23,6 +23,14 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& items) {
     return kept;
 }
 
+std::vector<std::string> NonEmpty(const std::vector<CRecordItem>& records) {
+    std::vector<std::string> kept;
+    for (const CRecordItem& record : records)
+        if (!record.m_text.empty())
+            kept.emplace_back(record.m_text.view());
+    return kept;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PrepareFuzzEnvironment();
     return 0;

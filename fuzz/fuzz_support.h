@@ -1,6 +1,8 @@
 #pragma once
 // What every fuzz target shares: a quiet, private environment, a way to fail a property, and the
 // list comparison of the round-trip properties.
+#include "core/records/record_item.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,8 @@ void PrepareFuzzEnvironment();
 // The items that are not empty, in their order: what a round trip through a text format keeps of
 // a list whose blank lines it drops.
 std::vector<std::string> NonEmpty(const std::vector<std::string>& items);
+// The texts of the records that are not empty, in their order.
+std::vector<std::string> NonEmpty(const std::vector<CRecordItem>& records);
 
 // A broken property is a crash for the fuzzer, with the reason on standard error.
 #define FUZZ_CHECK(condition)                                                                      \

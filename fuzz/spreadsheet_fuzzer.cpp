@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!csv.records.separator.empty());
         for (const std::string& name : csv.records.fieldItems)
             FUZZ_CHECK(!name.empty() && fieldNameOfHeading(name) == name);
-        for (const std::string& record : csv.records.records)
-            FUZZ_CHECK(record.find_first_of("\r\n") == std::string::npos);
+        for (const CRecordItem& record : csv.records.records)
+            FUZZ_CHECK(record.m_text.view().find_first_of("\r\n") == std::string::npos);
     }
     return 0;
 }

@@ -75,7 +75,10 @@ public:
             job->setBinaryData(QByteArray::fromStdString(password));
             const JobResult result = runJob(job);
             if (result.finished && result.error == QKeychain::NoError) {
-                m_file.remove(account);
+                // An older copy in the file, kept while no key store ran, is no longer read (the
+                // key store answers first); one that cannot be dropped now goes with the next
+                // remove of the account.
+                static_cast<void>(m_file.remove(account));
                 return Place::KeyStore;
             }
         }

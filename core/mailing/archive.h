@@ -34,7 +34,7 @@ public:
     explicit ArchiveWriter(std::string& out) : m_out(out) {}
 
     // False (and nothing written) for a string longer than a 32-bit length can hold.
-    bool writeString(std::string_view text);
+    [[nodiscard]] bool writeString(std::string_view text);
     void writeInt32(std::int32_t value);
 
 private:

@@ -235,7 +235,8 @@ BvlReadResult readBvlFrom(ArchiveReader& in) {
     // reader ignores them, and bytes without the mark are ignored here as before.
     // A file cut inside the mark itself is as damaged as one cut inside the section.
     std::string encodedMark;
-    ArchiveWriter(encodedMark).writeString(kOptionsMark);
+    // The mark is a short constant, which always fits.
+    static_cast<void>(ArchiveWriter(encodedMark).writeString(kOptionsMark));
     const std::string_view rest = in.peek(encodedMark.size());
     if (!rest.empty() && rest.size() < encodedMark.size() &&
         std::string_view(encodedMark).starts_with(rest))

@@ -82,7 +82,7 @@ struct BvlWriteResult {
 };
 
 // The file's bytes. Fails only for a text or a count too large for the format.
-BvlWriteResult writeBvl(const BvlMailing& mailing);
+[[nodiscard]] BvlWriteResult writeBvl(const BvlMailing& mailing);
 // Reads a whole file's bytes.
 BvlReadResult readBvl(std::string_view bytes);
 // Reads a file of size bytes as refill gives them, a window at a time (loadBvlFile's way).
@@ -92,12 +92,12 @@ BvlReadResult loadBvlFile(const std::string& path);
 // Writes the mailing to a temporary file in the folder of path and renames it over path, so the
 // old file stays whole until the new one is complete.
 // The bytes are written as they are made, a piece at a time, never held whole.
-BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
+[[nodiscard]] BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing);
 // The same with records in place of mailing.records (a record list's own, without a copy).
-BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing,
-                           const std::vector<CRecordItem>& records);
+[[nodiscard]] BvlWriteResult saveBvlFile(const std::string& path, const BvlMailing& mailing,
+                                         const std::vector<CRecordItem>& records);
 // The same with the records stored in the order given: the i-th stored is
 // mailing.records[order[i]] (a sort stored without moving the records). An order that is not a
 // permutation of the records is refused and nothing is written.
-BvlWriteResult saveBvlFileInOrder(const std::string& path, const BvlMailing& mailing,
-                                  const std::vector<int>& order);
+[[nodiscard]] BvlWriteResult saveBvlFileInOrder(const std::string& path, const BvlMailing& mailing,
+                                                const std::vector<int>& order);

@@ -28,6 +28,14 @@ public:
     // Moves the cursor to the next active record with a non-empty text and copies that text;
     // false, with the cursor idle, when none is left.
     virtual bool nextRecord(std::string& text) = 0;
+    // The text nextRecord would give now, without moving the cursor; false when none is left, or
+    // when the host does not tell (the window's does not: its record list answers only the
+    // cursor's messages). A worker whose job says lookAhead asks it to prepare the next message
+    // while the current one is on its way.
+    virtual bool peekNextRecord(std::string& text) {
+        (void)text;
+        return false;
+    }
     // The cursor goes idle; the next nextRecord starts at the first record.
     virtual void resetCursor() = 0;
     // The record at the cursor has been dealt with: delivered (marked, then made inactive) or not

@@ -39,7 +39,8 @@ struct SendReport {
     std::atomic<std::int64_t> waitedAtCount{0};
     // Set when the run found no active record to send.
     std::atomic<bool> nothingToSend{false};
-    // Set once the send log could not be written (the run goes on without it); logWarning, what
+    // Set once the send log or the send status could not be written (the run goes on without
+    // it); logWarning, what
     // to tell the user, is written once before logFailed is set and never again.
     std::atomic<bool> logFailed{false};
     std::string logWarning;
@@ -106,6 +107,12 @@ struct SendJob {
     // "Messages per connection": how many messages one connection and login carry (SmtpDelivery,
     // smtp/smtp_delivery.h); 1 or less gives each its own. Not used with deliver.
     int messagesPerConnection = 100;
+    // The host tells the next record (SendHost::peekNextRecord): with no pace limit and more than
+    // one message a connection, the worker merges the next record while the current one is on
+    // its way, and its envelope may travel with the current message's end of data
+    // (SmtpDelivery::deliver). Each record's verdict is still known, journalled and shown before
+    // anything of the next record's text is sent or said. Not used with deliver.
+    bool lookAhead = false;
     // The send log's file (sendLogPath already applied); empty writes no log.
     std::string logPath;
     // The result per recipient beside the mailing (sendStatusPath, mailing/send_status.h); empty

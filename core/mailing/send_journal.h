@@ -60,7 +60,7 @@ public:
 
     // Appends the line of one delivered record and flushes it to the disk before it returns.
     // False when that failed: the send should stop, since its marks can no longer be kept.
-    bool recordDelivered(std::size_t index, std::string_view text);
+    [[nodiscard]] bool recordDelivered(std::size_t index, std::string_view text);
     std::size_t recordCount() const { return m_count; }
     const std::string& path() const { return m_path; }
     const std::string& error() const { return m_error; }
@@ -94,6 +94,7 @@ public:
                         std::shared_ptr<SendReport> report);
 
     bool nextRecord(std::string& text) override { return m_host.nextRecord(text); }
+    bool peekNextRecord(std::string& text) override { return m_host.peekNextRecord(text); }
     void resetCursor() override { m_host.resetCursor(); }
     void recordDone(bool delivered) override;
     void showStatus(const std::string& text) override { m_host.showStatus(text); }

@@ -13,7 +13,7 @@ int settingForRun(const IntSetting& setting, const std::optional<int>& given) {
     if (given)
         return *given;
     const int value = GetProfileInt(setting);
-    WriteProfileInt(setting, value);
+    keepProfileInt(setting, value);
     return value;
 }
 
@@ -21,7 +21,7 @@ std::string logPathForRun(const std::optional<std::string>& given) {
     if (given)
         return *given;
     const std::string name = GetProfileString(profile::LogFileName);
-    WriteProfileString(profile::LogFileName, name);
+    keepProfileString(profile::LogFileName, name);
     return sendLogPath(name);
 }
 

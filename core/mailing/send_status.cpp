@@ -71,6 +71,10 @@ void SendStatusFile::recordResult(std::string_view address, const SmtpResult& re
         m_failed = true;
 }
 
+std::string sendStatusWarning(const std::string& path) {
+    return formatString(LoadString(IDS_SEND_STATUS_NOT_WRITTEN).c_str(), path.c_str());
+}
+
 Result<SendStatusTable> readSendStatus(const std::string& path) {
     using Out = Result<SendStatusTable>;
     SendStatusTable table;

@@ -33,6 +33,9 @@
 // "list.bvl" -> "list.bvl.status".
 std::string sendStatusPath(const std::string& mailingPath);
 
+// What to tell the user once a line of the send status could not be written.
+std::string sendStatusWarning(const std::string& path);
+
 class SendStatusFile {
 public:
     // An empty path keeps nothing.
@@ -44,6 +47,7 @@ public:
     void recordResult(std::string_view address, const SmtpResult& result);
     // True once a line could not be written (the run goes on without it).
     bool failed() const { return m_failed; }
+    const std::string& path() const { return m_path; }
 
 private:
     std::string m_path;

@@ -19,6 +19,7 @@
 #include "core/smtp/smtp_session.h"
 
 #include <chrono>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -123,11 +124,17 @@ public:
     }
 
 private:
+    // The first of the two files that fails is told; the run goes on without either.
     void check() {
-        if (m_report && m_log.failed() && !m_report->logFailed) {
+        if (!m_report || m_report->logFailed)
+            return;
+        if (m_log.failed())
             m_report->logWarning = sendLogWarning(m_log.path(), m_log.reason());
-            m_report->logFailed = true;
-        }
+        else if (m_status.failed())
+            m_report->logWarning = sendStatusWarning(m_status.path());
+        else
+            return;
+        m_report->logFailed = true;
     }
 
     SendLog m_log;
@@ -143,6 +150,10 @@ public:
     explicit MergeErrorFilter(SendReport* report) : m_report(report) {}
 
     void met(const TemplateError& error) {
+        if (m_quiet) {
+            ++m_quietErrors;
+            return;
+        }
         if (m_shown.insert({error.messageId, error.detail}).second) {
             SendWaitScope waiting(m_report);
             showTemplateErrorBox(error);
@@ -158,8 +169,19 @@ public:
         return std::exchange(m_again, 0);
     }
 
+    // A record merged ahead of its turn: its errors are only counted while quiet, so that none is
+    // shown before the record before it is done. The count since the last setQuiet(true).
+    void setQuiet(bool quiet) {
+        m_quiet = quiet;
+        if (quiet)
+            m_quietErrors = 0;
+    }
+    int quietErrors() const { return m_quietErrors; }
+
 private:
     SendReport* m_report;
+    bool m_quiet = false;
+    int m_quietErrors = 0;
     std::set<std::pair<UINT, std::string>> m_shown;
     int m_again = 0;
     std::string m_firstAgain;
@@ -184,13 +206,13 @@ std::string FormatProgress(int sent, int failed, int retry) {
 
 int GetCharsPerLine() {
     const int chars = GetProfileInt(profile::CharsPerLine);
-    WriteProfileInt(profile::CharsPerLine, chars);
+    keepProfileInt(profile::CharsPerLine, chars);
     return chars;
 }
 
 bool WaitForMailMutex(MutexLock& lock) {
     const int timeout = GetProfileInt(profile::MailMutexTimeout);
-    WriteProfileInt(profile::MailMutexTimeout, timeout);
+    keepProfileInt(profile::MailMutexTimeout, timeout);
     auto mutex = NamedMutex::create(kMailMutexName);
     return mutex &&
            mutex->wait(timeout < 0 ? 0 : timeout, lock) == NamedMutex::WaitResult::Acquired;
@@ -235,11 +257,14 @@ unsigned SendThreadProc(SendJob* rawJob) {
     // record; a record in hand whose attempt ended the connection is tried again on a new one.
     std::unique_ptr<SmtpDelivery> smtp;
     DeliverFunction deliver = job->deliver;
+    // The message of the record after the one being sent, when it was merged ahead: its envelope
+    // may go with the end of the current message's data (SmtpDelivery::deliver).
+    const OutgoingMessage* following = nullptr;
     if (!deliver) {
         smtp = std::make_unique<SmtpDelivery>(job->smtp, job->messagesPerConnection);
-        deliver = [&smtp](const std::string& to, const std::string& subject,
-                          const std::string& body, const MessageExtras& extras) {
-            return smtp->deliver(to, subject, body, extras);
+        deliver = [&smtp, &following](const std::string& to, const std::string& subject,
+                                      const std::string& body, const MessageExtras& extras) {
+            return smtp->deliver(to, subject, body, extras, following);
         };
     }
     // The files attached to every message are read once, before the first message: one that
@@ -266,6 +291,38 @@ unsigned SendThreadProc(SendJob* rawJob) {
         job->report->walkStarted = reportTime(std::chrono::steady_clock::now());
     }
 
+    // The next record is merged while the current one is on its way only where nothing holds the
+    // records apart: no pace limit, more than one message a connection, a host that tells the
+    // next record.
+    const bool mayLookAhead = smtp && job->lookAhead && job->messagesPerConnection > 1 &&
+                              pace.spacing() == std::chrono::steady_clock::duration::zero();
+    // A record merged ahead: its text as the host gave it, and its message.
+    struct Ahead {
+        std::string recordText;
+        OutgoingMessage message;
+    };
+    std::optional<Ahead> ahead;
+    const auto lookAhead = [&]() -> std::optional<Ahead> {
+        std::string text;
+        bool have = false;
+        callHost(job->host, [&](SendHost& h) { have = sending != 0 && h.peekNextRecord(text); });
+        if (!have || (job->skipInvalidRecipients && addressProblem(merger.rawRecipient(text))))
+            return std::nullopt;
+        // A record whose merge meets an error is merged again in its turn, where its errors are
+        // shown as ever.
+        mergeErrors.setQuiet(true);
+        MergedMessage merged = merger.Merge(text);
+        mergeErrors.setQuiet(false);
+        if (mergeErrors.quietErrors() != 0)
+            return std::nullopt;
+        Result<MessageExtras> built = extras.build(merged, text);
+        if (!built)
+            return std::nullopt;
+        return Ahead{std::move(text),
+                     {std::move(merged.recipient), std::move(merged.subject),
+                      std::move(merged.body), std::move(*built)}};
+    };
+
     // A record costs the worker one wait for the host's thread: its last status text, its state
     // and the step to the next record travel as one call, handled there in that order, as
     // separate calls would be.
@@ -286,7 +343,19 @@ unsigned SendThreadProc(SendJob* rawJob) {
             haveRecord = nextRecord(job->host, sending, recordText);
             continue;
         }
-        const MergedMessage message = merger.Merge(recordText);
+        // The record merged ahead is this one when the host gave the same text.
+        std::optional<Ahead> merged = std::move(ahead);
+        ahead.reset();
+        if (merged && merged->recordText != recordText)
+            merged.reset();
+        MergedMessage message;
+        if (merged) {
+            message.recipient = std::move(merged->message.recipients);
+            message.subject = std::move(merged->message.subject);
+            message.body = std::move(merged->message.body);
+        } else {
+            message = merger.Merge(recordText);
+        }
         const std::string& address = message.recipient;
         if (std::string first; const int again = mergeErrors.takeAgain(first)) {
             if (job->report) {
@@ -307,7 +376,15 @@ unsigned SendThreadProc(SendJob* rawJob) {
         int retry = 0;
         // What the message options add; a record whose own attachment cannot be read fails at
         // once with the reason, before anything is sent for it.
-        Result<MessageExtras> recordExtras = extras.build(message, recordText);
+        Result<MessageExtras> recordExtras =
+            merged ? Result<MessageExtras>(std::move(merged->message.extras))
+                   : extras.build(message, recordText);
+        following = nullptr;
+        if (mayLookAhead && recordExtras) {
+            ahead = lookAhead();
+            if (ahead)
+                following = &ahead->message;
+        }
         // Why the latest attempt failed; empty before the first failure.
         std::string why;
         // "Sending to " and the address, then the counters and the retry index as they stand,
@@ -399,6 +476,10 @@ unsigned SendThreadProc(SendJob* rawJob) {
         }
 
         // The record failed. It stays active and unmarked, so that the next Send tries it again.
+        // The next record is merged again in its turn, after the question: the files it inserts
+        // are read then, as they would be without the merge ahead.
+        ahead.reset();
+        following = nullptr;
         ++failed;
         publishCounts();
         sendStatus(job->host, progressText());

@@ -27,6 +27,6 @@ Status replaceFileStreamed(const std::string& path,
 
 // Writes all of bytes to fd, going on after interrupted and short writes; false with errno set
 // when it could not.
-bool writeAll(int fd, std::string_view bytes);
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes);
 // The folder that holds path: "." for a bare name, "/" for a file in the root.
 std::string folderOf(const std::string& path);

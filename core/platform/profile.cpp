@@ -2,6 +2,8 @@
 
 #include "core/platform/profile_format.h"
 #include "core/platform/profile_table.h"
+#include "core/platform/string_ids.h"
+#include "core/platform/string_table.h"
 
 #include <QDir>
 #include <QSettings>
@@ -116,4 +118,36 @@ bool WriteProfileInt(const IntSetting& s, int value) {
 
 bool WriteProfileString(const StringSetting& s, const std::string& value) {
     return WriteProfileString(s.section, s.entry, value);
+}
+
+void keepProfileString(const std::string& section, const std::string& entry,
+                       const std::string& value) {
+    static_cast<void>(WriteProfileString(section, entry, value));
+}
+
+void keepProfileInt(const IntSetting& s, int value) {
+    static_cast<void>(WriteProfileInt(s, value));
+}
+
+void keepProfileString(const StringSetting& s, const std::string& value) {
+    keepProfileString(s.section, s.entry, value);
+}
+
+namespace {
+
+Status saved(bool written) {
+    if (written)
+        return Status::success();
+    return Status::failure(
+        formatString(LoadString(IDS_PROFILE_NOT_SAVED).c_str(), profilePath().c_str()));
+}
+
+} // namespace
+
+Status saveProfileInt(const IntSetting& s, int value) {
+    return saved(WriteProfileInt(s, value));
+}
+
+Status saveProfileString(const StringSetting& s, const std::string& value) {
+    return saved(WriteProfileString(s, value));
 }

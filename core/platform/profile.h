@@ -7,9 +7,13 @@
 int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue);
 std::string GetProfileString(const std::string& section, const std::string& entry,
                              const std::string& defaultValue);
-bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
-bool WriteProfileString(const std::string& section, const std::string& entry,
-                        const std::string& value);
+[[nodiscard]] bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
+[[nodiscard]] bool WriteProfileString(const std::string& section, const std::string& entry,
+                                      const std::string& value);
+// A value whose loss costs the user nothing typed (the windows' layout, the recent files): a
+// failed write is not reported, and the profile keeps what it had.
+void keepProfileString(const std::string& section, const std::string& entry,
+                       const std::string& value);
 
 // The folder that holds the profile and the registry store.
 std::string configDir();

@@ -2,6 +2,7 @@
 // Every section and entry that the program keeps in its profile, with its default, in one place.
 // Callers name a setting from this table instead of spelling its section and entry.
 #include "core/platform/profile.h"
+#include "core/platform/result.h"
 
 #include <iterator>
 #include <string>
@@ -155,5 +156,14 @@ static_assert(detail::sameEntry(ExceptionDialogTimeoutForDialog.section,
 
 int GetProfileInt(const IntSetting& setting);
 std::string GetProfileString(const StringSetting& setting);
-bool WriteProfileInt(const IntSetting& setting, int value);
-bool WriteProfileString(const StringSetting& setting, const std::string& value);
+[[nodiscard]] bool WriteProfileInt(const IntSetting& setting, int value);
+[[nodiscard]] bool WriteProfileString(const StringSetting& setting, const std::string& value);
+// A value whose loss costs the user nothing typed: one just read, or a default, put back so that
+// the profile lists every setting in use, or the windows' layout and folders. A failed write is
+// not reported; the profile keeps what it had, and the next read gives the same value again.
+void keepProfileInt(const IntSetting& setting, int value);
+void keepProfileString(const StringSetting& setting, const std::string& value);
+// What the user chose (Send Options, the message font, the field separator): a failed write
+// says so, naming the profile's file.
+Status saveProfileInt(const IntSetting& setting, int value);
+Status saveProfileString(const StringSetting& setting, const std::string& value);

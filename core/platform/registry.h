@@ -17,7 +17,7 @@ public:
     // for the terminating NUL); false otherwise, leaving out unchanged.
     bool queryString(const std::string& name, std::string& out, std::size_t bufferSize) const;
     // Sets a string value; false when it cannot be stored.
-    bool setString(const std::string& name, const std::string& value);
+    [[nodiscard]] bool setString(const std::string& name, const std::string& value);
 
 private:
     explicit RegistryKey(std::string path) : m_path(std::move(path)) {}

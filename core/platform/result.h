@@ -10,6 +10,7 @@
 //     if (!text)
 //         return Status::failure(text.error());
 //     use(*text);
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,15 @@ private:
     bool m_failed = false;
     std::string m_error;
 };
+
+// The first of several outcomes that failed, else success: for writes that all go to one place,
+// where the first failure speaks for the rest. The outcomes are taken in the order written.
+inline Status firstFailure(std::initializer_list<Status> outcomes) {
+    for (const Status& s : outcomes)
+        if (!s)
+            return s;
+    return Status::success();
+}
 
 template <class T> class [[nodiscard]] Result {
 public:

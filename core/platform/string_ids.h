@@ -211,6 +211,8 @@ inline constexpr UINT IDS_SERVER_LIMIT_WAIT = 33550;
 
 // Send Options: the mail settings could not be written to the store (its file).
 inline constexpr UINT IDS_MAIL_SETTINGS_NOT_SAVED = 33560;
+// A setting the user chose could not be written to the profile (its file).
+inline constexpr UINT IDS_PROFILE_NOT_SAVED = 33561;
 
 // The SMTP session's own refusals: the socket library's file, the server, the user, the CA file,
 // the message's size and the server's limit in bytes, the library's reason ("%s"), the server's
@@ -466,6 +468,13 @@ inline constexpr UINT IDS_CLI_CANNOT_OPEN_MAILING = 33887;
 inline constexpr UINT IDS_FIND_REPLACE_TITLE = 33756;
 inline constexpr UINT IDS_REPLACE_FIND_TITLE = 33757;
 inline constexpr UINT IDS_FONT_TITLE = 33758;
+
+// A password that Send Options could not remove from where it is kept (the user and the server,
+// "%s").
+inline constexpr UINT IDS_PASSWORD_NOT_REMOVED = 33759;
+
+// The warning of a send status that cannot be written (its file, "%s").
+inline constexpr UINT IDS_SEND_STATUS_NOT_WRITTEN = 33646;
 
 // The framework's texts.
 inline constexpr UINT AFX_IDS_APP_TITLE = 57344;

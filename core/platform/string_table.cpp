@@ -257,6 +257,7 @@ struct Texts {
         {33541, "Merge errors met again in this send: %d, each shown once (the first: %s); the "
                 "send log lists them."},
         {33560, "The mail settings could not be written to %s."},
+        {33561, "The settings could not be written to %s."},
         {57636, "Find the specified text"},
         {57637, "Insert Clipboard contents\nPaste"},
         {57641, "Replace the specified text"},
@@ -274,6 +275,11 @@ struct Texts {
         {59392, "Show or hide the toolbar\nToggle ToolBar"},
         {59393, "Show or hide the status bar\nToggle StatusBar"},
         {61699, "Save changes to %s?"},
+        // The warning of a send status that cannot be written (its file, "%s").
+        {33646, "The send status %s cannot be written; the send goes on without it."},
+        // A password that Send Options could not remove from where it is kept (the user and the
+        // server, "%s").
+        {33759, "The password of the user %s on %s could not be removed from where it is kept."},
         // The titles of the Find and Replace sheet, by its first page, and of the font dialog.
         {33756, "Find/Replace"},
         {33757, "Replace/Find"},

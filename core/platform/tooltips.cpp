@@ -34,7 +34,9 @@ void SetToolTipsActive(int flag) {
         return; // no main frame: nothing to act on
     const bool active = flag != 0;
     runOnUiThread([&] { fn(active); });
-    WriteProfileInt(profile::IsToolTipsActive, active ? 1 : 0);
+    // Every message box ends here, so a box about a failed write would bring itself back; Send
+    // Options, where the user sets the flag, reports a failure itself.
+    keepProfileInt(profile::IsToolTipsActive, active ? 1 : 0);
 }
 
 void ApplyToolTipSetting() {

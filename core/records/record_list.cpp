@@ -248,6 +248,16 @@ CRecordItem* RecordList::nextRecord() {
     return nullptr;
 }
 
+const CRecordItem* RecordList::peekNextRecord() const {
+    const int count = GetCount();
+    for (int i = m_sendCursor + 1; i < count; ++i) {
+        const CRecordItem& record = m_records[static_cast<size_t>(i)];
+        if (record.m_active != 0 && !record.m_text.empty())
+            return &record;
+    }
+    return nullptr;
+}
+
 void RecordList::resetCursor() {
     resetCursorState();
 }

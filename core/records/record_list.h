@@ -106,6 +106,8 @@ public:
     // and returns it; returns null and goes idle when none is left. An idle walk starts at record
     // 0. Changes no record and does not mark the document modified.
     CRecordItem* nextRecord();
+    // The record nextRecord would hand out now, without moving the cursor; null when none.
+    const CRecordItem* peekNextRecord() const;
     // WM_NEXT_RECORD with a non-zero wParam: back to idle.
     void resetCursor();
     // The record at the cursor becomes marked or unmarked (WM_SET_RECORD_STATE 1, v), active or

@@ -98,9 +98,9 @@ MailSettings currentMailSettings();
 // Creates or opens the key and sets "SMTP server", then "Sender". 0; 10 when the key cannot be
 // created or opened; 11 when a value cannot be set ("Sender" is not written after a failure of
 // "SMTP server").
-int WriteMailSettings(const std::string& server, const std::string& sender);
+[[nodiscard]] int WriteMailSettings(const std::string& server, const std::string& sender);
 // Writes all five settings: the server and sender as above, then "Security", "User name" and
 // "CA file". Same results; a failing value stops the writing there.
-int WriteMailSettings(const MailSettings& settings);
+[[nodiscard]] int WriteMailSettings(const MailSettings& settings);
 // WriteMailSettings for a caller that tells the user: a failure names the store's file.
 [[nodiscard]] Status saveMailSettings(const MailSettings& settings);

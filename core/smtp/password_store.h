@@ -24,9 +24,9 @@ public:
     // The password kept for account; nullopt when none is.
     virtual std::optional<std::string> read(const std::string& account) = 0;
     // Keeps the password for account, replacing any earlier one; where it went.
-    virtual Place write(const std::string& account, const std::string& password) = 0;
+    [[nodiscard]] virtual Place write(const std::string& account, const std::string& password) = 0;
     // Forgets the password for account; false when it could not be removed.
-    virtual bool remove(const std::string& account) = 0;
+    [[nodiscard]] virtual bool remove(const std::string& account) = 0;
     // Whether a desktop key store takes passwords (false: they go to the file).
     virtual bool keyStoreRuns() = 0;
 };
@@ -36,8 +36,8 @@ public:
 class FilePasswordStore : public PasswordStore {
 public:
     std::optional<std::string> read(const std::string& account) override;
-    Place write(const std::string& account, const std::string& password) override;
-    bool remove(const std::string& account) override;
+    [[nodiscard]] Place write(const std::string& account, const std::string& password) override;
+    [[nodiscard]] bool remove(const std::string& account) override;
     bool keyStoreRuns() override { return false; }
 
     static std::string path();

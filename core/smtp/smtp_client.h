@@ -34,7 +34,8 @@
 #include <string>
 #include <vector>
 
-int SendMail(const std::string& recipients, const std::string& subject, const std::string& body);
+[[nodiscard]] int SendMail(const std::string& recipients, const std::string& subject,
+                           const std::string& body);
 
 std::string BuildHeader(const std::string& sender, const std::string& recipients,
                         const std::string& subject,
@@ -53,6 +54,7 @@ struct MessageExtras {
     std::string replyTo;
     // Bare addresses that get an RCPT To after the To recipients': the Cc and Bcc addresses.
     std::vector<std::string> moreRecipients;
+    bool operator==(const MessageExtras&) const = default;
 };
 
 // The message text as DATA carries it, with the transfer encoding chosen for the body (8bit only

@@ -77,7 +77,7 @@ int SmtpConnection::readReply(std::vector<std::string>* keptLines) {
     return -1;
 }
 
-void SmtpConnection::sendText(const std::string& text) {
+void SmtpConnection::sendText(const std::string& text, const std::string& after) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '.' && i > 0 && text[i - 1] == '\n') {
@@ -90,6 +90,8 @@ void SmtpConnection::sendText(const std::string& text) {
         return;
     const bool endsWithLineEnd = !text.empty() && text.back() == '\n';
     if (endsWithLineEnd ? !buffer(".\r\n", 3) : !buffer("\r\n.\r\n", 5))
+        return;
+    if (!buffer(after.data(), after.size()))
         return;
     m_lib.put_data_flush(m_socket);
 }

@@ -46,7 +46,9 @@ public:
     // The message text into the library's send buffer, dots doubled at line starts, then the end
     // of data and a flush. Stops at the first failing call. The bytes go in runs that end before
     // each dot to double, so the wire carries exactly what a byte-per-call transfer gives.
-    void sendText(const std::string& text);
+    // after, when given, follows the end of data in the same flush: the next commands of a
+    // pipelined group.
+    void sendText(const std::string& text, const std::string& after = {});
 
     // Starts TLS on the connection: 0, or the library's code with its reason in error.
     int startTls(const std::string& host, const std::string& caFile, std::string& error);

@@ -1,6 +1,8 @@
 #pragma once
 // Messages one after the other over one kept SMTP session: the connection, TLS and the login once
-// for up to messagesPerConnection messages, then QUIT and a new connection for the next ones.
+// for up to messagesPerConnection messages, then QUIT and a new connection for the next ones. The
+// caller that names the message to come (deliver's next) lets its envelope travel with the end of
+// the message before it.
 //
 //     SmtpDelivery delivery(settings, 100);          // SmtpSettings, smtp/mail_settings.h
 //     for (...) {
@@ -35,9 +37,16 @@ public:
     SmtpDelivery(const SmtpDelivery&) = delete;
     SmtpDelivery& operator=(const SmtpDelivery&) = delete;
 
+    // With next, the message the caller will deliver right after this one, its envelope may go
+    // with the end of this message's data (SmtpSession::transaction); not with one message per
+    // connection, nor for the last message of a connection. A deliver() for another message than
+    // the streamed one drops the streamed envelope with the connection and opens a new one.
     SmtpResult deliver(const std::string& recipients, const std::string& subject,
-                       const std::string& body, const MessageExtras& extras = {});
-    // Ends the open session with QUIT; the next deliver() opens a new one.
+                       const std::string& body, const MessageExtras& extras = {},
+                       const OutgoingMessage* next = nullptr);
+    // Ends the open session with QUIT, or, when a streamed envelope waits at the server, by
+    // closing it without QUIT (the server drops that message); the next deliver() opens a new
+    // one.
     void finish();
 
     // The connections opened so far (each open() tried counts).

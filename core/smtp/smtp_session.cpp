@@ -336,19 +336,74 @@ SmtpResult SmtpSession::authenticate(int& code) {
 }
 
 SmtpResult SmtpSession::transaction(const std::string& recipients, const std::string& subject,
-                                    const std::string& body, const MessageExtras& extras) {
+                                    const std::string& body, const MessageExtras& extras,
+                                    const OutgoingMessage* next) {
     // A message composed ahead serves this transaction or none.
     std::optional<Ahead> ahead = std::move(m_ahead);
     m_ahead.reset();
+    std::optional<Streamed> streamed = std::move(m_streamed);
+    m_streamed.reset();
     if (!isOpen())
         return SmtpResult::failure(SmtpPhase::Envelope, 0, {});
-    // A refused transaction may have left the server with a sender or recipients of its own.
-    if (m_resetFirst) {
-        m_connection->send("RSET\r\n");
-        if (const int code = m_connection->readReply(); code != 250)
-            return refused(SmtpPhase::Envelope, code);
-        m_resetFirst = false;
+    SmtpResult r;
+    if (streamed) {
+        // The envelope went with the end of the previous message's data: its replies come next,
+        // read with the verdicts of one command at a time.
+        const Prepared& message = streamed->message;
+        r = envelopeReplies(message.addresses.size(), true);
+        if (r)
+            r = expect(SmtpPhase::Envelope, 354);
+        if (r)
+            r = data(message.text, next);
+    } else {
+        // A refused transaction may have left the server with a sender or recipients of its own.
+        if (m_resetFirst) {
+            m_connection->send("RSET\r\n");
+            if (const int code = m_connection->readReply(); code != 250)
+                return refused(SmtpPhase::Envelope, code);
+            m_resetFirst = false;
+        }
+        Prepared message;
+        if (SmtpResult checked =
+                prepare(recipients, subject, body, extras, ahead ? &*ahead : nullptr, message);
+            !checked) {
+            // A sender this server cannot take ends the session for every message; the others
+            // concern this message alone and send nothing: the connection stays for the next.
+            if (checked.endsRun)
+                return refused(checked.phase, 0, checked.reason, true);
+            return checked;
+        }
+        const std::string& mail = message.mail;
+        const std::vector<std::string>& addresses = message.addresses;
+        if (!offers("CHUNKING")) {
+            r = envelope(mail, addresses, true);
+            if (r)
+                r = data(message.text, next);
+        } else if (offers("PIPELINING") && addresses.size() == 1) {
+            r = chunkedBatch(mail, addresses.front(), message.text);
+        } else {
+            // With several recipients the message waits for their verdicts: in one batch with
+            // the message, a refused recipient would leave it delivered to the others, and a new
+            // attempt would deliver it to them again.
+            r = envelope(mail, addresses, false);
+            if (r) {
+                m_connection->send(bdat(message.text));
+                r = expect(SmtpPhase::Data, 250);
+                if (!r)
+                    r.recipientDependent = true;
+            }
+        }
     }
+    ++m_transactions;
+    if (!r && isOpen())
+        m_resetFirst = true;
+    return r;
+}
+
+// The client's checks of one message and the message as this server gets it; nothing is sent.
+SmtpResult SmtpSession::prepare(const std::string& recipients, const std::string& subject,
+                                const std::string& body, const MessageExtras& extras, Ahead* ahead,
+                                Prepared& out) {
     // The client's own checks send nothing: the connection stays for the next message.
     if (SmtpResult r = checkRecipients(recipients, extras.moreRecipients); !r) {
         SmtpResult notSent = SmtpResult::failure(SmtpPhase::Envelope, 0, {}, r.reason);
@@ -359,12 +414,14 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
     // ASCII, else with their domains in ASCII; an address that cannot go fails here.
     const bool smtpUtf8 = offers("SMTPUTF8");
     const Result<std::string> sender = wireAddress(m_sender.address, smtpUtf8);
-    if (!sender.ok())
-        return refused(SmtpPhase::Envelope, 0,
-                       formatString(LoadString(IDS_NO_SMTPUTF8).c_str(),
-                                    m_settings.mail.server.c_str(), m_sender.address.c_str(),
-                                    sender.error().c_str()),
-                       true);
+    if (!sender.ok()) {
+        SmtpResult r = SmtpResult::failure(
+            SmtpPhase::Envelope, 0, {},
+            formatString(LoadString(IDS_NO_SMTPUTF8).c_str(), m_settings.mail.server.c_str(),
+                         m_sender.address.c_str(), sender.error().c_str()));
+        r.endsRun = true;
+        return r;
+    }
     std::vector<std::string> addresses;
     bool converted = false;
     bool unicode = !isAscii(m_sender.address) || !isAscii(m_sender.name);
@@ -404,40 +461,39 @@ SmtpResult SmtpSession::transaction(const std::string& recipients, const std::st
         ahead->body == &body && ahead->extras == &extras && !converted &&
         headerSender == m_settings.mail.sender &&
         (ahead->message->encoding != TransferEncoding::EightBit || offers("8BITMIME"));
-    const ComposedMessage message = aheadFits
-                                        ? std::move(*ahead->message)
+    ComposedMessage message = aheadFits ? std::move(*ahead->message)
                                         : composeMessage(headerSender, headerRecipients, subject,
                                                          body, offers("8BITMIME"), extras);
     // Nothing was sent for a message the server would not take: the connection goes on.
     if (SmtpResult r = checkSize(message.text.size()); !r)
         return r;
-    const std::string mail =
-        "MAIL From:<" + *sender + ">" +
-        (message.encoding == TransferEncoding::EightBit ? " BODY=8BITMIME" : "") +
-        (smtpUtf8 && unicode ? " SMTPUTF8" : "") + "\r\n";
-    SmtpResult r;
-    if (!offers("CHUNKING")) {
-        r = envelope(mail, addresses, true);
-        if (r)
-            r = data(message.text);
-    } else if (offers("PIPELINING") && addresses.size() == 1) {
-        r = chunkedBatch(mail, addresses.front(), message.text);
-    } else {
-        // With several recipients the message waits for their verdicts: in one batch with the
-        // message, a refused recipient would leave it delivered to the others, and a new attempt
-        // would deliver it to them again.
-        r = envelope(mail, addresses, false);
-        if (r) {
-            m_connection->send(bdat(message.text));
-            r = expect(SmtpPhase::Data, 250);
-            if (!r)
-                r.recipientDependent = true;
-        }
-    }
-    ++m_transactions;
-    if (!r && isOpen())
-        m_resetFirst = true;
-    return r;
+    out.addresses = std::move(addresses);
+    out.mail = "MAIL From:<" + *sender + ">" +
+               (message.encoding == TransferEncoding::EightBit ? " BODY=8BITMIME" : "") +
+               (smtpUtf8 && unicode ? " SMTPUTF8" : "") + "\r\n";
+    out.text = std::move(message.text);
+    return SmtpResult::success();
+}
+
+bool SmtpSession::streamedFor(const std::string& recipients, const std::string& subject,
+                              const std::string& body, const MessageExtras& extras) const {
+    if (!m_streamed)
+        return false;
+    const OutgoingMessage& m = m_streamed->source;
+    return m.recipients == recipients && m.subject == subject && m.body == body &&
+           m.extras == extras;
+}
+
+void SmtpSession::abandon() {
+    // The replies to the streamed envelope are on their way (the verdict before them has come):
+    // read, they leave nothing unread, and the close is an orderly one rather than a reset that
+    // may cost the server what it has not read yet.
+    if (m_streamed && m_connection)
+        for (std::size_t owed = m_streamed->message.addresses.size() + 2; owed > 0; --owed)
+            if (m_connection->readReply() < 0)
+                break;
+    m_streamed.reset();
+    close();
 }
 
 void SmtpSession::composeAhead(const std::string& recipients, const std::string& subject,
@@ -504,19 +560,30 @@ SmtpResult SmtpSession::envelope(const std::string& mail, const std::vector<std:
 SmtpResult SmtpSession::pipelinedEnvelope(const std::string& mail,
                                           const std::vector<std::string>& addresses,
                                           bool withData) {
+    m_connection->send(envelopeBatch(mail, addresses, withData));
+    return envelopeReplies(addresses.size(), withData);
+}
+
+std::string SmtpSession::envelopeBatch(const std::string& mail,
+                                       const std::vector<std::string>& addresses, bool withData) {
     std::string batch = mail;
     for (const std::string& address : addresses)
         batch += "RCPT To: <" + address + ">\r\n";
     if (withData)
         batch += "DATA\r\n";
-    m_connection->send(batch);
+    return batch;
+}
+
+// The replies to MAIL and the RCPTs of a batch; the one to DATA, when the batch ends with it, is
+// left to the caller.
+SmtpResult SmtpSession::envelopeReplies(std::size_t recipients, bool withData) {
     const std::size_t owedAfterRcpts = withData ? 1 : 0;
     if (const int code = m_connection->readReply(); code != 250)
-        return failedInBatch(SmtpPhase::Envelope, code, addresses.size() + owedAfterRcpts, false);
-    for (std::size_t i = 0; i < addresses.size(); ++i)
+        return failedInBatch(SmtpPhase::Envelope, code, recipients + owedAfterRcpts, false);
+    for (std::size_t i = 0; i < recipients; ++i)
         if (const int code = m_connection->readReply(); code != 250)
-            return failedInBatch(SmtpPhase::Envelope, code,
-                                 addresses.size() - i - 1 + owedAfterRcpts, true);
+            return failedInBatch(SmtpPhase::Envelope, code, recipients - i - 1 + owedAfterRcpts,
+                                 true);
     return SmtpResult::success(250, lastReply());
 }
 
@@ -563,13 +630,49 @@ SmtpResult SmtpSession::failedInBatch(SmtpPhase phase, int code, std::size_t owe
     return r;
 }
 
-SmtpResult SmtpSession::data(const std::string& text) {
-    m_connection->sendText(text);
+// The message text and its verdict. With next, on a server that offers PIPELINING (and not
+// CHUNKING, whose messages need no second round trip), the next message's MAIL, RCPTs and DATA go
+// in the same write as the end of this one's data, as RFC 2920 allows; their replies are left for
+// the next transaction. Nothing of the next message's text goes before this message's verdict has
+// come and the caller has dealt with it: when the verdict is not 250, the connection is closed at
+// once without QUIT, which the server would take for the text of the message it waits for, and it
+// drops that message unfinished.
+SmtpResult SmtpSession::data(const std::string& text, const OutgoingMessage* next) {
+    std::optional<Prepared> following;
+    if (next && offers("PIPELINING") && !offers("CHUNKING")) {
+        Prepared p;
+        // A next message that fails the client's checks is not streamed: it fails in its own
+        // transaction, as it would without streaming.
+        if (prepare(next->recipients, next->subject, next->body, next->extras, nullptr, p))
+            following = std::move(p);
+    }
+    m_connection->sendText(text, following
+                                     ? envelopeBatch(following->mail, following->addresses, true)
+                                     : std::string());
     const int code = m_connection->readReply();
-    SmtpResult r =
-        code == 250 ? SmtpResult::success(code, lastReply()) : declined(SmtpPhase::Data, code);
-    if (!r)
-        r.recipientDependent = true;
+    if (code == 250) {
+        if (following)
+            m_streamed = Streamed{*next, std::move(*following)};
+        return SmtpResult::success(code, lastReply());
+    }
+    SmtpResult r;
+    if (following) {
+        r = SmtpResult::failure(SmtpPhase::Data, code, lastReply());
+        if (code < 0)
+            r.reason = missingReply(m_connection->lastError());
+        r.tooMany = isTooManyReply(code, r.reply);
+        // The replies to the next envelope are read first, as after any refusal in a batch, so
+        // that nothing the server sent lies unread when the connection closes; after a 421 or a
+        // verdict that never came there is nothing to wait for.
+        if (code >= 400 && code <= 599 && code != 421)
+            for (std::size_t owed = following->addresses.size() + 2; owed > 0; --owed)
+                if (m_connection->readReply() < 0)
+                    break;
+        close();
+    } else {
+        r = declined(SmtpPhase::Data, code);
+    }
+    r.recipientDependent = true;
     return r;
 }
 

@@ -51,6 +51,15 @@
 #include <string>
 #include <vector>
 
+// A message as a transaction takes it: recipients, subject, body and what the message options add.
+struct OutgoingMessage {
+    std::string recipients;
+    std::string subject;
+    std::string body;
+    MessageExtras extras;
+    bool operator==(const OutgoingMessage&) const = default;
+};
+
 class SmtpSession {
 public:
     explicit SmtpSession(SmtpSettings settings);
@@ -63,8 +72,25 @@ public:
     // and every address of extras.moreRecipients gets an RCPT after the To recipients'. A
     // message larger than the SIZE the server announced fails before MAIL, as a failure of this
     // message alone.
+    //
+    // With next, the message the caller will hand to the following transaction, a server that
+    // offers PIPELINING but not CHUNKING gets next's MAIL, RCPTs and DATA in the same write as the
+    // end of this message's data (streaming): the following transaction then reads their replies
+    // and needs one round trip less. This message's verdict is read, and returned, before anything
+    // of next's is read, and next's text goes only in the following transaction. When this
+    // message's verdict is a refusal (or does not come), the connection is closed without QUIT,
+    // which drops next at the server: nothing of it was delivered, and it goes again as a message
+    // of its own. The following transaction must be for next (streamedFor); else call abandon().
     SmtpResult transaction(const std::string& recipients, const std::string& subject,
-                           const std::string& body, const MessageExtras& extras = {});
+                           const std::string& body, const MessageExtras& extras = {},
+                           const OutgoingMessage* next = nullptr);
+    // Whether the envelope of this message waits at the server, streamed by the last transaction.
+    bool streamedFor(const std::string& recipients, const std::string& subject,
+                     const std::string& body, const MessageExtras& extras) const;
+    bool hasStreamed() const { return m_streamed.has_value(); }
+    // Reads the replies to the streamed envelope, then closes the connection without QUIT and
+    // without the streamed message's text: the server drops the message it waits for.
+    void abandon();
     SmtpResult quit();
 
     // The message of the next transaction, composed while the server's greeting is on its way
@@ -94,10 +120,13 @@ private:
                         bool withData);
     SmtpResult pipelinedEnvelope(const std::string& mail, const std::vector<std::string>& addresses,
                                  bool withData);
+    static std::string envelopeBatch(const std::string& mail,
+                                     const std::vector<std::string>& addresses, bool withData);
+    SmtpResult envelopeReplies(std::size_t recipients, bool withData);
     SmtpResult chunkedBatch(const std::string& mail, const std::string& address,
                             const std::string& text);
     static std::string bdat(const std::string& text);
-    SmtpResult data(const std::string& text);
+    SmtpResult data(const std::string& text, const OutgoingMessage* next);
     // A refusal inside a batch: the replies still owed are read first; the refusal counts.
     SmtpResult failedInBatch(SmtpPhase phase, int code, std::size_t owed, bool recipient);
     SmtpResult checkSize(std::size_t bytes);
@@ -127,6 +156,23 @@ private:
     };
     void composeAheadNow();
 
+    // A message as it goes on the wire: its MAIL line, the RCPT addresses and the text.
+    struct Prepared {
+        std::string mail;
+        std::vector<std::string> addresses;
+        std::string text;
+    };
+    // The client's checks (a failure with endsRun set is one of the sender, which no message
+    // can pass on this server) and the message composed for this server; sends nothing.
+    SmtpResult prepare(const std::string& recipients, const std::string& subject,
+                       const std::string& body, const MessageExtras& extras, Ahead* ahead,
+                       Prepared& out);
+    // A message whose envelope went with the end of the previous message's data.
+    struct Streamed {
+        OutgoingMessage source;
+        Prepared message;
+    };
+
     SmtpSettings m_settings;
     SenderAddress m_sender; // the sender setting's parts, once open() has checked it
     std::unique_ptr<SocketLibrary> m_lib;
@@ -140,6 +186,7 @@ private:
     bool m_resetFirst = false;
     int m_transactions = 0;
     std::optional<Ahead> m_ahead;
+    std::optional<Streamed> m_streamed;
 };
 
 // Fails, recipient-dependent and with the reason "not an e-mail address: ...", when one of the

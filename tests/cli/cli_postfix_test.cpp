@@ -53,7 +53,9 @@ TEST(CliPostfix, OneLoginCarriesTenMessagesWhereThreeLoginsAMinuteAreAllowed) {
         GTEST_SKIP() << why.toStdString();
     const TestCertificates& certs = TestCertificates::Shared();
     ASSERT_TRUE(certs.ok()) << certs.error().toStdString();
-    PrivatePostfix postfix({.user = "ann", .password = "secret", .authRatePerMinute = 3});
+    PrivatePostfix::Options options; // user ann, password secret
+    options.authRatePerMinute = 3;
+    PrivatePostfix postfix(options);
     ASSERT_TRUE(postfix.start(certs.serverCert(), certs.serverKey()))
         << postfix.error().toStdString();
 
@@ -123,4 +125,61 @@ TEST(CliPostfix, OneLoginCarriesTenMessagesWhereThreeLoginsAMinuteAreAllowed) {
     EXPECT_NE(log.find("\tend\tsent=2\tfailed=0\tended=aborted"), std::string::npos) << log;
     EXPECT_TRUE(postfix.waitForDelivered(12)) << postfix.log();
     EXPECT_EQ(recordStates(four), "MMaa");
+}
+
+// Streaming against a real Postfix without CHUNKING: each next record's envelope goes with the
+// end of the message before. Postfix refuses R1's message at the end of its data while R2's
+// envelope already waits at 354: the refusal is R1's alone, the connection is closed without R2's
+// text (Postfix drops it), and R2 goes again on a new connection without a failure counted.
+TEST(CliPostfix, ARefusalWhileTheNextRecordWaitsAt354IsItsOwnAndTheNextGoesAgain) {
+    if (const QString why = PrivatePostfix::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const TestCertificates& certs = TestCertificates::Shared();
+    ASSERT_TRUE(certs.ok()) << certs.error().toStdString();
+    PrivatePostfix::Options options; // user ann, password secret
+    options.chunking = false;
+    options.refuseHeader = "Subject: Hello R1";
+    PrivatePostfix postfix(options);
+    ASSERT_TRUE(postfix.start(certs.serverCert(), certs.serverKey()))
+        << postfix.error().toStdString();
+
+    ScopedConfigDir config;
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BREVOLIN_SMTP_PASSWORD", "secret");
+    const std::string mailing = saveMailing(dir, "four.bvl", 4);
+    const std::string log = dir.filePath("four.log").toStdString();
+    QProcess send;
+    send.setProcessEnvironment(env);
+    send.setProcessChannelMode(QProcess::MergedChannels);
+    send.start(QString::fromStdString(BuildDir() + "/brevolin-cli"),
+               {"send",         QString::fromStdString(mailing),
+                "--server",     QString::fromStdString(postfix.address()),
+                "--security",   "starttls",
+                "--ca-file",    certs.caFile(),
+                "--user",       "ann",
+                "--sender",     "me@brevolin.test",
+                "--retries",    "1",
+                "--pause",      "0",
+                "--on-failure", "continue",
+                "--log",        QString::fromStdString(log)});
+    ASSERT_TRUE(send.waitForFinished(15000));
+    const std::string output = send.readAll().toStdString();
+    const std::string sendLog = readFileBytes(log);
+    EXPECT_NE(sendLog.find("\tto=r1@remote.test\ttry=1/1\tresult=failed\treply=550 5.7.1"),
+              std::string::npos)
+        << sendLog;
+    for (const char* to : {"r0", "r2", "r3"})
+        EXPECT_NE(sendLog.find(std::string("\tto=") + to + "@remote.test\ttry=1/1\tresult=sent\t"),
+                  std::string::npos)
+            << to << "\n"
+            << sendLog;
+    EXPECT_NE(sendLog.find("\tend\tsent=3\tfailed=1\t"), std::string::npos) << sendLog << output;
+    EXPECT_TRUE(postfix.waitForDelivered(3)) << postfix.log();
+    EXPECT_EQ(recordStates(mailing), "MaMM");
+    // The first connection carried R0, R1's refused message and R2's envelope, which it lost in
+    // DATA; R2 and R3 came over a second connection and login.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return postfix.logins() == 2; }, 5000)) << postfix.log();
+    EXPECT_EQ(countOf(postfix.log(), "lost connection after DATA"), 1) << postfix.log();
+    EXPECT_EQ(postfix.delivered(), 3) << postfix.log();
 }

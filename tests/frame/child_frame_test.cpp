@@ -124,8 +124,8 @@ TEST_F(ChildFrameTest, TheNextMailingWindowHasTheBarsWhereTheUserLeftThem) {
     EXPECT_EQ(activeFrame()->messageView()->size(), QSize(300, 200));
     EXPECT_EQ(activeFrame()->destinationsView()->width(), 300);
 
-    WriteProfileInt(profile::SplitterRowHeight, -4);
-    WriteProfileInt(profile::SplitterColumnWidth, 1000000);
+    EXPECT_TRUE(WriteProfileInt(profile::SplitterRowHeight, -4));
+    EXPECT_TRUE(WriteProfileInt(profile::SplitterColumnWidth, 1000000));
     ASSERT_TRUE(app->OnFileNew());
     QApplication::processEvents();
     EXPECT_EQ(activeFrame()->messageView()->size(), QSize(495, 140));

@@ -102,7 +102,7 @@ TEST_F(FieldPreviewTest, StoredPositionsAreReadBackWithTheirRules) {
         {" 12, -3", {12, -3}, "12,-3"}, {"0,90,300", {0, 90}, "0,90"},
     };
     for (const Case& c : cases) {
-        WriteProfileString(profile::FieldPreviewColumns, c.stored);
+        EXPECT_TRUE(WriteProfileString(profile::FieldPreviewColumns, c.stored));
         auto dlg = Open();
         EXPECT_EQ(dlg->header()->columns(), c.columns) << c.stored;
         EXPECT_EQ(StoredColumns(), c.storedAfter) << c.stored;
@@ -110,7 +110,7 @@ TEST_F(FieldPreviewTest, StoredPositionsAreReadBackWithTheirRules) {
 }
 
 TEST_F(FieldPreviewTest, DraggingTheBoundaryMovesItClampedAndStoresIt) {
-    WriteProfileString(profile::FieldPreviewColumns, "0,100");
+    EXPECT_TRUE(WriteProfileString(profile::FieldPreviewColumns, "0,100"));
     auto dlg = Open();
     CSplitLB* header = dlg->header();
     ASSERT_EQ(header->columns()[1], 100);
@@ -150,7 +150,7 @@ TEST_F(FieldPreviewTest, DraggingTheBoundaryMovesItClampedAndStoresIt) {
 }
 
 TEST_F(FieldPreviewTest, TheCursorTurnsIntoTheColumnResizeCursorOverTheGrabZone) {
-    WriteProfileString(profile::FieldPreviewColumns, "0,100");
+    EXPECT_TRUE(WriteProfileString(profile::FieldPreviewColumns, "0,100"));
     auto dlg = Open();
     CSplitLB* header = dlg->header();
     SendMouse(header, QEvent::MouseMove, 98, Qt::NoButton);

@@ -69,7 +69,7 @@ TEST(BvlFile, NewMailingBytes) {
 TEST(BvlFile, NewMailingTakesTheProfileSeparator) {
     ScopedConfigDir config;
     EXPECT_EQ(newBvlMailing().separator, ";");
-    WriteProfileString("CSV", "FieldSeparator", ", ");
+    EXPECT_TRUE(WriteProfileString("CSV", "FieldSeparator", ", "));
     EXPECT_EQ(newBvlMailing().separator, ", ");
 }
 

@@ -49,6 +49,15 @@ void pressCancel(COptionsDlg* dlg) {
     QTest::mouseClick(dlgControl<QPushButton>(dlg, IDCANCEL), Qt::LeftButton);
 }
 
+// OK with a server and a sender typed, the least the dialog stores.
+int okWithServerAndSender() {
+    return runOptions([](COptionsDlg* dlg) {
+        edit(dlg, 1014)->setText("127.0.0.1:2525");
+        edit(dlg, 1015)->setText("me@example.test");
+        pressOk(dlg);
+    });
+}
+
 // An entry of the profile file as text; "(missing)" when it is not there.
 std::string profileEntry(const char* section, const char* entry) {
     return GetProfileString(section, entry, "(missing)");
@@ -197,7 +206,7 @@ TEST_F(OptionsDialogTest, CancelOnAFreshProfileLeavesTheSevenEntriesAndNoRegistr
 
 TEST_F(OptionsDialogTest, OkStoresEveryValueWhereItBelongs) {
     Start();
-    WriteMailSettings("old.server", "old@sender");
+    EXPECT_EQ(WriteMailSettings("old.server", "old@sender"), 0);
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
                   EXPECT_EQ(edit(dlg, 1014)->text(), "old.server");
                   EXPECT_EQ(edit(dlg, 1015)->text(), "old@sender");
@@ -234,16 +243,23 @@ TEST_F(OptionsDialogTest, MailSettingsThatCannotBeWrittenAreReported) {
     Start();
     // A folder where the store's file should be: nothing can be written to it.
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(registryPath())));
-    EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
-                  edit(dlg, 1014)->setText("127.0.0.1:2525");
-                  edit(dlg, 1015)->setText("me@example.test");
-                  pressOk(dlg);
-              }),
-              IDOK);
+    EXPECT_EQ(okWithServerAndSender(), IDOK);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The mail settings could not be written to " +
                                                       registryPath() + "."});
     // The other settings are kept all the same.
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 3);
+}
+
+TEST_F(OptionsDialogTest, SettingsThatCannotBeWrittenAreReportedOnce) {
+    Start();
+    // A folder where the profile's file should be: none of the nine settings can be written.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(profilePath())));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(profilePath())));
+    EXPECT_EQ(okWithServerAndSender(), IDOK);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"The settings could not be written to " +
+                                                      profilePath() + "."});
+    // The mail settings live elsewhere and are kept.
+    EXPECT_EQ(currentMailSettings().server, "127.0.0.1:2525");
 }
 
 TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt) {
@@ -264,7 +280,7 @@ TEST_F(OptionsDialogTest, AFieldWithoutANumberKeepsTheDialogOpenWithTheFocusOnIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         boxes.clear();
-        WriteProfileInt(profile::RetryCount, 3);
+        EXPECT_TRUE(WriteProfileInt(profile::RetryCount, 3));
         bool stayedOpen = false;
         bool focused = false;
         EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {
@@ -331,7 +347,7 @@ TEST_F(OptionsDialogTest, ChoosingNoStopMakesTheNextExceptionDialogDefaultToNo) 
 // before it or without, and keeps anything else from being stored.
 TEST_F(OptionsDialogTest, ASenderThatIsNoAddressKeepsTheDialogOpenWithTheReason) {
     Start();
-    WriteMailSettings("relay.test", "old@sender.test");
+    EXPECT_EQ(WriteMailSettings("relay.test", "old@sender.test"), 0);
     struct Case {
         QString text;
         const char* reason;
@@ -395,7 +411,7 @@ TEST_F(OptionsDialogTest, AServerOrSenderLongerThanTheSettingsHoldIsRefused) {
 
 TEST_F(OptionsDialogTest, LoginSettingsGoToTheRegistryStoreAndThePasswordToItsStore) {
     Start();
-    WriteMailSettings("smtp.example.test:587", "me@example.test");
+    EXPECT_EQ(WriteMailSettings("smtp.example.test:587", "me@example.test"), 0);
     const std::string ann = passwordAccount("ann", "smtp.example.test:587");
     const std::string bob = passwordAccount("bob", "smtp.example.test:587");
     EXPECT_EQ(runOptions([&](COptionsDlg* dlg) {

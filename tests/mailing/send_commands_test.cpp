@@ -116,9 +116,9 @@ protected:
         ASSERT_TRUE(app->InitInstance());
         // The socket library is built beside the program, not beside the tests.
         setSocketLibraryDir(BuildDir());
-        WriteProfileInt(profile::RetryCount, 1);
-        WriteProfileInt(profile::SleepTime, 0);
-        WriteProfileInt(profile::ExceptionDialogDefault, 0);
+        EXPECT_TRUE(WriteProfileInt(profile::RetryCount, 1));
+        EXPECT_TRUE(WriteProfileInt(profile::SleepTime, 0));
+        EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogDefault, 0));
     }
     void TearDown() override {
         // Every job ends before the windows go.
@@ -162,7 +162,7 @@ protected:
 TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_NE(doc, nullptr);
 
@@ -206,7 +206,7 @@ TEST_F(SendCommandTest, SendDeliversToEveryActiveRecordAndMarksIt) {
 TEST_F(SendCommandTest, TheEndOfASendLeavesUnsavedChangesOutOfTheFile) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     BvlMailing mailing = threeRecords();
     mailing.records[1].m_active = 1;
     CBrevolinDoc* doc = open(mailing);
@@ -251,7 +251,7 @@ TEST_F(SendCommandTest, TheEndOfASendLeavesUnsavedChangesOutOfTheFile) {
 TEST_F(SendCommandTest, TheWindowAndTheCommandLineGiveTheServerTheSameBytes) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     BvlMailing mailing = threeRecords();
     mailing.subject = "Neues f\xC3\xBCr <%FIELD_Name%>";
     mailing.body = "Dear <%FIELD_Name%>,\r\n.a line that begins with a dot\r\nlone LF\nlone "
@@ -302,7 +302,7 @@ TEST_F(SendCommandTest, TheWindowAndTheCommandLineGiveTheServerTheSameBytes) {
 TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesNothing) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_NE(doc, nullptr);
     const std::string path = doc->pathName().toStdString();
@@ -350,8 +350,8 @@ TEST_F(SendCommandTest, SendTestMessageSendsTheSelectedRecordsMessageAndChangesN
 TEST_F(SendCommandTest, ExportCsvAddsTheResultOfTheLastSend) {
     SmtpCaptureServer server(QStringList{"--refuse", "cy@example.test"});
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
-    WriteProfileInt(profile::ExceptionDialogDefault, 0);
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
+    EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogDefault, 0));
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_TRUE(send(doc));
     ASSERT_TRUE(waitForEnd(doc));
@@ -383,7 +383,7 @@ TEST_F(SendCommandTest,
        RecordsWithoutAValidAddressAreNamedFirstAndSentAroundOnlyWhenTheUserSaysSo) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     BvlMailing m = threeRecords();
     m.records = {CRecordItem("Ann;ann@example.test", 1, 0),
                  CRecordItem("Bob;b ob@example.test", 1, 0),
@@ -419,7 +419,7 @@ TEST_F(SendCommandTest,
 TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMessage) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     BvlMailing m = threeRecords();
     m.body = "Dear <%FIELD_Name%>,\r\n<%FILE footer.txt %>";
     CBrevolinDoc* doc = open(m);
@@ -447,7 +447,7 @@ TEST_F(SendCommandTest, AFileInsertThatCannotBeReadStopsTheSendBeforeTheFirstMes
 TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
     SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     const std::string journal = sendJournalPath(doc->pathName().toStdString());
     ASSERT_TRUE(send(doc));
@@ -466,7 +466,7 @@ TEST_F(SendCommandTest, EveryDeliveredRecordIsJournalledDuringTheRun) {
 TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     CRecordListBox& list = doc->destinationsView()->recordList();
     list.SetCurSel(2);
@@ -488,7 +488,7 @@ TEST_F(SendCommandTest, ARecordBeingTypedTakesPartInTheSend) {
 TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     MailingLock other;
     ASSERT_EQ(MailingLock::acquire(doc->pathName().toStdString(), other),
@@ -507,7 +507,7 @@ TEST_F(SendCommandTest, AMailingThatAnotherCopySendsIsNotSentTwice) {
 TEST_F(SendCommandTest, SendAppliesTheJournalOfASendCutShortBeforeItStarts) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_NE(doc, nullptr);
     const std::string path = doc->pathName().toStdString();
@@ -533,7 +533,7 @@ TEST_F(SendCommandTest, SendAppliesTheJournalOfASendCutShortBeforeItStarts) {
 TEST_F(SendCommandTest, ATemplateErrorSendsNothingAndLeavesNoJournal) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     BvlMailing mailing = threeRecords();
     mailing.subject = "News for <%FIELD_Nobody%>";
     CBrevolinDoc* doc = open(mailing);
@@ -564,7 +564,7 @@ TEST_F(SendCommandTest, AMissingSenderOpensTheOptionsDialogAndStopsWhenItStaysMi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteMailSettings(server.address(), "");
+        EXPECT_EQ(WriteMailSettings(server.address(), ""), 0);
         CBrevolinDoc* doc = open(threeRecords(), "options.bvl");
         boxes.clear();
         bool opened = false;
@@ -608,7 +608,7 @@ TEST_F(SendCommandTest, SendIsDisabledEverywhereWhileAJobWalksItsRecords) {
     // mail mutex.
     SmtpCaptureServer server(QStringList{"--refuse", "ann@example.test"});
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     HeldPrompt prompt;
     CBrevolinDoc* second = open(threeRecords(), "second.bvl");
     CBrevolinDoc* first = open(threeRecords(), "first.bvl");
@@ -656,7 +656,7 @@ TEST_F(SendCommandTest, SendIsDisabledWhileAnotherProcessHoldsTheMailMutex) {
 TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
     SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_TRUE(send(doc));
     // Abort while Ann's message is on its way.
@@ -679,7 +679,7 @@ TEST_F(SendCommandTest, AbortSendFinishesTheCurrentRecordThenSaysSo) {
 TEST_F(SendCommandTest, ClosingOrQuittingDuringASendIsRefusedUntilTheJobHasEnded) {
     SmtpCaptureServer server(QStringList{"--refuse", "ann@example.test"});
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     HeldPrompt prompt;
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_TRUE(send(doc));
@@ -738,7 +738,7 @@ BvlMailing fourRecords() {
 TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCount) {
     SmtpCaptureServer server({"--hold"}); // each message waits until the test has looked
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(fourRecords());
     CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
     QProgressBar* progress = bar->sendProgressBar();
@@ -804,9 +804,9 @@ TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCou
 TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoesOn) {
     SmtpCaptureServer server({"--hold"});
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     const std::string nowhere = folder.filePath("no/such/folder/send.log").toStdString();
-    WriteProfileString(profile::LogFileName, nowhere);
+    EXPECT_TRUE(WriteProfileString(profile::LogFileName, nowhere));
     CBrevolinDoc* doc = open(threeRecords());
     CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
     ASSERT_TRUE(send(doc));
@@ -832,7 +832,7 @@ TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoes
 TEST_F(SendCommandTest, APlantedFolderOrSenderStartsNoSend) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
-    WriteMailSettings(server.address(), "news@example.test");
+    EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(threeRecords());
     ASSERT_EQ(::chmod(config.path().c_str(), 0777), 0);
     send(doc);
@@ -845,7 +845,8 @@ TEST_F(SendCommandTest, APlantedFolderOrSenderStartsNoSend) {
     EXPECT_FALSE(isSendJobRunning(*doc));
 
     boxes.clear();
-    WriteMailSettings(server.address(), "news@example.test>\r\nRCPT TO:<victim@evil.test>");
+    EXPECT_EQ(
+        WriteMailSettings(server.address(), "news@example.test>\r\nRCPT TO:<victim@evil.test>"), 0);
     send(doc);
     EXPECT_EQ(boxes.texts(),
               std::vector<std::string>{

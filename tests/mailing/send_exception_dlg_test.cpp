@@ -24,8 +24,8 @@ void whenShown(CSendExceptionDlg& dlg, std::function<void()> fn) {
 
 TEST(SendExceptionDlg, DefaultYesCountsDownAndAnswersYesAtZero) {
     ScopedConfigDir dir;
-    WriteProfileInt(profile::ExceptionDialogDefault, 0);
-    WriteProfileInt(profile::ExceptionDialogTimeout, 10);
+    EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogDefault, 0));
+    EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogTimeout, 10));
     CSendExceptionDlg dlg;
     dlg.m_address = "ann@example.test";
     dlg.m_why = "550 5.1.1 <ann@example.test>: Recipient address rejected";
@@ -60,8 +60,8 @@ TEST(SendExceptionDlg, DefaultYesCountsDownAndAnswersYesAtZero) {
 
 TEST(SendExceptionDlg, DefaultNoEndsTheRunWhenTheCountReachesZero) {
     ScopedConfigDir dir;
-    WriteProfileInt(profile::ExceptionDialogDefault, 1);
-    WriteProfileInt(profile::ExceptionDialogTimeout, 2);
+    EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogDefault, 1));
+    EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogTimeout, 2));
     CSendExceptionDlg dlg;
     whenShown(dlg, [&] {
         EXPECT_EQ(dlg.defaultLabel()->text(), "No");
@@ -76,7 +76,7 @@ TEST(SendExceptionDlg, TimeoutBelowOneIsRaisedToOneAndWrittenBack) {
     // The first row waits for the real one-second timer; the second drives it by hand.
     for (int stored : {0, -5}) {
         ScopedConfigDir dir;
-        WriteProfileInt(profile::ExceptionDialogTimeout, stored);
+        EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogTimeout, stored));
         CSendExceptionDlg dlg;
         const bool realTimer = stored == 0;
         QString first;
@@ -118,8 +118,8 @@ TEST(SendExceptionDlg, EnterGivesTheDefaultAndEscapeAlwaysNo) {
                           {1, Qt::Key_Escape, IDCANCEL}};
     for (const Case& c : cases) {
         ScopedConfigDir dir;
-        WriteProfileInt(profile::ExceptionDialogDefault, c.defaultAnswer);
-        WriteProfileInt(profile::ExceptionDialogTimeout, 30);
+        EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogDefault, c.defaultAnswer));
+        EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogTimeout, 30));
         CSendExceptionDlg dlg;
         whenShown(dlg, [&] { QTest::keyClick(&dlg, c.key); });
         EXPECT_EQ(dlg.DoModal(), c.expected) << c.defaultAnswer << " " << c.key;
@@ -128,8 +128,8 @@ TEST(SendExceptionDlg, EnterGivesTheDefaultAndEscapeAlwaysNo) {
 
 TEST(SendExceptionDlg, WorkerThreadAsksThroughTheDialogOnTheUiThread) {
     ScopedConfigDir dir;
-    WriteProfileInt(profile::ExceptionDialogDefault, 0);
-    WriteProfileInt(profile::ExceptionDialogTimeout, 30);
+    EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogDefault, 0));
+    EXPECT_TRUE(WriteProfileInt(profile::ExceptionDialogTimeout, 30));
     installSendExceptionDialog();
     // Answer No in whatever dialog appears.
     QTimer poll;

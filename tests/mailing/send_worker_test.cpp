@@ -167,7 +167,7 @@ TEST(GetCharsPerLine, ReadsAndWritesBack) {
     ScopedConfigDir config;
     EXPECT_EQ(GetCharsPerLine(), 60);
     EXPECT_EQ(GetProfileInt("Formatting", "CharsPerLine", -1), 60);
-    WriteProfileInt(profile::CharsPerLine, 72);
+    EXPECT_TRUE(WriteProfileInt(profile::CharsPerLine, 72));
     EXPECT_EQ(GetCharsPerLine(), 72);
 }
 
@@ -375,7 +375,7 @@ TEST_F(SendWorkerTest, TemplateErrorInTheSubjectSendsNothing) {
 }
 
 TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
-    WriteProfileInt(profile::MailMutexTimeout, 150);
+    EXPECT_TRUE(WriteProfileInt(profile::MailMutexTimeout, 150));
     setRecords({{"Ann;ann@x.test", 1, 0}});
     useServer("127.0.0.1:1");
     auto mutex = NamedMutex::create(kMailMutexName);
@@ -391,8 +391,8 @@ TEST_F(SendWorkerTest, SecondJobWaitsForTheMutexAndGivesUp) {
 }
 
 TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheReport) {
-    WriteProfileInt(profile::RetryCount, 2);
-    WriteProfileInt(profile::SleepTime, 0);
+    EXPECT_TRUE(WriteProfileInt(profile::RetryCount, 2));
+    EXPECT_TRUE(WriteProfileInt(profile::SleepTime, 0));
     MergeSettings merge{"Hi <%FIELD_Name%>", "Body", "mail", ";", {"Name", "mail"}, 40, "/m"};
     auto flag = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SendJob> job =
@@ -452,11 +452,11 @@ TEST_F(SendWorkerTest, TheSharedSetUpTakesTheProfileAndTheCompletionGetsTheRepor
                                                    "bob@x.test Hi Bob"}));
     // Without overrides the settings are written back unchanged; with them they are left alone.
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 2);
-    WriteProfileInt(profile::RetryCount, 5);
-    WriteProfileInt(profile::MessagesPerMinute, 60);
-    WriteProfileString(profile::LogFileName, "/var/log/brevolin.log");
+    EXPECT_TRUE(WriteProfileInt(profile::RetryCount, 5));
+    EXPECT_TRUE(WriteProfileInt(profile::MessagesPerMinute, 60));
+    EXPECT_TRUE(WriteProfileString(profile::LogFileName, "/var/log/brevolin.log"));
     EXPECT_EQ(buildSendJob({}, merge, {})->messagesPerConnection, 100);
-    WriteProfileInt(profile::MessagesPerConnection, 1);
+    EXPECT_TRUE(WriteProfileInt(profile::MessagesPerConnection, 1));
     std::unique_ptr<SendJob> fromProfile = buildSendJob({}, merge, {});
     EXPECT_EQ(fromProfile->messagesPerMinute, 60);
     EXPECT_EQ(fromProfile->messagesPerConnection, 1);
@@ -550,19 +550,35 @@ TEST_F(SendWorkerTest, EachWayARunEndsIsLogged) {
     EXPECT_EQ(events[4], "end\tsent=0\tfailed=0\tended=template-error");
 }
 
-TEST_F(SendWorkerTest, ALogThatCannotBeWrittenIsReportedAndTheRunStillDelivers) {
+TEST_F(SendWorkerTest, ALogOrStatusThatCannotBeWrittenIsReportedAndTheRunStillDelivers) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
-    setRecords({{"Ann;ann@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
-    auto job = makeJob();
-    job->logPath = config.path() + "/no/such/folder/send.log";
-    run(std::move(job));
-    EXPECT_TRUE(report->logFailed);
-    EXPECT_EQ(report->end, SendReport::End::Finished);
-    EXPECT_EQ(report->sent, 2);
-    EXPECT_EQ(server.WaitForMessages(2).size(), 2u);
-    EXPECT_EQ(itemState(1), "inactive marked");
+    const std::string missing = config.path() + "/no/such/folder/";
+    const struct {
+        bool log;
+        std::string warning;
+    } cases[] = {
+        {true, "The send log " + missing + "send.log cannot be written"},
+        {false, "The send status " + missing +
+                    "list.bvl.status cannot be written; the send goes "
+                    "on without it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        report = std::make_shared<SendReport>();
+        setRecords({{"Ann;ann@x.test", 1, 0}, {"Cy;cy@x.test", 1, 0}});
+        auto job = makeJob();
+        (c.log ? job->logPath : job->statusPath) =
+            missing + (c.log ? "send.log" : "list.bvl.status");
+        run(std::move(job));
+        EXPECT_TRUE(report->logFailed);
+        EXPECT_EQ(report->logWarning.substr(0, c.warning.size()), c.warning);
+        EXPECT_EQ(report->end, SendReport::End::Finished);
+        EXPECT_EQ(report->sent, 2);
+        EXPECT_EQ(itemState(1), "inactive marked");
+    }
+    EXPECT_EQ(server.WaitForMessages(4).size(), 4u);
 }
 
 TEST_F(SendWorkerTest, APaceOf600AMinuteSpacesDeliveriesByATenthOfASecond) {

@@ -133,10 +133,10 @@ TEST_F(MessageViewTest, FontComesFromTheProfileWithCourierTenByDefault) {
     EXPECT_EQ(font.pointSize(), 10);
     EXPECT_EQ(view->subjectEdit()->font().family(), "Courier");
 
-    WriteProfileString("MessageFont", "lfFaceName", std::string(40, 'F'));
-    WriteProfileInt("MessageFont", "lfHeight", 14);
-    WriteProfileInt("MessageFont", "lfWeight", 700);
-    WriteProfileInt("MessageFont", "lfItalic", 0x101); // a byte: 1
+    EXPECT_TRUE(WriteProfileString("MessageFont", "lfFaceName", std::string(40, 'F')));
+    EXPECT_TRUE(WriteProfileInt("MessageFont", "lfHeight", 14));
+    EXPECT_TRUE(WriteProfileInt("MessageFont", "lfWeight", 700));
+    EXPECT_TRUE(WriteProfileInt("MessageFont", "lfItalic", 0x101)); // a byte: 1
     const QFont read = readMessageFont();
     EXPECT_EQ(read.family().size(), 31);
     EXPECT_EQ(read.pointSize(), 14);
@@ -145,7 +145,7 @@ TEST_F(MessageViewTest, FontComesFromTheProfileWithCourierTenByDefault) {
 
     // What is written reads back the same, the face cut to 31 bytes.
     QFont chosen(QStringLiteral("DejaVu Sans Mono"), 12);
-    writeMessageFont(chosen);
+    EXPECT_TRUE(writeMessageFont(chosen));
     EXPECT_EQ(GetProfileString("MessageFont", "lfFaceName", ""), "DejaVu Sans Mono");
     EXPECT_EQ(GetProfileInt("MessageFont", "lfHeight", 0), 12);
     EXPECT_EQ(GetProfileInt("MessageFont", "lfItalic", 9), 0);
@@ -170,7 +170,7 @@ TEST_F(MessageViewTest, TheSubjectGrowsToALargeFont) {
     const QRect bodyBefore = view->bodyEdit()->geometry();
     EXPECT_GE(subjectBefore.height(), view->subjectEdit()->sizeHint().height());
 
-    writeMessageFont(QFont(QStringLiteral("DejaVu Sans Mono"), 24));
+    EXPECT_TRUE(writeMessageFont(QFont(QStringLiteral("DejaVu Sans Mono"), 24)));
     ASSERT_TRUE(app->OnFileNew());
     CMessageView* big = activeFrame()->messageView();
     QApplication::processEvents();

@@ -132,9 +132,9 @@ TEST(Profile, TextsRoundTripWhateverTheyHold) {
 
 TEST(Profile, NonNumericIntegerReadsAsLeadingNumber) {
     ScopedConfigDir dir;
-    WriteProfileString("Send Options", "Retry Count", "12abc");
+    ASSERT_TRUE(WriteProfileString("Send Options", "Retry Count", "12abc"));
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 12);
-    WriteProfileString("Send Options", "Retry Count", "abc");
+    ASSERT_TRUE(WriteProfileString("Send Options", "Retry Count", "abc"));
     EXPECT_EQ(GetProfileInt(profile::RetryCount), 0);
 }
 
@@ -159,10 +159,10 @@ TEST(Registry, ValueThatDoesNotFitTheBufferIsNotRead) {
     ScopedConfigDir dir;
     auto w = RegistryKey::create("K");
     ASSERT_TRUE(w.has_value());
-    w->setString("v", std::string(255, 'a'));
+    ASSERT_TRUE(w->setString("v", std::string(255, 'a')));
     std::string out;
     EXPECT_TRUE(RegistryKey::open("K")->queryString("v", out, 256));
-    w->setString("v", std::string(256, 'a'));
+    ASSERT_TRUE(w->setString("v", std::string(256, 'a')));
     out = "keep";
     EXPECT_FALSE(RegistryKey::open("K")->queryString("v", out, 256));
     EXPECT_EQ(out, "keep");

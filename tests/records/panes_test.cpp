@@ -179,7 +179,7 @@ TEST_F(PanesTest, NewMailingHasOneEmptyFieldNoneChosenAndTheProfilesSeparator) {
 }
 
 TEST_F(PanesTest, AStoredMailingKeepsItsSeparatorAndEmailField) {
-    WriteProfileString(profile::FieldSeparator, ";");
+    EXPECT_TRUE(WriteProfileString(profile::FieldSeparator, ";"));
     OpenStored({"Subject",
                 "Body",
                 "mail",
@@ -335,7 +335,7 @@ TEST_F(PanesTest, TheSeparatorBoxTakesOneCharacterTheRecordsFileCarries) {
 }
 
 TEST_F(PanesTest, AnEmptyDefaultSeparatorInTheProfileGivesTheSemicolon) {
-    WriteProfileString(profile::FieldSeparator, "");
+    EXPECT_TRUE(WriteProfileString(profile::FieldSeparator, ""));
     Open();
     EXPECT_EQ(database().separator(), ";");
     EXPECT_EQ(GetProfileString(profile::FieldSeparator), ";");

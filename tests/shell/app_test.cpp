@@ -19,13 +19,14 @@ TEST_F(ShellTest, MailMutexTimeoutIs30000AfterEveryStart) {
     const char* const before[] = {nullptr, "0", "5000", "-1", "abc", "30000", "99999999999", ""};
     for (const char* value : before) {
         SCOPED_TRACE(value ? value : "(no entry)");
-        if (value)
-            WriteProfileString("MailMutex", "Timeout", value);
+        if (value) {
+            EXPECT_TRUE(WriteProfileString("MailMutex", "Timeout", value));
+        }
         Start();
         EXPECT_EQ(GetProfileString("MailMutex", "Timeout", "missing"), "30000");
         Stop();
         // And again at the next start, after the send worker or the user changed it.
-        WriteProfileInt("MailMutex", "Timeout", 1234);
+        EXPECT_TRUE(WriteProfileInt("MailMutex", "Timeout", 1234));
         Start();
         EXPECT_EQ(GetProfileInt("MailMutex", "Timeout", 0), 30000);
         Stop();

@@ -50,7 +50,7 @@ TEST_F(ShellTest, AboutBoxOpensModallyAndToolTipsFollowTheSettingAfterIt) {
             return;
         }
         // Changed behind the dialog's back, as the Options dialog does.
-        WriteProfileInt(profile::IsToolTipsActive, 0);
+        EXPECT_TRUE(WriteProfileInt(profile::IsToolTipsActive, 0));
         QTest::keyClick(about->okButton(), Qt::Key_Return);
     });
     EXPECT_TRUE(frame->executeCommand(ID_APP_ABOUT));

@@ -442,7 +442,7 @@ QString hoverTip(CMainFrame* frame, UINT id) {
 }
 
 TEST_F(ShellTest, ToolTipsSwitchOffAndOnWithTheSetting) {
-    WriteProfileInt(profile::IsToolTipsActive, 0);
+    EXPECT_TRUE(WriteProfileInt(profile::IsToolTipsActive, 0));
     CMainFrame* frame = Start();
     EXPECT_EQ(frame->m_bToolTipsActive, 0);
     EXPECT_EQ(hoverTip(frame, ID_SEND), "");
@@ -454,7 +454,7 @@ TEST_F(ShellTest, ToolTipsSwitchOffAndOnWithTheSetting) {
 
     // The Options dialog writes the setting; the next ApplyToolTipSetting follows it, from the
     // send worker's thread as well.
-    WriteProfileInt(profile::IsToolTipsActive, 0);
+    EXPECT_TRUE(WriteProfileInt(profile::IsToolTipsActive, 0));
     std::atomic<bool> done{false};
     std::thread worker([&] {
         ApplyToolTipSetting();
@@ -466,7 +466,7 @@ TEST_F(ShellTest, ToolTipsSwitchOffAndOnWithTheSetting) {
     EXPECT_EQ(hoverTip(frame, ID_SEND), "");
     EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 0);
 
-    WriteProfileInt(profile::IsToolTipsActive, 7);
+    EXPECT_TRUE(WriteProfileInt(profile::IsToolTipsActive, 7));
     ApplyToolTipSetting();
     EXPECT_EQ(frame->m_bToolTipsActive, 1);
     EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), 1);
@@ -475,7 +475,7 @@ TEST_F(ShellTest, ToolTipsSwitchOffAndOnWithTheSetting) {
 
 TEST_F(ShellTest, StartWritesTheToolTipFlagBack) {
     for (int stored : {5, 0}) {
-        WriteProfileInt(profile::IsToolTipsActive, stored);
+        EXPECT_TRUE(WriteProfileInt(profile::IsToolTipsActive, stored));
         CMainFrame* frame = Start();
         EXPECT_EQ(frame->m_bToolTipsActive, stored ? 1 : 0);
         EXPECT_EQ(GetProfileInt(profile::IsToolTipsActive), stored ? 1 : 0);

@@ -109,8 +109,10 @@ void CScriptedPeer::Run() {
             std::string text;
             const bool whole = peer.ReadUntil("\r\n.\r\n", text, kReadMs);
             m_messages.push_back(std::move(text));
-            if (!whole)
+            if (!whole) {
+                m_clientClosed = peer.eof();
                 return;
+            }
             if (!answer(replyFor("DOT.", m_script.dataEnd)))
                 return;
         }

@@ -782,6 +782,170 @@ TEST_F(Session, ChunkingSendsTheMessageWithItsEnvelope) {
     }
 }
 
+// With PIPELINING and no CHUNKING, the next message's MAIL, RCPT and DATA go with the end of the
+// message before (the deliver names it as next), before that message's verdict has come; the
+// verdict is read first and is that message's own. A refusal, a 421 or a missing verdict while
+// the next waits at 354 closes the connection without QUIT, and nothing of the next text goes;
+// so does finish() (an abort) while it waits. The last message of a connection, a server without
+// PIPELINING and one with CHUNKING stream nothing.
+TEST_F(Session, StreamingSendsTheNextEnvelopeWithTheEndOfData) {
+    const std::string pipelining = "250-peer.test\r\n250 PIPELINING\r\n";
+    struct Case {
+        const char* name;
+        std::string ehlo;
+        std::map<std::string, std::vector<std::string>> turns;
+        int perConnection;
+        int messages;
+        // The last deliver names one more message as next, which is never delivered.
+        bool nextAfterLast;
+        std::vector<std::string> verbs;
+        std::vector<Outcome> outcomes;
+        // What the peer took after each 354: the messages' texts, "" for one that never came.
+        std::vector<std::string> texts;
+        bool clientClosed = true;
+    };
+    const Case cases[] = {
+        {"each envelope with the end of the message before",
+         pipelining,
+         {},
+         10,
+         3,
+         false,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"},
+         {kSent, kSent, kSent},
+         {"b0\r\n.\r\n", "b1\r\n.\r\n", "b2\r\n.\r\n"}},
+        {"the next envelope goes before the verdict; no verdict: closed",
+         pipelining,
+         {{"DOT.", {PeerScript::kSilent}}},
+         10,
+         1,
+         true,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"},
+         {{SmtpPhase::Data, -1, true, false}},
+         {"b0\r\n.\r\n"}},
+        {"a refused message while the next waits at 354: closed, nothing of the next",
+         pipelining,
+         {{"DOT.", {"554 5.7.1 rejected\r\n"}}},
+         10,
+         1,
+         true,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"},
+         {{SmtpPhase::Data, 554, true, false}},
+         {"b0\r\n.\r\n", ""}},
+        {"a 421 to the end of data, the server closing: nothing of the next",
+         pipelining,
+         {{"DOT.", {"421 4.3.2 shutting down\r\n"}}, {"MAIL", {"250 ok\r\n", ""}}},
+         10,
+         1,
+         true,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL"},
+         {{SmtpPhase::Data, 421, true, false}},
+         {"b0\r\n.\r\n"},
+         false},
+        {"finish while the next waits at 354, as an abort: closed, nothing of the next",
+         pipelining,
+         {},
+         10,
+         1,
+         true,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"},
+         {kSent},
+         {"b0\r\n.\r\n", ""}},
+        {"the streamed recipient refused: its own verdict, RSET, and the one after goes",
+         pipelining,
+         {{"RCPT", {"250 ok\r\n", "550 5.1.1 no such user\r\n"}},
+          {"DATA", {"354 go on\r\n", "554 5.5.1 no valid recipients\r\n"}}},
+         10,
+         3,
+         false,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "RSET", "MAIL", "RCPT", "DATA",
+          "QUIT"},
+         {kSent, {SmtpPhase::Envelope, 550, true, false}, kSent},
+         {"b0\r\n.\r\n", "b2\r\n.\r\n"}},
+        {"the last message of a connection streams nothing",
+         pipelining,
+         {},
+         2,
+         2,
+         true,
+         {"EHLO", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA", "QUIT"},
+         {kSent, kSent},
+         {"b0\r\n.\r\n", "b1\r\n.\r\n"}},
+        {"without PIPELINING nothing streams",
+         "250 peer.test\r\n",
+         {},
+         10,
+         1,
+         true,
+         {"EHLO", "MAIL", "RCPT", "DATA", "QUIT"},
+         {kSent},
+         {"b0\r\n.\r\n"}},
+        {"with CHUNKING a message is one round trip already: nothing streams",
+         "250-peer.test\r\n250-PIPELINING\r\n250 CHUNKING\r\n",
+         {},
+         10,
+         1,
+         true,
+         {"EHLO", "MAIL", "RCPT", "BDAT", "QUIT"},
+         {kSent},
+         {"b0\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "300", 1);
+        PeerScript script;
+        script.ehlo = c.ehlo;
+        script.turns = c.turns;
+        CScriptedPeer peer(script);
+        UseServer(peer.address());
+        const auto message = [](int i) {
+            return OutgoingMessage{
+                "user" + std::to_string(i) + "@example.test", "s", "b" + std::to_string(i), {}};
+        };
+        std::vector<Outcome> outcomes;
+        {
+            SmtpDelivery delivery(m_smtp, c.perConnection);
+            for (int i = 0; i < c.messages; ++i) {
+                const OutgoingMessage m = message(i);
+                const OutgoingMessage next = message(i + 1);
+                const bool named = i + 1 < c.messages || c.nextAfterLast;
+                outcomes.push_back(OutcomeOf(delivery.deliver(m.recipients, m.subject, m.body,
+                                                              m.extras, named ? &next : nullptr)));
+            }
+            delivery.finish();
+            EXPECT_EQ(delivery.connections(), 1);
+        }
+        peer.Finish();
+        EXPECT_EQ(Verbs(peer.commands()), c.verbs);
+        ASSERT_EQ(outcomes.size(), c.outcomes.size());
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            EXPECT_EQ(Describe(outcomes[i]), Describe(c.outcomes[i])) << "message " << i;
+        EXPECT_EQ(peer.clientClosed(), c.clientClosed);
+        std::vector<std::string> texts;
+        for (const std::string& m : peer.messages())
+            texts.push_back(m.empty() ? m : AfterHeader(m));
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
+// With one message a connection, a named next changes nothing: the dialogue of one message, byte
+// for byte.
+TEST_F(Session, OneMessageAConnectionStreamsNothing) {
+    PeerScript script;
+    script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
+    CScriptedPeer peer(script);
+    UseServer(peer.address());
+    const OutgoingMessage next{"bob@example.test", "s", "b1", {}};
+    {
+        SmtpDelivery delivery(m_smtp, 1);
+        EXPECT_TRUE(delivery.deliver("ann@example.test", "s", "b0", {}, &next).ok());
+    }
+    peer.Finish();
+    EXPECT_EQ(Verbs(peer.commands()),
+              (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
+    EXPECT_EQ(AfterHeader(peer.data()), "b0\r\n.\r\n");
+}
+
 TEST_F(Session, TooManyIsAProvidersLimit) {
     struct Case {
         int code;

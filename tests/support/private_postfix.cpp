@@ -172,6 +172,19 @@ bool PrivatePostfix::start(const QString& certFile, const QString& keyFile) {
                        "smtpd_client_event_limit_exceptions =\n"
                        "anvil_rate_time_unit = 60s\n")
             .arg(dir, limit);
+    QString extra;
+    if (!m_options.chunking)
+        extra += QStringLiteral("smtpd_discard_ehlo_keywords = chunking\n");
+    if (!m_options.refuseHeader.empty()) {
+        QString pattern;
+        for (const QChar c : QString::fromStdString(m_options.refuseHeader))
+            pattern += QStringLiteral(".[]{}()*+?^$|\\/").contains(c) ? QStringLiteral("\\") + c
+                                                                      : QString(c);
+        if (!writeText(path("header_checks"),
+                       QStringLiteral("/^%1$/ REJECT refused for the test\n").arg(pattern)))
+            return fail(QStringLiteral("cannot write the header checks into ") + dir);
+        extra += QStringLiteral("header_checks = regexp:%1/header_checks\n").arg(dir);
+    }
     // No daemon in a chroot: the folder is all they need, and the login database is read from
     // where it lies.
     const QString masterCf = QStringLiteral("127.0.0.1:%1 inet n - n - - smtpd\n"
@@ -201,7 +214,8 @@ bool PrivatePostfix::start(const QString& certFile, const QString& keyFile) {
                                             "mech_list: PLAIN LOGIN\n"
                                             "sasldb_path: %1/sasldb2\n")
                                  .arg(dir);
-    if (!writeText(path("conf/main.cf"), mainCf) || !writeText(path("conf/master.cf"), masterCf) ||
+    if (!writeText(path("conf/main.cf"), mainCf + extra) ||
+        !writeText(path("conf/master.cf"), masterCf) ||
         !writeText(path("conf/sasl/smtpd.conf"), saslConf))
         return fail(QStringLiteral("cannot write the configuration into ") + dir);
     if (!run(kSaslPasswd,

@@ -7,7 +7,9 @@
 // which logs each recipient it took. The system's own Postfix, its configuration and its queue
 // are never touched.
 //
-//     PrivatePostfix postfix({.user = "ann", .password = "secret", .authRatePerMinute = 3});
+//     PrivatePostfix::Options options;               // user ann, password secret
+//     options.authRatePerMinute = 3;
+//     PrivatePostfix postfix(options);
 //     if (const QString why = PrivatePostfix::unavailable(); !why.isEmpty()) GTEST_SKIP() << why;
 //     ASSERT_TRUE(postfix.start(cert, key)) << postfix.error();
 //     ... send to postfix.address() ...
@@ -28,6 +30,11 @@ public:
         std::string password = "secret";
         // smtpd_client_auth_rate_limit: logins a client may try a minute; 0 for no limit.
         int authRatePerMinute = 0;
+        // Whether CHUNKING is offered (smtpd_discard_ehlo_keywords leaves it out otherwise).
+        bool chunking = true;
+        // A message whose header holds this line exactly is refused at the end of its data
+        // ("550 5.7.1 refused for the test"), by the cleanup daemon's header_checks.
+        std::string refuseHeader;
     };
 
     explicit PrivatePostfix(Options options);

@@ -77,8 +77,8 @@ bool CChildFrame::OnCreateClient() {
     m_wndSplitter->SetRowInfo(0, barPosition(profile::SplitterRowHeight), kMinimumPane);
     m_wndSplitter->SetColumnInfo(0, barPosition(profile::SplitterColumnWidth), kMinimumPane);
     connect(m_wndSplitter, &CSplitterWnd::barsMoved, this, [this] {
-        WriteProfileInt(profile::SplitterRowHeight, m_wndSplitter->idealRowHeight());
-        WriteProfileInt(profile::SplitterColumnWidth, m_wndSplitter->idealColumnWidth());
+        keepProfileInt(profile::SplitterRowHeight, m_wndSplitter->idealRowHeight());
+        keepProfileInt(profile::SplitterColumnWidth, m_wndSplitter->idealColumnWidth());
     });
     // The right column and the lower row keep room for the insert tools and the data field pane,
     // so that a window that is not maximised shows every control of them; and no window gets

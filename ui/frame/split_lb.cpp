@@ -126,7 +126,7 @@ void CSplitLB::SaveColumnPositions() const {
             value += ',';
         value += std::to_string(m_columns[i]);
     }
-    WriteProfileString(profile::SplitLBSection, m_profileEntry, value);
+    keepProfileString(profile::SplitLBSection, m_profileEntry, value);
 }
 
 int CSplitLB::grabZoneAt(int x) const {

@@ -16,7 +16,7 @@ class QWidget;
 // (text unchanged).
 int ReadTextFile(QWidget* parent, std::string& text);
 // 1 when a file was chosen and text was written to it; 0 when the user cancelled or writing
-// failed.
+// failed, which it has told the user.
 int WriteTextFile(QWidget* parent, const std::string& text);
 
 // What a file dialog offers: text files ("Text Files (*.txt)", suffix "txt") or CSV files
@@ -39,4 +39,4 @@ bool readWholeFile(const QString& path, std::string& bytes, QString* error = nul
 void showReadError(const QString& path, const QString& reason);
 // Creates or replaces the file with exactly these bytes; false when that fails (the old file then
 // stays as it was).
-bool writeWholeFile(const QString& path, const std::string& bytes);
+[[nodiscard]] bool writeWholeFile(const QString& path, const std::string& bytes);

@@ -337,30 +337,35 @@ int securityIndex(MailSecurity security) {
 }
 
 // The password after OK: a new one is kept for the account; a kept one follows a changed user
-// name or server and goes with an emptied user name. False when the store refused it.
-bool storePassword(const MailSettings& before, const COptionsDlg& dlg, const std::string& server) {
+// name or server and goes with an emptied user name. A failure says whether the new password was
+// not kept or the old one not removed.
+Status storePassword(const MailSettings& before, const COptionsDlg& dlg,
+                     const std::string& server) {
     PasswordStore& store = passwordStore();
     const std::string oldAccount = passwordAccount(before.userName, before.server);
     const std::string newAccount = passwordAccount(dlg.userName(), server);
-    if (dlg.userName().empty()) {
-        if (!before.userName.empty())
-            store.remove(oldAccount);
-        return true;
-    }
+    const auto removeOld = [&] {
+        if (store.remove(oldAccount))
+            return Status::success();
+        return Status::failure(formatString(LoadString(IDS_PASSWORD_NOT_REMOVED).c_str(),
+                                            before.userName.c_str(), before.server.c_str()));
+    };
+    if (dlg.userName().empty())
+        return before.userName.empty() ? Status::success() : removeOld();
     std::string password = dlg.password();
     if (password.empty()) {
         if (newAccount == oldAccount || before.userName.empty())
-            return true;
+            return Status::success();
         const std::optional<std::string> kept = store.read(oldAccount);
         if (!kept)
-            return true;
+            return Status::success();
         password = *kept;
     }
     if (store.write(newAccount, password) == PasswordStore::Place::Failed)
-        return false;
+        return Status::failure(LoadString(IDS_PASSWORD_NOT_STORED));
     if (newAccount != oldAccount && !before.userName.empty())
-        store.remove(oldAccount);
-    return true;
+        return removeOld();
+    return Status::success();
 }
 
 } // namespace
@@ -390,14 +395,14 @@ int runOptionsDialog() {
 
     // Unchanged, so that every entry exists once the dialog has been opened (GetCharsPerLine has
     // written its own).
-    WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount()));
-    WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime()));
-    WriteProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault());
-    WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.exceptionTimeout()));
-    WriteProfileString(profile::LogFileName, dlg.logFile());
-    WriteProfileInt(profile::IsToolTipsActive, dlg.toolTips());
-    WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute()));
-    WriteProfileInt(profile::MessagesPerConnection, static_cast<int>(dlg.messagesPerConnection()));
+    keepProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount()));
+    keepProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime()));
+    keepProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault());
+    keepProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.exceptionTimeout()));
+    keepProfileString(profile::LogFileName, dlg.logFile());
+    keepProfileInt(profile::IsToolTipsActive, dlg.toolTips());
+    keepProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute()));
+    keepProfileInt(profile::MessagesPerConnection, static_cast<int>(dlg.messagesPerConnection()));
 
     const int result = dlg.DoModal();
     if (result == IDOK) {
@@ -410,18 +415,23 @@ int runOptionsDialog() {
         stored.caFile = dlg.caFile();
         if (const Status saved = saveMailSettings(stored); !saved)
             showBox(saved.error(), MB_ICONEXCLAMATION);
-        if (!storePassword(mail, dlg, dlg.server()))
-            showBoxById(IDS_PASSWORD_NOT_STORED, MB_ICONEXCLAMATION);
-        WriteProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount()));
-        WriteProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime()));
-        WriteProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault());
-        WriteProfileInt(profile::ExceptionDialogTimeout, static_cast<int>(dlg.exceptionTimeout()));
-        WriteProfileString(profile::LogFileName, dlg.logFile());
-        WriteProfileInt(profile::CharsPerLine, static_cast<int>(dlg.charsPerLine()));
-        WriteProfileInt(profile::IsToolTipsActive, dlg.toolTips());
-        WriteProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute()));
-        WriteProfileInt(profile::MessagesPerConnection,
-                        static_cast<int>(dlg.messagesPerConnection()));
+        if (const Status kept = storePassword(mail, dlg, dlg.server()); !kept)
+            showBox(kept.error(), MB_ICONEXCLAMATION);
+        // One box for the lot: the same file refused them all.
+        const Status written = firstFailure(
+            {saveProfileInt(profile::RetryCount, static_cast<int>(dlg.retryCount())),
+             saveProfileInt(profile::SleepTime, static_cast<int>(dlg.sleepTime())),
+             saveProfileInt(profile::ExceptionDialogDefault, dlg.exceptionDefault()),
+             saveProfileInt(profile::ExceptionDialogTimeout,
+                            static_cast<int>(dlg.exceptionTimeout())),
+             saveProfileString(profile::LogFileName, dlg.logFile()),
+             saveProfileInt(profile::CharsPerLine, static_cast<int>(dlg.charsPerLine())),
+             saveProfileInt(profile::IsToolTipsActive, dlg.toolTips()),
+             saveProfileInt(profile::MessagesPerMinute, static_cast<int>(dlg.messagesPerMinute())),
+             saveProfileInt(profile::MessagesPerConnection,
+                            static_cast<int>(dlg.messagesPerConnection()))});
+        if (!written)
+            showBox(written.error(), MB_ICONEXCLAMATION);
     }
     ApplyToolTipSetting();
     return result;

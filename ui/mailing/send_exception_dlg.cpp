@@ -57,12 +57,12 @@ void CSendExceptionDlg::OnInitDialog() {
     setDialogIcon(this);
 
     m_default = GetProfileInt(profile::ExceptionDialogDefault);
-    WriteProfileInt(profile::ExceptionDialogDefault, m_default);
+    keepProfileInt(profile::ExceptionDialogDefault, m_default);
 
     int timeout = GetProfileInt(profile::ExceptionDialogTimeoutForDialog);
     if (timeout < 1)
         timeout = 1;
-    WriteProfileInt(profile::ExceptionDialogTimeoutForDialog, timeout);
+    keepProfileInt(profile::ExceptionDialogTimeoutForDialog, timeout);
     m_timeLeft = std::to_string(timeout);
 
     m_defaultButton = m_default == 0 ? 1 : 2;

@@ -105,7 +105,7 @@ void onSendTest(CBrevolinDoc& doc) {
     // The password is fetched here: the key store is asked on this thread only.
     request.smtp = SmtpSettings{mail, storedSmtpPassword(mail)};
     const std::string logName = GetProfileString(profile::LogFileName);
-    WriteProfileString(profile::LogFileName, logName);
+    keepProfileString(profile::LogFileName, logName);
     request.logPath = sendLogPath(logName);
     request.mailingName =
         doc.pathName().isEmpty() ? coreFromQt(doc.title()) : coreFromQt(doc.pathName());

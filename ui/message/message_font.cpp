@@ -82,20 +82,8 @@ QFont readMessageFont() {
     return font;
 }
 
-void writeMessageFont(const QFont& font) {
+Status writeMessageFont(const QFont& font) {
     const int height = font.pointSize() > 0 ? font.pointSize() : -font.pixelSize();
-    WriteProfileInt(profile::FontHeight, height);
-    WriteProfileInt(profile::FontWidth, 0);
-    WriteProfileInt(profile::FontEscapement, 0);
-    WriteProfileInt(profile::FontOrientation, 0);
-    WriteProfileInt(profile::FontWeight, static_cast<int>(font.weight()));
-    WriteProfileInt(profile::FontItalic, font.italic() ? 1 : 0);
-    WriteProfileInt(profile::FontUnderline, font.underline() ? 1 : 0);
-    WriteProfileInt(profile::FontStrikeOut, font.strikeOut() ? 1 : 0);
-    WriteProfileInt(profile::FontCharSet, 0);
-    WriteProfileInt(profile::FontOutPrecision, 0);
-    WriteProfileInt(profile::FontClipPrecision, 0);
-    WriteProfileInt(profile::FontQuality, 0);
     int pitchAndFamily = QFontInfo(font).fixedPitch() ? kFixedPitch : 0;
     switch (font.styleHint()) {
     case QFont::Serif:
@@ -116,7 +104,17 @@ void writeMessageFont(const QFont& font) {
     default:
         break;
     }
-    WriteProfileInt(profile::FontPitchAndFamily, pitchAndFamily);
-    WriteProfileString(profile::FontFaceName,
-                       cutFaceName(font.family().toStdString(), kMaxFaceName));
+    // The first failure speaks for all: every entry goes to the same file.
+    return firstFailure(
+        {saveProfileInt(profile::FontHeight, height), saveProfileInt(profile::FontWidth, 0),
+         saveProfileInt(profile::FontEscapement, 0), saveProfileInt(profile::FontOrientation, 0),
+         saveProfileInt(profile::FontWeight, static_cast<int>(font.weight())),
+         saveProfileInt(profile::FontItalic, font.italic() ? 1 : 0),
+         saveProfileInt(profile::FontUnderline, font.underline() ? 1 : 0),
+         saveProfileInt(profile::FontStrikeOut, font.strikeOut() ? 1 : 0),
+         saveProfileInt(profile::FontCharSet, 0), saveProfileInt(profile::FontOutPrecision, 0),
+         saveProfileInt(profile::FontClipPrecision, 0), saveProfileInt(profile::FontQuality, 0),
+         saveProfileInt(profile::FontPitchAndFamily, pitchAndFamily),
+         saveProfileString(profile::FontFaceName,
+                           cutFaceName(font.family().toStdString(), kMaxFaceName))});
 }

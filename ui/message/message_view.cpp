@@ -1,5 +1,6 @@
 #include "ui/message/message_view.h"
 
+#include "core/platform/message_box.h"
 #include "core/platform/messages.h"
 #include "core/platform/qt_text.h"
 #include "core/platform/string_ids.h"
@@ -221,7 +222,8 @@ void CMessageView::onSelectFont() {
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();
-    writeMessageFont(chosen);
+    if (const Status written = writeMessageFont(chosen); !written)
+        showBox(written.error(), MB_ICONEXCLAMATION);
     // The saved settings, as every other mailing will read them when its views are made.
     applyMessageFont(readMessageFont());
     if (CChildFrame* frame = document() ? document()->frame() : nullptr)

@@ -184,7 +184,7 @@ void CDatabaseView::onSeparatorChanged() {
         // reads it back.
         m_separator = separatorFromTyped(coreFromQt(m_separatorEdit->text()));
         if (!m_separator.empty())
-            WriteProfileString(profile::FieldSeparator, m_separator);
+            keepProfileString(profile::FieldSeparator, m_separator);
         return;
     }
     UpdateData(true);
@@ -194,7 +194,7 @@ void CDatabaseView::onSeparatorChanged() {
     // Only a separator that works becomes the default: an empty box (the user is about to type
     // another one) or a half-typed "TAB" would leave every new mailing unable to import.
     if (isCarriableSeparator(m_separator))
-        WriteProfileString(profile::FieldSeparator, m_separator);
+        keepProfileString(profile::FieldSeparator, m_separator);
 }
 
 void CDatabaseView::onEmailFieldChosen() {
@@ -226,7 +226,7 @@ void CDatabaseView::OnInitialUpdate() {
     // works.
     if (m_separator.empty())
         m_separator = std::string(profile::FieldSeparator.defaultValue);
-    WriteProfileString(profile::FieldSeparator, m_separator);
+    keepProfileString(profile::FieldSeparator, m_separator);
     addViewToolTips({{m_fieldList, IDS_TIP_FIELDS_LIST},
                      {m_emailBox, IDS_TIP_EMAIL_FIELD},
                      {m_separatorEdit, IDS_TIP_FIELDS_SEPARATOR}});

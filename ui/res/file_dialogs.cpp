@@ -59,7 +59,7 @@ void rememberFileFolderOf(const QString& path, FileFolder kind) {
         return;
     const QString folder = QFileInfo(path).absolutePath();
     if (QFileInfo(folder).isDir())
-        WriteProfileString(fileFolderSetting(kind), coreFromQt(QDir::cleanPath(folder)));
+        keepProfileString(fileFolderSetting(kind), coreFromQt(QDir::cleanPath(folder)));
 }
 
 void prepareFileDialog(QFileDialog& dialog, FileFolder kind) {

@@ -137,7 +137,7 @@ BOOL CBrevolinApp::InitInstance() {
     m_pMainWnd->update();
 
     // Every start puts the send workers' mutex wait back to 30 seconds.
-    WriteProfileInt(profile::MailMutexTimeout, 30000);
+    keepProfileInt(profile::MailMutexTimeout, 30000);
 
     // The mail mutex, shared by every running copy of the program.
     m_hMailMutex = NamedMutex::create(kMailMutexName);

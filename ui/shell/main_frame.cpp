@@ -135,7 +135,7 @@ int CMainFrame::OnCreate() {
     if (!m_toolTip.Create(this))
         return -1;
     m_toolTip.Activate(m_bToolTipsActive);
-    WriteProfileInt(profile::IsToolTipsActive, m_bToolTipsActive);
+    keepProfileInt(profile::IsToolTipsActive, m_bToolTipsActive);
     // A switch queued from the send worker may arrive after the frame is gone.
     setToolTipSink([frame = QPointer<CMainFrame>(this)](bool active) {
         if (frame)

@@ -50,7 +50,7 @@ void CRecentFileList::writeList() const {
     for (int i = 0; i < m_size; ++i) {
         const std::string name = coreFromQt(m_names.value(i));
         if (GetProfileString(m_section, entryName(i), std::string()) != name)
-            WriteProfileString(m_section, entryName(i), name);
+            keepProfileString(m_section, entryName(i), name);
     }
 }
 
