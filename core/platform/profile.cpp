@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // QSettings instances on one file are safe from several threads, but a write followed by a read
@@ -72,7 +75,17 @@ QVariant readValue(const std::string& section, const std::string& entry) {
 bool writeValue(const std::string& section, const std::string& entry, const QVariant& value) {
     std::lock_guard guard(profileLock());
     QSettings settings(QString::fromStdString(profilePath()), profileFormat());
-    settings.setValue(key(section, entry), value);
+    const QString name = key(section, entry);
+    // A value written back as the file holds it already (a send writes back the settings it
+    // reads) leaves the file as it is: no rewrite, no flush to the disk. Only a file that is
+    // there and could be written counts: a profile that cannot be written is told as before.
+    const std::string path = profilePath();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0)
+        if (const QVariant stored = settings.value(name);
+            stored.isValid() && stored.toString() == value.toString())
+            return true;
+    settings.setValue(name, value);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -37,6 +37,37 @@ TEST(Profile, EverySettingWrittenWithItsDefaultGivesTheGoldenProfile) {
     EXPECT_STREQ(profile::RecentFileListSection, "Recent File List");
 }
 
+// A value written back as the file holds it leaves the file untouched (a send writes back the
+// settings it reads, several times a run); one that differs, even only in its text, is written.
+TEST(Profile, AValueWrittenBackUnchangedLeavesTheFileAlone) {
+    ScopedConfigDir dir;
+    const auto inode = [] {
+        struct stat st {};
+        return ::stat(profilePath().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    ASSERT_TRUE(WriteProfileInt("Sec", "Number", 30000));
+    ASSERT_TRUE(WriteProfileString("Sec", "Text", "a b"));
+    const auto before = inode();
+    ASSERT_NE(before, 0u);
+    EXPECT_TRUE(WriteProfileInt("Sec", "Number", 30000));
+    EXPECT_TRUE(WriteProfileString("Sec", "Text", "a b"));
+    EXPECT_TRUE(WriteProfileString("Sec", "Number", "30000"));
+    EXPECT_EQ(inode(), before);
+
+    EXPECT_TRUE(WriteProfileString("Sec", "Number", "30000 "));
+    EXPECT_EQ(GetProfileString("Sec", "Number", ""), "30000 ");
+    EXPECT_TRUE(WriteProfileInt("Sec", "Number", 30000));
+    EXPECT_EQ(GetProfileString("Sec", "Number", ""), "30000");
+    EXPECT_TRUE(WriteProfileInt("Sec", "Absent", 0));
+    EXPECT_EQ(GetProfileString("Sec", "Absent", "none"), "0");
+
+    // A profile that cannot be written says so, unchanged value or not.
+    ASSERT_EQ(::unlink(profilePath().c_str()), 0);
+    ASSERT_EQ(::mkdir(profilePath().c_str(), 0700), 0);
+    EXPECT_FALSE(WriteProfileInt("Sec", "Number", 30000));
+    ASSERT_EQ(::rmdir(profilePath().c_str()), 0);
+}
+
 // Every setting reads back what was written under its own section and entry, and only there.
 TEST(Profile, EverySettingRoundTripsUnderItsOwnEntry) {
     ScopedConfigDir dir;

@@ -1,4 +1,5 @@
 // The message header, the text that DATA carries, and the Date line with its zone.
+#include "core/smtp/mime_text.h"
 #include "core/smtp/smtp_client.h"
 
 #include <QByteArray>
@@ -158,6 +159,25 @@ TEST(MessageTransfer, LineEndsAreMendedBeforeTheHeaderEndAndAfter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(messageTransferText(c.header, c.body), c.text);
+    }
+}
+
+// Line ends are looked for several bytes at a time: each kind of line end is mended wherever it
+// stands in the runs of text, at every offset from the start and from the end.
+TEST(MessageTransfer, LineEndsAreMendedAtEveryOffset) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t after = 0; after <= 9; ++after) {
+            SCOPED_TRACE(::testing::Message() << before << " bytes before, " << after << " after");
+            const std::string lead(before, 'a');
+            const std::string tail(after, 'z');
+            EXPECT_EQ(transferLineEnds(lead + "\r" + tail), lead + "\r\n" + tail);
+            EXPECT_EQ(transferLineEnds(lead + "\n" + tail), lead + "\r\n" + tail);
+            EXPECT_EQ(transferLineEnds(lead + "\r\n" + tail), lead + "\r\n" + tail);
+            EXPECT_EQ(transferLineEnds(lead + "\r\r\n" + tail), lead + "\r\n" + tail);
+            // Before softBreaksEnd, CR CR LF is a soft line break and goes.
+            EXPECT_EQ(transferLineEnds(lead + "\r\r\n" + tail, std::string::npos), lead + tail);
+            EXPECT_EQ(transferLineEnds(lead + "\x80\xff" + tail), lead + "\x80\xff" + tail);
+        }
     }
 }
 
