@@ -10,6 +10,7 @@
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/socket_library.h"
 #include "tests/gensock/loopback.h"
+#include "tests/smtp/scripted_peer.h"
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_env.h"
 
@@ -696,6 +697,73 @@ TEST_F(SendWorkerTest, AbortDuringTheWaitForAServersLimitEndsItAtOnce) {
     EXPECT_EQ(itemState(0), "active");
     EXPECT_EQ(itemState(1), "active");
     EXPECT_TRUE(server.Messages().empty());
+}
+
+// The console's kind of host: it tells the next record without moving the cursor, so the worker
+// may merge it ahead and stream its envelope.
+class PeekingHost final : public SendHost {
+public:
+    PeekingHost(SendHost& host, const RecordList& records) : m_host(host), m_records(records) {}
+    bool nextRecord(std::string& text) override { return m_host.nextRecord(text); }
+    bool peekNextRecord(std::string& text) override {
+        const CRecordItem* record = m_records.peekNextRecord();
+        if (record)
+            text = record->m_text;
+        return record != nullptr;
+    }
+    void resetCursor() override { m_host.resetCursor(); }
+    void recordDone(bool delivered) override { m_host.recordDone(delivered); }
+    void showStatus(const std::string& text) override { m_host.showStatus(text); }
+    void templateError(bool inSubject, std::size_t position) override {
+        m_host.templateError(inSubject, position);
+    }
+
+private:
+    SendHost& m_host;
+    const RecordList& m_records;
+};
+
+// Streaming is the worker's choice: with a host that tells the next record and no pace limit,
+// Bob's envelope goes with the end of Ann's message, before Ann's verdict (which here never
+// comes); a pace limit keeps the records apart, and Bob's envelope waits for Ann's turn to end.
+// Either way Ann's failure is Ann's, and Bob, whose text never went, is left as he was.
+TEST_F(SendWorkerTest, TheNextRecordsEnvelopeGoesWithTheEndOfDataOnlyWithoutAPaceLimit) {
+    for (const int rate : {0, 600}) {
+        SCOPED_TRACE("messages a minute " + std::to_string(rate));
+        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "300", 1);
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
+        script.turns = {{"DOT.", {PeerScript::kSilent}}};
+        CScriptedPeer peer(script);
+        useServer(peer.address());
+        setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+        asked.clear();
+        answer = IDCANCEL; // No after Ann's failure
+        PeekingHost host(windowHost, records);
+        SendHostLink peekLink(host);
+        auto job = makeJob();
+        job->host = peekLink.ref();
+        job->lookAhead = true;
+        job->retryCount = 1;
+        job->messagesPerMinute = rate;
+        run(std::move(job));
+        peer.Finish();
+        ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS");
+        EXPECT_EQ(asked, std::vector<std::string>{"ann@x.test"});
+        EXPECT_EQ(report->failed, 1);
+        EXPECT_EQ(itemState(0), "active");
+        EXPECT_EQ(itemState(1), "active");
+        // The silent peer takes all that follows Ann's text as commands: Bob's text would show.
+        std::vector<std::string> verbs;
+        for (const std::string& command : peer.commands())
+            verbs.push_back(command.substr(0, 4));
+        EXPECT_EQ(verbs, rate == 0
+                             ? (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "DATA", "MAIL",
+                                                         "RCPT", "DATA"})
+                             : (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
+        EXPECT_EQ(peer.recipients().back(), rate == 0 ? "bob@x.test" : "ann@x.test");
+        EXPECT_EQ(peer.messages().size(), 1u);
+    }
 }
 
 TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {
