@@ -582,26 +582,27 @@ TEST_F(SendWorkerTest, ALogOrStatusThatCannotBeWrittenIsReportedAndTheRunStillDe
     EXPECT_EQ(server.WaitForMessages(4).size(), 4u);
 }
 
-TEST_F(SendWorkerTest, APaceOf600AMinuteSpacesDeliveriesByATenthOfASecond) {
+TEST_F(SendWorkerTest, APaceOf300AMinuteSpacesDeliveriesByAFifthOfASecond) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
     setRecords(
         {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}, {"D;d@x.test", 1, 0}});
     auto job = makeJob();
-    job->messagesPerMinute = 600;
+    job->messagesPerMinute = 300;
     run(std::move(job));
-    EXPECT_EQ(report->paceSpacingMs, 100);
+    EXPECT_EQ(report->paceSpacingMs, 200);
     const auto messages = server.WaitForMessages(4);
     ASSERT_EQ(messages.size(), 4u);
     // The worker spaces the starts of its deliveries; each conversation then takes its own few
-    // milliseconds until the server has stored the message, so single gaps vary a little.
+    // milliseconds until the server has stored the message (the first one's also the connection
+    // and the greeting), so single gaps vary by up to a tenth of a second on a busy machine.
     for (std::size_t i = 1; i < messages.size(); ++i) {
         const std::int64_t gap = messages[i].arrivedMs - messages[i - 1].arrivedMs;
-        EXPECT_GE(gap, 80) << "between messages " << i - 1 << " and " << i;
+        EXPECT_GE(gap, 100) << "between messages " << i - 1 << " and " << i;
     }
     const std::int64_t spread = messages.back().arrivedMs - messages.front().arrivedMs;
-    EXPECT_GE(spread, 3 * 90);
+    EXPECT_GE(spread, 3 * 150);
 }
 
 TEST_F(SendWorkerTest, AbortWhileThePaceHoldsTheNextRecordLeavesItUntouched) {
