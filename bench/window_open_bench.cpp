@@ -63,7 +63,7 @@ struct OpenWindow {
     ~OpenWindow() { app->ExitInstance(); }
 
     CRecordListBox& list() const {
-        auto* frame = dynamic_cast<CChildFrame*>(app->GetMainFrame()->MDIGetActive());
+        auto* frame = dynamic_cast<CChildFrame*>(app->mainFrame()->MDIGetActive());
         if (!frame)
             std::abort();
         return frame->document()->destinationsView()->recordList();

@@ -59,7 +59,7 @@ protected:
     RecordList& records() { return frame->destinationsView()->recordList().model(); }
     CDatabaseView* database() { return frame->databaseView(); }
     std::vector<std::string> fieldItems() { return database()->fieldList().copyFields(); }
-    QString statusText() { return mainFrame()->GetStatusBar()->GetPaneText(0); }
+    QString statusText() { return mainFrame()->frameStatusBar()->GetPaneText(0); }
 
     // Answers the Export CSV dialog: only the active records or all, then OK.
     void answerExportDialog(bool activeOnly) {

@@ -150,7 +150,7 @@ protected:
         return doc->destinationsView()->recordList().model().copyRecords();
     }
     bool enabled(UINT id) { return AfxGetMainWnd()->queryCommand(id).enabled; }
-    QString statusText() { return AfxGetMainWnd()->GetStatusBar()->GetPaneText(0); }
+    QString statusText() { return AfxGetMainWnd()->frameStatusBar()->GetPaneText(0); }
 
     ScopedConfigDir config;
     MessageBoxRecorder boxes;
@@ -740,7 +740,7 @@ TEST_F(SendCommandTest, TheStatusBarShowsRecordsDoneAndTimeLeftAndTheTitleTheCou
     ASSERT_TRUE(server.started());
     EXPECT_EQ(WriteMailSettings(server.address(), "news@example.test"), 0);
     CBrevolinDoc* doc = open(fourRecords());
-    CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
+    CStatusBar* bar = AfxGetMainWnd()->frameStatusBar();
     QProgressBar* progress = bar->sendProgressBar();
     ASSERT_NE(progress, nullptr);
     EXPECT_FALSE(progress->isVisible());
@@ -808,7 +808,7 @@ TEST_F(SendCommandTest, ALogThatCannotBeWrittenWarnsInTheStatusBarAndTheSendGoes
     const std::string nowhere = folder.filePath("no/such/folder/send.log").toStdString();
     EXPECT_TRUE(WriteProfileString(profile::LogFileName, nowhere));
     CBrevolinDoc* doc = open(threeRecords());
-    CStatusBar* bar = AfxGetMainWnd()->GetStatusBar();
+    CStatusBar* bar = AfxGetMainWnd()->frameStatusBar();
     ASSERT_TRUE(send(doc));
     const QString warning = QString::fromStdString(
         "The send log " + nowhere +

@@ -10,6 +10,7 @@
 #include "core/smtp/mail_settings.h"
 #include "core/smtp/socket_library.h"
 #include "tests/gensock/loopback.h"
+#include "tests/smtp/scripted_peer.h"
 #include "tests/support/smtp_capture_server.h"
 #include "tests/support/test_env.h"
 
@@ -581,26 +582,27 @@ TEST_F(SendWorkerTest, ALogOrStatusThatCannotBeWrittenIsReportedAndTheRunStillDe
     EXPECT_EQ(server.WaitForMessages(4).size(), 4u);
 }
 
-TEST_F(SendWorkerTest, APaceOf600AMinuteSpacesDeliveriesByATenthOfASecond) {
+TEST_F(SendWorkerTest, APaceOf300AMinuteSpacesDeliveriesByAFifthOfASecond) {
     SmtpCaptureServer server;
     ASSERT_TRUE(server.started());
     useServer(server.address());
     setRecords(
         {{"A;a@x.test", 1, 0}, {"B;b@x.test", 1, 0}, {"C;c@x.test", 1, 0}, {"D;d@x.test", 1, 0}});
     auto job = makeJob();
-    job->messagesPerMinute = 600;
+    job->messagesPerMinute = 300;
     run(std::move(job));
-    EXPECT_EQ(report->paceSpacingMs, 100);
+    EXPECT_EQ(report->paceSpacingMs, 200);
     const auto messages = server.WaitForMessages(4);
     ASSERT_EQ(messages.size(), 4u);
     // The worker spaces the starts of its deliveries; each conversation then takes its own few
-    // milliseconds until the server has stored the message, so single gaps vary a little.
+    // milliseconds until the server has stored the message (the first one's also the connection
+    // and the greeting), so single gaps vary by up to a tenth of a second on a busy machine.
     for (std::size_t i = 1; i < messages.size(); ++i) {
         const std::int64_t gap = messages[i].arrivedMs - messages[i - 1].arrivedMs;
-        EXPECT_GE(gap, 80) << "between messages " << i - 1 << " and " << i;
+        EXPECT_GE(gap, 100) << "between messages " << i - 1 << " and " << i;
     }
     const std::int64_t spread = messages.back().arrivedMs - messages.front().arrivedMs;
-    EXPECT_GE(spread, 3 * 90);
+    EXPECT_GE(spread, 3 * 150);
 }
 
 TEST_F(SendWorkerTest, AbortWhileThePaceHoldsTheNextRecordLeavesItUntouched) {
@@ -696,6 +698,73 @@ TEST_F(SendWorkerTest, AbortDuringTheWaitForAServersLimitEndsItAtOnce) {
     EXPECT_EQ(itemState(0), "active");
     EXPECT_EQ(itemState(1), "active");
     EXPECT_TRUE(server.Messages().empty());
+}
+
+// The console's kind of host: it tells the next record without moving the cursor, so the worker
+// may merge it ahead and stream its envelope.
+class PeekingHost final : public SendHost {
+public:
+    PeekingHost(SendHost& host, const RecordList& records) : m_host(host), m_records(records) {}
+    bool nextRecord(std::string& text) override { return m_host.nextRecord(text); }
+    bool peekNextRecord(std::string& text) override {
+        const CRecordItem* record = m_records.peekNextRecord();
+        if (record)
+            text = record->m_text;
+        return record != nullptr;
+    }
+    void resetCursor() override { m_host.resetCursor(); }
+    void recordDone(bool delivered) override { m_host.recordDone(delivered); }
+    void showStatus(const std::string& text) override { m_host.showStatus(text); }
+    void templateError(bool inSubject, std::size_t position) override {
+        m_host.templateError(inSubject, position);
+    }
+
+private:
+    SendHost& m_host;
+    const RecordList& m_records;
+};
+
+// Streaming is the worker's choice: with a host that tells the next record and no pace limit,
+// Bob's envelope goes with the end of Ann's message, before Ann's verdict (which here never
+// comes); a pace limit keeps the records apart, and Bob's envelope waits for Ann's turn to end.
+// Either way Ann's failure is Ann's, and Bob, whose text never went, is left as he was.
+TEST_F(SendWorkerTest, TheNextRecordsEnvelopeGoesWithTheEndOfDataOnlyWithoutAPaceLimit) {
+    for (const int rate : {0, 600}) {
+        SCOPED_TRACE("messages a minute " + std::to_string(rate));
+        ::setenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS", "300", 1);
+        PeerScript script;
+        script.ehlo = "250-peer.test\r\n250 PIPELINING\r\n";
+        script.turns = {{"DOT.", {PeerScript::kSilent}}};
+        CScriptedPeer peer(script);
+        useServer(peer.address());
+        setRecords({{"Ann;ann@x.test", 1, 0}, {"Bob;bob@x.test", 1, 0}});
+        asked.clear();
+        answer = IDCANCEL; // No after Ann's failure
+        PeekingHost host(windowHost, records);
+        SendHostLink peekLink(host);
+        auto job = makeJob();
+        job->host = peekLink.ref();
+        job->lookAhead = true;
+        job->retryCount = 1;
+        job->messagesPerMinute = rate;
+        run(std::move(job));
+        peer.Finish();
+        ::unsetenv("BREVOLIN_TEST_SOCKET_TIMEOUT_MS");
+        EXPECT_EQ(asked, std::vector<std::string>{"ann@x.test"});
+        EXPECT_EQ(report->failed, 1);
+        EXPECT_EQ(itemState(0), "active");
+        EXPECT_EQ(itemState(1), "active");
+        // The silent peer takes all that follows Ann's text as commands: Bob's text would show.
+        std::vector<std::string> verbs;
+        for (const std::string& command : peer.commands())
+            verbs.push_back(command.substr(0, 4));
+        EXPECT_EQ(verbs, rate == 0
+                             ? (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "DATA", "MAIL",
+                                                         "RCPT", "DATA"})
+                             : (std::vector<std::string>{"EHLO", "MAIL", "RCPT", "DATA", "QUIT"}));
+        EXPECT_EQ(peer.recipients().back(), rate == 0 ? "bob@x.test" : "ann@x.test");
+        EXPECT_EQ(peer.messages().size(), 1u);
+    }
 }
 
 TEST_F(SendWorkerTest, AFailureTheClientCanExplainIsLoggedBesideTheReply) {

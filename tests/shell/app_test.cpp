@@ -60,7 +60,7 @@ TEST_F(ShellTest, StartEndsWhenTheCommandLineCannotBeCarriedOut) {
         Make(open ? QStringList{"missing.bvl"} : QStringList{});
         (open ? docs->openResult : docs->newResult) = false;
         EXPECT_FALSE(Init());
-        EXPECT_EQ(app->GetMailMutex(), nullptr);
+        EXPECT_EQ(app->mailMutex(), nullptr);
         Stop();
     }
 }
@@ -74,11 +74,11 @@ TEST_F(ShellTest, MainWindowOpensMaximisedAndTheMutexLivesUntilExit) {
     EXPECT_EQ(frame->windowTitle(), "Brevolin");
     EXPECT_FALSE(frame->windowIcon().isNull());
     EXPECT_TRUE(frame->acceptDrops());
-    ASSERT_NE(app->GetMailMutex(), nullptr);
+    ASSERT_NE(app->mailMutex(), nullptr);
     EXPECT_TRUE(boxes.texts().empty());
 
     app->ExitInstance();
-    EXPECT_EQ(app->GetMailMutex(), nullptr);
+    EXPECT_EQ(app->mailMutex(), nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST_F(ShellTest, MutexThatCannotBeCreatedShowsMessage10003AndEndsStart) {
     Make();
     EXPECT_FALSE(Init());
     EXPECT_THAT(boxes.texts(), ElementsAre("Could not initialize the mail mutex."));
-    EXPECT_EQ(app->GetMailMutex(), nullptr);
+    EXPECT_EQ(app->mailMutex(), nullptr);
 }
 
 TEST_F(ShellTest, RecentFileListKeepsFourNewestFirstInTheProfile) {

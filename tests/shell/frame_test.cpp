@@ -196,7 +196,7 @@ TEST_F(ShellTest, HelpTopicsAndContextHelpStayDisabledWhateverIsActive) {
     CMainFrame* frame = Start();
     QAction* contextHelp = frame->commandAction(ID_CONTEXT_HELP);
     ASSERT_NE(contextHelp, nullptr);
-    ASSERT_TRUE(frame->GetToolBar()->actions().contains(contextHelp));
+    ASSERT_TRUE(frame->toolBar()->actions().contains(contextHelp));
     int helped = 0;
     for (bool mailing : {false, true}) {
         if (mailing) {
@@ -278,7 +278,7 @@ TEST_F(ShellTest, ToolBarHasTheSixteenDrawnButtonsInOrderWithTheirGapsThenTheAdd
                              0,     57607, 0,     20002, 0,     32771, 32773, 32772,
                              32774, 0,     20001, 20003, 0,     57669, 0,     20010};
     std::vector<UINT> ids;
-    for (QAction* a : frame->GetToolBar()->actions())
+    for (QAction* a : frame->toolBar()->actions())
         ids.push_back(a->isSeparator() ? 0 : a->data().toUInt());
     EXPECT_EQ(ids, std::vector<UINT>(std::begin(expected), std::end(expected)));
 
@@ -346,7 +346,7 @@ TEST_F(ShellTest, ToolBarGlyphsFollowADarkPalette) {
 // The send log's warning names a file: label and tool tip show it as it is, never as markup.
 TEST_F(ShellTest, TheSendWarningShowsAFileNameAsPlainText) {
     CMainFrame* frame = Start();
-    CStatusBar* bar = frame->GetStatusBar();
+    CStatusBar* bar = frame->frameStatusBar();
     const QString warning = "The send log /tmp/<b>x</b> &amp; y.log cannot be written.";
     bar->showSendWarning(warning);
     EXPECT_EQ(bar->sendWarningLabel()->text(), warning);
@@ -360,7 +360,7 @@ TEST_F(ShellTest, TheSendWarningShowsAFileNameAsPlainText) {
 
 TEST_F(ShellTest, StatusBarShowsPromptsThenTheIdleText) {
     CMainFrame* frame = Start();
-    CStatusBar* bar = frame->GetStatusBar();
+    CStatusBar* bar = frame->frameStatusBar();
     ASSERT_EQ(bar->GetCount(), 4);
     EXPECT_EQ(bar->GetItemID(1), ID_INDICATOR_CAPS);
     EXPECT_EQ(bar->GetItemID(2), ID_INDICATOR_NUM);
@@ -368,10 +368,10 @@ TEST_F(ShellTest, StatusBarShowsPromptsThenTheIdleText) {
     EXPECT_EQ(bar->GetPaneText(0), "For Help, press F1");
 
     QStatusTipEvent prompt(frame->commandAction(ID_FILE_OPEN)->statusTip());
-    QApplication::sendEvent(frame->GetToolBar(), &prompt);
+    QApplication::sendEvent(frame->toolBar(), &prompt);
     EXPECT_EQ(bar->GetPaneText(0), "Open an existing document");
     QStatusTipEvent gone{QString()};
-    QApplication::sendEvent(frame->GetToolBar(), &gone);
+    QApplication::sendEvent(frame->toolBar(), &gone);
     EXPECT_EQ(bar->GetPaneText(0), "For Help, press F1");
 }
 
@@ -379,20 +379,20 @@ TEST_F(ShellTest, StatusBarShowsPromptsThenTheIdleText) {
 // under the pointer ends it), so the counts remain visible while the send asks its question.
 TEST_F(ShellTest, AProgressTextOverAPromptStaysWhenThePromptEnds) {
     CMainFrame* frame = Start();
-    CStatusBar* bar = frame->GetStatusBar();
+    CStatusBar* bar = frame->frameStatusBar();
     QStatusTipEvent prompt(frame->commandAction(ID_SEND)->statusTip());
-    QApplication::sendEvent(frame->GetToolBar(), &prompt);
+    QApplication::sendEvent(frame->toolBar(), &prompt);
     const std::string progress = "Sending to ann@example.test   0 msg. sent    1 msg. failed ";
     SendMessage(frame->GetSafeHwnd(), WM_SEND_STATUS, 0,
                 reinterpret_cast<LPARAM>(progress.c_str()));
     QStatusTipEvent gone{QString()};
-    QApplication::sendEvent(frame->GetToolBar(), &gone);
+    QApplication::sendEvent(frame->toolBar(), &gone);
     EXPECT_EQ(bar->GetPaneText(0).toStdString(), progress);
 }
 
 TEST_F(ShellTest, LockIndicatorsShowTheKeysOrDimWhenUnknown) {
     CMainFrame* frame = Start();
-    CStatusBar* bar = frame->GetStatusBar();
+    CStatusBar* bar = frame->frameStatusBar();
     LockKeyState keys;
     keys.known = true;
     keys.num = true;
@@ -424,18 +424,18 @@ TEST_F(ShellTest, SendStatusFromAWorkerSetsPaneZeroAtOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
     worker.join();
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(frame->GetStatusBar()->GetPaneText(0),
+    EXPECT_EQ(frame->frameStatusBar()->GetPaneText(0),
               QString::fromUtf8("Sending to j\xc3\xb6rg@example.org (1/3)"));
 
     // A null text clears the pane rather than crashing.
     EXPECT_EQ(SendMessage(hwnd, WM_SEND_STATUS, 0, 0), 0);
-    EXPECT_EQ(frame->GetStatusBar()->GetPaneText(0), "");
+    EXPECT_EQ(frame->frameStatusBar()->GetPaneText(0), "");
 }
 
 // Asks a tool-bar button for its tool tip as hovering does; the shown tip, or "" for none.
 QString hoverTip(CMainFrame* frame, UINT id) {
     QToolTip::hideText();
-    QWidget* button = frame->GetToolBar()->widgetForAction(frame->commandAction(id));
+    QWidget* button = frame->toolBar()->widgetForAction(frame->commandAction(id));
     QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -489,8 +489,8 @@ TEST_F(ShellTest, ViewMenuSwitchesTheBars) {
         UINT id;
         QWidget* widget;
     };
-    for (const Bar& bar : {Bar{ID_VIEW_TOOLBAR, frame->GetToolBar()},
-                           Bar{ID_VIEW_STATUS_BAR, frame->GetStatusBar()}}) {
+    for (const Bar& bar : {Bar{ID_VIEW_TOOLBAR, frame->toolBar()},
+                           Bar{ID_VIEW_STATUS_BAR, frame->frameStatusBar()}}) {
         QAction* action = frame->commandAction(bar.id);
         EXPECT_TRUE(action->isChecked());
         action->trigger();

@@ -70,7 +70,7 @@ void onImportCsv(CChildFrame& frame) {
     size_t sheet = 0;
     if (kind->sheets.size() > 1) {
         ChooseSheetDlg dlg(&frame, kind->sheets);
-        if (RunModalDialog(dlg) != QDialog::Accepted)
+        if (runModalDialog(dlg) != QDialog::Accepted)
             return;
         sheet = static_cast<size_t>(dlg.m_sheet);
     }
@@ -97,7 +97,7 @@ void onExportCsv(CChildFrame& frame) {
     if (!destinations || !database)
         return;
     ExportCsvDlg dlg(&frame);
-    if (RunModalDialog(dlg) != QDialog::Accepted)
+    if (runModalDialog(dlg) != QDialog::Accepted)
         return;
     destinations->UpdateData(true);
     database->UpdateData(true);

@@ -7,7 +7,7 @@
 //     CFieldPreviewDlg dlg(parent);
 //     dlg.m_emailField = ...; dlg.m_fieldName = ...; dlg.m_separator = ...;
 //     dlg.m_pRecords = &recordList.model(); dlg.m_pFieldList = &doc->fieldList();
-//     RunModalDialog(dlg);
+//     runModalDialog(dlg);
 //
 // The rows come from the dialog's own walk over the records (frame/field_preview_rows.h), never
 // from the send cursor, so a preview during a send takes no record from it.

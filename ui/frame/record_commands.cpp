@@ -63,7 +63,7 @@ void OnExportRecords(CChildFrame& frame) {
     fillFieldNameTable(fieldList(frame).copyFields());
     frame.databaseView()->UpdateData(true);
     CExportRecordsDlg dlg(&frame, frame.databaseView()->emailField());
-    if (RunModalDialog(dlg) != QDialog::Accepted)
+    if (runModalDialog(dlg) != QDialog::Accepted)
         return;
     frame.destinationsView()->UpdateData(true);
     frame.databaseView()->UpdateData(true);
@@ -181,7 +181,7 @@ void OnSortRecords(CChildFrame& frame) {
     const std::vector<std::string> items = fieldList(frame).copyFields();
     fillFieldNameTable(items);
     CSortRecordsDlg dlg(&frame);
-    if (RunModalDialog(dlg) != QDialog::Accepted)
+    if (runModalDialog(dlg) != QDialog::Accepted)
         return;
     frame.databaseView()->UpdateData(true);
     recordList(frame).EndEdit();

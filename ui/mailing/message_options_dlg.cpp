@@ -131,6 +131,6 @@ void onMessageOptions(CBrevolinDoc& doc) {
     MessageOptionsDialog dialog(doc.messageOptions(), doc.fieldList(),
                                 mailingFolder(coreFromQt(doc.pathName())),
                                 QApplication::activeWindow());
-    if (RunModalDialog(dialog) == QDialog::Accepted)
+    if (runModalDialog(dialog) == QDialog::Accepted)
         doc.setMessageOptions(dialog.options());
 }

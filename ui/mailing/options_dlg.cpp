@@ -191,7 +191,7 @@ void COptionsDlg::OnInitDialog() {
 
 int COptionsDlg::DoModal() {
     OnInitDialog();
-    return RunModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return runModalDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 bool COptionsDlg::UpdateData(bool saveAndValidate) {
@@ -303,7 +303,7 @@ void COptionsDlg::onLogFileBrowse() {
     // The same dialog on every desktop, and one that tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     prepareFileDialog(dialog, FileFolder::LogFiles);
-    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (runModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         rememberFileFolder(dialog, FileFolder::LogFiles);
         const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
         m_logFile = coreFromQt(path);
@@ -320,7 +320,7 @@ void COptionsDlg::onCaFileBrowse() {
                            qtFromCore(LoadString(IDS_FILTER_ALL_FILES))});
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     prepareFileDialog(dialog, FileFolder::CaFiles);
-    if (RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (runModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         rememberFileFolder(dialog, FileFolder::CaFiles);
         edit(IDC_OPTIONS_CA_FILE)
             ->setText(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());

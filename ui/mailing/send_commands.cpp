@@ -95,8 +95,8 @@ void keepMarks(RunningSend& send, SendReport::End end, int sent) {
         break;
     case SendRun::EndStep::KeptUnsaved:
         // Still modified, so that Close asks; saving puts the marks in the file.
-        if (CMainFrame* frame = AfxGetMainWnd(); frame && frame->GetStatusBar())
-            frame->GetStatusBar()->SetPaneText(
+        if (CMainFrame* frame = AfxGetMainWnd(); frame && frame->frameStatusBar())
+            frame->frameStatusBar()->SetPaneText(
                 0, qtFromCore(formatString(LoadString(IDS_SEND_KEPT_UNSAVED).c_str(),
                                            mailingName(*doc).c_str(), kept.journalPath.c_str())));
         break;
@@ -127,7 +127,7 @@ bool mailSettingsComplete(const MailSettings& settings) {
 
 bool mailMutexFree() {
     std::unique_ptr<NamedMutex> own;
-    const NamedMutex* mutex = AfxGetApp() ? AfxGetApp()->GetMailMutex() : nullptr;
+    const NamedMutex* mutex = AfxGetApp() ? AfxGetApp()->mailMutex() : nullptr;
     if (!mutex) {
         own = NamedMutex::create(kMailMutexName);
         mutex = own.get();

@@ -19,7 +19,7 @@ namespace {
 
 CStatusBar* statusBar() {
     CMainFrame* frame = AfxGetMainWnd();
-    return frame ? frame->GetStatusBar() : nullptr;
+    return frame ? frame->frameStatusBar() : nullptr;
 }
 
 } // namespace

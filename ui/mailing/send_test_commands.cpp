@@ -99,7 +99,7 @@ void onSendTest(CBrevolinDoc& doc) {
     const std::string recipient = RecordMerger(request.merge).recipient(request.recordText);
 
     SendTestDlg dlg(list.window(), index + 1, recipient, mail.sender);
-    if (RunModalDialog(dlg) != QDialog::Accepted)
+    if (runModalDialog(dlg) != QDialog::Accepted)
         return;
     request.address = dlg.m_address;
     // The password is fetched here: the key store is asked on this thread only.

@@ -16,7 +16,7 @@ QString browseInputFile(QWidget* parent) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepareFileDialog(dialog, FileFolder::InputFiles);
-    if (RunModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     rememberFileFolder(dialog, FileFolder::InputFiles);
     return dialog.selectedFiles().first();

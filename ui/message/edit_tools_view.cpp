@@ -59,10 +59,10 @@ CEditToolsView::~CEditToolsView() = default;
 
 void CEditToolsView::OnInitialUpdate() {
     if (CMainFrame* main = AfxGetMainWnd()) {
-        main->GetToolTip().Activate(main->m_bToolTipsActive);
+        main->toolTipControl().Activate(main->m_bToolTipsActive);
         for (const ButtonTip& tip : kTips)
-            main->GetToolTip().AddTool(dlgItemWidget(this, tip.id),
-                                       QString::fromStdString(LoadString(tip.text)));
+            main->toolTipControl().AddTool(dlgItemWidget(this, tip.id),
+                                           QString::fromStdString(LoadString(tip.text)));
     }
     UpdateDialogControls();
 }
@@ -102,7 +102,7 @@ void CEditToolsView::onInsertField() {
         m_pDatabaseView->UpdateData(true);
     refillFieldNameTable(m_pDatabaseView);
     CInsertFieldDlg dlg(window());
-    if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
+    if (runModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
         m_pMessageView->InsertText(fieldToken(dlg.m_fieldName));
 }
 
@@ -111,12 +111,12 @@ void CEditToolsView::onConditionalInsert() {
         return;
     refillFieldNameTable(m_pDatabaseView);
     CConditionalInsertDlg dlg(window());
-    if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
+    if (runModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
         m_pMessageView->InsertText(dlg.token());
 }
 
 void CEditToolsView::onInsertFile() {
     CInsertFileDlg dlg(window());
-    if (RunModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
+    if (runModalDialog(dlg) == QDialog::Accepted && m_pMessageView)
         m_pMessageView->InsertText(fileToken(dlg.m_filePath));
 }

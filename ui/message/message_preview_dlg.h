@@ -7,7 +7,7 @@
 //     CMessagePreviewDlg dlg(view);
 //     dlg.setSubject(merged.subject); dlg.setBody(merged.body);
 //     dlg.setSender(settings.sender); dlg.setRecipient(merged.recipient);
-//     RunModalDialog(dlg);
+//     runModalDialog(dlg);
 #include "ui/res/dialog_template.h"
 
 #include <QDialog>

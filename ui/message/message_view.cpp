@@ -204,10 +204,11 @@ void CMessageView::OnInitialUpdate() {
     m_messageLabel->setFont(labelFont);
 
     if (CMainFrame* main = AfxGetMainWnd()) {
-        main->GetToolTip().Activate(main->m_bToolTipsActive);
-        main->GetToolTip().AddTool(m_subjectEdit,
-                                   QString::fromStdString(LoadString(IDS_TIP_SUBJECT)));
-        main->GetToolTip().AddTool(m_bodyEdit, QString::fromStdString(LoadString(IDS_TIP_MESSAGE)));
+        main->toolTipControl().Activate(main->m_bToolTipsActive);
+        main->toolTipControl().AddTool(m_subjectEdit,
+                                       QString::fromStdString(LoadString(IDS_TIP_SUBJECT)));
+        main->toolTipControl().AddTool(m_bodyEdit,
+                                       QString::fromStdString(LoadString(IDS_TIP_MESSAGE)));
     }
     layoutEdits();
 }
@@ -219,7 +220,7 @@ void CMessageView::onSelectFont() {
     current.setFamily(QFontInfo(current).family());
     QFontDialog dialog(current, window());
     dialog.setWindowTitle(qtFromCore(LoadString(IDS_FONT_TITLE)));
-    if (RunModalDialog(dialog) != QDialog::Accepted)
+    if (runModalDialog(dialog) != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();
     if (const Status written = writeMessageFont(chosen); !written)

@@ -272,5 +272,5 @@ void CDatabaseView::showFieldPreview(int index) {
     dlg.m_separator = m_separator;
     dlg.m_pRecords = m_pDestinationsView ? &m_pDestinationsView->recordList().model() : nullptr;
     dlg.m_pFieldList = &document()->fieldList();
-    RunModalDialog(dlg);
+    runModalDialog(dlg);
 }

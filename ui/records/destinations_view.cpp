@@ -173,7 +173,7 @@ LRESULT CDestinationsView::OnPreviewRecord(WPARAM, LPARAM lParam) {
             dlg.setRecipient(message.recipient);
             if (!message.markdown.empty())
                 dlg.setHtml(markdownToHtml(message.markdown));
-            RunModalDialog(dlg);
+            runModalDialog(dlg);
         }
     }
     list.setPreviewIndex(-1);

@@ -24,13 +24,13 @@ void watchViewActivation(QWidget* view, std::function<void(bool)> onActivate) {
 void addViewToolTips(std::initializer_list<std::pair<QWidget*, UINT>> tools) {
     CMainFrame* frame = AfxGetMainWnd();
     if (frame)
-        frame->GetToolTip().Activate(frame->m_bToolTipsActive);
+        frame->toolTipControl().Activate(frame->m_bToolTipsActive);
     for (const auto& [widget, id] : tools) {
         if (!widget)
             continue;
         const QString text = qtFromCore(LoadString(id));
         if (frame)
-            frame->GetToolTip().AddTool(widget, text);
+            frame->toolTipControl().AddTool(widget, text);
         else
             widget->setToolTip(text);
     }

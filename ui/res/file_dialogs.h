@@ -6,7 +6,7 @@
 //
 //   QFileDialog dialog(parent, caption, QString(), filter);
 //   prepareFileDialog(dialog, FileFolder::TextFiles);
-//   if (RunModalDialog(dialog) == QDialog::Accepted) {
+//   if (runModalDialog(dialog) == QDialog::Accepted) {
 //       rememberFileFolder(dialog, FileFolder::TextFiles);
 //       ...
 //   }

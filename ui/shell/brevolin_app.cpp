@@ -77,12 +77,12 @@ CBrevolinApp* AfxGetApp() {
 }
 
 CMainFrame* AfxGetMainWnd() {
-    return g_app ? g_app->GetMainFrame() : nullptr;
+    return g_app ? g_app->mainFrame() : nullptr;
 }
 
 void showStatusText(const std::string& text) {
     if (CMainFrame* main = AfxGetMainWnd()) {
-        if (CStatusBar* bar = main->GetStatusBar())
+        if (CStatusBar* bar = main->frameStatusBar())
             bar->SetPaneText(0, qtFromCore(text));
     }
 }
@@ -190,7 +190,7 @@ bool CBrevolinApp::SaveAllModified() {
 
 void CBrevolinApp::OnAppAbout() {
     CAboutDlg aboutDlg(m_pMainWnd);
-    RunModalDialog(aboutDlg);
+    runModalDialog(aboutDlg);
 }
 
 void CBrevolinApp::OnFileOpen() {
@@ -199,22 +199,22 @@ void CBrevolinApp::OnFileOpen() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     prepareFileDialog(dialog, FileFolder::Mailings);
     const bool chosen =
-        RunModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        runModalDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (!chosen)
         return;
     rememberFileFolder(dialog, FileFolder::Mailings);
     OpenDocumentFile(dialog.selectedFiles().first());
 }
 
-QPrinter* CBrevolinApp::GetPrinter() {
+QPrinter* CBrevolinApp::printer() {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>();
     return m_printer.get();
 }
 
 void CBrevolinApp::OnFilePrintSetup() {
-    QPageSetupDialog dialog(GetPrinter(), m_pMainWnd);
-    RunModalDialog(dialog);
+    QPageSetupDialog dialog(printer(), m_pMainWnd);
+    runModalDialog(dialog);
 }
 
 void CBrevolinApp::OnAppExit() {

@@ -45,13 +45,13 @@ public:
 
     // The hook for the mailing documents (see document_manager.h); set before InitInstance.
     void setDocManager(std::unique_ptr<IDocumentManager> manager);
-    IDocumentManager* GetDocManager() const { return m_pDocManager.get(); }
+    IDocumentManager* docManager() const { return m_pDocManager.get(); }
 
-    CMainFrame* GetMainFrame() const { return m_pMainWnd; }
+    CMainFrame* mainFrame() const { return m_pMainWnd; }
     // The mail mutex, or nullptr before InitInstance step 9 and after ExitInstance.
-    NamedMutex* GetMailMutex() const { return m_hMailMutex.get(); }
+    NamedMutex* mailMutex() const { return m_hMailMutex.get(); }
 
-    CRecentFileList& GetRecentFileList() { return m_recentFiles; }
+    CRecentFileList& recentFileList() { return m_recentFiles; }
     void AddToRecentFileList(const QString& path);
 
     // The mailing document's actions, through the document manager when there is one.
@@ -67,7 +67,7 @@ public:
     void OnOpenRecentFile(int index);
 
     // The printer the Print Setup dialog sets up, made when first needed.
-    QPrinter* GetPrinter();
+    QPrinter* printer();
 
 private:
     BOOL ProcessShellCommand(const CCommandLineInfo& info);

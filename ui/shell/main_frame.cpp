@@ -86,7 +86,7 @@ int CMainFrame::OnCreate() {
     // be reached.
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnActiveChildChanged(); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { onActiveChildChanged(); });
     UpdateFrameTitle();
     buildMenus();
 
@@ -100,7 +100,7 @@ int CMainFrame::OnCreate() {
     if (!m_wndStatusBar->SetIndicators(kIndicators))
         return -1;
     setStatusBar(m_wndStatusBar);
-    SetIdleMessage();
+    showIdleMessage();
     m_wndStatusBar->updateIndicators(readLockKeys());
 
     // Tool tips and fly-by texts are on every action; the tool bar docks on any side.
@@ -233,7 +233,7 @@ QMdiSubWindow* CMainFrame::MDIGetActive() const {
     return m_mdiArea ? m_mdiArea->currentSubWindow() : nullptr;
 }
 
-void CMainFrame::OnActiveChildChanged() {
+void CMainFrame::onActiveChildChanged() {
     QObject::disconnect(m_childTitleChanged);
     QObject::disconnect(m_childStateChanged);
     if (QMdiSubWindow* child = MDIGetActive()) {
@@ -312,7 +312,7 @@ bool CMainFrame::executeCommand(UINT id) {
     return done;
 }
 
-void CMainFrame::UpdateAction(UINT id, QAction* action) {
+void CMainFrame::updateAction(UINT id, QAction* action) {
     const CommandState state = queryCommand(id);
     action->setEnabled(state.enabled);
     if (state.check) {
@@ -325,7 +325,7 @@ void CMainFrame::UpdateAction(UINT id, QAction* action) {
 
 void CMainFrame::UpdateCommandUI() {
     for (auto& [id, action] : m_actions)
-        UpdateAction(id, action);
+        updateAction(id, action);
 }
 
 void CMainFrame::updateMenu(QMenu* menu) {
@@ -335,7 +335,7 @@ void CMainFrame::updateMenu(QMenu* menu) {
         if (!action->isSeparator()) {
             const UINT id = action->data().toUInt();
             if (m_actions.count(id) && m_actions[id] == action)
-                UpdateAction(id, action);
+                updateAction(id, action);
         }
 }
 
@@ -345,7 +345,7 @@ void CMainFrame::updateRecentFileMenu(QMenu* menu) {
         return;
     // The first entry always stands in the menu ("Recent File" while the list is empty); the
     // others follow it as far as the list reaches.
-    const int count = AfxGetApp() ? AfxGetApp()->GetRecentFileList().count() : 0;
+    const int count = AfxGetApp() ? AfxGetApp()->recentFileList().count() : 0;
     for (int i = 1; i < profile::RecentFileCount; ++i)
         if (QAction* a = commandAction(ID_FILE_MRU_FILE1 + i))
             menu->removeAction(a);
@@ -406,7 +406,7 @@ void CMainFrame::setMessageText(const QString& message) {
         m_wndStatusBar->SetPaneText(0, message, TRUE);
 }
 
-void CMainFrame::SetIdleMessage() {
+void CMainFrame::showIdleMessage() {
     if (m_wndStatusBar)
         m_wndStatusBar->SetPaneText(0, text(LoadString(AFX_IDS_IDLEMESSAGE)), FALSE);
 }
@@ -449,7 +449,7 @@ bool CMainFrame::event(QEvent* event) {
             m_wndStatusBar->SetPaneText(0, tip, FALSE);
             m_shownTip = tip;
         } else if (m_wndStatusBar->GetPaneText(0) == m_shownTip) {
-            SetIdleMessage();
+            showIdleMessage();
         }
         // Else a text came in over the prompt (a send's progress): it stays. A box that opens
         // under the pointer ends the prompt this way while the send asks its question.

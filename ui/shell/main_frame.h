@@ -64,14 +64,14 @@ public:
     QAction* commandAction(UINT id) const;
     QMenu* popup(UINT menuId, int index) const;
 
-    // The message pane. setMessageText shows a text there at once; SetIdleMessage restores
+    // The message pane. setMessageText shows a text there at once; showIdleMessage restores
     // "For Help, press F1".
     void setMessageText(const QString& text);
-    void SetIdleMessage();
-    CStatusBar* GetStatusBar() const { return m_wndStatusBar; }
-    QToolBar* GetToolBar() const { return m_wndToolBar; }
+    void showIdleMessage();
+    CStatusBar* frameStatusBar() const { return m_wndStatusBar; }
+    QToolBar* toolBar() const { return m_wndToolBar; }
 
-    CToolTipCtrl& GetToolTip() { return m_toolTip; }
+    CToolTipCtrl& toolTipControl() { return m_toolTip; }
 
     // Lets files dropped on the window be opened as mailings.
     void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
@@ -111,9 +111,9 @@ private:
     void buildMenus();
     BOOL buildToolBar();
     void showMenu(UINT menuId);
-    void OnActiveChildChanged();
+    void onActiveChildChanged();
     void UpdateFrameTitle();
-    void UpdateAction(UINT id, QAction* action);
+    void updateAction(UINT id, QAction* action);
     void updateMenu(QMenu* menu);
     void updateRecentFileMenu(QMenu* menu);
     void updateWindowList(QMenu* menu);

@@ -4,7 +4,7 @@
 // changed it (the Options dialog) or a box inside it may have left the tool tips off.
 //
 //     CAboutDlg dlg(mainWindow);
-//     RunModalDialog(dlg);
+//     runModalDialog(dlg);
 //
 // Header only, so that every window library can use it without linking the shell. UI thread only;
 // a worker reaches a dialog through runOnUiThread.
@@ -14,7 +14,7 @@
 #include <QDialog>
 
 // Returns what QDialog::exec returns (QDialog::Accepted, QDialog::Rejected, or a done() code).
-inline int RunModalDialog(QDialog& dlg) {
+inline int runModalDialog(QDialog& dlg) {
     setDialogIcon(&dlg);
     const int result = dlg.exec();
     ApplyToolTipSetting();
