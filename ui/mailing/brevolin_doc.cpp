@@ -90,7 +90,7 @@ void CBrevolinDoc::setMessageOptions(MessageOptions options) {
     SetModifiedFlag();
 }
 
-void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
+void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing, bool copyRecords) {
     CMessageView* message = messageView();
     CDestinationsView* destinations = destinationsView();
     CDatabaseView* database = databaseView();
@@ -107,7 +107,8 @@ void CBrevolinDoc::Serialize(BvlMailing& mailing, bool storing) {
         mailing.body = message->body();
         mailing.emailField = database->emailField();
         mailing.separator = database->separator();
-        mailing.records = destinations->recordList().model().copyRecords();
+        if (copyRecords)
+            mailing.records = destinations->recordList().model().copyRecords();
         mailing.fields = database->fieldList().copyFields();
         mailing.options = m_messageOptions;
         return;
@@ -175,8 +176,13 @@ bool CBrevolinDoc::OnSaveDocument(const QString& path) {
         return false;
     }
     BvlMailing mailing;
-    Serialize(mailing, true);
-    const BvlWriteResult saved = saveBvlFile(path.toStdString(), mailing);
+    Serialize(mailing, true, false);
+    // The records are written from the list itself, a piece at a time.
+    CDestinationsView* destinations = destinationsView();
+    const BvlWriteResult saved =
+        destinations
+            ? saveBvlFile(path.toStdString(), mailing, destinations->recordList().model().records())
+            : saveBvlFile(path.toStdString(), mailing);
     if (!saved.ok) {
         MessageBox(saved.error, MB_OK | MB_ICONEXCLAMATION);
         ApplyToolTipSetting();

@@ -66,8 +66,10 @@ public:
 
     // Storing pulls every view's controls into its members and copies the mailing out; loading
     // puts a mailing into the views' members and controls and the lists' load buffers, which
-    // the views' initial update moves into the lists.
-    void Serialize(BvlMailing& mailing, bool storing);
+    // the views' initial update moves into the lists. Storing with copyRecords false leaves
+    // mailing.records empty: the caller stores the record list's own (a save, which never holds
+    // the records twice).
+    void Serialize(BvlMailing& mailing, bool storing, bool copyRecords = true);
 
     // A new mailing: nothing to load, the views start empty.
     bool OnNewDocument();
