@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <optional>
 #include <string>
@@ -185,6 +187,58 @@ TEST(RecordTickets, ALiveRecordIsFoundOnceAndOnlyByItsOwnList) {
     for (std::size_t i = 0; i < RecordList::kMaxTickets; ++i)
         list.ticketFor(list.recordPtr(1));
     EXPECT_EQ(list.recordForTicket(oldest), nullptr);
+}
+
+// The records are held side by side, so a ticket follows its record by its place: through every
+// change that moves the record it still leads to it, and to nothing once it is deleted.
+TEST(RecordTickets, ATicketFollowsItsRecordThroughEveryChange) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordList&)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"insert before",
+         [](RecordList& l) { l.InsertRecord(std::make_unique<CRecordItem>("z", 1, 0), 0); }, true},
+        {"insert after",
+         [](RecordList& l) { l.AddRecord(std::make_unique<CRecordItem>("z", 1, 0)); }, true},
+        {"delete before", [](RecordList& l) { l.DeleteRecord(0); }, true},
+        {"delete it", [](RecordList& l) { l.DeleteRecord(2); }, false},
+        {"remove others",
+         [](RecordList& l) {
+             l.removeRecordsIf([](const CRecordItem& r) { return r.m_text != "c"; });
+         },
+         true},
+        {"remove it",
+         [](RecordList& l) {
+             l.removeRecordsIf([](const CRecordItem& r) { return r.m_text == "c"; });
+         },
+         false},
+        {"reverse",
+         [](RecordList& l) {
+             l.reorderRecords({3, 2, 1, 0});
+         },
+         true},
+        {"delete selected around it",
+         [](RecordList& l) {
+             l.DeleteSelectedRecords({0, 3}, 0);
+         },
+         true},
+        {"replace all", [](RecordList& l) { l.replaceRecords({CRecordItem("c", 1, 0)}); }, false},
+    };
+    for (const Case& c : cases) {
+        RecordList list;
+        Fill(list, {{"a", 1, 0}, {"b", 1, 0}, {"c", 1, 0}, {"d", 1, 0}});
+        const LPARAM ticket = list.ticketFor(list.recordPtr(2));
+        c.change(list);
+        CRecordItem* found = list.recordForTicket(ticket);
+        if (c.kept) {
+            ASSERT_NE(found, nullptr) << c.what;
+            EXPECT_EQ(found->m_text, "c") << c.what;
+        } else {
+            EXPECT_EQ(found, nullptr) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -69,6 +69,42 @@ TEST_F(RecordsExportTest, TheSwapLeavesTheKeywordsAndOtherCharactersAlone) {
     EXPECT_EQ(Texts(back.records), (std::vector<std::string>{"Smith:s;x"}));
 }
 
+// A records file of many pieces: the line ends and the swapped separators between the pieces
+// come out as in one piece.
+TEST_F(RecordsExportTest, ALargeExportWrittenInPiecesIsTheWholeText) {
+    std::vector<CRecordItem> records;
+    std::string expected = "Delimiter:,\r\nEmail:mail\r\nHeadings:name,mail,";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string text = i % 97 == 0
+                                     ? std::string()
+                                     : "n" + std::to_string(i) + ";m,x" + std::string(i % 23, 'y');
+        records.emplace_back(text, 1, 0);
+        if (text.empty())
+            continue;
+        std::string swapped = text;
+        for (char& ch : swapped)
+            ch = ch == ';' ? ',' : ch == ',' ? ';' : ch;
+        expected += "\r\n" + swapped;
+    }
+    // The fixture's options, with these two fields.
+    options.fieldItems = {"name", "mail"};
+    ASSERT_EQ(recordsExportRefusal(options), 0u);
+    std::string written;
+    int pieces = 0;
+    ASSERT_TRUE(writeRecordsText(records, options, [&](std::string_view piece) {
+        written += piece;
+        ++pieces;
+        return true;
+    }));
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(written, expected);
+    // A sink that refuses stops the writer.
+    int offered = 0;
+    EXPECT_FALSE(writeRecordsText(records, options,
+                                  [&](std::string_view) { return ++offered > 1 ? false : true; }));
+    EXPECT_EQ(offered, 2);
+}
+
 TEST_F(RecordsExportTest, EmptySeparatorsAreRefusedWithTheirOwnMessages) {
     options.exportSeparator = "";
     EXPECT_EQ(exportRecordsText(list, options).errorId, IDS_EXPORT_SEPARATOR_EMPTY);
