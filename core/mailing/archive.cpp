@@ -70,11 +70,14 @@ bool ArchiveReader::need(std::size_t n) {
     if (!m_refill || n > remaining())
         return false;
     // What is left of the window moves to the front of the buffer, and the rest is read behind.
+    // It moves before the buffer grows: the window may be the buffer, which growing frees.
     const std::size_t left = m_size - m_pos;
+    if (left > 0 && m_data == m_buffer.data())
+        std::memmove(m_buffer.data(), m_data + m_pos, left);
+    else if (left > 0)
+        m_buffer.assign(m_data + m_pos, left);
     if (m_buffer.size() < std::max(n, kWindowBytes))
         m_buffer.resize(std::max(n, kWindowBytes));
-    if (left > 0)
-        std::memmove(m_buffer.data(), m_data + m_pos, left);
     m_offset += m_pos;
     m_pos = 0;
     m_data = m_buffer.data();

@@ -511,6 +511,9 @@ unsigned SendThreadProc(SendJob* rawJob) {
     if (smtp)
         smtp->finish();
     resetCursor(job->host);
+    // A retry count of 0 allows no attempt, so no failure says why the records failed.
+    if (lastWhy.empty() && failed > 0 && retryCount == 0)
+        lastWhy = LoadString(IDS_NO_ATTEMPT_ALLOWED);
     finalText = endOfRunText({noActiveRecord, sent, failed, skipped, answeredNo, stoppedForAll,
                               lastWhy, job->dryRunTarget});
     if (job->report)

@@ -62,6 +62,8 @@ inline constexpr UINT IDS_SMTP_NO_HOST_NAME = 32980;
 // file of a dry run ("%s").
 inline constexpr UINT IDS_NO_ACTIVE_RECORD = 32985;
 inline constexpr UINT IDS_NOTHING_SENT = 32986;
+// Why a record failed when the retry count allows no attempt at all.
+inline constexpr UINT IDS_NO_ATTEMPT_ALLOWED = 33991;
 inline constexpr UINT IDS_STOPPED_AFTER_SENT = 32987;
 inline constexpr UINT IDS_ONE_RECORD_TO_RETRY = 32988;
 inline constexpr UINT IDS_RECORDS_TO_RETRY = 32989;

@@ -476,6 +476,7 @@ struct Texts {
         {33690, "Cannot open %s: %s."},
         {33691, "Cannot read %s: %s."},
         {33990, "The order to store the records in is not one of the mailing's."},
+        {33991, "no attempt was made: the retry count is 0"},
         // The message options: their lines as brevolin-cli show lists them (the value, "%s"), and
         // why a set of them is refused (the field or address, "%s").
         {33650, "Formatted: on"},

@@ -296,6 +296,12 @@ TEST_F(SendWorkerTest, RetryCountZeroMakesNoAttemptAndFailsEveryRecord) {
     EXPECT_TRUE(server.Messages().empty());
     EXPECT_EQ(itemState(0), "active");
     EXPECT_EQ(itemState(1), "active");
+    // The last box says why, where no failure could.
+    EXPECT_EQ(
+        boxes.texts(),
+        std::vector<std::string>{
+            "No message was sent: no attempt was made: the retry count is 0.\n2 records could "
+            "not be sent; they are still active, and Send tries them again."});
 }
 
 TEST_F(SendWorkerTest, NoAfterAFailureStopsAndLeavesTheRecordsAsTheyWere) {
