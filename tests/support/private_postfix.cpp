@@ -9,16 +9,21 @@
 #include <QThread>
 
 #include <cstdint>
+#include <ctime>
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
 const char* const kPostfix = "/usr/sbin/postfix";
+// The master daemon, started directly: the postfix command's start checks the whole installation
+// first, which takes over a second a start.
+const char* const kMaster = "/usr/lib/postfix/sbin/master";
 const char* const kSaslPasswd = "/usr/sbin/saslpasswd2";
 // Debian's Cyrus SASL modules: the sasldb lookup, PLAIN and LOGIN.
 const char* const kSaslModules[] = {
@@ -53,9 +58,16 @@ bool listening(int port) {
     return ok;
 }
 
+// Writes a configuration file dated a minute back: Postfix waits while its configuration is
+// newer than a second or two (it may still be being edited), which would cost every start that.
 bool writeText(const QString& path, const QString& text) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
+        return false;
+    f.close();
+    const std::time_t then = std::time(nullptr) - 60;
+    const utimbuf times{then, then};
+    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
 }
 
 int countOf(const std::string& text, const std::string& what) {
@@ -76,8 +88,8 @@ PrivatePostfix::~PrivatePostfix() {
 QString PrivatePostfix::unavailable() {
     if (::geteuid() != 0)
         return QStringLiteral("a private Postfix needs root: its master process starts as root");
-    if (!QFile::exists(kPostfix))
-        return QStringLiteral("Postfix is not installed (%1)").arg(kPostfix);
+    if (!QFile::exists(kPostfix) || !QFile::exists(kMaster))
+        return QStringLiteral("Postfix is not installed (%1, %2)").arg(kPostfix, kMaster);
     if (!QFile::exists(kSaslPasswd))
         return QStringLiteral("saslpasswd2 is not installed (package sasl2-bin)");
     for (const char* module : kSaslModules)
@@ -226,24 +238,50 @@ bool PrivatePostfix::start(const QString& certFile, const QString& keyFile) {
         return false;
     if (::chown(QFile::encodeName(path("sasldb2")).constData(), owner->pw_uid, owner->pw_gid) != 0)
         return fail(QStringLiteral("cannot hand the login database to postfix"));
+    // The queue's folders, as the postfix command's start would make them: the daemons' own ones
+    // postfix's, the drop folders for postdrop's group, the process-id folder root's.
+    const group* postdrop = ::getgrnam("postdrop");
+    struct QueueFolder {
+        const char* name;
+        mode_t mode;
+        gid_t group;
+    };
+    const QueueFolder folders[] = {
+        {"active", 0700, owner->pw_gid},   {"bounce", 0700, owner->pw_gid},
+        {"corrupt", 0700, owner->pw_gid},  {"defer", 0700, owner->pw_gid},
+        {"deferred", 0700, owner->pw_gid}, {"flush", 0700, owner->pw_gid},
+        {"hold", 0700, owner->pw_gid},     {"incoming", 0700, owner->pw_gid},
+        {"private", 0700, owner->pw_gid},  {"saved", 0700, owner->pw_gid},
+        {"trace", 0700, owner->pw_gid},    {"maildrop", 0730, postdrop->gr_gid},
+        {"public", 0710, postdrop->gr_gid}};
+    for (const QueueFolder& folder : folders) {
+        const QByteArray name = QFile::encodeName(path("queue/") + QLatin1String(folder.name));
+        if (::mkdir(name.constData(), folder.mode) != 0 ||
+            ::chown(name.constData(), owner->pw_uid, folder.group) != 0 ||
+            ::chmod(name.constData(), folder.mode) != 0)
+            return fail(QStringLiteral("cannot make the queue folder ") + QFile::decodeName(name));
+    }
+    if (!QDir(dir).mkpath(QStringLiteral("queue/pid")))
+        return fail(QStringLiteral("cannot make the queue's process-id folder"));
 
     m_master.setProcessChannelMode(QProcess::MergedChannels);
-    m_master.setStandardOutputFile(path("start-fg.txt"));
-    m_master.start(kPostfix, {QStringLiteral("-c"), path("conf"), QStringLiteral("start-fg")});
+    m_master.setStandardOutputFile(path("master.txt"));
+    m_master.start(kMaster, {QStringLiteral("-c"), path("conf"), QStringLiteral("-d")});
     if (!m_master.waitForStarted(10000))
-        return fail(QStringLiteral("postfix start-fg could not be started"));
+        return fail(QStringLiteral("the Postfix master could not be started"));
     m_started = true;
     // Should this process die without its destructors, Postfix goes with it: the watchdog waits
-    // for this process to go, then ends the start script (which may not have started the master
-    // yet) and stops the instance. A folder that is gone says that stop() has done it already.
+    // for this process to go, then tells the master to end (it ends its daemons), kills it if it
+    // has not ended within five seconds, and removes the folder. A folder that is gone says that
+    // stop() has done it already.
     const QString watchdog =
         QStringLiteral("while kill -0 %1 2>/dev/null && [ -d '%2' ]; do sleep 1; done; "
-                       "[ -d '%2' ] || exit 0; kill -9 %3; %4 -c '%2/conf' abort >/dev/null 2>&1; "
+                       "[ -d '%2' ] || exit 0; kill %3; for i in 1 2 3 4 5; do "
+                       "kill -0 %3 2>/dev/null || break; sleep 1; done; kill -9 %3 2>/dev/null; "
                        "rm -rf '%2'")
             .arg(QCoreApplication::applicationPid())
             .arg(dir)
-            .arg(m_master.processId())
-            .arg(QString::fromLatin1(kPostfix));
+            .arg(m_master.processId());
     QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), watchdog});
 
     QDeadlineTimer deadline(15000);
@@ -251,7 +289,7 @@ bool PrivatePostfix::start(const QString& certFile, const QString& keyFile) {
         if (deadline.hasExpired() || m_master.state() == QProcess::NotRunning)
             return fail(
                 QStringLiteral("Postfix did not start: ") +
-                QString::fromStdString(readFileBytes(path("start-fg.txt").toStdString()) + log()));
+                QString::fromStdString(readFileBytes(path("master.txt").toStdString()) + log()));
         QThread::msleep(20);
     }
     return true;
@@ -261,7 +299,8 @@ void PrivatePostfix::stop() {
     if (!m_started)
         return;
     m_started = false;
-    QProcess::execute(kPostfix, {QStringLiteral("-c"), path("conf"), QStringLiteral("abort")});
+    // The master ends its daemons when it is told to end, as "postfix abort" tells it.
+    m_master.terminate();
     if (!m_master.waitForFinished(10000)) {
         m_master.kill();
         m_master.waitForFinished(5000);

@@ -1,7 +1,8 @@
 #pragma once
 // A Postfix submission service of the test's own on 127.0.0.1: its configuration, queue, data,
-// log and login database in a temporary folder, started with `postfix -c DIR start-fg` and
-// stopped with the object. It offers STARTTLS (with the certificate given), AUTH PLAIN and LOGIN
+// log and login database in a temporary folder, its master daemon started directly (`master -c
+// DIR -d`, on a queue laid out as the postfix command would lay it out) and stopped with the
+// object. It offers STARTTLS (with the certificate given), AUTH PLAIN and LOGIN
 // after it (Cyrus SASL with a sasldb file in the folder), PIPELINING and CHUNKING, accepts mail
 // only from a client that logged in, and throws every message away with the discard transport,
 // which logs each recipient it took. The system's own Postfix, its configuration and its queue
