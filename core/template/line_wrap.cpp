@@ -57,52 +57,20 @@ std::size_t characterCount(std::string_view text, std::size_t limit) {
     return count;
 }
 
-// wrapLongLine for a line of ASCII text, where every byte is a character: the same cuts, without
-// the table of character starts (most merged messages are ASCII, and most of a send's own time
-// went into that table).
-void wrapAsciiLine(std::string_view line, std::size_t width, std::string& out) {
-    const std::size_t count = line.size();
-    if (!hasBlankOrTab(line)) {
-        for (std::size_t first = 0; first < count; first += width) {
-            out.append(line.substr(first, width));
-            out.push_back('\n');
-        }
-        return;
-    }
-    std::size_t first = 0;
-    while (count - first > width) {
-        std::size_t cut = 0;
-        for (std::size_t k = width; k >= 1; --k) {
-            if (isBlankOrTab(line[first + k])) {
-                cut = k;
-                break;
-            }
-        }
-        out.append(line.substr(first, cut != 0 ? cut : width));
-        out.push_back('\n');
-        first += cut != 0 ? cut + 1 : width; // the blank or tab gives way to the line break
-    }
-    out.append(line.substr(first));
-}
-
-// Wraps one line that is longer than the width, counting characters: a line without blanks is cut
-// into pieces of width characters, each followed by an LF; otherwise it is cut at the last blank or
-// tab found from character width down to 1 (or, when there is none, after width characters) until
-// what is left fits, and the rest goes out as it is. For ASCII text, characters are bytes.
+// The cuts of a line of count characters, the character i starting at byte at(i) (at(count) is
+// the line's size): a line without blanks is cut into pieces of width characters, each followed by
+// an LF; otherwise it is cut at the last blank or tab found from character width down to 1 (or,
+// when there is none, after width characters) until what is left fits, and the rest goes out as
+// it is.
 //
 // The backward search stays linear overall: when it runs through the whole window without finding
 // a blank, width characters are cut; when it finds one, it has looked only at characters that the
 // previous cut brought into the window, never more than that cut consumed.
-void wrapLongLine(std::string_view line, std::size_t width, std::string& out,
-                  std::vector<std::size_t>& starts) {
-    if (isAsciiText(line)) {
-        wrapAsciiLine(line, width, out);
-        return;
-    }
-    characterStarts(line, starts);
-    const std::size_t count = starts.size() - 1;
-    auto piece = [&](std::size_t from, std::size_t to) {
-        out.append(line.substr(starts[from], starts[to] - starts[from]));
+template <typename At>
+void wrapCharacters(std::string_view line, std::size_t count, std::size_t width, At at,
+                    std::string& out) {
+    const auto piece = [&](std::size_t from, std::size_t to) {
+        out.append(line.substr(at(from), at(to) - at(from)));
     };
     if (!hasBlankOrTab(line)) {
         for (std::size_t first = 0; first < count; first += width) {
@@ -115,22 +83,31 @@ void wrapLongLine(std::string_view line, std::size_t width, std::string& out,
     while (count - first > width) {
         std::size_t cut = 0;
         for (std::size_t k = width; k >= 1; --k) {
-            if (isBlankOrTab(line[starts[first + k]])) {
+            if (isBlankOrTab(line[at(first + k)])) {
                 cut = k;
                 break;
             }
         }
-        if (cut != 0) {
-            piece(first, first + cut);
-            out.push_back('\n');
-            first += cut + 1; // the blank or tab gives way to the line break
-        } else {
-            piece(first, first + width);
-            out.push_back('\n');
-            first += width;
-        }
+        piece(first, first + (cut != 0 ? cut : width));
+        out.push_back('\n');
+        first += cut != 0 ? cut + 1 : width; // the blank or tab gives way to the line break
     }
     piece(first, count);
+}
+
+// Wraps one line that is longer than the width, counting characters. For ASCII text, characters
+// are bytes, and no table of character starts is made (most merged messages are ASCII, and most
+// of a send's own time went into that table).
+void wrapLongLine(std::string_view line, std::size_t width, std::string& out,
+                  std::vector<std::size_t>& starts) {
+    if (isAsciiText(line)) {
+        wrapCharacters(
+            line, line.size(), width, [](std::size_t i) { return i; }, out);
+        return;
+    }
+    characterStarts(line, starts);
+    wrapCharacters(
+        line, starts.size() - 1, width, [&](std::size_t i) { return starts[i]; }, out);
 }
 
 } // namespace

@@ -33,31 +33,6 @@ std::string recipient(int i) {
     return text;
 }
 
-// A port on 127.0.0.1 that was free a moment ago.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// Whether something takes connections on 127.0.0.1:port.
-bool listening(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // The recipient of each message in the dump, with the offset where the message starts.
 std::vector<std::pair<std::size_t, std::string>> arrivals(const std::string& dump) {
     std::vector<std::pair<std::size_t, std::string>> out;
@@ -118,7 +93,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     ASSERT_TRUE(saveBvlFile(mailingPath, m).ok);
 
     const std::string dump = dir.filePath("dump").toStdString();
-    const int port = freePort();
+    const int port = freeLoopbackPort();
     QProcess sink;
     QStringList sinkArgs{"-D", QString::fromStdString(dump)};
     if (::geteuid() == 0)
@@ -127,7 +102,7 @@ TEST(CliKill, KilledFiveTimesAndResumedEveryRecordArrivesAndNoneJournalledTwice)
     sinkArgs << QString("127.0.0.1:%1").arg(port) << "100";
     sink.start(kSink, sinkArgs);
     ASSERT_TRUE(sink.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listening(port); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loopbackListening(port); }, 10000));
 
     std::random_device device;
     const unsigned seed = device();

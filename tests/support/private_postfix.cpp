@@ -32,32 +32,6 @@ const char* const kSaslModules[] = {
     "/usr/lib/x86_64-linux-gnu/sasl2/liblogin.so",
 };
 
-// A port on 127.0.0.1 that was free a moment ago.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-bool listening(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Writes a configuration file dated a minute back: Postfix waits while its configuration is
 // newer than a second or two (it may still be being edited), which would cost every start that.
 bool writeText(const QString& path, const QString& text) {
@@ -141,7 +115,7 @@ bool PrivatePostfix::start(const QString& certFile, const QString& keyFile) {
     if (!QFile::copy(certFile, path("cert.pem")) || !QFile::copy(keyFile, path("key.pem")))
         return fail(QStringLiteral("cannot copy the certificate into ") + dir);
 
-    m_port = freePort();
+    m_port = freeLoopbackPort();
     const QString limit = m_options.authRatePerMinute > 0
                               ? QString::number(m_options.authRatePerMinute)
                               : QStringLiteral("0");
@@ -285,7 +259,7 @@ bool PrivatePostfix::start(const QString& certFile, const QString& keyFile) {
     QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), watchdog});
 
     QDeadlineTimer deadline(15000);
-    while (!listening(m_port)) {
+    while (!loopbackListening(m_port)) {
         if (deadline.hasExpired() || m_master.state() == QProcess::NotRunning)
             return fail(
                 QStringLiteral("Postfix did not start: ") +

@@ -55,3 +55,8 @@ std::string BuildDir();
 std::string readFileBytes(const std::string& path);
 // Writes bytes to a file, replacing it; false on failure.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// A port on 127.0.0.1 that was free a moment ago; 0 when none could be had.
+int freeLoopbackPort();
+// Whether something takes connections on 127.0.0.1:port.
+bool loopbackListening(int port);
