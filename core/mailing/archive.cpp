@@ -2,6 +2,7 @@
 
 #include "core/platform/string_ids.h"
 #include "core/platform/string_table.h"
+#include "core/platform/visible_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -229,28 +230,6 @@ bool ArchiveReader::readStringView(std::string_view& text, std::string& storage)
     text = storage;
     return true;
 }
-
-namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-} // namespace
 
 std::string utf16ToUtf8(const std::u16string& text) {
     std::string out;

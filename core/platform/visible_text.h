@@ -26,3 +26,6 @@ std::string visibleText(std::string_view text, VisibleBreaks breaks = VisibleBre
 std::size_t utf8CharLength(std::string_view text, std::size_t at);
 // Whether all of text is well-formed UTF-8 (ASCII is).
 bool isUtf8Text(std::string_view text);
+// Appends the UTF-8 bytes of the code point code (at most U+10FFFF; a surrogate is written as
+// it is given).
+void appendUtf8(std::string& out, char32_t code);
