@@ -15,6 +15,13 @@ constexpr bool isWhiteSpaceByte(char c) {
 constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
+// Whether every byte of text is ASCII (below 128).
+constexpr bool isAsciiText(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
 // text without the blanks and tabs at its two ends.
 constexpr std::string_view trimmedBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.front()))

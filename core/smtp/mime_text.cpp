@@ -1,5 +1,7 @@
 #include "core/smtp/mime_text.h"
 
+#include "core/platform/byte_text.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -151,10 +153,7 @@ const char* transferEncodingName(TransferEncoding encoding) {
 }
 
 bool isAscii(const std::string& text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    return isAsciiText(text);
 }
 
 bool hasLineOver(std::string_view text, std::size_t limit) {

@@ -1,26 +1,17 @@
 #include "core/template/line_wrap.h"
 
+#include "core/platform/byte_text.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace {
 
-bool isBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
 bool hasBlankOrTab(std::string_view text) {
     for (const char c : text)
-        if (isBlankOrTab(c))
+        if (isBlank(c))
             return true;
     return false;
-}
-
-bool isAsciiText(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
 }
 
 // The length of the UTF-8 character that begins at text[i]: the whole sequence when it is well
@@ -83,7 +74,7 @@ void wrapCharacters(std::string_view line, std::size_t count, std::size_t width,
     while (count - first > width) {
         std::size_t cut = 0;
         for (std::size_t k = width; k >= 1; --k) {
-            if (isBlankOrTab(line[at(first + k)])) {
+            if (isBlank(line[at(first + k)])) {
                 cut = k;
                 break;
             }
