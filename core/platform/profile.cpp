@@ -74,12 +74,12 @@ QVariant readValue(const std::string& section, const std::string& entry) {
 
 bool writeValue(const std::string& section, const std::string& entry, const QVariant& value) {
     std::lock_guard guard(profileLock());
-    QSettings settings(QString::fromStdString(profilePath()), profileFormat());
+    const std::string path = profilePath();
+    QSettings settings(QString::fromStdString(path), profileFormat());
     const QString name = key(section, entry);
     // A value written back as the file holds it already (a send writes back the settings it
     // reads) leaves the file as it is: no rewrite, no flush to the disk. Only a file that is
     // there and could be written counts: a profile that cannot be written is told as before.
-    const std::string path = profilePath();
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0)
         if (const QVariant stored = settings.value(name);
